@@ -1,0 +1,31 @@
+# Third-party libraries built by deps/build into a cache outside the checkout.
+if(NOT HALVEX_DEPS_DIR)
+  if(DEFINED ENV{HALVEX_DEPS_DIR})
+    set(_deps "$ENV{HALVEX_DEPS_DIR}")
+  else()
+    execute_process(COMMAND "${CMAKE_SOURCE_DIR}/deps/build" --print-prefix
+                    OUTPUT_VARIABLE _deps OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(HALVEX_DEPS_DIR "${_deps}" CACHE PATH "Prefix of the cross-built dependencies")
+endif()
+if(NOT EXISTS "${HALVEX_DEPS_DIR}/.complete")
+  message(FATAL_ERROR "Dependencies missing in ${HALVEX_DEPS_DIR}: run scripts/setup")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH "${HALVEX_DEPS_DIR}")
+list(PREPEND CMAKE_PREFIX_PATH "${HALVEX_DEPS_DIR}")
+
+find_package(GTest CONFIG REQUIRED)
+find_package(benchmark CONFIG REQUIRED)
+find_package(jsoncpp CONFIG REQUIRED)
+set(OpenCV_STATIC ON)
+find_package(OpenCV CONFIG REQUIRED COMPONENTS core imgproc imgcodecs videoio
+             PATHS "${HALVEX_DEPS_DIR}" NO_DEFAULT_PATH)
+
+if(TARGET jsoncpp_static)
+  add_library(halvex::jsoncpp ALIAS jsoncpp_static)
+else()
+  add_library(halvex::jsoncpp ALIAS jsoncpp_lib)
+endif()
+add_library(halvex_opencv INTERFACE)
+target_link_libraries(halvex_opencv INTERFACE opencv_videoio opencv_imgcodecs opencv_imgproc opencv_core)
+add_library(halvex::opencv ALIAS halvex_opencv)

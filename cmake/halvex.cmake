@@ -1,0 +1,32 @@
+# Helpers shared by every folder of the build.
+
+# halvex_add_test(NAME SOURCES a.cpp ... [LIBS ...] [DATA files...] [MAIN])
+# One GoogleTest executable, run by CTest under Wine in a working folder of its
+# own so that parallel tests never share LOG folders or files. MAIN links gtest_main.
+function(halvex_add_test name)
+  cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;DATA" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(workdir "${CMAKE_BINARY_DIR}/testrun/${name}")
+  file(MAKE_DIRECTORY "${workdir}")
+  foreach(f ${T_DATA})
+    file(COPY "${f}" DESTINATION "${workdir}")
+  endforeach()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY "${workdir}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# halvex_add_dll(NAME SOURCES ... DEF file.def [RC file.rc])
+# A deliverable DLL with plain extern "C" exports from a .def file and an import library.
+function(halvex_add_dll name)
+  cmake_parse_arguments(D "" "DEF" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${D_SOURCES} ${D_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib"
+                                           IMPORT_SUFFIX ".dll.a")
+  if(D_DEF)
+    target_link_options(${name} PRIVATE "-Wl,--kill-at")
+  endif()
+endfunction()
