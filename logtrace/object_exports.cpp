@@ -1,0 +1,60 @@
+// Creating, deleting and configuring debug objects.
+#include "logtrace.h"
+
+#include "object_registry.h"
+#include "object_targets.h"
+
+#include <cwchar>
+
+using namespace logtrace;
+
+extern "C" LGHANDLE LGAPI_CreateObject(const wchar_t* name, int mode, int format, const wchar_t* prefix) {
+    if (!name || std::wcslen(name) > kMaxNameChars) return 0;
+    if (prefix && std::wcslen(prefix) > kMaxPrefixChars) return 0;
+    auto object = std::make_unique<DebugObject>();
+    object->name = name;
+    object->mode = mode;
+    object->format = format;
+    if (prefix) object->prefix = prefix;
+    // Outside the lock: waiting for a viewer must not hold up other threads' lines.
+    if (!OpenTarget(*object)) return 0;
+    RegistryLock lock;
+    return AddObject(std::move(object));
+}
+
+extern "C" void LGAPI_DeleteObject(LGHANDLE handle) {
+    RegistryLock lock;
+    std::unique_ptr<DebugObject> object = RemoveObject(handle);
+    if (object) CloseTarget(*object);
+}
+
+extern "C" int LGAPI_SetOutputMode(LGHANDLE handle, int mode) {
+    RegistryLock lock;
+    DebugObject* object = FindObject(handle);
+    if (!object) return 0;
+    CloseTarget(*object);
+    object->mode = mode;
+    if (OpenTarget(*object)) return 1;
+    object->mode = LG_MODE_DEBUGGER;
+    return 0;
+}
+
+extern "C" int LGAPI_GetOutputMode(LGHANDLE handle) {
+    RegistryLock lock;
+    const DebugObject* object = FindObject(handle);
+    return object ? object->mode : LG_UNKNOWN_MODE;
+}
+
+extern "C" int LGAPI_SetOutputFormat(LGHANDLE handle, int format) {
+    RegistryLock lock;
+    DebugObject* object = FindObject(handle);
+    if (!object) return 0;
+    object->format = format;
+    return 1;
+}
+
+extern "C" int LGAPI_GetOutputFormat(LGHANDLE handle) {
+    RegistryLock lock;
+    const DebugObject* object = FindObject(handle);
+    return object ? object->format : LG_UNKNOWN_FORMAT;
+}
