@@ -1,0 +1,203 @@
+// Isotherm bands painted over a 32-bit colour image.
+#include <cstring>
+
+#include "float_convert.h"
+#include "ispvar.h"
+
+namespace pixcore {
+namespace {
+
+struct Bgr {
+    uint8_t b, g, r;
+};
+
+Bgr FromColor(uint32_t color)
+{
+    return Bgr{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color)};
+}
+
+// Colours the pixels of one band: the band's source of colour, its palette scale and its alpha.
+class BandPainter {
+public:
+    BandPainter(const IsothermBand& band, float lo, float hi, const uint8_t* palette)
+        : fixed_(FromColor(band.color)), palette_(palette), lo_(lo), hi_(hi), alpha_(band.alpha),
+          blend_(band.alpha < 1.0f), step_((hi - lo) / 255.0f)
+    {
+    }
+
+    // A fixed colour without blending paints one constant pixel value.
+    bool Constant() const { return palette_ == nullptr && !blend_; }
+    uint32_t ConstantPixel() const
+    {
+        return static_cast<uint32_t>(fixed_.b) | static_cast<uint32_t>(fixed_.g) << 8 |
+               static_cast<uint32_t>(fixed_.r) << 16 | 0xFF000000u;
+    }
+
+    void Paint(uint8_t* out, const uint8_t* source, float t) const
+    {
+        Bgr c = fixed_;
+        if (palette_) {
+            float v = t;
+            if (v < lo_) v = lo_;
+            if (v > hi_) v = hi_;
+            // Degenerate or non-finite scales (NaN level tables, hi == lo) must still give an entry.
+            const int32_t k = hi_ == lo_ ? 0 : TruncClamp((v - lo_) / step_, 0, 255, 0);
+            const uint8_t* e = palette_ + 3 * k;
+            c = Bgr{e[0], e[1], e[2]};
+        }
+        if (blend_) {
+            c.b = Blend(c.b, source[0]);
+            c.g = Blend(c.g, source[1]);
+            c.r = Blend(c.r, source[2]);
+        }
+        out[0] = c.b;
+        out[1] = c.g;
+        out[2] = c.r;
+        out[3] = 255;
+    }
+
+private:
+    uint8_t Blend(uint8_t colour, uint8_t source) const
+    {
+        const int64_t v = static_cast<int64_t>(TruncSaturate(static_cast<float>(colour) * alpha_)) +
+                          TruncSaturate(static_cast<float>(source) * (1.0f - alpha_));
+        return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+
+    Bgr fixed_;
+    const uint8_t* palette_;
+    float lo_, hi_, alpha_;
+    bool blend_;
+    float step_;
+};
+
+// Palette of a band, or null for its fixed colour. An index outside 0..12 uses the fixed colour.
+const uint8_t* BandPalette(const IsothermBand& band, const ISPVAR& engine)
+{
+    if (band.usePalette == 0 || band.paletteIndex >= static_cast<uint32_t>(kBuiltInPalettes)) return nullptr;
+    return engine.BuiltInPalette(static_cast<int>(band.paletteIndex), false);
+}
+
+IsothermBand BandOf(const IsothermV2& iso)
+{
+    IsothermBand band;
+    static_assert(sizeof(IsothermBand) <= sizeof(IsothermV2));
+    std::memcpy(&band, &iso, sizeof(band));
+    return band;
+}
+
+} // namespace
+
+void ISPVAR::GetIsoImage(uint8_t* out, const uint8_t* source, const float* t, const uint8_t* grey) const
+{
+    const int64_t n = PixelCount();
+    if (n <= 0) return;
+    std::memcpy(out, source, static_cast<size_t>(n) * 4);
+    for (const IsothermV1& iso : isotherms) {
+        if (iso.enabled == 0) continue;
+        const Bgr c = FromColor(iso.color);
+        const uint32_t paint = static_cast<uint32_t>(c.b) | static_cast<uint32_t>(c.g) << 8 |
+                               static_cast<uint32_t>(c.r) << 16;
+        uint32_t* px = reinterpret_cast<uint32_t*>(out);
+        if (iso.byTemperature == 1) {
+            const float lo = iso.tempMin, hi = iso.tempMax;
+            for (int64_t i = 0; i < n; ++i) {
+                if (lo <= t[i] && t[i] < hi) px[i] = paint;
+            }
+        } else {
+            const int32_t lo = iso.levelMin, hi = iso.levelMax;
+            for (int64_t i = 0; i < n; ++i) {
+                const int32_t g = grey[i];
+                if (lo <= g && g <= hi) px[i] = paint;
+            }
+        }
+    }
+}
+
+void ISPVAR::GetIsoImageV2(uint8_t* out, const uint8_t* source, const uint8_t* grey, const float* levels,
+                           const float* t) const
+{
+    const int64_t n = PixelCount();
+    if (n <= 0) return;
+    std::memcpy(out, source, static_cast<size_t>(n) * 4);
+
+    for (const IsothermV2& iso : isothermsV2) {
+        if (iso.enabled == 0) continue;
+        const IsothermBand band = BandOf(iso);
+        if (band.trackByColor == 1) {
+            const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
+            const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
+            const BandPainter painter(band, levels[gmin], levels[gmax], BandPalette(band, *this));
+            if (painter.Constant()) {
+                const uint32_t paint = painter.ConstantPixel();
+                uint32_t* px = reinterpret_cast<uint32_t*>(out);
+                for (int64_t i = 0; i < n; ++i) px[i] = gmin <= grey[i] && grey[i] <= gmax ? paint : px[i];
+            } else {
+                for (int64_t i = 0; i < n; ++i) {
+                    if (gmin <= grey[i] && grey[i] <= gmax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+                }
+            }
+        } else if (band.trackByColor == 0) {
+            const float hi = levels[255] < band.tempMax ? levels[255] : band.tempMax;
+            const float lo = levels[0] > band.tempMin ? levels[0] : band.tempMin;
+            const BandPainter painter(band, lo, hi, BandPalette(band, *this));
+            const float bandMin = band.tempMin, bandMax = band.tempMax;
+            if (painter.Constant()) {
+                const uint32_t paint = painter.ConstantPixel();
+                uint32_t* px = reinterpret_cast<uint32_t*>(out);
+                for (int64_t i = 0; i < n; ++i) px[i] = bandMin <= t[i] && t[i] <= bandMax ? paint : px[i];
+            } else {
+                for (int64_t i = 0; i < n; ++i) {
+                    if (bandMin <= t[i] && t[i] <= bandMax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+                }
+            }
+        }
+    }
+
+    // Running extremes over every ROI band so far; never reset between ROIs, and the maximum starts
+    // at 0 so a scene below 0 degrees keeps 0.
+    float runMin = 9999.0f;
+    float runMax = 0.0f;
+    for (int slot = 1; slot < kRoiCount; ++slot) {
+        const RoiRecord& roi = rois[slot];
+        if (roi.enabled == 0 || roi.iso.enabled == 0) continue;
+        const RoiBounds& b = roiBounds[slot];
+        if (b.left > b.right || b.top > b.bottom) continue;
+        const uint8_t* mask = roiMasks[slot].Data();
+        for (int32_t y = b.top; y <= b.bottom; ++y) {
+            const int64_t row = static_cast<int64_t>(y) * width;
+            for (int32_t x = b.left; x <= b.right; ++x) {
+                if (mask[row + x] == 0) continue;
+                const float v = t[row + x];
+                if (v < runMin) runMin = v;
+                if (v > runMax) runMax = v;
+            }
+        }
+        const IsothermBand& band = roi.iso;
+        float lo, hi;
+        if (band.trackByColor == 1) {
+            lo = levels[static_cast<uint8_t>(band.levelMin)];
+            hi = levels[static_cast<uint8_t>(band.levelMax)];
+        } else if (band.trackByColor == 0) {
+            hi = band.tempMax < runMax ? band.tempMax : runMax;
+            lo = runMin > band.tempMin ? runMin : band.tempMin;
+        } else {
+            continue;
+        }
+        const BandPainter painter(band, lo, hi, BandPalette(band, *this));
+        const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
+        const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
+        for (int32_t y = b.top; y <= b.bottom; ++y) {
+            const int64_t row = static_cast<int64_t>(y) * width;
+            for (int32_t x = b.left; x <= b.right; ++x) {
+                const int64_t i = row + x;
+                if (mask[i] != 1) continue;
+                const bool inBand = band.trackByColor == 1 ? (gmin <= grey[i] && grey[i] <= gmax)
+                                                           : (band.tempMin <= t[i] && t[i] <= band.tempMax);
+                if (inBand) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+            }
+        }
+    }
+}
+
+} // namespace pixcore

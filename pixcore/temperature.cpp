@@ -1,0 +1,308 @@
+// Raw-to-temperature range tables and the emissivity / transmission / atmosphere correction.
+#include <cmath>
+#include <cstring>
+
+#include "ispvar.h"
+
+namespace pixcore {
+namespace {
+
+constexpr float kCalibrationEmissivity = 0.95f;
+constexpr float kRadianceIndexLimit = static_cast<float>(kRadianceEntries);
+
+// The radiance function outside the table's domain, in single precision like the rest of the model.
+float Radiance(float t)
+{
+    return 1.0f / (std::exp(14387.752f / ((t + 273.15f) * 9.364f + 178.4f)) - 1.0f);
+}
+
+float Clamp(float v, float lo, float hi)
+{
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    return v;
+}
+
+float Classify(float v, float lo, float hi)
+{
+    if (std::isnan(v)) return lo - 2.0f;
+    if (std::isinf(v)) return v > 0 ? hi + 1.0f : lo - 1.0f;
+    return Clamp(v, lo, hi);
+}
+
+bool CorrectionValid(const Correction& c)
+{
+    // Written so that NaN fails as well.
+    return c.emissivity > 0.0f && c.emissivity <= 1.0f && c.transmission > 0.0f && c.transmission <= 1.0f;
+}
+
+bool CorrectionIsDefault(const Correction& c)
+{
+    return c.emissivity == 0.95f && c.transmission == 1.0f && c.atmosphereTemp == 20.0f;
+}
+
+// The radiance table index of t, when t lies in the table's domain. (t + 100) * 1000 truncates toward
+// zero, so values just below -100 still land on entry 0.
+bool RadianceIndex(float t, int32_t& index)
+{
+    const float f = (t + 100.0f) * 1000.0f;
+    if (!(f > -1.0f && f < kRadianceIndexLimit)) return false;
+    index = static_cast<int32_t>(f);
+    return true;
+}
+
+// Both atmosphere radiances a call can need: from the table (used with in-table pixels when the
+// atmosphere's own index is in the table) and from the formula (used with out-of-table pixels).
+struct Atmosphere {
+    float inTable;
+    float formula;
+};
+
+Atmosphere AtmosphereRadiance(float atmosphereTemp, const float* radiance)
+{
+    Atmosphere a;
+    a.formula = Radiance(atmosphereTemp);
+    int32_t ia;
+    a.inTable = RadianceIndex(atmosphereTemp, ia) ? radiance[ia] : a.formula;
+    return a;
+}
+
+// Inverse of the radiance with the inverse table's constants, for radiances past the table's end.
+float InverseRadiance(float po)
+{
+    return 14.387752f / (std::log(1.0f / po + 1.0f) * 0.009364f) - 19.05168731311405f - 273.15f;
+}
+
+// correct() for one temperature, given the hoisted per-call constants.
+struct ModelConstants {
+    float et;
+    float weightTable;    // (et - 0.95) / et * Pa, Pa from the table
+    float weightFormula;  // (et - 0.95) / et * Pa, Pa from the formula
+    float objectWeight;   // 0.95 / et
+    float zeroOffset;
+};
+
+ModelConstants MakeModel(const Correction& c, const float* radiance)
+{
+    ModelConstants m;
+    m.et = c.emissivity * c.transmission;
+    const Atmosphere a = AtmosphereRadiance(c.atmosphereTemp, radiance);
+    const float atmosphereWeight = (m.et - kCalibrationEmissivity) / m.et;
+    m.weightTable = atmosphereWeight * a.inTable;
+    m.weightFormula = atmosphereWeight * a.formula;
+    m.objectWeight = kCalibrationEmissivity / m.et;
+    m.zeroOffset = c.zeroOffset;
+    return m;
+}
+
+inline float CorrectOne(float t, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
+                        float hi)
+{
+    int32_t i;
+    float po;
+    if (RadianceIndex(t, i)) {
+        po = m.weightTable + m.objectWeight * radiance[i];
+    } else {
+        po = m.weightFormula + m.objectWeight * Radiance(t);
+    }
+    // A non-finite radiance would otherwise reach the index conversion below.
+    if (std::isnan(po)) return lo - 2.0f;
+    if (std::isinf(po)) return po > 0 ? hi + 1.0f : lo - 1.0f;
+
+    const float s = po * 100000.0f;
+    const float d = s - 176.0f;
+    float result;
+    if (d <= -1.0f) {
+        result = m.zeroOffset - 50.0f;
+    } else if (d < static_cast<float>(kInverseEntries - 1)) {
+        const int32_t j = static_cast<int32_t>(d);
+        const float f = s - static_cast<float>(j + 176);
+        result = (1.0f - f) * inverse[j] + f * inverse[j + 1] + m.zeroOffset;
+    } else {
+        // Past the inverse table's end (tiny emissivity against a hot scene): the table's own formula.
+        result = InverseRadiance(po) + m.zeroOffset;
+    }
+    return Classify(result, lo, hi);
+}
+
+// correct() over a block of pixels. The common case (both table lookups inside their tables) runs as
+// short vectorisable passes around the two table reads; every other pixel is left to CorrectOne, so
+// each result is exactly CorrectOne's.
+constexpr int kBlock = 256;
+
+void CorrectBlock(float* t, int n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
+                  float hi)
+{
+    int32_t index[kBlock];
+    float value[kBlock];
+    float frac[kBlock];
+    float upper[kBlock];
+    int32_t slow[kBlock];
+    for (int k = 0; k < n; ++k) {
+        const float f = (t[k] + 100.0f) * 1000.0f;
+        const bool ok = f > -1.0f && f < kRadianceIndexLimit;
+        index[k] = static_cast<int32_t>(ok ? f : 0.0f);
+        slow[k] = ok ? 0 : 1;
+    }
+    for (int k = 0; k < n; ++k) value[k] = radiance[index[k]];
+    for (int k = 0; k < n; ++k) {
+        const float po = m.weightTable + m.objectWeight * value[k];
+        const float s = po * 100000.0f;
+        const float d = s - 176.0f;
+        const bool ok = d > -1.0f && d < static_cast<float>(kInverseEntries - 1);
+        const int32_t j = static_cast<int32_t>(ok ? d : 0.0f);
+        index[k] = j;
+        frac[k] = s - static_cast<float>(j + 176);
+        slow[k] |= ok ? 0 : 1;
+    }
+    for (int k = 0; k < n; ++k) {
+        value[k] = inverse[index[k]];
+        upper[k] = inverse[index[k] + 1];
+    }
+    for (int k = 0; k < n; ++k) {
+        const float f = frac[k];
+        float r = (1.0f - f) * value[k] + f * upper[k] + m.zeroOffset;
+        r = r < lo ? lo : r;
+        r = r > hi ? hi : r;
+        t[k] = slow[k] ? t[k] : r;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (slow[k]) t[k] = CorrectOne(t[k], m, radiance, inverse, lo, hi);
+    }
+}
+
+} // namespace
+
+bool ISPVAR::RangePresent(int range) const
+{
+    return range >= 0 && range < kRangeCount && (rangeMask & (1u << range)) != 0;
+}
+
+void ISPVAR::BuildRangeTables()
+{
+    for (int i = 0; i < kRangeCount; ++i) {
+        if (!RangePresent(i)) continue;
+        RangeTable& r = ranges[i];
+        const auto& src = config.ranges[i];
+        r.rawMin = src.rawMin;
+        r.rawMax = src.rawMax;
+        r.tempMin = src.tempMin;
+        r.tempMax = src.tempMax;
+        r.rawSpan = static_cast<uint16_t>(r.rawMax - r.rawMin);
+        r.tempSpan = r.tempMax - r.tempMin;
+        // A camera that reports rawMax == rawMin gets a flat line instead of a table of NaN.
+        r.slope = r.rawSpan != 0 ? r.tempSpan / static_cast<float>(r.rawSpan) : 0.0f;
+        float* table = r.table.Data();
+        const float below = r.tempMin - 0.1f;
+        const float above = r.tempMax + 0.1f;
+        for (int raw = 0; raw < 65536; ++raw) {
+            if (raw < r.rawMin) {
+                table[raw] = below;
+            } else if (raw > r.rawMax) {
+                table[raw] = above;
+            } else {
+                float v = static_cast<float>(raw - r.rawMin) * r.slope + r.tempMin;
+                if (v < r.tempMin) v = r.tempMin;
+                if (v > r.tempMax) v = r.tempMax;
+                table[raw] = v;
+            }
+        }
+    }
+}
+
+void ISPVAR::BuildCorrectionTables()
+{
+    float* rad = radiance.Data();
+    for (int i = 0; i < kRadianceEntries; ++i) {
+        const double t = i * 0.001 - 100.0;
+        rad[i] = static_cast<float>(1.0 / (std::exp(14.387752 / ((t + 273.15) * 0.009364 + 0.1784)) - 1.0));
+    }
+    float* inv = inverse.Data();
+    for (int k = 0; k < kInverseEntries; ++k) {
+        const double p = k * 0.00001 + 0.00176;
+        inv[k] = static_cast<float>(14.387752 / (std::log(1.0 / p + 1.0) * 0.009364) - 19.05168731311405 - 273.15);
+    }
+}
+
+void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const
+{
+    const int64_t n = PixelCount();
+    if (!RangePresent(range)) {
+        if (n > 0) std::memset(out, 0, static_cast<size_t>(n) * sizeof(float));
+        return;
+    }
+    const float* table = ranges[range].table.Data();
+    for (int64_t i = 0; i < n; ++i) out[i] = table[raw[i]];
+}
+
+float ISPVAR::Correct(float t, const Correction& c, float lo, float hi) const
+{
+    if (CorrectionIsDefault(c)) return Clamp(t + c.zeroOffset, lo, hi);
+    const ModelConstants m = MakeModel(c, radiance.Data());
+    return CorrectOne(t, m, radiance.Data(), inverse.Data(), lo, hi);
+}
+
+float ISPVAR::Uncorrect(float t, const Correction& c, float lo, float hi) const
+{
+    const float u = t - c.zeroOffset;
+    const float et = c.emissivity * c.transmission;
+    int32_t iu;
+    float pu;
+    float pa;
+    if (RadianceIndex(u, iu)) {
+        pu = radiance.Data()[iu];
+        pa = AtmosphereRadiance(c.atmosphereTemp, radiance.Data()).inTable;
+    } else {
+        pu = Radiance(u);
+        pa = Radiance(c.atmosphereTemp);
+    }
+    const float pm = (et * pu - (et - kCalibrationEmissivity) * pa) / kCalibrationEmissivity;
+    const float measured = 14387.752f / (std::log(1.0f / pm + 1.0f) * 9.364f) - 19.051685f - 273.15f;
+    return Classify(measured, lo, hi);
+}
+
+float ISPVAR::Raw2TempSingle(uint16_t raw, const Correction& c, int range) const
+{
+    const bool present = RangePresent(range);
+    const float lo = present ? ranges[range].tempMin : 0.0f;
+    const float hi = present ? ranges[range].tempMax : 0.0f;
+    const float t = present ? ranges[range].table.Data()[raw] : 0.0f;
+    return Correct(t, c, lo, hi);
+}
+
+uint16_t ISPVAR::Temp2RawSingle(float t, const Correction& c, int range) const
+{
+    if (!RangePresent(range)) return 0;
+    const RangeTable& r = ranges[range];
+    const float m = CorrectionIsDefault(c) ? Clamp(t - c.zeroOffset, r.tempMin, r.tempMax)
+                                           : Uncorrect(t, c, r.tempMin, r.tempMax);
+    const float* table = r.table.Data();
+    for (int raw = 0; raw < 65536; ++raw) {
+        if (!(table[raw] < m)) return static_cast<uint16_t>(raw);
+    }
+    return r.rawMax;
+}
+
+void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const
+{
+    const bool present = RangePresent(range);
+    const float lo = present ? ranges[range].tempMin : 0.0f;
+    const float hi = present ? ranges[range].tempMax : 0.0f;
+    const int64_t n = PixelCount();
+    if (CorrectionIsDefault(c)) {
+        const float offset = c.zeroOffset;
+        for (int64_t i = 0; i < n; ++i) temperatures[i] = Clamp(temperatures[i] + offset, lo, hi);
+        return;
+    }
+    const ModelConstants m = MakeModel(c, radiance.Data());
+    const float* rad = radiance.Data();
+    const float* inv = inverse.Data();
+    for (int64_t i = 0; i < n; i += kBlock) {
+        const int count = n - i < kBlock ? static_cast<int>(n - i) : kBlock;
+        CorrectBlock(temperatures + i, count, m, rad, inv, lo, hi);
+    }
+}
+
+bool CorrectionAccepted(const Correction& c) { return CorrectionValid(c); }
+
+} // namespace pixcore

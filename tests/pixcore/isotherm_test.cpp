@@ -1,0 +1,244 @@
+// Isotherm bands over a 32-bit source image.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "engine_fixture.h"
+
+using namespace pxtest;
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;
+
+IsoV2 TemperatureBand(float lo, float hi, uint32_t color, float alpha = 1.0f)
+{
+    IsoV2 iso{};
+    iso.enabled = 1;
+    iso.trackByColor = 0;
+    iso.tempMin = lo;
+    iso.tempMax = hi;
+    iso.color = color;
+    iso.alpha = alpha;
+    return iso;
+}
+
+struct Scene {
+    explicit Scene(Engine& e) : t(e.Pixels(), 0.0f), grey(e.Pixels(), 0), source(e.Pixels() * 4, 100),
+                                 levels(257), out(e.Pixels() * 4, 0xEE)
+    {
+        for (int j = 0; j < 257; ++j) levels[j] = static_cast<float>(j);
+    }
+    Pixel At(size_t i) const { return {out[4 * i], out[4 * i + 1], out[4 * i + 2], out[4 * i + 3]}; }
+    Pixel Source(size_t i) const { return {source[4 * i], source[4 * i + 1], source[4 * i + 2], source[4 * i + 3]}; }
+
+    std::vector<float> t;
+    std::vector<uint8_t> grey;
+    std::vector<uint8_t> source;
+    std::vector<float> levels;
+    std::vector<uint8_t> out;
+};
+
+PXCORE_RESULT RenderV2(Engine& e, Scene& s)
+{
+    return PXCORE_GetIsoImage_v2(e.handle, s.out.data(), s.source.data(), s.grey.data(), s.levels.data(), s.t.data());
+}
+
+} // namespace
+
+TEST(Isotherm, TemperatureBandV2IncludesBothLimitsV1ExcludesTheTop)
+{
+    Engine e(5, 1);
+    Scene s(e);
+    s.t = {29.9f, 30.0f, 35.0f, 40.0f, 40.1f};
+    const IsoV2 band = TemperatureBand(30.0f, 40.0f, 0x000000FF);
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 0), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    const Pixel red{0, 0, 255, 255};
+    EXPECT_EQ(s.At(0), s.Source(0));
+    EXPECT_EQ(s.At(1), red);
+    EXPECT_EQ(s.At(2), red);
+    EXPECT_EQ(s.At(3), red);
+    EXPECT_EQ(s.At(4), s.Source(4));
+
+    IsoV1 v1{};
+    v1.enabled = 1;
+    v1.byTemperature = 1;
+    v1.tempMin = 30.0f;
+    v1.tempMax = 40.0f;
+    v1.color = 0x000000FF;
+    ASSERT_EQ(PXCORE_SetIsotherm(e.handle, &v1, 1), SUCCESS);
+    ASSERT_EQ(PXCORE_GetIsoImage(e.handle, s.out.data(), s.source.data(), s.t.data(), s.grey.data()), SUCCESS);
+    const Pixel redV1{0, 0, 255, 0};
+    EXPECT_EQ(s.At(1), redV1);
+    EXPECT_EQ(s.At(3), s.Source(3));
+}
+
+TEST(Isotherm, AlphaBlendsWithTheSourceTruncatingEachPart)
+{
+    Engine e(1, 1);
+    Scene s(e);
+    s.t = {35.0f};
+    const IsoV2 band = TemperatureBand(30.0f, 40.0f, 0x000000FF, 0.5f);
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 0), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{50, 50, 177, 255}));
+}
+
+TEST(Isotherm, GreyBandWithOneLevelPaintsPaletteEntryZero)
+{
+    Engine e(2, 1);
+    Scene s(e);
+    s.grey = {77, 78};
+    s.t = {12.0f, 13.0f};
+    IsoV2 band{};
+    band.enabled = 1;
+    band.trackByColor = 1;
+    band.levelMin = 0x1200 | 77;  // only the low byte counts
+    band.levelMax = 77;
+    band.usePalette = 1;
+    band.paletteIndex = 0;
+    band.alpha = 1.0f;
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 3), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{0, 0, 3, 255}));  // palette 0 entry 0 is red 3
+    EXPECT_EQ(s.At(1), s.Source(1));
+
+    // An out-of-range palette index falls back to the fixed colour.
+    band.paletteIndex = 40;
+    band.color = 0x00102030;
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 3), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{0x10, 0x20, 0x30, 255}));
+}
+
+TEST(Isotherm, NonFiniteLevelTablesStillPickAPaletteEntry)
+{
+    Engine e(3, 1);
+    Scene s(e);
+    s.t = {10.0f, 20.0f, 30.0f};
+    for (float& v : s.levels) v = std::numeric_limits<float>::quiet_NaN();
+    IsoV2 band = TemperatureBand(0.0f, 100.0f, 0);
+    band.usePalette = 1;
+    band.paletteIndex = 1;
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 0), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(s.At(i)[3], 255);
+}
+
+TEST(Isotherm, RoiBandsPaintInsideTheirMaskOnly)
+{
+    Engine e(8, 8);
+    Scene s(e);
+    for (size_t i = 0; i < s.t.size(); ++i) s.t[i] = 50.0f;
+    Roi roi = MakeRoi(2, 2, 3, 3, 2);
+    roi.iso.enabled = 1;
+    roi.iso.trackByColor = 0;
+    roi.iso.tempMin = 0.0f;
+    roi.iso.tempMax = 100.0f;
+    roi.iso.color = 0x0000FF00;
+    roi.iso.alpha = 1.0f;
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 0), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.out, s.source) << "slot 0 takes no part";
+
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 3), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x <= 4 && y >= 3 && y <= 4;
+            const size_t i = static_cast<size_t>(y) * 8 + x;
+            EXPECT_EQ(s.At(i), (inside ? Pixel{0, 255, 0, 255} : s.Source(i))) << x << "," << y;
+        }
+    }
+
+    roi.enabled = 0;
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 3), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.out, s.source) << "a disabled ROI has no isotherm";
+
+    roi.enabled = 1;
+    roi.iso.trackByColor = 2;
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 3), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.out, s.source);
+}
+
+TEST(Isotherm, RoiPaletteScaleUsesRunningExtremes)
+{
+    Engine e(4, 1);
+    Scene s(e);
+    s.t = {-20.0f, -10.0f, -15.0f, -5.0f};
+    auto bandRoi = [](int x) {
+        Roi r = MakeRoi(2, x, 0, 2, 1);
+        r.iso.enabled = 1;
+        r.iso.trackByColor = 0;
+        r.iso.tempMin = -100.0f;
+        r.iso.tempMax = 100.0f;
+        r.iso.usePalette = 1;
+        r.iso.paletteIndex = 1;  // the grey ramp: the entry number is visible in the pixel
+        r.iso.alpha = 1.0f;
+        return r;
+    };
+    Roi first = bandRoi(0), second = bandRoi(2);
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &first, 1), SUCCESS);
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &second, 2), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    // Running minimum -20 over both ROIs, running maximum 0 (it starts at 0 and the scene is colder).
+    // Second ROI: lo = -20, hi = 0: -15 -> trunc(5 / (20/255)) = 63, -5 -> 191.
+    EXPECT_EQ(s.At(2)[0], 63);
+    EXPECT_EQ(s.At(3)[0], 191);
+    // First ROI alone: lo = -20, hi = 0 as well: -20 -> 0, -10 -> 127.
+    EXPECT_EQ(s.At(0)[0], 0);
+    EXPECT_EQ(s.At(1)[0], 127);
+}
+
+TEST(Isotherm, ModeFlagsDifferBetweenVersions)
+{
+    Engine e(2, 1);
+    Scene s(e);
+    s.grey = {5, 200};
+    IsoV2 v2{};
+    v2.enabled = 1;
+    v2.trackByColor = 2;
+    v2.levelMin = 0;
+    v2.levelMax = 255;
+    v2.alpha = 1.0f;
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &v2, 0), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.out, s.source);
+
+    IsoV1 v1{};
+    v1.enabled = 1;
+    v1.byTemperature = 2;
+    v1.levelMin = 0;
+    v1.levelMax = 10;
+    v1.color = 0x00ABCDEF;
+    ASSERT_EQ(PXCORE_SetIsotherm(e.handle, &v1, 0), SUCCESS);
+    ASSERT_EQ(PXCORE_GetIsoImage(e.handle, s.out.data(), s.source.data(), s.t.data(), s.grey.data()), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{0xAB, 0xCD, 0xEF, 0}));
+    EXPECT_EQ(s.At(1), s.Source(1));
+}
+
+TEST(Isotherm, LastBandWins)
+{
+    Engine e(1, 1);
+    Scene s(e);
+    s.t = {35.0f};
+    const IsoV2 a = TemperatureBand(0.0f, 100.0f, 0x000000FF);
+    const IsoV2 b = TemperatureBand(0.0f, 100.0f, 0x0000FF00);
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &a, 2), SUCCESS);
+    ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &b, 1), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{0, 0, 255, 255}));
+    Roi roi = MakeRoi(0, 0, 0);
+    roi.iso.enabled = 1;
+    roi.iso.trackByColor = 0;
+    roi.iso.tempMin = 0.0f;
+    roi.iso.tempMax = 100.0f;
+    roi.iso.color = 0x00FF0000;
+    roi.iso.alpha = 1.0f;
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 5), SUCCESS);
+    ASSERT_EQ(RenderV2(e, s), SUCCESS);
+    EXPECT_EQ(s.At(0), (Pixel{255, 0, 0, 255}));
+}

@@ -1,0 +1,206 @@
+// Range tables, the correction check, the default and model correction paths and the inverse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine_fixture.h"
+
+using namespace pxtest;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+Config RangeConfig(int w, int h, float tmin, float tmax, uint16_t rmin, uint16_t rmax)
+{
+    Config c = MakeConfig(w, h, 0x1);
+    c.ranges[0] = {tmin, tmax, rmin, rmax};
+    return c;
+}
+
+float CorrectOne(Engine& e, float t, const Correction& c, int range = 0)
+{
+    std::vector<float> img(e.Pixels(), t);
+    EXPECT_EQ(PXCORE_TempCorr(e.handle, img.data(), &c, range), SUCCESS);
+    return img[0];
+}
+
+} // namespace
+
+TEST(Temperature, RangeTableLookup)
+{
+    Engine e(RangeConfig(5, 1, 0.0f, 100.0f, 1000, 2000));
+    ASSERT_EQ(e.code, SUCCESS);
+    const uint16_t raw[5] = {999, 1000, 1500, 2000, 2001};
+    float t[5];
+    ASSERT_EQ(PXCORE_Raw2Temp(e.handle, t, raw, 0), SUCCESS);
+    EXPECT_FLOAT_EQ(t[0], -0.1f);
+    EXPECT_EQ(t[1], 0.0f);
+    EXPECT_EQ(t[2], 50.0f);
+    EXPECT_EQ(t[3], 100.0f);
+    EXPECT_FLOAT_EQ(t[4], 100.1f);
+
+    for (int absent : {1, 3, 4, -1, 100}) {
+        SCOPED_TRACE(absent);
+        float z[5] = {7, 7, 7, 7, 7};
+        ASSERT_EQ(PXCORE_Raw2Temp(e.handle, z, raw, absent), SUCCESS);
+        for (float v : z) EXPECT_EQ(v, 0.0f);
+    }
+}
+
+TEST(Temperature, FlatRangeGivesTempMinInsteadOfNaN)
+{
+    Engine e(RangeConfig(3, 1, 10.0f, 20.0f, 500, 500));
+    ASSERT_EQ(e.code, SUCCESS);
+    const uint16_t raw[3] = {499, 500, 501};
+    float t[3];
+    ASSERT_EQ(PXCORE_Raw2Temp(e.handle, t, raw, 0), SUCCESS);
+    EXPECT_FLOAT_EQ(t[0], 9.9f);
+    EXPECT_EQ(t[1], 10.0f);
+    EXPECT_FLOAT_EQ(t[2], 20.1f);
+}
+
+TEST(Temperature, CorrectionCheckRefusesAndWritesNothing)
+{
+    Engine e(RangeConfig(2, 1, 0.0f, 100.0f, 1000, 2000));
+    struct Case {
+        const char* name;
+        Correction c;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"emissivity 0", {0.0f, 20.0f, 1.0f, 0.0f}, false},
+        {"emissivity 1.5", {1.5f, 20.0f, 1.0f, 0.0f}, false},
+        {"emissivity -0.1", {-0.1f, 20.0f, 1.0f, 0.0f}, false},
+        {"transmission 0", {0.95f, 20.0f, 0.0f, 0.0f}, false},
+        {"emissivity NaN", {kNaN, 20.0f, 1.0f, 0.0f}, false},
+        {"transmission NaN", {0.9f, 20.0f, kNaN, 0.0f}, false},
+        {"emissivity 1, any atmosphere", {1.0f, 55.0f, 1.0f, 0.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float img[2] = {-777.0f, -777.0f};
+        float single = -777.0f;
+        uint16_t raw = 4242;
+        const PXCORE_RESULT expected = c.accepted ? SUCCESS : INVALID_CORR_INFO;
+        EXPECT_EQ(PXCORE_TempCorr(e.handle, img, &c.c, 0), expected);
+        EXPECT_EQ(PXCORE_Raw2TempSingle(e.handle, &single, 1500, &c.c, 0), expected);
+        EXPECT_EQ(PXCORE_Temp2RawSingle(e.handle, &raw, 50.0f, &c.c, 0), expected);
+        if (!c.accepted) {
+            EXPECT_EQ(img[0], -777.0f);
+            EXPECT_EQ(single, -777.0f);
+            EXPECT_EQ(raw, 4242);
+        }
+    }
+}
+
+TEST(Temperature, DefaultPathAddsOffsetAndClamps)
+{
+    Engine e(RangeConfig(1, 1, 0.0f, 100.0f, 1000, 2000));
+    const Correction c = MakeCorrection(0.95f, 20.0f, 1.0f, 2.5f);
+    EXPECT_EQ(CorrectOne(e, 50.0f, c), 52.5f);
+    EXPECT_EQ(CorrectOne(e, 99.0f, c), 100.0f);
+    float t = 0;
+    ASSERT_EQ(PXCORE_Raw2TempSingle(e.handle, &t, 999, &c, 0), SUCCESS);
+    EXPECT_EQ(t, -0.1f + 2.5f);
+    ASSERT_EQ(PXCORE_Raw2TempSingle(e.handle, &t, 2001, &c, 0), SUCCESS);
+    EXPECT_EQ(t, 100.0f);
+    // An absent range clamps everything to 0.
+    EXPECT_EQ(CorrectOne(e, 50.0f, c, 2), 0.0f);
+}
+
+TEST(Temperature, ModelPathEmissivityHalf)
+{
+    Engine wide(RangeConfig(2, 1, -100.0f, 1000.0f, 0, 65535));
+    const Correction c = MakeCorrection(0.5f, 20.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(CorrectOne(wide, 100.0f, c), 149.94f, 0.05f);
+    EXPECT_NEAR(CorrectOne(wide, 20.0f, c), 20.0f, 0.01f);
+    EXPECT_EQ(CorrectOne(wide, -40.0f, c), -50.0f);
+
+    Engine narrow(RangeConfig(2, 1, -30.0f, 130.0f, 2000, 14000));
+    EXPECT_EQ(CorrectOne(narrow, 100.0f, c), 130.0f);
+    EXPECT_NEAR(CorrectOne(narrow, 20.0f, c), 20.0f, 0.01f);
+    EXPECT_EQ(CorrectOne(narrow, -40.0f, c), -30.0f);
+
+    const Correction nearlyDefault = MakeCorrection(0.9500001f, 20.0f, 1.0f, 0.0f);
+    for (float t : {-29.0f, 0.0f, 20.0f, 55.5f, 129.0f}) {
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(CorrectOne(narrow, t, nearlyDefault), t, 0.01f);
+    }
+}
+
+TEST(Temperature, ModelPathClassifiesNonFiniteResults)
+{
+    Engine e(RangeConfig(2, 1, -10.0f, 660.0f, 2000, 14000));
+    const Correction nanAtmosphere = MakeCorrection(0.8f, kNaN, 1.0f, 0.0f);
+    EXPECT_EQ(CorrectOne(e, 25.0f, nanAtmosphere), -12.0f);
+    EXPECT_EQ(CorrectOne(e, 25.0f, nanAtmosphere, 3), -2.0f);
+    // A NaN pixel takes the formula path and is classified the same way.
+    EXPECT_EQ(CorrectOne(e, kNaN, MakeCorrection(0.8f, 20.0f, 1.0f, 0.0f)), -12.0f);
+}
+
+TEST(Temperature, TinyEmissivityOnAHotSceneStaysInsideTheInverseTable)
+{
+    // j passes the inverse table's end here; the result is the range's top, not a sentinel or garbage.
+    Engine e(RangeConfig(2, 1, -10.0f, 660.0f, 2000, 14000));
+    const Correction c = MakeCorrection(0.01f, 20.0f, 1.0f, 0.0f);
+    EXPECT_EQ(CorrectOne(e, 660.0f, c), 660.0f);
+    EXPECT_EQ(CorrectOne(e, 1400.0f, c), 660.0f);
+    EXPECT_EQ(CorrectOne(e, 5000.0f, c), 660.0f);
+}
+
+TEST(Temperature, Temp2RawSingle)
+{
+    Engine e(RangeConfig(1, 1, 0.0f, 100.0f, 1000, 2000));
+    const Correction def = MakeCorrection(0.95f, 20.0f, 1.0f, 0.0f);
+    uint16_t raw = 0;
+    ASSERT_EQ(PXCORE_Temp2RawSingle(e.handle, &raw, 105.0f, &def, 0), SUCCESS);
+    EXPECT_EQ(raw, 2000);
+    ASSERT_EQ(PXCORE_Temp2RawSingle(e.handle, &raw, 50.0f, &def, 0), SUCCESS);
+    EXPECT_EQ(raw, 1500);
+    raw = 77;
+    ASSERT_EQ(PXCORE_Temp2RawSingle(e.handle, &raw, 50.0f, &def, 1), SUCCESS);
+    EXPECT_EQ(raw, 0);
+}
+
+TEST(Temperature, ModelPathRoundTripWithinOneRawStep)
+{
+    Engine e(RangeConfig(1, 1, -30.0f, 130.0f, 2000, 14000));
+    const Correction c = MakeCorrection(0.8f, 20.0f, 1.0f, 0.0f);
+    for (int r = 3000; r <= 13000; r += 731) {
+        SCOPED_TRACE(r);
+        float t = 0;
+        ASSERT_EQ(PXCORE_Raw2TempSingle(e.handle, &t, static_cast<uint16_t>(r), &c, 0), SUCCESS);
+        if (t <= -30.0f || t >= 130.0f) continue;
+        uint16_t back = 0;
+        ASSERT_EQ(PXCORE_Temp2RawSingle(e.handle, &back, t, &c, 0), SUCCESS);
+        EXPECT_NEAR(back, r, 1);
+    }
+}
+
+TEST(Temperature, WholeImageCorrectionMatchesSingleValues)
+{
+    // Every raw value of a wide range through TempCorr (whole image) and Raw2TempSingle (one value)
+    // must agree exactly, for the default and the model paths.
+    Engine e(RangeConfig(256, 256, -100.0f, 1499.0f, 0, 65535));
+    std::vector<uint16_t> raw(65536);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint16_t>(i);
+    std::vector<float> base(raw.size());
+    ASSERT_EQ(PXCORE_Raw2Temp(e.handle, base.data(), raw.data(), 0), SUCCESS);
+    for (const Correction& c : {MakeCorrection(0.9f, 20.0f, 1.0f, 0.0f), MakeCorrection(0.3f, -40.0f, 0.7f, 1.5f),
+                                MakeCorrection(0.02f, 1200.0f, 0.5f, -3.0f), MakeCorrection(0.95f, 20.0f, 1.0f, 4.0f)}) {
+        SCOPED_TRACE(c.emissivity);
+        std::vector<float> img = base;
+        ASSERT_EQ(PXCORE_TempCorr(e.handle, img.data(), &c, 0), SUCCESS);
+        int mismatches = 0;
+        for (size_t r = 0; r < raw.size(); ++r) {
+            float single = 0;
+            ASSERT_EQ(PXCORE_Raw2TempSingle(e.handle, &single, static_cast<uint16_t>(r), &c, 0), SUCCESS);
+            if (std::memcmp(&single, &img[r], sizeof single) != 0 && ++mismatches < 5) {
+                ADD_FAILURE() << "raw " << r << ": image " << img[r] << " single " << single;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}

@@ -1,0 +1,77 @@
+#include "replies.h"
+
+#include <cstring>
+
+#include "protocol.h"
+
+namespace camsim {
+namespace {
+
+struct RangeDescription {
+    int16_t tMinX10, tMaxX10;
+    uint16_t rawMin, rawMax;
+    const char* name;
+};
+
+// Range k describes the k-th set bit of the mask. A camera describes at most two ranges without their fields
+// overlapping; further ones are written anyway (later ones win), as a camera with that mask would.
+constexpr RangeDescription kRanges[4] = {
+    {-200, 1200, kRawMin, kRawMax, "NORMAL"},
+    {0, 6500, kRawMin, kRawMax, "HIGH"},
+    {300, 450, kRawMin, kRawMax, "MEDICAL"},
+    {-400, 200, kRawMin, kRawMax, "LOW"},
+};
+
+void PutI16(uint8_t* p, int16_t v) { PutU16(p, uint16_t(v)); }
+
+}  // namespace
+
+std::vector<uint8_t> BuildDataBlock(const Settings& s) {
+    std::vector<uint8_t> block(kDataBlockSize, 0);
+    uint8_t* b = block.data();
+    b[4] = s.dataLevel;
+    b[5] = s.reportedModelCode >= 0 ? uint8_t(s.reportedModelCode) : s.model.code;
+    b[6] = 0;
+    b[7] = s.rangeIndex;
+    PutI16(b + 118, 0);    // temperature offset x10
+    b[131] = 95;           // emissivity x100
+    b[132] = 100;          // transmission x100
+    PutI16(b + 133, 200);  // atmosphere x10
+    PutU16(b + 339, s.rangeMask);
+    int k = 0;
+    for (int bit = 0; bit < 16; ++bit) {
+        if (!(s.rangeMask & (1u << bit))) continue;
+        // Past four descriptions the fields would run into the rest of the block; a camera has at most four.
+        if (k == 4) break;
+        const RangeDescription& r = kRanges[k];
+        PutI16(b + 347 + 4 * k, r.tMinX10);
+        PutI16(b + 349 + 4 * k, r.tMaxX10);
+        PutU16(b + 355 + 4 * k, r.rawMin);
+        PutU16(b + 357 + 4 * k, r.rawMax);
+        std::memset(b + 363 + 10 * k, 0, 10);
+        std::memcpy(b + 363 + 10 * k, r.name, std::strlen(r.name));
+        ++k;
+    }
+    return block;
+}
+
+std::vector<uint8_t> BuildSysData(const Settings& s) {
+    std::vector<uint8_t> data(kSysDataSize, 0);
+    std::memcpy(data.data(), s.mac, 6);
+    PutU32(data.data() + 6, s.ipv4);
+    data[13] = s.firmware[0];
+    data[12] = s.firmware[1];
+    data[11] = s.firmware[2];
+    data[10] = s.firmware[3];
+    return data;
+}
+
+std::vector<uint8_t> BuildCoreInfo() {
+    std::vector<uint8_t> info(kCoreInfoSize, 0);
+    PutU32(info.data(), 0x00010203);
+    PutU16(info.data() + 4, 1);
+    PutU16(info.data() + 6, 2);
+    return info;
+}
+
+}  // namespace camsim
