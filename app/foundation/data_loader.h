@@ -1,0 +1,84 @@
+#pragma once
+// Owner of the settings document <exe>\halvex_data.json. Its loader thread
+// creates a missing file and serves load and save requests; BindCamera binds a
+// connected camera's MAC key and reads the camera's sections into its records.
+#include "app/camera/camera_records.h"
+#include "app/foundation/lock.h"
+#include "app/foundation/thread_ex.h"
+#include "mfc/cstring.h"
+
+#include <json/json.h>
+
+#include <atomic>
+
+class EnvironmentMan;
+
+class DataLoader {
+public:
+    static DataLoader& GetInstance();
+
+    // Starts the loader thread at once.
+    DataLoader(const CString& filePath, EnvironmentMan& environment);
+    virtual ~DataLoader();
+    DataLoader(const DataLoader&) = delete;
+    DataLoader& operator=(const DataLoader&) = delete;
+
+    // Events for callers that signal and wait themselves: signal load, then
+    // wait for load done; signal save (or use RequestSave).
+    HANDLE GetLoadEvent() const { return loadEvent_; }
+    HANDLE GetLoadDoneEvent() const { return loadDoneEvent_; }
+    HANDLE GetSaveEvent() const { return saveEvent_; }
+    // Signals load and waits for load done.
+    void LoadAndWait();
+
+    // Does nothing while saves are suspended.
+    void RequestSave();
+    // Set around a series of writes that end in one save of the caller's own.
+    std::atomic<int> m_saveSuspend{0};
+
+    CString GetCameraKey() const;
+    // Key of the camera's member of THERMAL_CAMERA; refuses an empty key.
+    bool BindCamera(CameraSettingsTarget* camera, const CString& cameraKey, const CString& cameraListText);
+
+    // Every access to the document holds this lock; writers then call RequestSave.
+    CSection& GetDocumentLock() { return documentLock_; }
+    Json::Value& GetDocument() { return document_; }
+    // A copy of the document taken under the lock.
+    Json::Value GetDocumentCopy();
+
+    // Writes the 17 keys of ENVIRONMENT from the environment settings.
+    void WriteEnvironment();
+
+    bool LoadFile();
+    // Writes to "<file>.tmp" and moves it over the file; false when that failed.
+    bool SaveFile();
+    void CreateDefaultFile();
+    void ReadEnvironment();
+
+    void ReadGeneral();
+    void ReadIsotherms();
+    void ReadROIs();
+    void ReadTempCorrection();
+    void ReadAlarms();
+
+    CString GetFilePath() const { return filePath_; }
+
+private:
+    int ThreadProc(void* param);
+    void WriteGeneralDefaults(Json::Value& camera);
+    // The bound camera's object, or null.
+    const Json::Value* CameraObject() const;
+
+    CString filePath_;
+    CString cameraKey_;
+    CameraSettingsTarget* camera_ = nullptr;
+    EnvironmentMan& environment_;
+    CThreadEx<DataLoader> thread_;
+    HANDLE stopEvent_;
+    HANDLE loadEvent_;
+    HANDLE saveEvent_;
+    HANDLE loadDoneEvent_;
+    Json::Value document_;
+    mutable CSection documentLock_;
+    CSection fileLock_;
+};

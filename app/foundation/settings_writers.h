@@ -1,0 +1,26 @@
+#pragma once
+// Writers of the camera members of the settings document, in the one layout
+// that the readers expect. Each takes the camera's object (under the
+// document lock); a member for a thing that is off is removed.
+#include "app/camera/camera_records.h"
+
+#include <json/json.h>
+
+namespace settings_writers {
+
+// ISO_THERM_<index + 1>, present while the isotherm is enabled.
+void WriteIsotherm(Json::Value& camera, int index, const IsothermRecord& isotherm);
+// ROI_<slot>, slot 1..19, present while the ROI is enabled. The indicator
+// value is stored for other readers of the file; this program never reads it.
+void WriteROI(Json::Value& camera, int slot, const ROISlot& roi, int indicator = 0);
+// TEMP_CORRECTION from slot 0, present while the correction is on.
+void WriteTempCorrection(Json::Value& camera, const ROISlot& whole);
+// ALARM_<index + 1>, present while the alarm is enabled.
+void WriteAlarm(Json::Value& camera, int index, const AlarmSlot& alarm);
+// One GENERAL key, written only when GENERAL exists.
+void WriteGeneralValue(Json::Value& camera, const char* key, int value);
+
+// Opacity 0..1 as the stored percentage, rounded to the nearest.
+int AlphaPercent(float alpha);
+
+}  // namespace settings_writers

@@ -1,0 +1,139 @@
+#include "app/foundation/thread_ex.h"
+
+#include <process.h>
+
+namespace {
+void CloseIfOpen(HANDLE& handle) {
+    if (handle) CloseHandle(handle);
+    handle = nullptr;
+}
+}  // namespace
+
+IThreadExBase::IThreadExBase(const CString& name, IThreadObsvr* observer) : IThreadEx(name), observer_(observer) {}
+
+IThreadExBase::~IThreadExBase() {
+    CloseEvents();
+    CloseIfOpen(thread_);
+}
+
+void IThreadExBase::CloseEvents() {
+    CloseIfOpen(done_);
+    CloseIfOpen(stop_);
+    CloseIfOpen(wake_);
+}
+
+unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsigned stackSize) {
+    EmitDebugString(FormatString(L"[%s] - CThreadEx Run!!\r\n", (name.IsEmpty() ? m_name : name).GetString()));
+    // A previous run has cleared its running flag but may still be about to
+    // signal its done event: let it finish before that event is replaced.
+    if (thread_) WaitForSingleObject(thread_, INFINITE);
+
+    loop_ = loop ? 1 : 0;
+    param_ = param;
+    runPeriod_ = period_;
+    if (!name.IsEmpty()) m_name = name;
+
+    CloseEvents();
+    if (loop_) {
+        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        wake_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CloseIfOpen(thread_);
+
+    bool eventsOk = done_ && (!loop_ || (stop_ && wake_));
+    unsigned id = 0;
+    if (eventsOk) {
+        running_ = 1;
+        // Suspended until the observer knows the thread: a pooled worker that
+        // ended at once could otherwise be deleted before OnThreadStart.
+        thread_ = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, stackSize, &IThreadExBase::ThreadProc, this, CREATE_SUSPENDED, &id));
+    }
+    if (!thread_) {
+        running_ = 0;
+        CloseEvents();
+        DebugTrace(L"[%s] - CThreadEx Run failed (%lu).", m_name.GetString(), GetLastError());
+        return 0;
+    }
+    if (observer_) observer_->OnThreadStart(this, id);
+    ResumeThread(thread_);
+    return id;
+}
+
+unsigned __stdcall IThreadExBase::ThreadProc(void* self) {
+    auto* worker = static_cast<IThreadExBase*>(self);
+    if (worker->loop_) {
+        worker->RunLoop();
+    } else {
+        worker->CallMember(worker->param_);
+    }
+    if (worker->observer_) worker->observer_->OnThreadEnd(worker);
+    HANDLE done = worker->done_;
+    worker->running_ = 0;
+    // The owner (or the pool) may delete the object from here on.
+    SetEvent(done);
+    return 0;
+}
+
+void IThreadExBase::RunLoop() {
+    HANDLE events[2] = {stop_, wake_};
+    for (;;) {
+        if (!firstPass_) SetEvent(wake_);
+        DWORD result = WaitForMultipleObjects(2, events, FALSE, runPeriod_);
+        if (result == WAIT_OBJECT_0) break;
+        if (result == WAIT_FAILED) {
+            // Calling the member back to back would spin forever.
+            DebugTrace(L"[%s] - CThreadEx wait failed (%lu), loop ends.", m_name.GetString(), GetLastError());
+            break;
+        }
+        if (result == WAIT_OBJECT_0 + 1) ResetEvent(wake_);
+        if (!firstPass_) {
+            ResetEvent(wake_);
+            firstPass_ = 1;
+        }
+        if (!CallMember(param_)) break;
+    }
+}
+
+void IThreadExBase::Stop(unsigned milliseconds) {
+    if (!done_) return;
+    if (loop_ && stop_) SetEvent(stop_);
+    if (WaitForSingleObject(done_, milliseconds) != WAIT_OBJECT_0) return;
+    CloseIfOpen(stop_);
+    CloseIfOpen(done_);
+}
+
+DWORD IThreadExBase::Wait(unsigned milliseconds) {
+    if (!thread_) return WAIT_FAILED;
+    return WaitForSingleObject(thread_, milliseconds);
+}
+
+void IThreadExBase::Wake() {
+    if (loop_ && wake_ && running_) SetEvent(wake_);
+}
+
+void WaitThreadPumpingMessages(IThreadExBase* worker) {
+    HANDLE thread = worker ? worker->GetThreadHandle() : nullptr;
+    if (!thread) return;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    auto pumpOne = [&] {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            quitCode = msg.wParam;
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    };
+    for (;;) {
+        pumpOne();
+        DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) break;
+        pumpOne();
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}

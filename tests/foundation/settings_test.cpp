@@ -1,0 +1,440 @@
+#include "app/foundation/data_loader.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/settings_json.h"
+#include "app/foundation/settings_writers.h"
+#include "fake_camera.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <string>
+
+namespace {
+
+const wchar_t kBase[] = L"C:\\base\\Korveth Halvex";
+const wchar_t kKey[] = L"00:11:22:AA:BB:CC";
+
+struct Store {
+    explicit Store(const wchar_t* name, const std::string* fixture = nullptr)
+        : folder(FreshFolder(name)), path(folder + L"\\halvex_data.json"), environment(kBase) {
+        if (fixture) WriteBytes(path, *fixture);
+        loader = std::make_unique<DataLoader>(path, environment);
+    }
+    Json::Value Camera() {
+        Json::Value doc = loader->GetDocumentCopy();
+        return doc["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)];
+    }
+    CString folder, path;
+    EnvironmentMan environment;
+    std::unique_ptr<DataLoader> loader;
+};
+
+std::string Fixture(const std::string& camera, const std::string& environment = "") {
+    return "{ \"ENVIRONMENT\" : {" + environment + "}, \"THERMAL_CAMERA\" : { \"00:11:22:AA:BB:CC\" : {" + camera +
+           "} } }";
+}
+
+TEST(DataLoader, FirstStartWritesTheEnvironmentDefaults) {
+    Store store(L"settings_first");
+    store.loader->LoadAndWait();
+    std::string expected =
+        "{\r\n"
+        "\t\"ENVIRONMENT\" : \r\n"
+        "\t{\r\n"
+        "\t\t\"ALM_DELAY\" : \"1000\",\r\n"
+        "\t\t\"ALM_INTERVAL\" : \"1000\",\r\n"
+        "\t\t\"ALM_THRESHOLD\" : \"1000\",\r\n"
+        "\t\t\"IMG_INC_COLORBAR\" : \"0\",\r\n"
+        "\t\t\"IMG_INC_INDICATOR\" : \"0\",\r\n"
+        "\t\t\"IMG_INC_ROI\" : \"0\",\r\n"
+        "\t\t\"IMG_INC_TIMESTAMP\" : \"1\",\r\n"
+        "\t\t\"IMG_SIZE\" : \"0\",\r\n"
+        "\t\t\"IMG_TIMESTAMP_LOC\" : \"1\",\r\n"
+        "\t\t\"LANGUAGE\" : \"0\",\r\n"
+        "\t\t\"LOG_LIMIT_DAY\" : \"7\",\r\n"
+        "\t\t\"OUTPUT_INTERVAL\" : \"1000\",\r\n"
+        "\t\t\"OUTPUT_PATH\" : \"C:\\\\base\\\\Korveth Halvex\",\r\n"
+        "\t\t\"RAW_REC_FILE_SIZE\" : \"0\",\r\n"
+        "\t\t\"REFRESH_INTERVAL\" : \"200\",\r\n"
+        "\t\t\"TEMP_FORMAT\" : \"0\",\r\n"
+        "\t\t\"TIMESTAMP_FORMAT\" : \"0\"\r\n"
+        "\t}\r\n"
+        "}";
+    std::string bytes = ReadBytes(store.path);
+    // The trailing line ends are not part of the layout.
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    EXPECT_EQ(bytes.find_first_not_of("\r\n", expected.size()), std::string::npos);
+    EXPECT_FALSE(Exists(store.path + L".tmp"));
+    // Loading the new file keeps the defaults; the empty OUTPUT_PATH setting
+    // now holds the base path.
+    EXPECT_EQ(store.environment.GetOutputPath(), CString(kBase));
+    EXPECT_EQ(store.environment.LOG_LIMIT_DAY.load(), 7);
+}
+
+TEST(DataLoader, LoadSetsPresentKeysAndKeepsTheOthers) {
+    std::string fixture = Fixture("", "\"TEMP_FORMAT\" : \"1\", \"LANGUAGE\" : \"1\", \"OUTPUT_PATH\" : \"D:\\\\out\"");
+    Store store(L"settings_load", &fixture);
+    store.environment.LOG_LIMIT_DAY = 9;
+    store.loader->LoadAndWait();
+    EXPECT_EQ(store.environment.TEMP_FORMAT.load(), 1);
+    EXPECT_EQ(store.environment.LANGUAGE.load(), 1);
+    EXPECT_EQ(store.environment.GetOutputPath(), CString(L"D:\\out"));
+    EXPECT_EQ(store.environment.LOG_LIMIT_DAY.load(), 9);
+    EXPECT_EQ(ReadBytes(store.path), fixture) << "a load writes nothing";
+}
+
+TEST(DataLoader, PathThatIsAFolderStillSignalsLoadDone) {
+    CString folder = FreshFolder(L"settings_folder");
+    CreateDirectoryW(folder + L"\\halvex_data.json", nullptr);
+    EnvironmentMan environment(kBase);
+    DataLoader loader(folder + L"\\halvex_data.json", environment);
+    SetEvent(loader.GetLoadEvent());
+    EXPECT_EQ(WaitForSingleObject(loader.GetLoadDoneEvent(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(environment.TEMP_FORMAT.load(), 0);
+    EXPECT_FALSE(loader.SaveFile());
+}
+
+TEST(DataLoader, CorruptFileIsKeptAsideAndNeverOverwrittenByAnEmptyDocument) {
+    std::string broken = "{ \"ENVIRONMENT\" : { \"TEMP_FORMAT\" : \"1\" }, \"THERMAL_CAMERA\" : { \"A\" : ";
+    Store store(L"settings_corrupt", &broken);
+    store.environment.REFRESH_INTERVAL = 321;
+    store.loader->LoadAndWait();
+    EXPECT_EQ(store.environment.TEMP_FORMAT.load(), 0);
+    EXPECT_EQ(ReadBytes(store.path + L".bad"), broken);
+    store.loader->RequestSave();
+    store.loader->LoadAndWait();  // the save goes first
+    EXPECT_EQ(ReadBytes(store.path + L".bad"), broken);
+    std::string rewritten = ReadBytes(store.path);
+    EXPECT_NE(rewritten.find("\"REFRESH_INTERVAL\" : \"321\""), std::string::npos) << rewritten;
+}
+
+TEST(DataLoader, WrongTypedValuesCountAsAbsent) {
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"environment is a string", "{ \"ENVIRONMENT\" : \"x\", \"THERMAL_CAMERA\" : 5 }"},
+        {"numbers and arrays", "{ \"ENVIRONMENT\" : { \"TEMP_FORMAT\" : 1, \"LANGUAGE\" : [\"1\"], "
+                               "\"OUTPUT_PATH\" : {}, \"ALM_DELAY\" : \"5\" } }"},
+        {"root is an array", "[ 1, 2 ]"},
+        {"comments are allowed", "// note\n{ \"ENVIRONMENT\" : { \"ALM_DELAY\" : \"5\" /* c */ } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store store(L"settings_types", &c.file);
+        store.loader->LoadAndWait();
+        EXPECT_EQ(store.environment.TEMP_FORMAT.load(), 0);
+        EXPECT_EQ(store.environment.LANGUAGE.load(), 0);
+        EXPECT_EQ(store.environment.GetOutputPath(), CString(kBase));
+        FakeCamera camera;
+        EXPECT_TRUE(store.loader->BindCamera(&camera, kKey, L"10.0.0.2"));
+        EXPECT_EQ(camera.GetGeneral(GeneralKey::Palette), 1);
+    }
+}
+
+TEST(DataLoader, WrongTypedCameraMembersAreSkipped) {
+    std::string fixture = Fixture(
+        "\"GENERAL\" : { \"PALETTE\" : 3, \"MIRROR\" : \"1\" }, \"ROI_1\" : \"x\", "
+        "\"ROI_2\" : { \"ENABLED\" : \"1\", \"POINTS\" : \"1,2\", \"NAME\" : [] }, \"ISO_THERM_1\" : [], "
+        "\"ALARM_1\" : { \"ENABLED\" : \"1\", \"SCHEDULE\" : 7, \"CONDITION_1\" : { \"ROI_IDX\" : {} } }");
+    Store store(L"settings_camera_types", &fixture);
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    camera.general[GeneralKey::Palette] = 4;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Palette), 4);
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Mirror), 1);
+    EXPECT_EQ(camera.rois[2].record.config.enabled, 1u);
+    EXPECT_EQ(camera.rois[2].record.name, CString());
+    EXPECT_EQ(camera.alarms[0].enabled, 1);
+    EXPECT_EQ(camera.alarms[0].conditions[0].roiIndex, -1);
+    EXPECT_EQ(store.Camera()["GENERAL"]["PALETTE"].asString(), "4") << "completed from the camera";
+}
+
+TEST(DataLoader, BindingANewKeyWritesGeneralAndSavesAtOnce) {
+    Store store(L"settings_bind");
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"192.168.0.10"));
+    EXPECT_EQ(store.loader->GetCameraKey(), CString(kKey));
+    // Written on this thread before BindCamera returned.
+    Json::Value onDisk;
+    std::string errors;
+    ASSERT_TRUE(settings_json::ParseText(ReadBytes(store.path), onDisk, errors));
+    const Json::Value& general = onDisk["THERMAL_CAMERA"]["00:11:22:AA:BB:CC"]["GENERAL"];
+    const std::pair<const char*, const char*> news[] = {
+        {"INVERT", "0"}, {"FLIP", "0"},      {"MIRROR", "0"},   {"INDICATOR", "0"},         {"ALARM_FUNCTION", "0"},
+        {"PALETTE", "1"}, {"3X3FILTER", "0"}, {"BOX_BLUR", "0"}, {"SHARPENING_FILTER", "0"}, {"IP_ADDR", "192.168.0.10"},
+    };
+    for (auto& [key, value] : news) EXPECT_EQ(general[key].asString(), value) << key;
+    EXPECT_EQ(general.size(), 11u);
+    EXPECT_TRUE(std::regex_match(general["DATE_TIME"].asString(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Palette), 1);
+    EXPECT_FALSE(store.loader->BindCamera(&camera, L"", L"x"));
+}
+
+TEST(DataLoader, MissingGeneralKeysAreCompletedFromTheCameraButNotSaved) {
+    std::string fixture = Fixture(
+        "\"GENERAL\" : { \"PALETTE\" : \"5\", \"3X3FILTER\" : \"4\", \"INVERT\" : \"1\" }");
+    Store store(L"settings_general", &fixture);
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    camera.general[GeneralKey::Mirror] = 1;
+    camera.general[GeneralKey::Filter3x3] = 2;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Palette), 5);
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Invert), 1);
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Filter3x3), 2) << "out of range counts as absent";
+    Json::Value general = store.Camera()["GENERAL"];
+    EXPECT_EQ(general["MIRROR"].asString(), "1");
+    EXPECT_EQ(general["3X3FILTER"].asString(), "2");
+    std::string bytes = ReadBytes(store.path);
+    EXPECT_EQ(bytes.find("\"MIRROR\""), std::string::npos) << "completion waits for the next save";
+}
+
+TEST(DataLoader, ROIReaderEdgeCases) {
+    std::string points;
+    for (int i = 0; i < 25; ++i) points += (i ? ", \"" : "\"") + std::to_string(i) + "," + std::to_string(i * 2) + "\"";
+    std::string fixture = Fixture(
+        "\"ROI_1\" : { \"ENABLED\" : \"1\", \"NAME\" : \"hot\", \"TYPE\" : \"4\", \"POINTS_CNT\" : \"25\", "
+        "\"POINTS\" : [" + points + "], \"ROI_RECT\" : \"1,2,3,4\", \"INDICATOR\" : \"9\", "
+        "\"ROI_ISOTHERM\" : { \"ISO_USE\" : \"1\", \"ISO_TRACK_BY_COLOR\" : \"1\", \"ISO_MAX_VALUE\" : \"200\", "
+        "\"ISO_MIN_VALUE\" : \"20\", \"ISO_ALPHA\" : \"50\" } },"
+        "\"ROI_2\" : { \"POINTS_CNT\" : \"3\", \"POINTS\" : [\"7\", \"8,9\"], \"TYPE\" : \"9\", "
+        "\"ROI_ISOTHERM\" : { \"ISO_TRACK_BY_COLOR\" : \"0\", \"ISO_MAX_VALUE\" : \"36.5\", \"ISO_MIN_VALUE\" : \"-5.5\" },"
+        "\"ROI_USER_TEMP_CORR\" : { \"TEMP_CORR_ENABLED\" : \"1\", \"TEMP_CORR_EMI\" : \"0.90\" } },"
+        "\"ROI_3\" : { \"POINTS_CNT\" : \"-1\" }");
+    Store store(L"settings_roi", &fixture);
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    camera.rois[2].record.config.type = 3;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+
+    const ROISlot& one = camera.rois[1];
+    EXPECT_EQ(one.record.config.enabled, 1u);
+    EXPECT_EQ(one.record.name, CString(L"hot"));
+    EXPECT_EQ(one.record.config.type, 4u);
+    EXPECT_EQ(one.record.config.pointCount, 20);
+    EXPECT_EQ(one.record.config.points[19].x, 19);
+    EXPECT_EQ(one.record.config.points[19].y, 38);
+    EXPECT_EQ(one.record.rect.left, 1);
+    EXPECT_EQ(one.record.rect.top, 2);
+    EXPECT_EQ(one.record.rect.right, 3);
+    EXPECT_EQ(one.record.rect.bottom, 4);
+    EXPECT_EQ(one.record.config.iso.levelMax, 200u);
+    EXPECT_EQ(one.record.config.iso.levelMin, 20u);
+    EXPECT_FLOAT_EQ(one.record.config.iso.alpha, 0.5f);
+
+    const ROISlot& two = camera.rois[2];
+    EXPECT_EQ(two.record.config.points[0].x, 7);
+    EXPECT_EQ(two.record.config.points[0].y, 0);
+    EXPECT_EQ(two.record.config.pointCount, 2) << "no more vertices than were read";
+    EXPECT_EQ(two.record.config.type, 3u) << "a kind out of range is ignored";
+    EXPECT_FLOAT_EQ(two.record.config.iso.tempMax, 36.5f);
+    EXPECT_FLOAT_EQ(two.record.config.iso.tempMin, -5.5f);
+    EXPECT_EQ(two.ownCorrection, 1);
+    EXPECT_FLOAT_EQ(two.correction.emissivity, 0.90f);
+    EXPECT_FLOAT_EQ(two.correction.atmosphereTemp, 20.0f);
+
+    EXPECT_EQ(camera.rois[3].record.config.pointCount, 0);
+    EXPECT_EQ(camera.rois[4].record.config.enabled, 0u) << "absent slots stay as they are";
+}
+
+TEST(DataLoader, IsothermCorrectionAndAlarmReaders) {
+    std::string fixture = Fixture(
+        "\"ISO_THERM_2\" : { \"INDEX\" : \"3\", \"ENABLED\" : \"1\", \"USE_PALETTE\" : \"1\", \"PAL_IDX\" : \"4\", "
+        "\"COLOR\" : \"255\", \"ALPHA\" : \"29\", \"TRACK_BY_COLOR\" : \"0\", \"MAX_VALUE\" : \"80.5\", "
+        "\"MIN_VALUE\" : \"60.0\" },"
+        "\"TEMP_CORRECTION\" : { \"USER_CORR\" : \"1\", \"EMISSIVITY\" : \"0.85\", \"ZERO_OFFSET\" : \"-1.5\" },"
+        "\"ALARM_3\" : { \"ENABLED\" : \"1\", \"ALM_COND_OPER\" : \"1\","
+        "  \"CONDITION_1\" : { \"ENABLED\" : \"1\", \"ROI_IDX\" : \"3\", \"ROI_NAME\" : \"R3\", \"ALM_TYPE\" : \"2\", "
+        "    \"ALM_TEMP_1\" : \"40.5\", \"ALM_TEMP_2\" : \"50.0\", \"ALM_TREND_COUNT\" : \"8\" },"
+        "  \"CONDITION_2\" : { \"ROI_IDX\" : \"20\" },"
+        "  \"SCHEDULE\" : { \"USE_SCHEDULE\" : \"1\", \"SCHE_START_DATE\" : \"2024,02,30,00,00,00\", "
+        "    \"SCHE_END_DATE\" : \"2024,02,29,08,30,00\", \"PATT_START_TIME\" : \"2024,05,01,07,15,00\", "
+        "    \"WEEK_MASK\" : \"62\" },"
+        "  \"ALARM_EFFECT\" : { \"ALPHA\" : \"50\", \"THICKNESS\" : \"3\" },"
+        "  \"OUTPUT\" : { \"USE_SOUND\" : \"1\", \"SOUND_PATH\" : \"C:\\\\a.wav\", \"USE_REC_RAW\" : \"1\", "
+        "    \"DIGITAL_ALM_2\" : \"1\" } }");
+    Store store(L"settings_readers", &fixture);
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+
+    const IsothermRecord& iso = camera.isotherms[1];
+    EXPECT_EQ(iso.index, 1u) << "an INDEX other than the member's own is ignored";
+    EXPECT_EQ(iso.config.enabled, 1u);
+    EXPECT_EQ(iso.config.paletteIndex, 4u);
+    EXPECT_EQ(iso.config.color, 0u) << "COLOR is read only without a palette";
+    EXPECT_FLOAT_EQ(iso.config.alpha, 0.29f);
+    EXPECT_FLOAT_EQ(iso.config.tempMax, 80.5f);
+
+    const ROISlot& whole = camera.rois[0];
+    EXPECT_EQ(whole.ownCorrection, 1);
+    EXPECT_FLOAT_EQ(whole.correction.emissivity, 0.85f);
+    EXPECT_FLOAT_EQ(whole.correction.transmission, 1.0f);
+    EXPECT_FLOAT_EQ(whole.correction.zeroOffset, -1.5f);
+
+    const AlarmSlot& alarm = camera.alarms[2];
+    EXPECT_EQ(alarm.enabled, 1);
+    EXPECT_EQ(alarm.configured, 1);
+    EXPECT_EQ(alarm.combineOperator, 1);
+    EXPECT_EQ(alarm.conditions[0].roiIndex, 3);
+    EXPECT_EQ(alarm.conditions[0].roiName, CString(L"R3"));
+    EXPECT_FLOAT_EQ(alarm.conditions[0].temp1, 40.5f);
+    EXPECT_EQ(alarm.conditions[0].trendCount, 8);
+    EXPECT_EQ(alarm.conditions[1].roiIndex, -1) << "a ROI index out of range is ignored";
+    EXPECT_EQ(alarm.schedule.startDate.GetStatus(), COleDateTime::invalid);
+    EXPECT_EQ(alarm.schedule.endDate.GetStatus(), COleDateTime::valid);
+    EXPECT_EQ(alarm.schedule.endDate.Format(L"%Y-%m-%d %H:%M"), CString(L"2024-02-29 08:30"));
+    EXPECT_EQ(alarm.schedule.patternStart.Format(L"%Y-%m-%d %H:%M:%S"), CString(L"1899-12-30 07:15:00"));
+    EXPECT_EQ(alarm.schedule.weekMask, 62);
+    EXPECT_FLOAT_EQ(alarm.effect.alpha, 0.5f);
+    EXPECT_EQ(alarm.effect.thickness, 3);
+    EXPECT_EQ(alarm.effect.color, 255) << "absent keys keep their values";
+    EXPECT_EQ(alarm.useSound, 1);
+    EXPECT_EQ(alarm.soundPath, CString(L"C:\\a.wav"));
+    EXPECT_EQ(alarm.outputs.recordQtf, 1);
+    EXPECT_EQ(alarm.outputs.digital2, 1);
+    EXPECT_EQ(camera.alarms[0].enabled, 0);
+}
+
+TEST(DataLoader, SaveSuspendDropsRequestsUntilCleared) {
+    Store store(L"settings_suspend");
+    store.loader->LoadAndWait();
+    std::string before = ReadBytes(store.path);
+    store.environment.ALM_DELAY = 1234;
+    store.loader->WriteEnvironment();
+    store.loader->m_saveSuspend = 1;
+    store.loader->RequestSave();
+    store.loader->LoadAndWait();  // a pending save would have gone first
+    EXPECT_EQ(ReadBytes(store.path), before);
+    store.environment.ALM_DELAY = 1234;  // the load above read the old value back
+    store.loader->WriteEnvironment();
+    store.loader->m_saveSuspend = 0;
+    store.loader->RequestSave();
+    store.loader->LoadAndWait();
+    EXPECT_NE(ReadBytes(store.path).find("\"ALM_DELAY\" : \"1234\""), std::string::npos);
+}
+
+TEST(DataLoader, SaveRequestedJustBeforeExitIsWritten) {
+    CString folder = FreshFolder(L"settings_exit");
+    CString path = folder + L"\\halvex_data.json";
+    EnvironmentMan environment(kBase);
+    {
+        DataLoader loader(path, environment);
+        loader.LoadAndWait();
+        environment.IMG_SIZE = 3;
+        loader.WriteEnvironment();
+        loader.RequestSave();
+    }
+    EXPECT_NE(ReadBytes(path).find("\"IMG_SIZE\" : \"3\""), std::string::npos);
+}
+
+TEST(DataLoader, WritersAndSavesOnTwoThreadsLeaveAWholeFile) {
+    Store store(L"settings_threads");
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    std::thread writer([&] {
+        for (int i = 1; i <= 300; ++i) {
+            {
+                ScopedLock guard(store.loader->GetDocumentLock());
+                Json::Value& cam = store.loader->GetDocument()["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)];
+                settings_json::WriteInt(cam["GENERAL"], "PALETTE", i % 13);
+                settings_json::WriteInt(cam["GENERAL"], "BOX_BLUR", i);
+            }
+            store.loader->RequestSave();
+        }
+    });
+    for (int i = 0; i < 50; ++i) store.loader->SaveFile();  // as BindCamera does on the UI thread
+    writer.join();
+    store.loader->RequestSave();
+    store.loader->LoadAndWait();
+    Json::Value onDisk;
+    std::string errors;
+    ASSERT_TRUE(settings_json::ParseText(ReadBytes(store.path), onDisk, errors)) << errors;
+    EXPECT_EQ(onDisk["THERMAL_CAMERA"]["00:11:22:AA:BB:CC"]["GENERAL"]["BOX_BLUR"].asString(), "300");
+    EXPECT_FALSE(Exists(store.path + L".tmp"));
+}
+
+TEST(SettingsWriters, RoundTripWithRoundedAlphaAndRemovedMembers) {
+    Store store(L"settings_writers");
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    FakeCamera source;
+    source.isotherms[0].config.enabled = 1;
+    source.isotherms[0].config.alpha = 0.29f;
+    source.isotherms[0].config.tempMax = 80.5f;
+    ROISlot& roi = source.rois[3];
+    roi.record.config.enabled = 1;
+    roi.record.config.type = 4;
+    roi.record.config.pointCount = 4;
+    for (int j = 0; j < 4; ++j) roi.record.config.points[j] = EnginePoint{j, 10 + j};
+    roi.record.config.iso.enabled = 1;
+    roi.record.config.iso.alpha = 0.53f;
+    roi.correction.emissivity = 0.95f;  // the calibration values: not stored
+    roi.ownCorrection = 1;
+    source.alarms[1].enabled = 1;
+    source.alarms[1].effect.alpha = 0.57f;
+    source.alarms[1].schedule.startDate = COleDateTime(2024, 2, 29, 8, 30, 0);
+    {
+        ScopedLock guard(store.loader->GetDocumentLock());
+        Json::Value& cam = store.loader->GetDocument()["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)];
+        settings_writers::WriteIsotherm(cam, 0, source.isotherms[0]);
+        settings_writers::WriteROI(cam, 3, roi);
+        settings_writers::WriteROI(cam, 5, source.rois[5]);  // disabled: removed
+        settings_writers::WriteAlarm(cam, 1, source.alarms[1]);
+        settings_writers::WriteTempCorrection(cam, source.rois[0]);
+        settings_writers::WriteGeneralValue(cam, "MIRROR", 1);
+    }
+    Json::Value cam = store.Camera();
+    EXPECT_EQ(cam["ISO_THERM_1"]["ALPHA"].asString(), "29");
+    EXPECT_EQ(cam["ISO_THERM_1"]["MAX_VALUE"].asString(), "80.5");
+    EXPECT_EQ(cam["ROI_3"]["POINTS_CNT"].asString(), "4");
+    EXPECT_EQ(cam["ROI_3"]["POINTS"][3].asString(), "3,13");
+    EXPECT_EQ(cam["ROI_3"]["ROI_ISOTHERM"]["ISO_ALPHA"].asString(), "53");
+    EXPECT_FALSE(cam["ROI_3"].isMember("ROI_USER_TEMP_CORR"));
+    EXPECT_FALSE(cam.isMember("ROI_5"));
+    EXPECT_FALSE(cam.isMember("TEMP_CORRECTION"));
+    EXPECT_EQ(cam["ALARM_2"]["ALARM_EFFECT"]["ALPHA"].asString(), "57");
+    EXPECT_EQ(cam["ALARM_2"]["SCHEDULE"]["SCHE_START_DATE"].asString(), "2024,02,29,08,30,00");
+    EXPECT_EQ(cam["GENERAL"]["MIRROR"].asString(), "1");
+
+    store.loader->RequestSave();
+    store.loader->LoadAndWait();
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    EXPECT_FLOAT_EQ(camera.isotherms[0].config.alpha, 0.29f);
+    EXPECT_FLOAT_EQ(camera.rois[3].record.config.iso.alpha, 0.53f);
+    EXPECT_EQ(camera.rois[3].record.config.points[2].y, 12);
+    EXPECT_FLOAT_EQ(camera.alarms[1].effect.alpha, 0.57f);
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Mirror), 1);
+}
+
+TEST(SettingsWriters, NonAsciiNameIsStoredAsAnsiBytes) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs the cp1252 locale (LANG=en_US.UTF-8), ACP is " << GetACP();
+    Store store(L"settings_ansi");
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    ROISlot roi;
+    roi.record.config.enabled = 1;
+    roi.record.name = L"caf\u00e9";
+    {
+        ScopedLock guard(store.loader->GetDocumentLock());
+        settings_writers::WriteROI(store.loader->GetDocument()["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)], 1, roi);
+    }
+    ASSERT_TRUE(store.loader->SaveFile());
+    std::string bytes = ReadBytes(store.path);
+    EXPECT_NE(bytes.find("\"NAME\" : \"caf\xE9\""), std::string::npos);
+    EXPECT_EQ(bytes.find("\\u"), std::string::npos);
+    store.loader->LoadAndWait();
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    EXPECT_EQ(camera.rois[1].record.name, CString(L"caf\u00e9"));
+}
+
+}  // namespace

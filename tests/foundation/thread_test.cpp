@@ -1,0 +1,286 @@
+#include "app/foundation/thread_ex.h"
+#include "app/foundation/thread_pool.h"
+#include "debug_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Timings are asserted with wide margins: Wine on a shared machine is noisy.
+struct LoopOwner {
+    int Member(void*) {
+        calls.push_back(GetTickCount64());
+        if (inCall) {
+            inCall->store(true);
+            Sleep(150);
+            inCall->store(false);
+        }
+        return static_cast<int>(calls.size()) < stopAfter ? 1 : 0;
+    }
+    std::vector<ULONGLONG> calls;
+    int stopAfter = 1000000;
+    std::atomic<bool>* inCall = nullptr;
+};
+
+struct LifeObserver : IThreadObsvr {
+    void OnThreadStart(IThreadEx*, unsigned id) override {
+        std::lock_guard<std::mutex> g(m);
+        events.push_back("start");
+        startId = id;
+        startThread = GetCurrentThreadId();
+    }
+    void OnThreadEnd(IThreadEx* t) override {
+        std::lock_guard<std::mutex> g(m);
+        events.push_back(std::string("end running=") + std::to_string(t->IsRunning()));
+        endThread = GetCurrentThreadId();
+    }
+    std::mutex m;
+    std::vector<std::string> events;
+    unsigned startId = 0;
+    DWORD startThread = 0, endThread = 0;
+};
+
+TEST(CThreadEx, LoopCallsAtOnceThenEveryPeriodAndOnWake) {
+    // Period 400 ms: calls near 0, 400 and 800 ms; a wake at 850 ms must bring
+    // a call long before the next period would (1200 ms).
+    LoopOwner owner;
+    CThreadEx<LoopOwner> worker(L"loop");
+    worker.SetPeriod(400);
+    ULONGLONG started = GetTickCount64();
+    ASSERT_NE(worker.Run(&owner, &LoopOwner::Member, CString(), 1), 0u);
+    Sleep(850);
+    worker.Wake();
+    ULONGLONG woke = GetTickCount64();
+    Sleep(150);
+    worker.Stop(INFINITE);
+    ASSERT_GE(owner.calls.size(), 2u);
+    EXPECT_LT(owner.calls[0] - started, 300u) << "the first call waits for no period";
+    size_t periodic = 0;
+    for (auto t : owner.calls) periodic += t < woke;
+    EXPECT_GE(periodic, 2u);
+    EXPECT_LE(periodic, 4u);
+    bool wokeCall = false;
+    for (auto t : owner.calls) wokeCall |= (t >= woke && t - woke < 200);
+    EXPECT_TRUE(wokeCall) << "a wake makes the next call happen at once";
+    EXPECT_EQ(worker.IsRunning(), 0);
+}
+
+TEST(CThreadEx, MemberReturningZeroEndsTheLoopAndTellsTheObserver) {
+    LoopOwner owner;
+    owner.stopAfter = 2;
+    LifeObserver observer;
+    CThreadEx<LoopOwner> worker(L"ends", &observer);
+    worker.SetPeriod(10);
+    unsigned id = worker.Run(&owner, &LoopOwner::Member, CString(), 1);
+    ASSERT_EQ(WaitForSingleObject(worker.GetDoneEvent(), 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(worker.IsRunning(), 0);
+    EXPECT_EQ(owner.calls.size(), 2u);
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"start", "end running=1"}));
+    EXPECT_EQ(observer.startId, id);
+    EXPECT_EQ(observer.startThread, GetCurrentThreadId());
+    EXPECT_EQ(observer.endThread, id);
+}
+
+TEST(CThreadEx, StopWaitsForTheCurrentCallAndNoCallFollows) {
+    std::atomic<bool> inCall{false};
+    LoopOwner owner;
+    owner.inCall = &inCall;
+    CThreadEx<LoopOwner> worker(L"stop");
+    worker.Run(&owner, &LoopOwner::Member, CString(), 1);
+    while (!inCall) Sleep(1);
+    worker.Stop(INFINITE);
+    EXPECT_FALSE(inCall.load()) << "Stop returned while the member still ran";
+    size_t calls = owner.calls.size();
+    Sleep(250);
+    EXPECT_EQ(owner.calls.size(), calls);
+}
+
+TEST(CThreadEx, OneShotStopWaitsAndSignalsNothing) {
+    struct Owner {
+        int Member(void* p) {
+            param = p;
+            Sleep(200);
+            done = true;
+            return 0;
+        }
+        void* param = nullptr;
+        std::atomic<bool> done{false};
+    } owner;
+    CThreadEx<Owner> worker(L"one");
+    int token = 0;
+    worker.Run(&owner, &Owner::Member, CString(), 0, &token);
+    worker.Wake();  // one-shot workers have no wake event: nothing happens
+    worker.Stop(INFINITE);
+    EXPECT_TRUE(owner.done.load());
+    EXPECT_EQ(owner.param, &token);
+    EXPECT_EQ(worker.Wait(5000), WAIT_OBJECT_0);
+}
+
+TEST(CThreadEx, DebugLinesAndEmptyRunNameKeepsTheConstructorName) {
+    DebugCapture capture;
+    struct Owner {
+        int Member(void*) { return 0; }
+    } owner;
+    {
+        CThreadEx<Owner> worker(L"*** Named ***");
+        worker.Run(&owner, &Owner::Member);
+        worker.Stop(INFINITE);
+        EXPECT_EQ(worker.m_name, CString(L"*** Named ***"));
+        worker.Run(&owner, &Owner::Member, L"renamed");
+        worker.Stop(INFINITE);
+        EXPECT_EQ(worker.m_name, CString(L"renamed"));
+    }
+    EXPECT_TRUE(DebugCapture::Contains(L"[*** Named ***] - CThreadEx Constructor.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[*** Named ***] - CThreadEx Run!!\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[renamed] - CThreadEx Run!!\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[renamed] - CThreadEx Destructor.\r\n"));
+}
+
+TEST(CThreadEx, NeverStartedWorkerFailsWaitAtOnceAndRunsAgainAfterStop) {
+    struct Owner {
+        int Member(void*) { return ++runs < 0; }
+        int runs = 0;
+    } owner;
+    CThreadEx<Owner> worker(L"idle");
+    EXPECT_EQ(worker.Wait(INFINITE), static_cast<DWORD>(WAIT_FAILED));
+    worker.Stop(INFINITE);
+    for (int i = 0; i < 3; ++i) {
+        worker.Run(&owner, &Owner::Member, CString(), 1);
+        ASSERT_EQ(WaitForSingleObject(worker.GetDoneEvent(), 5000), WAIT_OBJECT_0);
+        worker.Stop(INFINITE);
+    }
+    EXPECT_EQ(owner.runs, 3);
+}
+
+TEST(CThreadEx, FiniteStopThatRunsOutLeavesTheWorkerSound) {
+    std::atomic<bool> inCall{false};
+    LoopOwner owner;
+    owner.inCall = &inCall;
+    CThreadEx<LoopOwner> worker(L"finite");
+    worker.Run(&owner, &LoopOwner::Member, CString(), 1);
+    while (!inCall) Sleep(1);
+    worker.Stop(10);  // runs out: events stay open, the worker still sees the stop
+    ASSERT_EQ(WaitForSingleObject(worker.GetDoneEvent(), 5000), WAIT_OBJECT_0);
+    size_t calls = owner.calls.size();
+    Sleep(200);
+    EXPECT_EQ(owner.calls.size(), calls) << "no busy loop after the stop";
+    EXPECT_EQ(worker.Run(&owner, &LoopOwner::Member, CString(), 1) != 0, true);
+}
+
+TEST(CThreadEx, RunWhileRunningIsRefused) {
+    LoopOwner owner;
+    CThreadEx<LoopOwner> worker(L"busy");
+    worker.Run(&owner, &LoopOwner::Member, CString(), 1);
+    EXPECT_EQ(worker.Run(&owner, &LoopOwner::Member, CString(), 1), 0u);
+    worker.Stop(INFINITE);
+}
+
+struct Pooled {
+    int Member(void* p) {
+        auto* gate = static_cast<std::atomic<bool>*>(p);
+        while (gate && !*gate) Sleep(5);
+        return 0;
+    }
+};
+
+TEST(CThreadPoolEx, FinishedWorkersAreCollectedRunningOnesKept) {
+    CThreadPoolEx pool(1000);
+    Pooled owner;
+    std::atomic<bool> gate{false};
+    auto* quick = pool.CreateThread<Pooled>(L"quick");
+    auto* slow = pool.CreateThread<Pooled>(L"slow");
+    quick->Run(&owner, &Pooled::Member);
+    slow->Run(&owner, &Pooled::Member, CString(), 0, &gate);
+    ULONGLONG start = GetTickCount64();
+    while (pool.GetCount() > 1 && GetTickCount64() - start < 5000) Sleep(20);
+    EXPECT_EQ(pool.GetCount(), 1u);
+    EXPECT_LT(GetTickCount64() - start, 2500u);
+    Sleep(1200);
+    EXPECT_EQ(pool.GetCount(), 1u) << "a running worker is never collected";
+    EXPECT_TRUE(slow->IsRunning());
+    gate = true;
+    start = GetTickCount64();
+    while (pool.GetCount() > 0 && GetTickCount64() - start < 5000) Sleep(20);
+    EXPECT_EQ(pool.GetCount(), 0u);
+}
+
+TEST(CThreadPoolEx, DestructionJoinsRunningAndSkipsNeverStartedWorkers) {
+    DebugCapture capture;
+    std::atomic<bool> finished{false};
+    struct Slow {
+        int Member(void* p) {
+            Sleep(300);
+            static_cast<std::atomic<bool>*>(p)->store(true);
+            return 0;
+        }
+    } owner;
+    {
+        CThreadPoolEx pool(1000);
+        pool.CreateThread<Slow>(L"never run");
+        pool.CreateThread<Slow>(L"slow")->Run(&owner, &Slow::Member, CString(), 0, &finished);
+    }
+    EXPECT_TRUE(finished.load());
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::CThreadPoolEx ] Start.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::stopAll ] Start.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::stopAll ] \"slow\" thread close.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::stopAll ] \"never run\" thread close.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::stopAll ] End.\r\n"));
+    EXPECT_TRUE(DebugCapture::Contains(L"[ CThreadPoolEx::~CThreadPoolEx ] End.\r\n"));
+}
+
+TEST(CThreadPoolEx, WorkerEndingAtOnceIsRecordedBeforeCollection) {
+    CThreadPoolEx pool(10);
+    Pooled owner;
+    for (int i = 0; i < 50; ++i) pool.CreateThread<Pooled>(L"burst")->Run(&owner, &Pooled::Member);
+    ULONGLONG start = GetTickCount64();
+    while (pool.GetCount() > 0 && GetTickCount64() - start < 5000) Sleep(10);
+    EXPECT_EQ(pool.GetCount(), 0u);
+}
+
+TEST(WaitThreadPumpingMessages, DispatchesWhileWaitingAndReturnsAtTheEnd) {
+    struct Owner {
+        int Member(void*) {
+            Sleep(300);
+            return 0;
+        }
+    } owner;
+    static std::vector<ULONGLONG> dispatched;
+    dispatched.clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_APP + 9) {
+            dispatched.push_back(GetTickCount64());
+            if (dispatched.size() < 1000) PostMessageW(h, WM_APP + 9, 0, 0);
+            return 0;
+        }
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.lpszClassName = L"PumpTestWindow";
+    wc.hInstance = GetModuleHandleW(nullptr);
+    RegisterClassW(&wc);
+    HWND window = CreateWindowW(L"PumpTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    CThreadEx<Owner> worker(L"pumped");
+    worker.Run(&owner, &Owner::Member);
+    PostMessageW(window, WM_APP + 9, 0, 0);
+    PostQuitMessage(4);
+    ULONGLONG start = GetTickCount64();
+    WaitThreadPumpingMessages(&worker);
+    ULONGLONG took = GetTickCount64() - start;
+    EXPECT_EQ(worker.IsRunning(), 0);
+    EXPECT_LT(took, 3000u);
+    ASSERT_GE(dispatched.size(), 5u);
+    for (size_t i = 1; i < dispatched.size(); ++i) EXPECT_LT(dispatched[i] - dispatched[i - 1], 200u);
+    MSG msg;
+    bool quitAgain = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) quitAgain |= msg.message == WM_QUIT && msg.wParam == 4;
+    EXPECT_TRUE(quitAgain) << "a WM_QUIT seen while waiting is posted again";
+    DestroyWindow(window);
+}
+
+}  // namespace
