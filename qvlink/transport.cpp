@@ -1,0 +1,274 @@
+#include "transport.h"
+
+#include <ws2tcpip.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "keepalive.h"
+#include "netlog.h"
+#include "qvlink.h"
+#include "slots.h"
+
+namespace qvlink {
+namespace {
+
+constexpr int kSocketBufferBytes = 0x20000;
+const char* const kConnectTo = "CSocketComm::ConnectTo";
+const char* const kOpenConnect = "OpenConnect";
+
+timeval ToTimeval(DWORD ms) {
+    timeval tv;
+    tv.tv_sec = long(ms / 1000);
+    tv.tv_usec = long((ms % 1000) * 1000);
+    return tv;
+}
+
+// Address of the local host (its name, then the first address of that name); 0 when unknown.
+uint32_t LocalHostAddress() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name) != 0) return 0;
+    hostent* host = gethostbyname(name);
+    if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) return 0;
+    uint32_t addr;
+    std::memcpy(&addr, host->h_addr_list[0], sizeof addr);
+    return addr;
+}
+
+// The camera's address: dotted IPv4, else a host name; INADDR_NONE when it cannot be resolved.
+uint32_t CameraAddress(const char* text) {
+    const uint32_t addr = inet_addr(text);
+    if (addr != INADDR_NONE || std::strcmp(text, "255.255.255.255") == 0) return addr;
+    hostent* host = gethostbyname(text);
+    if (!host || host->h_addrtype != AF_INET || !host->h_addr_list || !host->h_addr_list[0]) return INADDR_NONE;
+    uint32_t resolved;
+    std::memcpy(&resolved, host->h_addr_list[0], sizeof resolved);
+    return resolved;
+}
+
+uint16_t PortNumber(const char* text) {
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) return uint16_t(std::atoi(text));
+    servent* service = getservbyname(text, "tcp");
+    return service ? ntohs(service->s_port) : 0;
+}
+
+bool CloseAndFail(SOCKET s) {
+    closesocket(s);
+    return false;
+}
+
+}  // namespace
+
+bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port, int family, int type) {
+    if (*sock != INVALID_SOCKET) return false;
+    WriteNetLogF("02. [ %s ] Start.\n", kConnectTo);
+    SOCKET s = socket(family, type, 0);
+    if (s == INVALID_SOCKET) {
+        WriteNetLogF(">>> [E] [ %s ] Create Socket fail.\n", kConnectTo);
+        WriteNetErrorLog("socket");
+        return false;
+    }
+    WriteNetLogF("03. [ %s ] socket() is OK.\n", kConnectTo);
+
+    if (LocalHostAddress() == 0) {
+        WriteNetLogF(">>> [E] [ %s ] Socket Addr is null.\n", kConnectTo);
+        WriteNetErrorLogText("inet_addr", "Socket address is null.");
+        return CloseAndFail(s);
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
+        WriteNetLogF(">>> [E] [ %s ] Socket bind is fail.\n", kConnectTo);
+        WriteNetErrorLog("bind");
+        return CloseAndFail(s);
+    }
+
+    sockaddr_in remote = {};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = CameraAddress(address);
+    remote.sin_port = htons(PortNumber(port));
+    if (remote.sin_addr.s_addr == INADDR_NONE && std::strcmp(address, "255.255.255.255") != 0) {
+        WriteNetLogF(">>> [E] [ %s ] Socket Addr is null.\n", kConnectTo);
+        WriteNetErrorLogText("inet_addr", "Socket address is null.");
+        return CloseAndFail(s);
+    }
+
+    // Option failures are logged only: the connection works without them.
+    BOOL noDelay = TRUE;
+    if (setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay)) {
+        WriteNetLogF(">>> [E] [ %s ] setsocket option TCP_NODELAY is fail\n", kConnectTo);
+        WriteNetErrorLog("TCP_NODELAY");
+    }
+    int bufferBytes = kSocketBufferBytes;
+    if (setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bufferBytes), sizeof bufferBytes) ||
+        setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bufferBytes), sizeof bufferBytes)) {
+        WriteNetLogF(">>> [E] [ %s ] setsocket option SO_RCVBUF is fail\n", kConnectTo);
+        WriteNetErrorLog("SO_RCVBUF");
+    }
+
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
+        WriteNetLogF(">>> [E] [ %s ]ioctlsocket FIONBIO is Error\n", kConnectTo);
+        return CloseAndFail(s);
+    }
+    if (connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == SOCKET_ERROR &&
+        WSAGetLastError() != WSAEWOULDBLOCK) {
+        WriteNetLogF(">>> [E] [ %s ] connect() is Error\n", kConnectTo);
+        WriteNetErrorLog("connect");
+        return CloseAndFail(s);
+    }
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);   // a refused connect shows up here, not as writable
+    timeval limit = ToTimeval(kConnectWaitMs);
+    const int ready = select(0, nullptr, &writable, &failed, &limit);
+    if (ready == SOCKET_ERROR) WriteNetLogF(">>> [E] [ %s ] select() is Error\n", kConnectTo);
+    if (ready <= 0 || !FD_ISSET(s, &writable)) {
+        int error = ready == 0 ? WSAETIMEDOUT : WSAGetLastError();
+        int length = sizeof error;
+        if (ready > 0) getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+        WriteNetLogF(">>> [E] [ %s ] FD_ISSET is fail\n", kConnectTo);
+        WSASetLastError(error);
+        WriteNetErrorLog("connect");
+        return CloseAndFail(s);
+    }
+    u_long blocking = 0;
+    if (ioctlsocket(s, FIONBIO, &blocking) == SOCKET_ERROR) {
+        WriteNetLogF(">>> [E] [ %s ] ioctlsocket FIONBIO is Error\n", kConnectTo);
+        return CloseAndFail(s);
+    }
+    *sock = s;
+    WriteNetLogF("04. [ %s ] Create Socket success.\n", kConnectTo);
+    return true;
+}
+
+int SendPacket(SOCKET sock, const void* data, size_t length) {
+    const char* p = static_cast<const char*>(data);
+    size_t left = length;
+    while (left > 0) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(sock, &writable);
+        timeval limit = ToTimeval(kSendWaitMs);
+        const int ready = select(0, nullptr, &writable, nullptr, &limit);
+        if (ready == SOCKET_ERROR) {
+            WriteNetErrorLog("select:w");
+            return -1;
+        }
+        if (ready == 0) {
+            SetLastError(WAIT_TIMEOUT);
+            WriteNetErrorLog("send");
+            return -1;
+        }
+        const int chunk = left > 0x40000000 ? 0x40000000 : int(left);
+        const int sent = send(sock, p, chunk, 0);
+        if (sent == SOCKET_ERROR) {
+            WriteNetErrorLog("send");
+            return -1;
+        }
+        p += sent;
+        left -= size_t(sent);
+    }
+    return int(length);
+}
+
+int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs) {
+    if (timeoutMs != INFINITE) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(sock, &readable);
+        timeval limit = ToTimeval(timeoutMs);
+        const int ready = select(0, &readable, nullptr, nullptr, &limit);
+        if (ready <= 0) {
+            DebugOut("SELECT EVENT else\r\n");
+            if (ready == 0) SetLastError(WAIT_TIMEOUT);
+            WriteNetErrorLog("select:r");
+            return ready == 0 ? kWaitTimedOut : -1;
+        }
+    }
+    // Without a time limit the blocking receive itself is the wait; closing the socket ends it.
+    const int chunk = capacity > 0x40000000 ? 0x40000000 : int(capacity);
+    const int n = recv(sock, static_cast<char*>(buffer), chunk, 0);
+    if (n == 0) {
+        SetLastError(ERROR_GRACEFUL_DISCONNECT);
+        WriteNetErrorLog("recv");
+        return 0;
+    }
+    return n < 0 ? -1 : n;
+}
+
+void CloseConnection(SOCKET* sock, HANDLE timer) {
+    DeleteKeepAliveAndWait(timer);
+    {
+        SlotLockGuard lock;
+        ReleaseCamDataSlot(uintptr_t(*sock));
+    }
+    SendLockGuard lock;   // no send is half-way on the socket while it closes
+    shutdown(*sock, SD_BOTH);
+    closesocket(*sock);
+    *sock = INVALID_SOCKET;
+}
+
+}  // namespace qvlink
+
+using namespace qvlink;
+
+extern "C" {
+
+IRF_STATUS OpenConnect(SOCKET* sock, HANDLE* timer, const char* address, const char* port, int family, int type) {
+    if (!sock || !timer || !address || !port) return IRF_ARGUMENT_ERROR;
+    WriteNetLogF("01. [ %s ] Start - pHandle[%d], pTimerID[%d], Dest[%s], Port[%s], Protocol[%d], Type[%d]\n",
+                 kOpenConnect, int(*sock), int(intptr_t(*timer)), address, port, family, type);
+    *sock = INVALID_SOCKET;
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 0), &wsa) != 0) {
+        WSACleanup();
+        WriteNetLogF(">>> [E] [ %s ] Socket Initialize Fail.\n", kOpenConnect);
+        return IRF_SOCKET_INIT_ERROR;
+    }
+    if (type == SOCK_STREAM) {
+        if (!CSocketComm::ConnectTo(sock, address, port, family, type)) {
+            WriteNetLogF(">>> [E] [ %s ] [ QVLIB ] - nType[%d], ConnectTo() Fail.  ==> IRF_HANDLE_ERROR\n",
+                         kOpenConnect, type);
+            return IRF_HANDLE_ERROR;
+        }
+        {
+            SendLockGuard lock;
+            *timer = CreateKeepAliveLocked(*sock);
+        }
+        WriteNetLogF("05. [ %s ] End - ConnectTo OK. Start Alive Packet.\n", kOpenConnect);
+        return IRF_NO_ERROR;
+    }
+    SOCKET s = socket(AF_INET, type, 0);
+    if (s == INVALID_SOCKET) return IRF_HANDLE_ERROR;
+    if (type == SOCK_DGRAM) {
+        BOOL broadcast = TRUE;
+        setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast), sizeof broadcast);
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(uint16_t(std::atoi(port)));
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
+        WriteNetErrorLog("bind");
+        closesocket(s);
+        return IRF_HANDLE_ERROR;
+    }
+    *sock = s;
+    return IRF_NO_ERROR;
+}
+
+IRF_STATUS CloseConnect(SOCKET* sock, HANDLE timer) {
+    if (!sock) return IRF_ARGUMENT_ERROR;
+    // The socket is closed even without a valid timer: a failed timer must not leak the connection.
+    if (*sock != INVALID_SOCKET) CloseConnection(sock, timer);
+    return IRF_NO_ERROR;
+}
+
+}  // extern "C"
