@@ -16,6 +16,7 @@ struct State {
     std::list<std::unique_ptr<DebugObject>> objects;
     std::wstring logFolder;
     LGHANDLE ownObject = 0;
+    LGHANDLE lastIssued = 0;
     FileHandle globalPipe;
 };
 
@@ -24,14 +25,19 @@ State& TheState() {
     return *state;
 }
 
+// The tick count names a handle, but a deleted handle is never issued again: a
+// client still holding it must get "unknown handle", not reach a newer object.
 LGHANDLE UniqueHandle(LGHANDLE candidate) {
-    const auto& objects = TheState().objects;
-    const bool taken = std::any_of(objects.begin(), objects.end(),
+    State& state = TheState();
+    const bool taken = std::any_of(state.objects.begin(), state.objects.end(),
                                    [&](const auto& o) { return o->handle == candidate; });
-    if (candidate != 0 && !taken) return candidate;
-    LGHANDLE largest = 0;
-    for (const auto& o : objects) largest = std::max(largest, o->handle);
-    return largest + 1;
+    if (candidate == 0 || taken || candidate <= state.lastIssued) {
+        LGHANDLE largest = state.lastIssued;
+        for (const auto& o : state.objects) largest = std::max(largest, o->handle);
+        candidate = largest + 1;
+    }
+    state.lastIssued = candidate;
+    return candidate;
 }
 
 }  // namespace

@@ -195,6 +195,27 @@ TEST(LogtraceConsolePipe, BrokenViewersAreGivenUp) {
     }
 }
 
+// A viewer that connects but stops reading fills the pipe; a write then gives up after a while
+// instead of stalling the writer for good, and the failure is reported like any other.
+TEST(LogtraceConsolePipe, AViewerThatStopsReadingStallsAWriteOnlyForAWhile) {
+    ForgetViewers(L"deaf");
+    const LGHANDLE h = LGAPI_CreateObject(L"deaf", LG_MODE_OWN_PIPE, 7, nullptr);
+    ASSERT_NE(h, 0u);
+    const std::string ownLogBefore = ReadLogText(TodayLogPath(L"qv_debug_sdk"));
+    const std::wstring text(1000, L'd');  // two records fill the pipe's 4096 bytes
+    const ULONGLONG start = ::GetTickCount64();
+    int written = 0;
+    while (written < 20 && LGAPI_DebugOutputFormat(h, 1, L"%s", text.c_str()) == 1) ++written;
+    EXPECT_LT(written, 20);
+    EXPECT_LT(::GetTickCount64() - start, 60000u);
+    const std::string added = ReadLogText(TodayLogPath(L"qv_debug_sdk")).substr(ownLogBefore.size());
+    EXPECT_TRUE(std::regex_search(added, std::regex(R"(\] ERROR : write object console\. 000005B4\r\n)"))) << added;
+    const std::vector<std::wstring> viewers = ViewersOf(L"deaf");
+    LGAPI_DeleteObject(h);
+    ASSERT_EQ(viewers.size(), 1u);
+    EXPECT_TRUE(ViewerEnded(viewers[0]));
+}
+
 struct ExitCase {
     const char* name;
     int mode;

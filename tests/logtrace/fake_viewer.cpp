@@ -3,6 +3,7 @@
 // <pipe>.cmd (its command line, UTF-16), <pipe>.pid (its process id) and <pipe>.rec (every
 // message read: u32 size, then the bytes). Titles change its behaviour for the failure tests:
 //   "exit_early"  exits without connecting;  "stall" never connects (exits after 8 s);
+//   "deaf" connects but never reads, until the library closes its end (at most 60 s);
 //   a file "stall_all" in the folder makes every title stall.
 // A message whose text contains "viewer:exit" makes it exit after recording it.
 #include <windows.h>
@@ -65,6 +66,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     HANDLE pipe = ConnectToPipe(L"\\\\.\\pipe\\" + shortName);
     if (pipe == INVALID_HANDLE_VALUE) return 5;
+    if (title == L"deaf") {
+        // Peeking reads nothing; it fails once the server end is gone.
+        for (int i = 0; i < 600 && ::PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr); ++i) ::Sleep(100);
+        ::CloseHandle(pipe);
+        return 0;
+    }
     HANDLE records = ::CreateFileW((shortName + L".rec").c_str(), FILE_APPEND_DATA,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);

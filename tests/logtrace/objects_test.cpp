@@ -60,6 +60,21 @@ TEST(LogtraceObjects, HandlesCreatedInQuickSuccessionAreDistinctAndNeverZero) {
     for (LGHANDLE h : handles) LGAPI_DeleteObject(h);
 }
 
+TEST(LogtraceObjects, ADeletedHandleIsNeverIssuedAgain) {
+    std::set<LGHANDLE> issued;
+    for (int i = 0; i < 50; ++i) {
+        const LGHANDLE h = LGAPI_CreateObject(L"cycle", LG_MODE_DEBUGGER, 0, nullptr);
+        ASSERT_NE(h, 0u);
+        EXPECT_TRUE(issued.insert(h).second) << "handle " << h << " issued twice";
+        LGAPI_DeleteObject(h);
+        // The stale handle must stay unknown once a newer object exists.
+        const LGHANDLE next = LGAPI_CreateObject(L"cycle", LG_MODE_DEBUGGER, 3, nullptr);
+        EXPECT_EQ(LGAPI_GetOutputFormat(h), LG_UNKNOWN_FORMAT);
+        LGAPI_DeleteObject(next);
+        issued.insert(next);
+    }
+}
+
 TEST(LogtraceObjects, HandlesFromConcurrentThreadsAreDistinct) {
     constexpr int kThreads = 4, kEach = 10;
     std::vector<LGHANDLE> handles(kThreads * kEach);
