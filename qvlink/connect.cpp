@@ -11,8 +11,6 @@ using namespace qvlink;
 
 namespace {
 
-// A camera that accepts TCP and never answers must not hold the caller for ever.
-constexpr DWORD kReplyWaitMs = 5000;
 const char* const kConnect2 = "QVAPI_Connect2";
 
 HANDLE const kNoTimer = INVALID_HANDLE_VALUE;

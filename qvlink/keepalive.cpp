@@ -83,6 +83,24 @@ void DeleteKeepAliveAndWait(HANDLE timer) {
     DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
 }
 
+std::vector<HANDLE> TakeKeepAlivesLocked(SOCKET sock) {
+    std::vector<HANDLE> taken;
+    auto& timers = Timers();
+    for (auto it = timers.begin(); it != timers.end();) {
+        if (it->second.sock == sock) {
+            taken.push_back(it->first);
+            it = timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+void DeleteForgottenAndWait(const std::vector<HANDLE>& timers) {
+    for (HANDLE timer : timers) DeleteTimerQueueTimer(nullptr, timer, INVALID_HANDLE_VALUE);
+}
+
 int SendWithKeepAlive(SOCKET sock, HANDLE* timer, const Packet& packet) {
     if (packet.empty()) return 1;
     SendLockGuard lock;

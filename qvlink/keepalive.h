@@ -10,6 +10,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "packet.h"
 
 namespace qvlink {
@@ -32,6 +34,11 @@ HANDLE CreateKeepAliveLocked(SOCKET sock);
 bool DeleteKeepAliveLocked(HANDLE timer);
 // Without the send lock: forget the timer, then delete it and wait for a callback that is running.
 void DeleteKeepAliveAndWait(HANDLE timer);
+// Under the send lock: forget every keep-alive of the socket and hand their handles over; delete them
+// with DeleteForgottenAndWait once the lock is released.
+std::vector<HANDLE> TakeKeepAlivesLocked(SOCKET sock);
+// Without the send lock: deletes timers already forgotten, waiting for a callback that is running.
+void DeleteForgottenAndWait(const std::vector<HANDLE>& timers);
 bool IsKeepAliveTimer(HANDLE timer);
 // Live keep-alive timers of one socket.
 size_t CountKeepAlives(SOCKET sock);

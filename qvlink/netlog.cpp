@@ -34,6 +34,11 @@ std::string LogPathFor(const SYSTEMTIME& t) {
 }
 
 void DefaultSink(const char* text) { OutputDebugStringA(text); }
+
+struct LastErrorKeeper {
+    DWORD saved = GetLastError();
+    ~LastErrorKeeper() { SetLastError(saved); }
+};
 std::atomic<DebugSink> gSink{DefaultSink};
 
 }  // namespace
@@ -63,6 +68,9 @@ std::string NetLogPath() {
 }
 
 void WriteNetLog(const char* text) {
+    // The connect path logs its line first and the failed call's system message after it: the file
+    // calls here (CreateFile on an existing log sets ERROR_ALREADY_EXISTS) must leave that error alone.
+    const LastErrorKeeper keep;
     SYSTEMTIME t;
     GetLocalTime(&t);
     const std::string path = LogPathFor(t);
@@ -88,6 +96,7 @@ void WriteNetLogF(const char* format, ...) {
 }
 
 void WriteNetErrorLogText(const char* call, const char* message) {
+    const LastErrorKeeper keep;
     SYSTEMTIME t;
     GetLocalTime(&t);
     const std::string path = LogPathFor(t);
@@ -110,7 +119,10 @@ void WriteNetErrorLog(const char* call) {
     SetLastError(code);
 }
 
-void DebugOut(const char* text) { gSink.load()(text); }
+void DebugOut(const char* text) {
+    const LastErrorKeeper keep;
+    gSink.load()(text);
+}
 
 void SetDebugSink(DebugSink sink) { gSink.store(sink ? sink : DefaultSink); }
 

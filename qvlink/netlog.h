@@ -5,6 +5,8 @@
 
 namespace qvlink {
 
+// Every writer here leaves the thread's last error as it found it, so that a failed call can be logged
+// after its own line.
 // Appends "[yyyy/mm/dd hh:mm:ss] <text>" (no line end added). Dropped when the "Log" folder is missing.
 void WriteNetLog(const char* text);
 // printf-style WriteNetLog.

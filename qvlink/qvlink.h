@@ -317,6 +317,7 @@ IRF_STATUS CloseConnect(SOCKET* sock, HANDLE timer);
 IRF_STATUS QVAPI_GetIRImages(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS GetIRImages2(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS GetIRImages(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* record);
+/* The replies to a request: each waits at most 5 s for its packets (then -10). */
 IRF_STATUS GetCamSysData(SOCKET sock, HANDLE* timer, IRF_CAM_SYS_DATA_T* sysData);
 IRF_STATUS GetCamTempTable(SOCKET sock, HANDLE* timer, IRF_CAM_TEMP_TABLE_T* tables);
 

@@ -312,7 +312,7 @@ IRF_STATUS GetCamSysData(SOCKET sock, HANDLE* timer, IRF_CAM_SYS_DATA_T* sys) {
     sys->kind = IRF_KIND_NONE;
     sys->replyValue1 = sys->replyValue2 = 0;
     // No staging of its own: bytes of a following packet stay on the socket for the next reader.
-    PacketReader rd(sock);
+    PacketReader rd(sock, kReplyWaitMs);
     PacketHeader h;
     const int st = rd.ReadHeader(h);
     if (st != IRF_NO_ERROR) return IRF_STATUS(st);
@@ -332,7 +332,7 @@ IRF_STATUS GetCamSysData(SOCKET sock, HANDLE* timer, IRF_CAM_SYS_DATA_T* sys) {
 
 IRF_STATUS GetCamTempTable(SOCKET sock, HANDLE* timer, IRF_CAM_TEMP_TABLE_T* tables) {
     if (!tables || !timer) return IRF_ARGUMENT_ERROR;
-    PacketReader rd(sock);
+    PacketReader rd(sock, kReplyWaitMs);
     // One packet, or 0x37 followed by one more.
     for (int packet = 0; packet < 2; ++packet) {
         PacketHeader h;

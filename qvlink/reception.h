@@ -10,7 +10,12 @@
 
 namespace qvlink {
 
-// GetIRImages2 with a time limit per receive (INFINITE for the stream).
+// Longest wait for the reply to a request (connect sequence, system data, temperature tables): a camera
+// that accepts TCP and never answers must not hold the caller for ever. Frames of the stream are awaited
+// without a limit; closing the socket ends that wait.
+constexpr DWORD kReplyWaitMs = 5000;
+
+// GetIRImages2 with a time limit for the whole packet (INFINITE for the stream).
 int ReceivePacket(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* record, DWORD timeoutMs);
 
 // Values per frame (image and metadata row) for data level 32 and up; 0 for an unknown model.

@@ -209,10 +209,17 @@ void CloseConnection(SOCKET* sock, HANDLE timer) {
         SlotLockGuard lock;
         ReleaseCamDataSlot(uintptr_t(*sock));
     }
-    SendLockGuard lock;   // no send is half-way on the socket while it closes
-    shutdown(*sock, SD_BOTH);
-    closesocket(*sock);
-    *sock = INVALID_SOCKET;
+    std::vector<HANDLE> strays;
+    {
+        SendLockGuard lock;   // no send is half-way on the socket while it closes
+        shutdown(*sock, SD_BOTH);
+        closesocket(*sock);
+        // A sender that raced with the close may have started a timer the caller never saw; left alive it
+        // would keep sending to a socket value that Winsock hands out again.
+        strays = TakeKeepAlivesLocked(*sock);
+        *sock = INVALID_SOCKET;
+    }
+    DeleteForgottenAndWait(strays);
 }
 
 }  // namespace qvlink

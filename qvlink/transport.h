@@ -25,7 +25,8 @@ int SendPacket(SOCKET sock, const void* data, size_t length);
 int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs);
 
 // Closes a connection: deletes the timer (waiting for a running keep-alive), releases the slot keyed
-// by the socket, shuts the socket down, closes it and sets it to INVALID_SOCKET.
+// by the socket, shuts the socket down, closes it, stops any other keep-alive of that socket and sets
+// it to INVALID_SOCKET.
 void CloseConnection(SOCKET* sock, HANDLE timer);
 
 }  // namespace qvlink

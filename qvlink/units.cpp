@@ -110,9 +110,9 @@ IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, f
         const float* row = image + size_t(y) * size_t(width);
         for (int x = left; x < right; ++x) {
             const float t = row[x];
-            if (!(t >= 0.0f)) continue;          // below the histogram (or NaN)
-            const int bin = int(t * 10.0f);
-            if (bin > 700) continue;             // above it
+            // Range checked in float first: a huge or infinite value has no int conversion.
+            if (!(t >= 0.0f && t < 70.1f)) continue;
+            const int bin = int(t * 10.0f);      // 0..700: below 70.1 the product stays below 701
             ++hist[bin];
             ++total;
         }

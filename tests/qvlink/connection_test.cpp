@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,24 @@ TEST_F(Connection, NoListenerFailsWithinTheConnectWait) {
     EXPECT_NE(log.find("ConnectTo() Fail.  ==> IRF_HANDLE_ERROR\n"), std::string::npos);
 }
 
+TEST_F(Connection, ErrorLogCarriesTheFailedCallsMessage) {
+    // A failing connect step writes its own line first, then the system message of the failed call: the
+    // first write must not replace the error that the second one reports.
+    qvlink::WriteNetLog("an earlier line, so that the file exists\n");
+    SetLastError(WSAEADDRINUSE);
+    qvlink::WriteNetLogF(">>> [E] [ %s ] Socket bind is fail.\n", "CSocketComm::ConnectTo");
+    qvlink::DebugOut("");
+    EXPECT_EQ(GetLastError(), DWORD(WSAEADDRINUSE));
+    qvlink::WriteNetErrorLog("bind");
+    EXPECT_EQ(GetLastError(), DWORD(WSAEADDRINUSE));
+    char message[512] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, WSAEADDRINUSE, 0, message,
+                       sizeof message, nullptr) == 0)
+        std::snprintf(message, sizeof message, "error %d\r\n", WSAEADDRINUSE);
+    const std::string log = Log();
+    EXPECT_NE(log.find(std::string("]\tbind\t") + message), std::string::npos) << log;
+}
+
 TEST_F(Connection, UnknownServiceNameGivesPortZero) {
     SOCKET s = INVALID_SOCKET;
     HANDLE timer = nullptr;
@@ -200,6 +219,26 @@ TEST_F(Connection, DisconnectClosesEvenWithoutTimer) {
     EXPECT_EQ(CloseConnect(&t, nullptr), 1) << "a missing timer does not keep the socket open";
     EXPECT_EQ(t, INVALID_SOCKET);
     EXPECT_TRUE(other.CameraReceives(1, 1000).empty());
+}
+
+TEST_F(Connection, CloseStopsEveryKeepAliveOfTheSocket) {
+    // A sender that races with the close can start a timer the closing caller never sees; here a second
+    // handle variable stands for it.
+    for (const bool viaDisconnect : {false, true}) {
+        SCOPED_TRACE(viaDisconnect ? "QVAPI_Disconnect" : "CloseConnect");
+        LoopbackPair pair;
+        SOCKET s = pair.ReleaseLibrary();
+        HANDLE timer = nullptr, raced = nullptr;
+        SendCameraMessage(s, &timer, _IRF_STREAM_START, 0, 0);
+        SendCameraMessage(s, &raced, _IRF_STREAM_STOP, 0, 0);
+        const SOCKET closed = s;
+        ASSERT_EQ(qvlink::CountKeepAlives(closed), 2u);
+        if (viaDisconnect) QVAPI_Disconnect(&s, &timer);
+        else CloseConnect(&s, timer);
+        EXPECT_EQ(s, INVALID_SOCKET);
+        EXPECT_EQ(qvlink::CountKeepAlives(closed), 0u) << "no keep-alive outlives its socket";
+        EXPECT_FALSE(qvlink::IsKeepAliveTimer(raced));
+    }
 }
 
 TEST_F(Connection, ConcurrentSendersKeepOneTimerAndWholePackets) {

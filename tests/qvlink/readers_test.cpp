@@ -66,6 +66,21 @@ TEST(SysData, BadMagicSendsNak) {
     qvlink::DeleteKeepAliveLocked(timer);
 }
 
+TEST(SysData, SilentCameraEndsTheWait) {
+    // The application asks for system data right after connecting; a camera that never answers must not
+    // hold its set-up for ever.
+    LoopbackPair pair;
+    HANDLE timer = nullptr;
+    IRF_CAM_SYS_DATA_T sys;
+    pair.CameraSends(Bytes(7, 0x02));   // part of a header, then nothing
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(GetCamSysData(pair.library(), &timer, &sys), -10);
+    const DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 4000u);
+    EXPECT_LT(took, 15000u);
+    EXPECT_EQ(sys.kind, -1);
+}
+
 TEST(TempTable, BothTablesInOneCall) {
     LoopbackPair pair;
     HANDLE timer = nullptr;

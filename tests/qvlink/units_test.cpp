@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "qvlink.h"
@@ -97,8 +98,21 @@ TEST(FaceTemp, CurveAndLimits) {
     face = 123.0f;
     EXPECT_EQ(GetFaceTemp(wild.data(), a, a, &face, &mean, w), -1000) << "nothing to measure";
     EXPECT_EQ(face, 123.0f);
+    // Values without an int conversion (huge, infinite, NaN) and the top bound itself are skipped too.
+    wild[7] = 1e30f;
+    wild[8] = std::numeric_limits<float>::infinity();
+    wild[9] = std::numeric_limits<float>::quiet_NaN();
+    wild[10] = 70.1f;
+    face = 123.0f;
+    EXPECT_EQ(GetFaceTemp(wild.data(), a, a, &face, &mean, w), -1000) << "still nothing";
     wild[6] = 36.0f;
     EXPECT_EQ(GetFaceTemp(wild.data(), a, a, &face, &mean, w), 1);
+    std::vector<float> single(w * h, -40.0f);
+    single[6] = 36.0f;
+    float singleFace = 0, singleMean = 0;
+    ASSERT_EQ(GetFaceTemp(single.data(), a, a, &singleFace, &singleMean, w), 1);
+    EXPECT_EQ(mean, singleMean) << "only the 36.0 pixel counts";
+    EXPECT_EQ(face, singleFace);
     EXPECT_EQ(GetFaceTemp(nullptr, a, a, &face, &mean, w), -1000);
     EXPECT_EQ(GetFaceTemp(image.data(), a, a, nullptr, &mean, w), -1000);
 }

@@ -488,6 +488,40 @@ TEST_F(SdkWire, CamerasTheApplicationRefusesStillConnect) {
     }
 }
 
+// The older connect always dials port 15001, so this test needs that port and skips when it is taken.
+TEST_F(SdkWire, OlderConnectDialsTheDefaultPortAndRefusesWhatItCannotServe) {
+    struct Case {
+        const char* name;
+        Settings settings;
+        IRF_STATUS status;
+    };
+    const Case cases[] = {
+        {"supported camera", Settings{}, IRF_NO_ERROR},
+        {"model 0x23", Settings{.reportedModelCode = 0x23}, IRF_UNSUPPORTED_MODEL},
+        {"data level 31", Settings{.dataLevel = 31}, IRF_DATA_LEVEL_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera = std::make_unique<CameraSimulator>(c.settings);
+        if (!camera->Start(15001)) GTEST_SKIP() << "port 15001 is taken: " << camera->Error();
+        SdkConnection conn;
+        EXPECT_EQ(QVAPI_Connect(&conn.sock, &conn.timer, "127.0.0.1", &conn.record), c.status);
+        ASSERT_TRUE(camera->WaitForPacket(id::kCamDataRequest, 1, 3s));
+        if (c.status == IRF_NO_ERROR) {
+            EXPECT_NE(conn.sock, INVALID_SOCKET);
+            EXPECT_EQ(conn.record.lastKind, IRF_KIND_CAM_DATA);
+            EXPECT_GE(conn.record.slotIndex, 0);
+            QVAPI_Disconnect(&conn.sock, &conn.timer);
+        } else {
+            EXPECT_EQ(conn.sock, INVALID_SOCKET);
+            EXPECT_EQ(conn.timer, INVALID_HANDLE_VALUE);
+        }
+        EXPECT_TRUE(camera->WaitForConnections(1, 1, 3s)) << "the connection is closed";
+        EXPECT_EQ(camera->Count(id::kCoreInfoRequest), 0u) << "no core-information request";
+        camera->Stop();
+    }
+}
+
 TEST_F(SdkWire, RangeIndexesOutsideTheTablesAreRefused) {
     ASSERT_TRUE(StartCamera(Settings{.rangeMask = 0x0010}));
     SdkConnection conn;
