@@ -90,6 +90,9 @@ int DataLoader::ThreadProc(void*) {
 }
 
 void DataLoader::LoadAndWait() {
+    // A loader that could not start, or ended on a failed wait, would never
+    // answer.
+    if (!thread_.IsRunning()) return;
     SetEvent(loadEvent_);
     WaitForSingleObject(loadDoneEvent_, INFINITE);
 }
@@ -152,12 +155,22 @@ bool DataLoader::LoadFile() {
     std::string errors;
     bool ok = ParseText(bytes, parsed, errors) && parsed.isObject();
     if (!ok) {
-        // The document stays as it was; the unreadable file is kept aside so
-        // that the next save cannot destroy what it held.
+        // The document stays as it was; the unreadable bytes are kept aside
+        // so that the next save cannot destroy what they held. When even that
+        // fails, the file itself is not overwritten until it loads.
         CString aside = filePath_ + L".bad";
-        CopyFileW(filePath_, aside, FALSE);
+        bool keptAside;
+        {
+            ScopedLock fileGuard(fileLock_);
+            keptAside = WriteWholeFile(aside, bytes);
+        }
+        protectFile_ = !keptAside;
         Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > settings file is not valid, kept as [%s]: %s",
                                           aside.GetString(), MultiByteToWide(errors, CP_UTF8).GetString());
+        if (!keptAside)
+            Logger::GetInstance().WriteFormat(
+                L">> [E] < DataLoader > cannot write [%s]: the settings file is not saved until it loads.",
+                aside.GetString());
         bool hasEnvironment;
         {
             ScopedLock guard(documentLock_);
@@ -166,12 +179,14 @@ bool DataLoader::LoadFile() {
         if (!hasEnvironment) WriteEnvironment();
         return false;
     }
+    protectFile_ = false;
     ScopedLock guard(documentLock_);
     document_.swap(parsed);
     return true;
 }
 
 bool DataLoader::SaveFile() {
+    if (protectFile_) return false;
     std::string text;
     {
         ScopedLock guard(documentLock_);

@@ -28,7 +28,8 @@ public:
     HANDLE GetLoadEvent() const { return loadEvent_; }
     HANDLE GetLoadDoneEvent() const { return loadDoneEvent_; }
     HANDLE GetSaveEvent() const { return saveEvent_; }
-    // Signals load and waits for load done.
+    // Signals load and waits for load done; returns at once when the loader
+    // thread no longer runs.
     void LoadAndWait();
 
     // Does nothing while saves are suspended.
@@ -50,7 +51,8 @@ public:
     void WriteEnvironment();
 
     bool LoadFile();
-    // Writes to "<file>.tmp" and moves it over the file; false when that failed.
+    // Writes to "<file>.tmp" and moves it over the file; false when that
+    // failed, or while an unreadable file could not be kept aside.
     bool SaveFile();
     void CreateDefaultFile();
     void ReadEnvironment();
@@ -81,4 +83,7 @@ private:
     Json::Value document_;
     mutable CSection documentLock_;
     CSection fileLock_;
+    // Set while the file on disk is unreadable and no copy of it could be
+    // kept: saves would destroy the only copy.
+    std::atomic<bool> protectFile_{false};
 };

@@ -1,8 +1,13 @@
 #include "app/foundation/thread_pool.h"
 
+#include "app/foundation/logger.h"
+
 #include <vector>
 
 CThreadPoolEx& CThreadPoolEx::GetInstance() {
+    // Pooled workers log, and the pool joins them in its destructor at exit:
+    // the logger built first is destroyed after the pool.
+    Logger::GetInstance();
     static CThreadPoolEx pool;
     return pool;
 }

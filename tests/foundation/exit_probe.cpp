@@ -1,6 +1,7 @@
-// A program on the foundation: loads the settings, starts the log and a pooled
-// worker, and ends through InitInstance returning FALSE. Everything after that
-// (joining the pool, the last log lines) happens in static destructors.
+// A program on the foundation: builds the pool, loads the settings, starts the
+// log and a pooled worker, and ends through InitInstance returning FALSE.
+// Everything after that (joining the pool, the last log lines) happens in
+// static destructors.
 #include "app/foundation/data_loader.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
@@ -24,13 +25,15 @@ class ProbeApp : public CWinApp {
 public:
     BOOL InitInstance() override {
         EnvironmentMan::SetBasePathOverride(FileHelper::GetModuleFolderPath(L"base"));
+        // The pool first: its job still logs when the pool joins it at exit.
+        CThreadPoolEx& pool = CThreadPoolEx::GetInstance();
         DataLoader& loader = DataLoader::GetInstance();
         loader.LoadAndWait();
         Logger& logger = Logger::GetInstance();
         logger.StartWriter();
         logger.StartAutoDelete();
         logger.Write(L"< Halvex > Start.");
-        CThreadPoolEx::GetInstance().CreateThread<SlowJob>(L"probe job")->Run(&g_job, &SlowJob::Run);
+        pool.CreateThread<SlowJob>(L"probe job")->Run(&g_job, &SlowJob::Run);
         return FALSE;
     }
     int ExitInstance() override {

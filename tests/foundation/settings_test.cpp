@@ -110,6 +110,26 @@ TEST(DataLoader, CorruptFileIsKeptAsideAndNeverOverwrittenByAnEmptyDocument) {
     EXPECT_NE(rewritten.find("\"REFRESH_INTERVAL\" : \"321\""), std::string::npos) << rewritten;
 }
 
+TEST(DataLoader, UnreadableFileThatCannotBeKeptAsideIsNeverOverwritten) {
+    std::string broken = "{ \"THERMAL_CAMERA\" : { \"A\" : ";
+    CString folder = FreshFolder(L"settings_unkept");
+    CString path = folder + L"\\halvex_data.json";
+    WriteBytes(path, broken);
+    CreateDirectoryW(path + L".bad", nullptr);  // the copy aside cannot be written
+    EnvironmentMan environment(kBase);
+    DataLoader loader(path, environment);
+    loader.LoadAndWait();
+    loader.RequestSave();
+    loader.LoadAndWait();  // the save goes first
+    EXPECT_FALSE(loader.SaveFile());
+    EXPECT_EQ(ReadBytes(path), broken);
+
+    WriteBytes(path, "{ \"ENVIRONMENT\" : { \"ALM_DELAY\" : \"5\" } }");
+    loader.LoadAndWait();
+    EXPECT_EQ(environment.ALM_DELAY.load(), 5);
+    EXPECT_TRUE(loader.SaveFile()) << "a good load ends the protection";
+}
+
 TEST(DataLoader, WrongTypedValuesCountAsAbsent) {
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@ namespace {
 struct LoopOwner {
     int Member(void*) {
         calls.push_back(GetTickCount64());
+        ++count;
         if (inCall) {
             inCall->store(true);
             Sleep(150);
@@ -23,6 +24,7 @@ struct LoopOwner {
         return static_cast<int>(calls.size()) < stopAfter ? 1 : 0;
     }
     std::vector<ULONGLONG> calls;
+    std::atomic<int> count{0};  // for polling while the worker runs
     int stopAfter = 1000000;
     std::atomic<bool>* inCall = nullptr;
 };
@@ -45,29 +47,42 @@ struct LifeObserver : IThreadObsvr {
     DWORD startThread = 0, endThread = 0;
 };
 
-TEST(CThreadEx, LoopCallsAtOnceThenEveryPeriodAndOnWake) {
-    // Period 400 ms: calls near 0, 400 and 800 ms; a wake at 850 ms must bring
-    // a call long before the next period would (1200 ms).
+TEST(CThreadEx, LoopCallsAtOnceThenEveryPeriod) {
+    // Period 400 ms: calls near 0, 400 and 800 ms.
     LoopOwner owner;
     CThreadEx<LoopOwner> worker(L"loop");
     worker.SetPeriod(400);
     ULONGLONG started = GetTickCount64();
     ASSERT_NE(worker.Run(&owner, &LoopOwner::Member, CString(), 1), 0u);
-    Sleep(850);
-    worker.Wake();
-    ULONGLONG woke = GetTickCount64();
-    Sleep(150);
+    Sleep(1000);
     worker.Stop(INFINITE);
+    ULONGLONG stopped = GetTickCount64();
     ASSERT_GE(owner.calls.size(), 2u);
     EXPECT_LT(owner.calls[0] - started, 300u) << "the first call waits for no period";
-    size_t periodic = 0;
-    for (auto t : owner.calls) periodic += t < woke;
-    EXPECT_GE(periodic, 2u);
-    EXPECT_LE(periodic, 4u);
-    bool wokeCall = false;
-    for (auto t : owner.calls) wokeCall |= (t >= woke && t - woke < 200);
-    EXPECT_TRUE(wokeCall) << "a wake makes the next call happen at once";
+    size_t inFirstSecond = 0;
+    for (auto t : owner.calls) inFirstSecond += t - started < 1000;
+    EXPECT_GE(inFirstSecond, 2u);
+    EXPECT_LE(inFirstSecond, 4u);
+    EXPECT_LE(owner.calls.size(), static_cast<size_t>((stopped - started) / 400 + 2));
     EXPECT_EQ(worker.IsRunning(), 0);
+}
+
+TEST(CThreadEx, WakeCallsAtOnceInsteadOfAfterThePeriod) {
+    // A period of a minute: a second call within the test can only come from
+    // the wake, so the bound can be generous for a busy machine.
+    LoopOwner owner;
+    CThreadEx<LoopOwner> worker(L"wake");
+    worker.SetPeriod(60000);
+    ASSERT_NE(worker.Run(&owner, &LoopOwner::Member, CString(), 1), 0u);
+    ULONGLONG start = GetTickCount64();
+    while (owner.count == 0 && GetTickCount64() - start < 10000) Sleep(5);
+    ASSERT_EQ(owner.count.load(), 1);
+    worker.Wake();
+    start = GetTickCount64();
+    while (owner.count < 2 && GetTickCount64() - start < 10000) Sleep(5);
+    EXPECT_EQ(owner.count.load(), 2);
+    worker.Stop(INFINITE);
+    EXPECT_EQ(owner.count.load(), 2) << "the stop ends the wait without a call";
 }
 
 TEST(CThreadEx, MemberReturningZeroEndsTheLoopAndTellsTheObserver) {
