@@ -3,7 +3,9 @@
 //
 //   scripts/wine-run build/bin/pixbench.exe [--benchmark_filter=REGEX]
 //
-// "px" is time per pixel; the pipeline reports median and p99 milliseconds per frame.
+// "px" is time per pixel; the pipeline reports median and p99 milliseconds per frame, and
+// BM_PipelineSteps the median milliseconds of each step of that frame. The machine may be shared:
+// compare figures taken in the same run, e.g. with --benchmark_repetitions=5.
 #include <windows.h>
 #include <malloc.h>
 
@@ -341,77 +343,126 @@ void BM_Memcpy(benchmark::State& state)
 
 // ---- Whole per-frame sequence of a live view ----
 
-void BM_Pipeline(benchmark::State& state)
-{
-    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    const bool worst = state.range(2) != 0;
-    const auto cfg = bench::MakeConfig(w, h);
-    __thermal_camera_isp_sdk_error_code__ code;
-    const PXCORE_HANDLE e = PXCORE_CreateObject(&cfg, nullptr, &code);
-    const size_t n = static_cast<size_t>(w) * h;
-    const std::vector<uint16_t> scene = bench::MakeRawScene(w, h);
-    std::vector<uint16_t> raw = scene;
-    std::vector<float> t(n), corrected(n), levels(257), values(std::max(3200, std::max(w, h)));
-    std::vector<uint8_t> grey(n), colour(n * 4), iso(n * 4), mask(n);
+// The steps of one frame, for the breakdown: each step's time is taken from the end of the previous one.
+enum Step { kRaw2Temp, kOwnCorrections, kBlur, kSharpen, kStats, kHistograms, kGrey, kPalette, kIso, kProfile,
+            kMasks, kStepCount };
+const char* const kStepNames[kStepCount] = {"raw2temp", "own_corr", "blur", "sharpen", "stats", "hist",
+                                            "grey", "palette", "iso", "profile", "masks"};
 
-    // Slot 0 the whole image; ROIs 1..5 (rectangle, ellipse, polygon, line, spot) or 1..19 (worst case).
-    const int rois = worst ? 19 : 5;
-    __thermal_camera_isp_sdk_roi_config_param__ all;
-    std::memset(&all, 0, sizeof all);
-    all.enabled = 1;
-    all.type = 2;
-    all.width = w;
-    all.height = h;
-    PXCORE_SetROI(e, &all, 0);
-    bench::SetMixedRois(e, w, h, rois, false);
-    __thermal_camera_isp_sdk_palette_config_param__ pal{};
-    pal.palette = 4;
-    pal.bitsPerPixel = 32;
-    PXCORE_SetPalette(e, &pal);
-    for (int i = 0; i < 2; ++i) {
-        __thermal_camera_isp_sdk_isotherm_config_param_v2__ band{};
-        band.enabled = 1;
-        band.tempMin = 60.0f + 100.0f * i;
-        band.tempMax = 120.0f + 100.0f * i;
-        band.color = 0x0000FF00;
-        band.alpha = 1.0f;
-        PXCORE_SetIsotherm_v2(e, &band, i);
-    }
-    const __thermal_camera_isp_sdk_thermal_correction_information__ own{0.9f, 22.0f, 0.98f, 0.0f};
-    const int ownCorrections = worst ? 19 : 1;
-
-    std::vector<double> ms;
-    ms.reserve(static_cast<size_t>(state.max_iterations));
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        PXCORE_MirrorFlip(e, raw.data(), 0, 0);
-        PXCORE_Raw2Temp(e, t.data(), raw.data(), bench::kRange);
-        __thermal_camera_isp_sdk_roi_statistics__ stats[20];
-        for (int i = 1; i <= ownCorrections; ++i) {
-            std::memcpy(corrected.data(), t.data(), n * 4);  // the SDK's TempCorr2 copy
-            PXCORE_TempCorr(e, corrected.data(), &own, bench::kRange);
-            PXCORE_GetROIStats(e, &stats[i], corrected.data(), i);
+// One engine object set up as a live view: slot 0 the whole image; ROIs 1..5 (rectangle, ellipse,
+// polygon, line, spot) or 1..19 (worst case), box blur 2, sharpening, 2 isotherm bands, mode-0 AGC and a
+// 32-bit palette.
+class LiveView {
+public:
+    LiveView(int w, int h, bool worst)
+        : n_(static_cast<size_t>(w) * h), rois_(worst ? 19 : 5), ownCorrections_(worst ? 19 : 1)
+    {
+        const auto cfg = bench::MakeConfig(w, h);
+        __thermal_camera_isp_sdk_error_code__ code;
+        e_ = PXCORE_CreateObject(&cfg, nullptr, &code);
+        raw_ = bench::MakeRawScene(w, h);
+        t_.resize(n_);
+        corrected_.resize(n_);
+        levels_.resize(257);
+        values_.resize(std::max(3200, std::max(w, h)));
+        grey_.resize(n_);
+        colour_.resize(n_ * 4);
+        iso_.resize(n_ * 4);
+        mask_.resize(n_);
+        __thermal_camera_isp_sdk_roi_config_param__ all;
+        std::memset(&all, 0, sizeof all);
+        all.enabled = 1;
+        all.type = 2;
+        all.width = w;
+        all.height = h;
+        PXCORE_SetROI(e_, &all, 0);
+        bench::SetMixedRois(e_, w, h, rois_, false);
+        __thermal_camera_isp_sdk_palette_config_param__ pal{};
+        pal.palette = 4;
+        pal.bitsPerPixel = 32;
+        PXCORE_SetPalette(e_, &pal);
+        for (int i = 0; i < 2; ++i) {
+            __thermal_camera_isp_sdk_isotherm_config_param_v2__ band{};
+            band.enabled = 1;
+            band.tempMin = 60.0f + 100.0f * i;
+            band.tempMax = 120.0f + 100.0f * i;
+            band.color = 0x0000FF00;
+            band.alpha = 1.0f;
+            PXCORE_SetIsotherm_v2(e_, &band, i);
         }
-        PXCORE_BoxBlur(e, t.data(), 2);
-        PXCORE_SharpeningFilter(e, t.data());
-        for (int i = 0; i <= rois; ++i) PXCORE_GetROIStats(e, &stats[i], t.data(), i);
+    }
+    ~LiveView() { PXCORE_DeleteObject(e_); }
+
+    // One frame; `mark(step)` is called at the end of every step.
+    template <class Mark>
+    void Frame(Mark&& mark)
+    {
+        const __thermal_camera_isp_sdk_thermal_correction_information__ own{0.9f, 22.0f, 0.98f, 0.0f};
+        PXCORE_MirrorFlip(e_, raw_.data(), 0, 0);
+        PXCORE_Raw2Temp(e_, t_.data(), raw_.data(), bench::kRange);
+        mark(kRaw2Temp);
+        __thermal_camera_isp_sdk_roi_statistics__ stats[20];
+        for (int i = 1; i <= ownCorrections_; ++i) {
+            std::memcpy(corrected_.data(), t_.data(), n_ * 4);  // the SDK's TempCorr2 copy
+            PXCORE_TempCorr(e_, corrected_.data(), &own, bench::kRange);
+            PXCORE_GetROIStats(e_, &stats[i], corrected_.data(), i);
+        }
+        mark(kOwnCorrections);
+        PXCORE_BoxBlur(e_, t_.data(), 2);
+        mark(kBlur);
+        PXCORE_SharpeningFilter(e_, t_.data());
+        mark(kSharpen);
+        for (int i = 0; i <= rois_; ++i) PXCORE_GetROIStats(e_, &stats[i], t_.data(), i);
+        mark(kStats);
         __thermal_camera_isp_sdk_histogram_config__ hc{};
         hc.binCount = 256;
         hc.min = stats[0].min;
         hc.max = stats[0].max;
         int32_t counts[256];
         float edges[257];
-        PXCORE_GetHistogram(e, counts, edges, t.data(), &hc);
-        PXCORE_GetHistogram(e, counts, edges, t.data(), &hc);
+        PXCORE_GetHistogram(e_, counts, edges, t_.data(), &hc);
+        PXCORE_GetHistogram(e_, counts, edges, t_.data(), &hc);
+        mark(kHistograms);
         __thermal_camera_isp_sdk_agc_config_param__ agc{0, stats[0].min, stats[0].max, 0, 0, 0.0f};
-        PXCORE_GetGreyImage(e, grey.data(), levels.data(), t.data(), &agc);
-        PXCORE_GetPalettedImage(e, colour.data(), grey.data());
-        PXCORE_GetIsoImage_v2(e, iso.data(), colour.data(), grey.data(), levels.data(), t.data());
+        PXCORE_GetGreyImage(e_, grey_.data(), levels_.data(), t_.data(), &agc);
+        mark(kGrey);
+        PXCORE_GetPalettedImage(e_, colour_.data(), grey_.data());
+        mark(kPalette);
+        PXCORE_GetIsoImage_v2(e_, iso_.data(), colour_.data(), grey_.data(), levels_.data(), t_.data());
+        mark(kIso);
         __thermal_camera_isp_sdk_profile_plot_config__ pc{};
         pc.statistic = 2;
         int32_t count;
-        PXCORE_GetProfilePlot(e, values.data(), &count, t.data(), &pc);
-        for (int i = 1; i <= rois; ++i) PXCORE_GetROIMask(e, i, mask.data());
+        PXCORE_GetProfilePlot(e_, values_.data(), &count, t_.data(), &pc);
+        mark(kProfile);
+        for (int i = 1; i <= rois_; ++i) PXCORE_GetROIMask(e_, i, mask_.data());
+        mark(kMasks);
+    }
+
+private:
+    size_t n_;
+    int rois_, ownCorrections_;
+    PXCORE_HANDLE e_ = 0;
+    std::vector<uint16_t> raw_;
+    std::vector<float> t_, corrected_, levels_, values_;
+    std::vector<uint8_t> grey_, colour_, iso_, mask_;
+};
+
+double Median(std::vector<double>& v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_Pipeline(benchmark::State& state)
+{
+    LiveView view(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        view.Frame([](int) {});
         const auto t1 = Clock::now();
         const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
@@ -422,7 +473,25 @@ void BM_Pipeline(benchmark::State& state)
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     }
-    PXCORE_DeleteObject(e);
+}
+
+// The same frame with a clock reading after every step: median milliseconds per step, to show where a
+// frame's time goes.
+void BM_PipelineSteps(benchmark::State& state)
+{
+    LiveView view(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    std::vector<double> steps[kStepCount];
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto last = t0;
+        view.Frame([&](int step) {
+            const auto now = Clock::now();
+            steps[step].push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+        state.SetIterationTime(std::chrono::duration<double>(last - t0).count());
+    }
+    for (int i = 0; i < kStepCount; ++i) state.counters[kStepNames[i]] = Median(steps[i]);
 }
 
 // ---- Creation of one object ----
@@ -507,6 +576,12 @@ BENCHMARK(BM_Pipeline)
     ->Args({1024, 768, 1})
     ->ArgNames({"w", "h", "worst"})
     ->Iterations(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineSteps)
+    ->Args({1024, 768, 0})
+    ->ArgNames({"w", "h", "worst"})
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateObject)->Args({1024, 768})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,10 +10,21 @@
 namespace pixcore {
 namespace {
 
-// Bin of a temperature for the equalisation histogram: truncated, kept within 0..255, NaN in bin 0.
-inline int32_t EqualisationBin(float t, float low, float scale)
+// The counting slot of each pixel for the equalisation histogram: outside the mask 258, below the span
+// 256, above it 257, else its bin, (T - low) x scale truncated and kept within 0..255 with NaN in bin 0
+// (written without branches, so that the loop vectorises).
+void EqualisationSlots(const float* t, const uint8_t* mask, int32_t* slot, int32_t n, float low, float high,
+                       float scale)
 {
-    return TruncClamp((t - low) * scale, 0, 255, 0);
+    for (int32_t x = 0; x < n; ++x) {
+        const float v = t[x];
+        float f = (v - low) * scale;
+        f = f >= 255.0f ? 255.0f : f;
+        f = f <= 0.0f ? 0.0f : f;
+        const int32_t bin = static_cast<int32_t>(f == f ? f : 0.0f);  // NaN in bin 0
+        const int32_t ranged = v < low ? 256 : (v > high ? 257 : bin);
+        slot[x] = mask[x] == 0 ? 258 : ranged;
+    }
 }
 
 } // namespace
@@ -45,7 +56,7 @@ void ISPVAR::AgcLinear(uint8_t* grey, float* levels, const float* t, const AgcRe
         // high == low: every grey value is 0.
         if (n > 0) std::memset(grey, 0, static_cast<size_t>(n));
     } else {
-        ScaleToBytes(t, grey, n, low, scale);
+        ScaleToBytesFast(t, grey, n, low, scale);
     }
     const float step = 1.0f / scale;
     for (int j = 0; j < kLevelCount; ++j) levels[j] = static_cast<float>(j) * step + low;
@@ -66,20 +77,32 @@ void ISPVAR::AgcEqualise(uint8_t* grey, float* levels, const float* t, const Agc
     const RoiBounds& b = roiBounds[agc.roiIndex];
     // Mask pixels lie inside the ROI's bounds, so only that box is walked.
     if (b.left <= b.right && b.top <= b.bottom) {
+        // A chunk's slots in a vectorisable pass, then the counting: 0..255 the bins, 256 below the span,
+        // 257 above it, 258 outside the mask; eight interleaved tables so that neighbouring pixels in one
+        // slot do not wait on each other.
+        constexpr int32_t kChunk = 512;
+        int32_t slot[kChunk];
+        int32_t split[8][260] = {};
         for (int32_t y = b.top; y <= b.bottom; ++y) {
             const int64_t row = static_cast<int64_t>(y) * width;
-            for (int32_t x = b.left; x <= b.right; ++x) {
-                if (mask[row + x] == 0) continue;
-                const float v = t[row + x];
-                if (v < low) {
-                    ++below;
-                } else if (v > high) {
-                    ++above;
-                } else {
-                    ++bins[EqualisationBin(v, low, scale)];
+            for (int32_t x0 = b.left; x0 <= b.right; x0 += kChunk) {
+                const int32_t n = b.right - x0 + 1 < kChunk ? b.right - x0 + 1 : kChunk;
+                EqualisationSlots(t + row + x0, mask + row + x0, slot, n, low, high, scale);
+                int32_t x = 0;
+                for (; x + 8 <= n; x += 8) {
+                    for (int k = 0; k < 8; ++k) ++split[k][slot[x + k]];
                 }
+                for (; x < n; ++x) ++split[x & 7][slot[x]];
             }
         }
+        auto total = [&split](int i) {
+            int64_t sum = 0;
+            for (const auto& table : split) sum += table[i];
+            return sum;
+        };
+        for (int i = 0; i < 256; ++i) bins[i] = total(i);
+        below = total(256);
+        above = total(257);
     }
 
     const int64_t plateau = agc.plateau;
@@ -126,8 +149,16 @@ void ISPVAR::AgcEqualise(uint8_t* grey, float* levels, const float* t, const Agc
     uint8_t bin[kBlock];
     for (int64_t i = 0; i < n; i += kBlock) {
         const int64_t count = n - i < kBlock ? n - i : kBlock;
-        ScaleToBytes(t + i, bin, count, low, scale);
-        for (int64_t k = 0; k < count; ++k) grey[i + k] = lut[bin[k]];
+        ScaleToBytesFast(t + i, bin, count, low, scale);
+        int64_t k = 0;
+        for (; k + 8 <= count; k += 8) {
+            uint64_t b8;
+            std::memcpy(&b8, bin + k, sizeof b8);
+            uint64_t g8 = 0;
+            for (int j = 0; j < 8; ++j) g8 |= uint64_t{lut[(b8 >> (8 * j)) & 0xFF]} << (8 * j);
+            std::memcpy(grey + i + k, &g8, sizeof g8);
+        }
+        for (; k < count; ++k) grey[i + k] = lut[bin[k]];
     }
 
     bool used[kLevelCount] = {};
@@ -192,8 +223,10 @@ void ISPVAR::AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc)
                     count[i] += ok ? 1 : 0;
                 }
             }
+            // An empty window has a sum of exactly +0, so dividing it by 1 gives the 0 it stands for,
+            // and the division needs no condition (the loop vectorises).
             for (int32_t i = 0; i < n; ++i) {
-                hrow[x0 + i] = count[i] > 0 ? sum[i] / static_cast<float>(count[i]) : 0.0f;
+                hrow[x0 + i] = sum[i] / static_cast<float>(count[i] + (count[i] == 0 ? 1 : 0));
             }
         }
     }
@@ -222,11 +255,12 @@ void ISPVAR::AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc)
             uint8_t* o = out + row + x0;
             for (int32_t i = 0; i < n; ++i) {
                 // No qualifying entry (possible when high < low): no enhancement for this pixel.
-                const float average = count[i] > 0 ? sum[i] / static_cast<float>(count[i]) : 0.0f;
+                const float average = sum[i] / static_cast<float>(count[i] + (count[i] == 0 ? 1 : 0));
                 float v = static_cast<float>(g[i]) - average * gain;
                 v = v > 255.0f ? 255.0f : v;
                 v = v < 0.0f ? 0.0f : v;
-                o[i] = TruncToByte(v);
+                // v is now within 0..255 or NaN, which TruncToByte makes 0.
+                o[i] = static_cast<uint8_t>(static_cast<int32_t>(v == v ? v : 0.0f));
             }
         }
     }

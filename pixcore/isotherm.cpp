@@ -1,6 +1,7 @@
 // Isotherm bands painted over a 32-bit colour image.
 #include <cstring>
 
+#include "cpu_features.h"
 #include "float_convert.h"
 #include "ispvar.h"
 
@@ -19,10 +20,18 @@ Bgr FromColor(uint32_t color)
 // Colours the pixels of one band: the band's source of colour, its palette scale and its alpha.
 class BandPainter {
 public:
+    BandPainter() = default;
     BandPainter(const IsothermBand& band, float lo, float hi, const uint8_t* palette)
         : fixed_(FromColor(band.color)), palette_(palette), lo_(lo), hi_(hi), alpha_(band.alpha),
           blend_(band.alpha < 1.0f), step_((hi - lo) / 255.0f)
     {
+        // Both parts of a blend depend on one byte each: tabulated once per band instead of per pixel.
+        if (blend_) {
+            for (int i = 0; i < 256; ++i) {
+                colourPart_[i] = TruncSaturate(static_cast<float>(i) * alpha_);
+                sourcePart_[i] = TruncSaturate(static_cast<float>(i) * (1.0f - alpha_));
+            }
+        }
     }
 
     // A fixed colour without blending paints one constant pixel value.
@@ -59,16 +68,17 @@ public:
 private:
     uint8_t Blend(uint8_t colour, uint8_t source) const
     {
-        const int64_t v = static_cast<int64_t>(TruncSaturate(static_cast<float>(colour) * alpha_)) +
-                          TruncSaturate(static_cast<float>(source) * (1.0f - alpha_));
+        const int64_t v = static_cast<int64_t>(colourPart_[colour]) + sourcePart_[source];
         return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
 
-    Bgr fixed_;
-    const uint8_t* palette_;
-    float lo_, hi_, alpha_;
-    bool blend_;
-    float step_;
+    Bgr fixed_{};
+    const uint8_t* palette_ = nullptr;
+    float lo_ = 0, hi_ = 0, alpha_ = 1;
+    bool blend_ = false;
+    float step_ = 0;
+    int32_t colourPart_[256]{};  // trunc(c x alpha)
+    int32_t sourcePart_[256]{};  // trunc(s x (1 - alpha))
 };
 
 // Palette of a band, or null for its fixed colour. An index outside 0..12 uses the fixed colour.
@@ -84,6 +94,55 @@ IsothermBand BandOf(const IsothermV2& iso)
     static_assert(sizeof(IsothermBand) <= sizeof(IsothermV2));
     std::memcpy(&band, &iso, sizeof(band));
     return band;
+}
+
+// A global version-2 band ready to paint: its record and its painter.
+struct GlobalBand {
+    IsothermBand band{};
+    BandPainter painter;
+};
+
+// One global band over a run of n pixels.
+[[gnu::always_inline]] inline void PaintGlobalBody(const GlobalBand& g, uint8_t* out, const uint8_t* source,
+                                                   const uint8_t* grey, const float* t, int64_t n)
+{
+    const IsothermBand& band = g.band;
+    const BandPainter& painter = g.painter;
+    uint32_t* px = reinterpret_cast<uint32_t*>(out);
+    if (band.trackByColor == 1) {
+        const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
+        const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
+        if (painter.Constant()) {
+            const uint32_t paint = painter.ConstantPixel();
+            for (int64_t i = 0; i < n; ++i) px[i] = gmin <= grey[i] && grey[i] <= gmax ? paint : px[i];
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                if (gmin <= grey[i] && grey[i] <= gmax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+            }
+        }
+    } else {
+        const float bandMin = band.tempMin, bandMax = band.tempMax;
+        if (painter.Constant()) {
+            const uint32_t paint = painter.ConstantPixel();
+            for (int64_t i = 0; i < n; ++i) px[i] = bandMin <= t[i] && t[i] <= bandMax ? paint : px[i];
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                if (bandMin <= t[i] && t[i] <= bandMax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+            }
+        }
+    }
+}
+
+void PaintGlobal(const GlobalBand& g, uint8_t* out, const uint8_t* source, const uint8_t* grey, const float* t,
+                 int64_t n)
+{
+    PaintGlobalBody(g, out, source, grey, t, n);
+}
+
+__attribute__((target("avx2"))) void PaintGlobalAvx2(const GlobalBand& g, uint8_t* out, const uint8_t* source,
+                                                     const uint8_t* grey, const float* t, int64_t n)
+{
+    PaintGlobalBody(g, out, source, grey, t, n);
 }
 
 } // namespace
@@ -119,37 +178,35 @@ void ISPVAR::GetIsoImageV2(uint8_t* out, const uint8_t* source, const uint8_t* g
 {
     const int64_t n = PixelCount();
     if (n <= 0) return;
-    std::memcpy(out, source, static_cast<size_t>(n) * 4);
 
+    // The copy and the global bands a block of pixels at a time, while the block is in the cache. Each
+    // band still reads only the source image and the block's pixels take the bands in index order, so
+    // the result is that of whole-image passes one after the other.
+    GlobalBand bands[kIsothermCount];
+    int count = 0;
     for (const IsothermV2& iso : isothermsV2) {
         if (iso.enabled == 0) continue;
         const IsothermBand band = BandOf(iso);
         if (band.trackByColor == 1) {
             const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
             const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
-            const BandPainter painter(band, levels[gmin], levels[gmax], BandPalette(band, *this));
-            if (painter.Constant()) {
-                const uint32_t paint = painter.ConstantPixel();
-                uint32_t* px = reinterpret_cast<uint32_t*>(out);
-                for (int64_t i = 0; i < n; ++i) px[i] = gmin <= grey[i] && grey[i] <= gmax ? paint : px[i];
-            } else {
-                for (int64_t i = 0; i < n; ++i) {
-                    if (gmin <= grey[i] && grey[i] <= gmax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
-                }
-            }
+            bands[count++] = GlobalBand{band, BandPainter(band, levels[gmin], levels[gmax], BandPalette(band, *this))};
         } else if (band.trackByColor == 0) {
             const float hi = levels[255] < band.tempMax ? levels[255] : band.tempMax;
             const float lo = levels[0] > band.tempMin ? levels[0] : band.tempMin;
-            const BandPainter painter(band, lo, hi, BandPalette(band, *this));
-            const float bandMin = band.tempMin, bandMax = band.tempMax;
-            if (painter.Constant()) {
-                const uint32_t paint = painter.ConstantPixel();
-                uint32_t* px = reinterpret_cast<uint32_t*>(out);
-                for (int64_t i = 0; i < n; ++i) px[i] = bandMin <= t[i] && t[i] <= bandMax ? paint : px[i];
+            bands[count++] = GlobalBand{band, BandPainter(band, lo, hi, BandPalette(band, *this))};
+        }
+    }
+    const bool wide = HasAvx2();
+    constexpr int64_t kBlock = 4096;
+    for (int64_t start = 0; start < n; start += kBlock) {
+        const int64_t m = n - start < kBlock ? n - start : kBlock;
+        std::memcpy(out + 4 * start, source + 4 * start, static_cast<size_t>(m) * 4);
+        for (int b = 0; b < count; ++b) {
+            if (wide) {
+                PaintGlobalAvx2(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
             } else {
-                for (int64_t i = 0; i < n; ++i) {
-                    if (bandMin <= t[i] && t[i] <= bandMax) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
-                }
+                PaintGlobal(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
             }
         }
     }

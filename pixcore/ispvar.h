@@ -2,6 +2,7 @@
 // Every buffer is made at creation; operations never allocate.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "isp_buffer.h"
@@ -20,6 +21,8 @@ constexpr int kMaxRoiPoints = 20;
 constexpr int kMaxProfileSamples = 3200;
 constexpr int kRadianceEntries = 1600000;
 constexpr int kInverseEntries = 1000000;
+constexpr int kCorrectionMemoBits = 16;
+constexpr int kCorrectionMemoSlots = 1 << kCorrectionMemoBits;
 
 using InitialConfig = __thermal_camera_isp_initial_configuration__;
 using RoiRecord = __thermal_camera_isp_sdk_roi_config_param__;
@@ -37,6 +40,12 @@ struct RangeTable {
     uint16_t rawMin = 0, rawMax = 0, rawSpan = 0;
     float tempMin = 0, tempMax = 0, tempSpan = 0, slope = 0;
     IspBuffer<float> table;  // temperature of every raw value
+};
+
+// The constants the correction memo was filled for (temperature.cpp). No call's constants are all
+// zero bytes (0.95 / et never is), so a new object's memo is emptied by its first use.
+struct CorrectionMemoKey {
+    uint8_t bytes[32];
 };
 
 struct RoiBounds {
@@ -143,6 +152,11 @@ private:
     IspBuffer<uint32_t> combinedMask;
     IspBuffer<float> radiance;
     IspBuffer<float> inverse;
+    // Memo of whole-image correction results by radiance-table index (temperature.cpp).
+    mutable CorrectionMemoKey memoKey{};
+    mutable IspBuffer<uint8_t> memoTags;
+    mutable IspBuffer<float> memoValues;
+    mutable std::atomic<bool> memoBusy{false};
     int32_t blurRadius = 0;
     IspBuffer<double> blurSat;
     IspBuffer<float> blurWeights;

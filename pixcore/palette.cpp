@@ -5,6 +5,23 @@
 #include "ispvar.h"
 
 namespace pixcore {
+namespace {
+
+// out[i] = lut[grey[i]]: eight grey values per load, taken apart in a register.
+template <class T>
+void LookUp(T* out, const uint8_t* grey, int64_t n, const T* lut)
+{
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t g;
+        std::memcpy(&g, grey + i, sizeof g);
+        T* o = out + i;
+        for (int k = 0; k < 8; ++k) o[k] = lut[(g >> (8 * k)) & 0xFF];
+    }
+    for (; i < n; ++i) out[i] = lut[grey[i]];
+}
+
+} // namespace
 
 int32_t ISPVAR::SetPalette(const PaletteRecord& record)
 {
@@ -32,8 +49,7 @@ int32_t ISPVAR::GetPalettedImage(uint8_t* image, const uint8_t* grey)
             const uint32_t b = pal[3 * k], g = pal[3 * k + 1], r = pal[3 * k + 2];
             lut16[k] = static_cast<uint16_t>((b >> 3) << 11 | (g >> 2) << 5 | (r >> 3));
         }
-        uint16_t* out = reinterpret_cast<uint16_t*>(image);
-        for (int64_t i = 0; i < n; ++i) out[i] = lut16[grey[i]];
+        LookUp(reinterpret_cast<uint16_t*>(image), grey, n, lut16);
         return SUCCESS;
     }
     case 24: {
@@ -61,7 +77,7 @@ int32_t ISPVAR::GetPalettedImage(uint8_t* image, const uint8_t* grey)
                        static_cast<uint32_t>(pal[3 * k + 2]) << 16;
         }
         uint32_t* out = reinterpret_cast<uint32_t*>(image);
-        for (int64_t i = 0; i < n; ++i) out[i] = lut32[grey[i]];
+        LookUp(out, grey, n, lut32);
         return SUCCESS;
     }
     default:

@@ -171,6 +171,69 @@ void CorrectBlock(float* t, int n, const ModelConstants& m, const float* radianc
     }
 }
 
+// correct() through the object's memo of results by radiance-table index. Inside the table a result
+// depends on nothing but that index (and the call's constants), and a frame converted from raw values
+// holds a few thousand distinct indexes spread over megabytes of the radiance table: read per pixel,
+// nearly every pixel pulls a cache line from far memory. The memo keeps the results the frame needs
+// close by. Direct-mapped by the index's low bits, tagged with its high bits. Each result is computed
+// by CorrectOne, and pixels outside the table never enter the memo, so the output is exactly
+// CorrectOne's for every pixel. The entries stay valid for as long as the call's constants stay the
+// same (a live view corrects every frame alike); other constants empty the memo first.
+constexpr uint8_t kEmptyTag = 0xFF;  // indexes stay below 2^21: their tags never reach 0xFF
+static_assert((kRadianceEntries >> kCorrectionMemoBits) < kEmptyTag);
+
+// Everything a memo entry depends on besides the index, compared bit for bit.
+struct MemoKey {
+    ModelConstants model;
+    float lo, hi;
+};
+static_assert(sizeof(MemoKey) <= sizeof(CorrectionMemoKey));
+
+void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse,
+                 float lo, float hi, CorrectionMemoKey& key, uint8_t* tags, float* values)
+{
+    constexpr int32_t kSlotMask = kCorrectionMemoSlots - 1;
+    CorrectionMemoKey wanted{};
+    const MemoKey k{m, lo, hi};
+    std::memcpy(wanted.bytes, &k, sizeof k);
+    if (std::memcmp(wanted.bytes, key.bytes, sizeof wanted.bytes) != 0) {
+        std::memset(tags, kEmptyTag, kCorrectionMemoSlots);
+        key = wanted;
+    }
+    int32_t index[kBlock];
+    int32_t missed[kBlock];
+    for (int64_t base = 0; base < n; base += kBlock) {
+        const int count = n - base < kBlock ? static_cast<int>(n - base) : kBlock;
+        float* block = t + base;
+        for (int k = 0; k < count; ++k) {
+            const float f = (block[k] + 100.0f) * 1000.0f;
+            const bool ok = f > -1.0f && f < kRadianceIndexLimit;
+            const int32_t i = static_cast<int32_t>(ok ? f : 0.0f);
+            index[k] = ok ? i : -1;
+        }
+        int misses = 0;
+        for (int k = 0; k < count; ++k) {
+            const int32_t i = index[k];
+            const int32_t slot = i & kSlotMask;
+            if (i >= 0 && tags[slot] == static_cast<uint8_t>(i >> kCorrectionMemoBits)) {
+                block[k] = values[slot];
+            } else {
+                missed[misses++] = k;
+            }
+        }
+        for (int q = 0; q < misses; ++q) {
+            const int k = missed[q];
+            const float r = CorrectOne(block[k], m, radiance, inverse, lo, hi);
+            block[k] = r;
+            const int32_t i = index[k];
+            if (i >= 0) {
+                tags[i & kSlotMask] = static_cast<uint8_t>(i >> kCorrectionMemoBits);
+                values[i & kSlotMask] = r;
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool ISPVAR::RangePresent(int range) const
@@ -232,7 +295,17 @@ void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const
         return;
     }
     const float* table = ranges[range].table.Data();
-    for (int64_t i = 0; i < n; ++i) out[i] = table[raw[i]];
+    // Four raw values per load, taken apart in a register.
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, raw + i, sizeof four);
+        out[i] = table[four & 0xFFFF];
+        out[i + 1] = table[(four >> 16) & 0xFFFF];
+        out[i + 2] = table[(four >> 32) & 0xFFFF];
+        out[i + 3] = table[four >> 48];
+    }
+    for (; i < n; ++i) out[i] = table[raw[i]];
 }
 
 float ISPVAR::Correct(float t, const Correction& c, float lo, float hi) const
@@ -297,6 +370,13 @@ void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const
     const ModelConstants m = MakeModel(c, radiance.Data());
     const float* rad = radiance.Data();
     const float* inv = inverse.Data();
+    // The memo belongs to the object; a call that finds it in use on another thread goes without.
+    bool idle = false;
+    if (n > 0 && memoBusy.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
+        CorrectMemo(temperatures, n, m, rad, inv, lo, hi, memoKey, memoTags.Data(), memoValues.Data());
+        memoBusy.store(false, std::memory_order_release);
+        return;
+    }
     for (int64_t i = 0; i < n; i += kBlock) {
         const int count = n - i < kBlock ? static_cast<int>(n - i) : kBlock;
         CorrectBlock(temperatures + i, count, m, rad, inv, lo, hi);

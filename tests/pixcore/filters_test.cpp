@@ -1,7 +1,9 @@
 // Mirror/flip, box blur and sharpening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 
 #include "engine_fixture.h"
@@ -109,4 +111,63 @@ TEST(Filters, Sharpening)
     const auto before = t;
     ASSERT_EQ(PXCORE_SharpeningFilter(thin.handle, t.data()), SUCCESS);
     EXPECT_EQ(t, before);
+}
+
+TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
+{
+    // A frame taller than any band of table rows and wider than a vector, with values whose double
+    // sums round: every pixel must equal the definition taken literally (a whole summed-area table in
+    // double, the window's weight in single precision), for small, large and whole-image radii.
+    constexpr int w = 203, h = 97;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-40.0f, 700.0f);
+    std::vector<float> input(w * h);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = i % 29 == 0 ? dist(rng) * 1e6f : dist(rng);
+    std::vector<double> sat(input.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double left = x > 0 ? sat[y * w + x - 1] : 0.0;
+            const double up = y > 0 ? sat[(y - 1) * w + x] : 0.0;
+            const double upLeft = x > 0 && y > 0 ? sat[(y - 1) * w + x - 1] : 0.0;
+            sat[y * w + x] = left + up - upLeft + input[y * w + x];
+        }
+    }
+    Engine e(w, h);
+    for (int k : {1, 2, 5, 40, 300}) {
+        SCOPED_TRACE(k);
+        std::vector<float> got = input;
+        ASSERT_EQ(PXCORE_BoxBlur(e.handle, got.data(), k), SUCCESS);
+        int mismatches = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int x2 = std::min(x + k, w - 1), y2 = std::min(y + k, h - 1);
+                const int x1 = x - k - 1, y1 = y - k - 1;
+                double sum = sat[y2 * w + x2];
+                if (x1 >= 0) sum -= sat[y2 * w + x1];
+                if (y1 >= 0) sum -= sat[y1 * w + x2];
+                if (x1 >= 0 && y1 >= 0) sum += sat[y1 * w + x1];
+                const int rows = y2 - std::max(y - k, 0) + 1, cols = x2 - std::max(x - k, 0) + 1;
+                const float weight = 1.0f / static_cast<float>(rows * cols);
+                const float want = static_cast<float>(static_cast<double>(weight) * sum);
+                if (std::memcmp(&want, &got[y * w + x], sizeof want) != 0 && ++mismatches < 5) {
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << got[y * w + x] << " want " << want;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    std::vector<float> sharp = input;
+    ASSERT_EQ(PXCORE_SharpeningFilter(e.handle, sharp.data()), SUCCESS);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float c = input[y * w + x];
+            float want = c;
+            if (x > 0 && y > 0 && x < w - 1 && y < h - 1) {
+                want = (8.0f * c - input[(y - 1) * w + x] - input[y * w + x - 1] - input[y * w + x + 1] -
+                        input[(y + 1) * w + x]) * 0.25f;
+            }
+            ASSERT_EQ(std::memcmp(&want, &sharp[y * w + x], sizeof want), 0) << x << ", " << y;
+        }
+    }
 }

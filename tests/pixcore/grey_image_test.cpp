@@ -201,3 +201,68 @@ TEST(GreyImage, DetailEnhancementFollowsTheWindowRules)
     EXPECT_EQ(differences, 0);
     EXPECT_NE(one.grey, two.grey);
 }
+
+TEST(GreyImage, EqualisationMatchesThePixelByPixelCounts)
+{
+    // A noisy frame with pixels below, inside and above the span and NaN, counted over an ellipse and
+    // a rectangle that leave pixels out, several plateaus: the grey image must equal the one made from
+    // counts taken one pixel at a time.
+    const int w = 61, h = 29;
+    Engine e(w, h);
+    const Roi shapes[] = {MakeRoi(3, 2, 1, 57, 27), MakeRoi(2, 10, 3, 23, 20)};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(PXCORE_SetROI(e.handle, &shapes[i], i + 1), SUCCESS);
+    std::vector<float> t(e.Pixels());
+    uint32_t seed = 5;
+    for (size_t i = 0; i < t.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        t[i] = i % 31 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                           : static_cast<float>(seed >> 8) / 16777216.0f * 70.0f - 10.0f;
+    }
+    auto bin = [](float v, float low, float scale) {
+        const float f = (v - low) * scale;
+        if (!(f == f) || f <= 0.0f) return 0;
+        return f >= 255.0f ? 255 : static_cast<int>(f);
+    };
+    for (int roi = 1; roi <= 2; ++roi) {
+        for (int plateau : {0, 3, 1000}) {
+            SCOPED_TRACE(testing::Message() << "roi " << roi << " plateau " << plateau);
+            const Agc agc{1, 5.0f, 45.0f, roi, plateau, 0.0f};
+            std::vector<uint8_t> mask(e.Pixels());
+            ASSERT_EQ(PXCORE_GetROIMask(e.handle, roi, mask.data()), SUCCESS);
+            const float scale = 256.0f / (agc.high - agc.low);
+            int64_t bins[256] = {}, below = 0, above = 0;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (mask[i] == 0) continue;
+                if (t[i] < agc.low) {
+                    ++below;
+                } else if (t[i] > agc.high) {
+                    ++above;
+                } else {
+                    ++bins[bin(t[i], agc.low, scale)];
+                }
+            }
+            int64_t excess = 0;
+            for (int64_t& b : bins) {
+                if (b > plateau) {
+                    excess += b - plateau;
+                    b = plateau;
+                }
+            }
+            int64_t cumulative[256], running = 0;
+            for (int i = 0; i < 256; ++i) cumulative[i] = running += bins[i] + (excess + below + above) / 256;
+            ASSERT_GT(cumulative[255] - cumulative[0], 0);
+            const float eq = 256.0f / static_cast<float>(cumulative[255] - cumulative[0]);
+            const GreyRun got = RunAgc(e, t, agc);
+            ASSERT_EQ(got.result, SUCCESS);
+            int differences = 0;
+            for (size_t i = 0; i < t.size(); ++i) {
+                const float g = static_cast<float>(cumulative[bin(t[i], agc.low, scale)] - cumulative[0]) * eq;
+                const uint8_t want = g >= 255.0f ? 255 : static_cast<uint8_t>(g);
+                if (got.grey[i] != want && ++differences < 5) {
+                    ADD_FAILURE() << "pixel " << i << ": " << int(got.grey[i]) << " want " << int(want);
+                }
+            }
+            EXPECT_EQ(differences, 0);
+        }
+    }
+}

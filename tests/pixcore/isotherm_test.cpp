@@ -1,7 +1,9 @@
 // Isotherm bands over a 32-bit source image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "engine_fixture.h"
 
@@ -241,4 +243,39 @@ TEST(Isotherm, LastBandWins)
     ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 5), SUCCESS);
     ASSERT_EQ(RenderV2(e, s), SUCCESS);
     EXPECT_EQ(s.At(0), (Pixel{255, 0, 0, 255}));
+}
+
+TEST(Isotherm, BlendingMatchesTheFormulaForEveryByte)
+{
+    // A frame longer than one block of work with every source byte value, through fixed-colour bands
+    // whose alpha ranges from ordinary to absurd (saturating parts): every byte must be
+    // trunc(colour x alpha) + trunc(source x (1 - alpha)), each part saturated, the sum kept in 0..255.
+    Engine e(100, 50);
+    Scene s(e);
+    for (size_t i = 0; i < s.source.size(); ++i) s.source[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    std::fill(s.t.begin(), s.t.end(), 35.0f);
+    auto part = [](float v) -> int64_t {
+        if (v != v) return 0;
+        if (v >= 2147483520.0f) return INT32_MAX;
+        if (v <= -2147483648.0f) return INT32_MIN;
+        return static_cast<int32_t>(v);
+    };
+    const uint8_t colour[3] = {0x99, 0x66, 0x33};  // blue, green, red of 0x00996633 (0x00BBGGRR)
+    for (float alpha : {0.5f, 0.3f, 0.999f, 0.0f, -2.0f, -1e10f}) {
+        SCOPED_TRACE(alpha);
+        const IsoV2 band = TemperatureBand(30.0f, 40.0f, 0x00996633, alpha);
+        ASSERT_EQ(PXCORE_SetIsotherm_v2(e.handle, &band, 0), SUCCESS);
+        ASSERT_EQ(RenderV2(e, s), SUCCESS);
+        int differences = 0;
+        for (size_t i = 0; i < e.Pixels(); ++i) {
+            Pixel want{0, 0, 0, 255};
+            for (int c = 0; c < 3; ++c) {
+                const int64_t v = part(static_cast<float>(colour[c]) * alpha) +
+                                  part(static_cast<float>(s.source[4 * i + c]) * (1.0f - alpha));
+                want[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+            if (s.At(i) != want && ++differences < 5) ADD_FAILURE() << "pixel " << i;
+        }
+        EXPECT_EQ(differences, 0);
+    }
 }

@@ -1,6 +1,7 @@
 // Statistics, histograms and profile plots over ROI masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -228,4 +229,230 @@ TEST(RoiStats, SumsFollowPixelOrderWhereRoundingDependsOnIt)
     // Exactly summable values give the plain mean.
     const std::vector<float> small = {0.5f, 0.25f, 0.125f, 3.0f, 0, 0, 0, 0};
     EXPECT_EQ(StatsOf(e, small, 0).mean, 0.96875f);
+}
+
+namespace {
+
+// Statistics walked pixel by pixel in row order over the ROI's mask, as the engine defines them.
+Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
+{
+    std::vector<uint8_t> mask(e.Pixels());
+    EXPECT_EQ(PXCORE_GetROIMask(e.handle, index, mask.data()), SUCCESS);
+    Stats s{};
+    s.min = FLT_MAX;
+    s.max = -FLT_MAX;
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < e.height; ++y) {
+        for (int x = 0; x < e.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * e.width + x;
+            if (mask[i] == 0) continue;
+            if (t[i] < s.min) { s.min = t[i]; s.minX = x; s.minY = y; }
+            if (t[i] > s.max) { s.max = t[i]; s.maxX = x; s.maxY = y; }
+            sum += t[i];
+            ++count;
+        }
+    }
+    const double mean = count > 0 ? sum / count : std::numeric_limits<double>::quiet_NaN();
+    s.mean = static_cast<float>(mean);
+    s.stdDev = std::numeric_limits<float>::quiet_NaN();
+    if (count > 1) {
+        double squares = 0.0;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (mask[i] == 0) continue;
+            const double d = static_cast<double>(t[i]) - mean;
+            squares += d * d;
+        }
+        s.stdDev = std::sqrt(static_cast<float>(squares / (count - 1)));
+    }
+    s.count = count;
+    return s;
+}
+
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+
+} // namespace
+
+TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk)
+{
+    // Frames whose double sums round in some rows and not in others (a scene crossing 0 degrees, tiny
+    // and huge values side by side, signed zeros and subnormals, non-finite pixels), over shapes of
+    // several widths: every field must equal the row-order walk bit for bit.
+    constexpr int w = 203, h = 61;
+    Engine e(w, h);
+    const Roi shapes[] = {MakeRoi(2, 0, 0, w, h), MakeRoi(3, 3, 2, 190, 55), MakeRoi(2, 5, 7, 9, 40),
+                          MakePointRoi(4, {{0, 0}, {200, 10}, {120, 60}, {10, 50}})};
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(PXCORE_SetROI(e.handle, &shapes[i], i), SUCCESS);
+
+    uint32_t seed = 7;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 24) - 128.0f;
+    };
+    std::vector<std::vector<float>> frames;
+    std::vector<float> scene(e.Pixels()), mixed(e.Pixels()), special(e.Pixels()), ties(e.Pixels(), 5.0f);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const float raw = 2000.0f + 20.0f * x + 40.0f * y + noise();
+            scene[i] = (raw - 2000.0f) * (670.0f / 12000.0f) - 10.0f;
+            mixed[i] = (x % 7 == 0 ? 1.0e17f : 0.37f) * noise();
+            special[i] = scene[i];
+        }
+    }
+    special[3] = -0.0f;
+    special[4] = 0.0f;
+    special[w + 5] = 1e-40f;
+    special[2 * w + 9] = -1e-42f;
+    special[30 * w + 100] = 3.0e38f;
+    std::vector<float> nonFinite = scene;
+    nonFinite[10 * w + 20] = std::numeric_limits<float>::quiet_NaN();
+    nonFinite[40 * w + 150] = std::numeric_limits<float>::infinity();
+    ties[w + 3] = -0.0f;
+    ties[2 * w + 7] = 0.0f;
+    ties[3 * w] = -0.0f;
+    // 2^53 first, -2^53 last, 1 everywhere else: one by one, every 1 is lost against 2^53 and the sum is
+    // 0; the 1s summed apart from it would survive.
+    std::vector<float> cancelling(e.Pixels(), 1.0f);
+    cancelling.front() = 9007199254740992.0f;
+    cancelling.back() = -9007199254740992.0f;
+    frames = {scene, mixed, special, nonFinite, ties, cancelling};
+
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << f << " roi " << i);
+            const Stats got = StatsOf(e, frames[f], i);
+            const Stats want = ReferenceStats(e, frames[f], i);
+            EXPECT_EQ(got.count, want.count);
+            EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
+            EXPECT_EQ(got.minX, want.minX);
+            EXPECT_EQ(got.minY, want.minY);
+            EXPECT_TRUE(SameFloat(got.max, want.max)) << got.max << " " << want.max;
+            EXPECT_EQ(got.maxX, want.maxX);
+            EXPECT_EQ(got.maxY, want.maxY);
+            EXPECT_TRUE(SameFloat(got.mean, want.mean)) << got.mean << " " << want.mean;
+            EXPECT_TRUE(SameFloat(got.stdDev, want.stdDev)) << got.stdDev << " " << want.stdDev;
+        }
+    }
+}
+
+TEST(Histogram, WideFramesMatchThePixelByPixelBins)
+{
+    // Many pixels through every kind of bin (inside, at the edges, below, above, NaN, infinities) and
+    // several spans and bin counts, over a masked shape: counts must equal those of the formula taken
+    // one pixel at a time.
+    constexpr int w = 101, h = 23;
+    Engine e(w, h);
+    const Roi ellipse = MakeRoi(3, 2, 1, 95, 21);
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &ellipse, 2), SUCCESS);
+    std::vector<uint8_t> mask(e.Pixels());
+    ASSERT_EQ(PXCORE_GetROIMask(e.handle, 2, mask.data()), SUCCESS);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f, 0.0f, 40.0f, 10.0f,
+                              39.999996f, 1e30f, -1e30f};
+    std::vector<float> t(e.Pixels());
+    uint32_t seed = 3;
+    for (size_t i = 0; i < t.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        t[i] = i % 13 == 0 ? specials[(i / 13) % 10] : static_cast<float>(seed >> 8) / 16777216.0f * 60.0f - 10.0f;
+    }
+    struct Case {
+        float min, max;
+        int bins;
+    } cases[] = {{0.0f, 40.0f, 256}, {0.0f, 40.0f, 7}, {-3.3f, 47.1f, 1000}, {40.0f, 0.0f, 16}, {5.0f, 5.0f, 4},
+                 {0.0f, 40.0f, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " / " << c.bins);
+        HistCfg cfg{};
+        cfg.roiIndex = 2;
+        cfg.binCount = c.bins;
+        cfg.min = c.min;
+        cfg.max = c.max;
+        std::vector<int32_t> counts(c.bins, -1);
+        std::vector<float> edges(c.bins + 1);
+        ASSERT_EQ(PXCORE_GetHistogram(e.handle, counts.data(), edges.data(), t.data(), &cfg), SUCCESS);
+        std::vector<int32_t> want(c.bins, 0);
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (mask[i] == 0) continue;
+            const float v = (t[i] - c.min) / (c.max - c.min) * static_cast<float>(c.bins);
+            int32_t b = 0;
+            if (std::isfinite(v) && v > 0.0f) {
+                b = v >= static_cast<float>(c.bins - 1) ? c.bins - 1 : static_cast<int32_t>(v);
+            }
+            ++want[b];
+        }
+        EXPECT_EQ(counts, want);
+    }
+}
+
+TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
+{
+    // Every statistic per column and per row over an ellipse and a polygon wider than one block of
+    // columns, on values whose double sums round: each value must equal its column's or row's walk.
+    constexpr int w = 301, h = 37;
+    Engine e(w, h);
+    const Roi shapes[] = {MakeRoi(3, 1, 2, 290, 33), MakePointRoi(4, {{3, 0}, {300, 20}, {150, 36}, {0, 30}})};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(PXCORE_SetROI(e.handle, &shapes[i], i), SUCCESS);
+    std::vector<float> t(e.Pixels());
+    uint32_t seed = 11;
+    for (size_t i = 0; i < t.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float v = static_cast<float>(seed >> 8) / 16777216.0f;
+        t[i] = i % 17 == 0 ? 3e9f * v : 100.0f * v - 50.0f;
+    }
+    // Sums that round nowhere (taken in one wide pass), with signed zeros tying for the extremes.
+    std::vector<float> calm(e.Pixels());
+    for (size_t i = 0; i < calm.size(); ++i) {
+        calm[i] = static_cast<float>(static_cast<int>(i % 23) - 11) * 0.5f;
+        if (i % 23 == 11) calm[i] = i % 2 == 0 ? -0.0f : 0.0f;
+    }
+    for (const std::vector<float>* frame : {&t, &calm}) {
+        for (int roi = 0; roi < 2; ++roi) {
+            std::vector<uint8_t> mask(e.Pixels());
+            ASSERT_EQ(PXCORE_GetROIMask(e.handle, roi, mask.data()), SUCCESS);
+            int left = w, right = -1, top = h, bottom = -1;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if (mask[y * w + x] == 0) continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            for (int direction = 0; direction < 2; ++direction) {
+                for (int statistic = 0; statistic < 5; ++statistic) {
+                    SCOPED_TRACE(testing::Message() << "roi " << roi << " direction " << direction << " statistic "
+                                                    << statistic);
+                    const std::vector<float> got = Profile(e, *frame, roi, direction, statistic);
+                    const int lines = direction == 0 ? right - left + 1 : bottom - top + 1;
+                    ASSERT_EQ(static_cast<int>(got.size()), lines);
+                    for (int k = 0; k < lines; ++k) {
+                        float lo = FLT_MAX, hi = -FLT_MAX;
+                        double sum = 0.0, squares = 0.0;
+                        int count = 0;
+                        const int along = direction == 0 ? bottom - top + 1 : right - left + 1;
+                        for (int j = 0; j < along; ++j) {
+                            const int x = direction == 0 ? left + k : left + j;
+                            const int y = direction == 0 ? top + j : top + k;
+                            if (mask[y * w + x] == 0) continue;
+                            const float v = (*frame)[y * w + x];
+                            if (v < lo) lo = v;
+                            if (v > hi) hi = v;
+                            sum += v;
+                            squares += static_cast<double>(v * v);
+                            ++count;
+                        }
+                        const double mean = sum / count;
+                        double variance = squares / count - mean * mean;
+                        if (variance < 0.0) variance = 0.0;
+                        const float want[] = {lo, hi, static_cast<float>(mean), static_cast<float>(sum),
+                                              static_cast<float>(std::sqrt(variance))};
+                        EXPECT_TRUE(SameFloat(got[k], want[statistic]))
+                            << k << ": " << got[k] << " " << want[statistic];
+                    }
+                }
+            }
+        }
+    }
 }

@@ -204,3 +204,43 @@ TEST(Temperature, WholeImageCorrectionMatchesSingleValues)
         EXPECT_EQ(mismatches, 0);
     }
 }
+
+TEST(Temperature, WholeImageCorrectionOfRepeatedValuesMatchesOneByOne)
+{
+    // A frame of repeated values, neighbours sharing a radiance-table index, values whose indexes lie
+    // 65,536 entries apart and values outside the table, interleaved: every pixel must equal the same
+    // value corrected alone on a 1x1 object. Two corrections in a row on the same object, so a result
+    // of the first may not leak into the second.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float seeds[] = {-100.5f, -100.0f, -99.9995f, -40.0f, 0.0f, -0.0f, 1e-30f, 20.0f, 20.0004f, 85.536f,
+                           151.072f, 151.0724f, 216.608f, 600.0f, 1499.9f, 1499.9995f, 1500.0f, 2000.0f, kNaN,
+                           inf, -inf};
+    std::vector<float> values;
+    for (int repeat = 0; repeat < 40; ++repeat) {
+        for (float s : seeds) values.push_back(s + (repeat % 3 == 0 ? 0.0f : 0.0001f * static_cast<float>(repeat % 5)));
+        for (float s : seeds) values.push_back(s);
+    }
+    const int w = 64;
+    const int h = static_cast<int>((values.size() + w - 1) / w);
+    values.resize(static_cast<size_t>(w) * h, 42.0f);
+    Engine frame(RangeConfig(w, h, -60.0f, 1400.0f, 0, 65535));
+    Engine single(RangeConfig(1, 1, -60.0f, 1400.0f, 0, 65535));
+    for (const Correction& c : {MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f), MakeCorrection(0.5f, 20.0f, 1.0f, 1.0f),
+                                MakeCorrection(0.01f, -120.0f, 0.9f, -2.0f)}) {
+        SCOPED_TRACE(c.emissivity);
+        // The second call finds the results of the first.
+        for (int call = 0; call < 2; ++call) {
+            std::vector<float> img = values;
+            ASSERT_EQ(PXCORE_TempCorr(frame.handle, img.data(), &c, 0), SUCCESS);
+            int mismatches = 0;
+            for (size_t i = 0; i < values.size(); ++i) {
+                const float alone = CorrectOne(single, values[i], c);
+                if (std::memcmp(&alone, &img[i], sizeof alone) != 0 && ++mismatches < 5) {
+                    ADD_FAILURE() << "call " << call << " pixel " << i << " value " << values[i] << ": image "
+                                  << img[i] << " alone " << alone;
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
