@@ -13,6 +13,8 @@ namespace {
 CRITICAL_SECTION g_lock;
 bool g_lockReady = false;
 std::list<ISPVAR*>* g_objects = nullptr;
+// The last handle given out, so a deleted handle is never issued again.
+uint64_t g_lastIssued = 0;
 
 class ListLock {
 public:
@@ -52,12 +54,16 @@ void ShutdownRegistry(bool processEnding)
     g_lockReady = false;
 }
 
-void RegisterObject(ISPVAR* object)
+void RegisterObject(ISPVAR* object) { RegisterObjectAt(object, GetTickCount64()); }
+
+void RegisterObjectAt(ISPVAR* object, uint64_t tick)
 {
-    uint64_t handle = GetTickCount64() & kHandleLimit;
+    uint64_t handle = tick & kHandleLimit;
     ListLock lock;
-    bool collision = handle == 0;
-    uint64_t largest = handle;
+    // The tick count names a handle, but a handle not above the last one issued could be a deleted
+    // one: a client still holding it must get "object not found", not reach a newer object.
+    bool collision = handle == 0 || handle <= g_lastIssued;
+    uint64_t largest = handle > g_lastIssued ? handle : g_lastIssued;
     for (const ISPVAR* other : *g_objects) {
         if (other->handle == handle) collision = true;
         if (other->handle > largest) largest = other->handle;
@@ -74,6 +80,7 @@ void RegisterObject(ISPVAR* object)
         }
     }
     object->handle = handle;
+    if (handle > g_lastIssued) g_lastIssued = handle;
     g_objects->push_back(object);
 }
 

@@ -133,6 +133,11 @@ constexpr int kBlock = 256;
 void CorrectBlock(float* t, int n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
                   float hi)
 {
+    // A non-finite zero offset makes every result non-finite, which only CorrectOne classifies.
+    if (!std::isfinite(m.zeroOffset)) {
+        for (int k = 0; k < n; ++k) t[k] = CorrectOne(t[k], m, radiance, inverse, lo, hi);
+        return;
+    }
     int32_t index[kBlock];
     float value[kBlock];
     float frac[kBlock];

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "engine_fixture.h"
@@ -113,16 +115,18 @@ TEST(Filters, Sharpening)
     EXPECT_EQ(t, before);
 }
 
-TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
+namespace {
+
+bool SameResult(float a, float b)
 {
-    // A frame taller than any band of table rows and wider than a vector, with values whose double
-    // sums round: every pixel must equal the definition taken literally (a whole summed-area table in
-    // double, the window's weight in single precision), for small, large and whole-image radii.
-    constexpr int w = 203, h = 97;
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-40.0f, 700.0f);
-    std::vector<float> input(w * h);
-    for (size_t i = 0; i < input.size(); ++i) input[i] = i % 29 == 0 ? dist(rng) * 1e6f : dist(rng);
+    // NaN payloads may differ with the order a vector unit meets two NaNs; any NaN matches any NaN.
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every pixel of the blur must equal the definition taken literally (a whole summed-area table in
+// double, the window's weight in single precision), and every pixel of the sharpening its stencil.
+void ExpectFiltersMatchDefinitions(const std::vector<float>& input, int w, int h, std::initializer_list<int> radii)
+{
     std::vector<double> sat(input.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -133,7 +137,7 @@ TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
         }
     }
     Engine e(w, h);
-    for (int k : {1, 2, 5, 40, 300}) {
+    for (int k : radii) {
         SCOPED_TRACE(k);
         std::vector<float> got = input;
         ASSERT_EQ(PXCORE_BoxBlur(e.handle, got.data(), k), SUCCESS);
@@ -149,7 +153,7 @@ TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
                 const int rows = y2 - std::max(y - k, 0) + 1, cols = x2 - std::max(x - k, 0) + 1;
                 const float weight = 1.0f / static_cast<float>(rows * cols);
                 const float want = static_cast<float>(static_cast<double>(weight) * sum);
-                if (std::memcmp(&want, &got[y * w + x], sizeof want) != 0 && ++mismatches < 5) {
+                if (!SameResult(want, got[y * w + x]) && ++mismatches < 5) {
                     ADD_FAILURE() << "(" << x << ", " << y << "): " << got[y * w + x] << " want " << want;
                 }
             }
@@ -167,7 +171,44 @@ TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
                 want = (8.0f * c - input[(y - 1) * w + x] - input[y * w + x - 1] - input[y * w + x + 1] -
                         input[(y + 1) * w + x]) * 0.25f;
             }
-            ASSERT_EQ(std::memcmp(&want, &sharp[y * w + x], sizeof want), 0) << x << ", " << y;
+            ASSERT_TRUE(SameResult(want, sharp[y * w + x])) << x << ", " << y;
+        }
+    }
+}
+
+} // namespace
+
+TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
+{
+    // A frame taller than any band of table rows and wider than a vector, with values whose double
+    // sums round, for small, large and whole-image radii.
+    constexpr int w = 203, h = 97;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-40.0f, 700.0f);
+    std::vector<float> input(w * h);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = i % 29 == 0 ? dist(rng) * 1e6f : dist(rng);
+    ExpectFiltersMatchDefinitions(input, w, h, {1, 2, 5, 40, 300});
+}
+
+TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitionsOnThinFrames)
+{
+    // One-pixel rows and columns, frames shorter than a band of table rows or narrower than a vector
+    // (and not a multiple of one), and a late NaN and infinity that spoil every later window.
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1, 1}, Size{1, 37}, Size{37, 1}, Size{2, 2}, Size{7, 13}, Size{13, 7}, Size{9, 30},
+                            Size{30, 9}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        std::mt19937 rng(size.w * 100 + size.h);
+        std::uniform_real_distribution<float> dist(-40.0f, 700.0f);
+        std::vector<float> input(static_cast<size_t>(size.w) * size.h);
+        for (float& v : input) v = dist(rng);
+        ExpectFiltersMatchDefinitions(input, size.w, size.h, {1, 3, 8, 50});
+        if (input.size() > 4) {
+            input[input.size() - 3] = std::numeric_limits<float>::quiet_NaN();
+            input[input.size() - 2] = std::numeric_limits<float>::infinity();
+            ExpectFiltersMatchDefinitions(input, size.w, size.h, {1, 4});
         }
     }
 }

@@ -266,3 +266,35 @@ TEST(GreyImage, EqualisationMatchesThePixelByPixelCounts)
         }
     }
 }
+
+TEST(GreyImage, LinearSpanMatchesTheDefinitionAtEveryWidth)
+{
+    // Widths around the 32-value runs of the wide conversion, with NaN, infinities, huge values, signed
+    // zeros and values on the truncation boundaries: every grey value must equal (T - low) x scale
+    // truncated, raised to 0 and lowered to 255, with NaN as 0.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, inf, -inf, 1e30f, -1e30f, -0.0f, 0.0f, 20.0f, 30.0f, 29.999998f, 20.039062f,
+                              25.0f, 19.999998f};
+    for (int w : {1, 31, 32, 33, 63, 95}) {
+        SCOPED_TRACE(w);
+        const int h = 3;
+        Engine e(w, h);
+        std::vector<float> t(e.Pixels());
+        for (size_t i = 0; i < t.size(); ++i) {
+            t[i] = i % 3 == 0 ? specials[(i / 3) % std::size(specials)] : 15.0f + 0.173f * static_cast<float>(i);
+        }
+        for (const Agc& agc : {Agc{0, 20.0f, 30.0f, 0, 0, 0.0f}, Agc{0, 30.0f, 20.0f, 0, 0, 0.0f},
+                               Agc{0, -40.0f, 660.0f, 0, 0, 0.0f}, Agc{0, 20.0f, 20.000002f, 0, 0, 0.0f}}) {
+            const GreyRun r = RunAgc(e, t, agc);
+            ASSERT_EQ(r.result, SUCCESS);
+            const float scale = 256.0f / std::fabs(agc.high - agc.low);
+            for (size_t i = 0; i < t.size(); ++i) {
+                const float v = (t[i] - agc.low) * scale;
+                const uint8_t want = v != v ? 0 : (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : static_cast<uint8_t>(v)));
+                EXPECT_EQ(r.grey[i], want) << "pixel " << i << " T " << t[i] << " span " << agc.low << ".."
+                                           << agc.high;
+            }
+        }
+    }
+}

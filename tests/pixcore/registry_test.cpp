@@ -120,6 +120,30 @@ TEST(Registry, TwoCreationsInARowGetDistinctHandles)
     }
 }
 
+// Created and deleted within one tick, an object's handle must not name the next object: a client
+// still holding the old handle gets "not found" instead of reaching someone else's object.
+TEST(Registry, DeletedHandleIsNeverIssuedAgain)
+{
+    const Config config = MakeConfig(2, 2);
+    std::vector<PXCORE_HANDLE> issued;
+    for (int i = 0; i < 5; ++i) {
+        __thermal_camera_isp_sdk_error_code__ code{};
+        const PXCORE_HANDLE h = PXCORE_CreateObject(&config, nullptr, &code);
+        ASSERT_EQ(code, SUCCESS);
+        ASSERT_NE(h, 0u);
+        ASSERT_LT(h, 1ull << 32);
+        for (PXCORE_HANDLE old : issued) EXPECT_NE(h, old) << "attempt " << i;
+        if (!issued.empty()) {
+            EXPECT_GT(h, issued.back());
+        }
+        Config back;
+        EXPECT_EQ(PXCORE_GetInitCfg(h, &back), SUCCESS);
+        EXPECT_EQ(PXCORE_DeleteObject(h), SUCCESS);
+        EXPECT_EQ(PXCORE_GetInitCfg(h, &back), ISP_OBJECT_NOT_FOUND);
+        issued.push_back(h);
+    }
+}
+
 TEST(Registry, VersionIsOneOneZeroZero)
 {
     int32_t v[4] = {-1, -1, -1, -1};

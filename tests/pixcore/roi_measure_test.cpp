@@ -456,3 +456,92 @@ TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
         }
     }
 }
+
+TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
+{
+    // One-pixel rows and columns, widths not a multiple of a vector, ROIs touching the right and bottom
+    // edges or one pixel wide, with NaN, infinities and signed zeros: the statistics and the profiles
+    // must equal their pixel-by-pixel walks.
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1, 1}, Size{1, 19}, Size{19, 1}, Size{9, 5}, Size{17, 3}, Size{33, 4}}) {
+        const int w = size.w, h = size.h;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Engine e(w, h);
+        std::vector<Roi> shapes = {MakeRoi(2, 0, 0, w, h), MakeRoi(2, w - 1, 0, 1, h), MakeRoi(2, 0, h - 1, w, 1),
+                                   MakeRoi(0, w - 1, h - 1), MakePointRoi(1, {{0, 0}, {w - 1, h - 1}}),
+                                   MakeRoi(3, 0, 0, w, h)};
+        // A 3x3 spot lies inside the frame: against the bottom-right corner where there is room.
+        if (w >= 3 && h >= 3) shapes.push_back(MakeRoi(5, w - 2, h - 2));
+        const int shapeCount = static_cast<int>(shapes.size());
+        for (int i = 0; i < shapeCount; ++i) ASSERT_EQ(PXCORE_SetROI(e.handle, &shapes[i], i), SUCCESS);
+        std::vector<float> t(e.Pixels());
+        for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>((i * 37) % 101) * 0.75f - 20.0f;
+        std::vector<float> special = t;
+        const float inf = std::numeric_limits<float>::infinity();
+        const float specials[] = {-0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f};
+        for (size_t i = 0; i < special.size(); i += 3) special[i] = specials[(i / 3) % 6];
+        for (const std::vector<float>* frame : {&t, &special}) {
+            for (int roi = 0; roi < shapeCount; ++roi) {
+                SCOPED_TRACE(testing::Message() << "roi " << roi << (frame == &t ? " plain" : " special"));
+                const Stats got = StatsOf(e, *frame, roi);
+                const Stats want = ReferenceStats(e, *frame, roi);
+                EXPECT_EQ(got.count, want.count);
+                EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
+                EXPECT_EQ(got.minX, want.minX);
+                EXPECT_EQ(got.minY, want.minY);
+                EXPECT_TRUE(SameFloat(got.max, want.max)) << got.max << " " << want.max;
+                EXPECT_EQ(got.maxX, want.maxX);
+                EXPECT_EQ(got.maxY, want.maxY);
+                EXPECT_TRUE(SameFloat(got.mean, want.mean)) << got.mean << " " << want.mean;
+                EXPECT_TRUE(SameFloat(got.stdDev, want.stdDev)) << got.stdDev << " " << want.stdDev;
+
+                std::vector<uint8_t> mask(e.Pixels());
+                ASSERT_EQ(PXCORE_GetROIMask(e.handle, roi, mask.data()), SUCCESS);
+                // Profiles run over the shape's box, empty lines included.
+                const Roi& r = shapes[roi];
+                if (r.type == 1) continue;  // a line's profile is its samples along the line, pinned elsewhere
+                int left = r.x, top = r.y, right = r.x, bottom = r.y;
+                if (r.type == 2 || r.type == 3) {
+                    right = r.x + r.width - 1;
+                    bottom = r.y + r.height - 1;
+                } else if (r.type == 5) {
+                    left = r.x - 1, top = r.y - 1, right = r.x + 1, bottom = r.y + 1;
+                }
+                for (int direction = 0; direction < 2; ++direction) {
+                    for (int statistic = 0; statistic < 5; ++statistic) {
+                        const std::vector<float> got = Profile(e, *frame, roi, direction, statistic);
+                        const int lines = direction == 0 ? right - left + 1 : bottom - top + 1;
+                        ASSERT_EQ(static_cast<int>(got.size()), lines);
+                        for (int k = 0; k < lines; ++k) {
+                            float lo = FLT_MAX, hi = -FLT_MAX;
+                            double sum = 0.0, squares = 0.0;
+                            int count = 0;
+                            const int along = direction == 0 ? bottom - top + 1 : right - left + 1;
+                            for (int j = 0; j < along; ++j) {
+                                const int x = direction == 0 ? left + k : left + j;
+                                const int y = direction == 0 ? top + j : top + k;
+                                if (mask[y * w + x] == 0) continue;
+                                const float v = (*frame)[y * w + x];
+                                if (v < lo) lo = v;
+                                if (v > hi) hi = v;
+                                sum += v;
+                                squares += static_cast<double>(v * v);
+                                ++count;
+                            }
+                            const double mean = sum / count;
+                            double variance = squares / count - mean * mean;
+                            if (variance < 0.0) variance = 0.0;
+                            const float want[] = {lo, hi, static_cast<float>(mean), static_cast<float>(sum),
+                                                  static_cast<float>(std::sqrt(variance))};
+                            EXPECT_TRUE(SameFloat(got[k], want[statistic]))
+                                << "direction " << direction << " statistic " << statistic << " line " << k
+                                << ": " << got[k] << " " << want[statistic];
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

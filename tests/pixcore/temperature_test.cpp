@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "engine_fixture.h"
 
@@ -242,5 +243,52 @@ TEST(Temperature, WholeImageCorrectionOfRepeatedValuesMatchesOneByOne)
             }
             EXPECT_EQ(mismatches, 0);
         }
+    }
+}
+
+TEST(Temperature, ConcurrentCorrectionsMatchSequentialOnes)
+{
+    // Two threads correcting through one object (one of them goes without the object's memo) and two
+    // threads on two objects with different constants: every pixel equals the result of the same call
+    // made alone. The constants include non-finite zero offsets, whose results only the one-pixel
+    // definition classifies.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> frame;
+    const int w = 251, h = 67;  // odd sizes: partial blocks; large enough for the calls to overlap
+    for (int i = 0; i < w * h; ++i) {
+        const float v = -120.0f + static_cast<float>((i * 7919) % 1700) + 0.001f * static_cast<float>(i % 13);
+        frame.push_back(i % 97 == 0 ? kNaN : (i % 89 == 0 ? inf : v));
+    }
+    const Correction corrections[] = {MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f), MakeCorrection(0.5f, 20.0f, 1.0f, kNaN),
+                                      MakeCorrection(0.7f, -10.0f, 0.8f, inf), MakeCorrection(0.3f, 30.0f, 1.0f, -inf)};
+    Engine a(RangeConfig(w, h, -60.0f, 1400.0f, 0, 65535));
+    Engine b(RangeConfig(w, h, -30.0f, 900.0f, 0, 65535));
+    for (const Correction& c : corrections) {
+        SCOPED_TRACE(c.zeroOffset);
+        std::vector<float> expectA = frame, expectB = frame;
+        ASSERT_EQ(PXCORE_TempCorr(a.handle, expectA.data(), &c, 0), SUCCESS);
+        ASSERT_EQ(PXCORE_TempCorr(b.handle, expectB.data(), &c, 0), SUCCESS);
+        // The object's memo now holds this call's results; alternate with other constants so that both
+        // threads refill it while the other may be holding it.
+        const Correction& other = corrections[(&c - corrections + 1) % 4];
+        auto worker = [&](PXCORE_HANDLE handle, const std::vector<float>& expect, int* mismatches) {
+            for (int round = 0; round < 100; ++round) {
+                std::vector<float> img = frame;
+                const bool mine = round % 2 == 0;
+                if (PXCORE_TempCorr(handle, img.data(), mine ? &c : &other, 0) != SUCCESS) ++*mismatches;
+                if (mine && std::memcmp(img.data(), expect.data(), img.size() * sizeof(float)) != 0) ++*mismatches;
+            }
+        };
+        int m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+        std::thread t1(worker, a.handle, std::cref(expectA), &m1);
+        std::thread t2(worker, a.handle, std::cref(expectA), &m2);
+        std::thread t3(worker, b.handle, std::cref(expectB), &m3);
+        std::thread t4(worker, b.handle, std::cref(expectB), &m4);
+        t1.join();
+        t2.join();
+        t3.join();
+        t4.join();
+        EXPECT_EQ(m1 + m2, 0);
+        EXPECT_EQ(m3 + m4, 0);
     }
 }
