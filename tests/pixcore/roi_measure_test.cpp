@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -271,6 +272,32 @@ Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
+// The five profile statistics (min, max, mean, sum, deviation) of line k over the box
+// [left..right] x [top..bottom]: per column for direction 0, per row otherwise.
+std::array<float, 5> ReferenceProfileLine(const std::vector<uint8_t>& mask, const std::vector<float>& frame, int w,
+                                          int left, int top, int right, int bottom, int direction, int k)
+{
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    double sum = 0.0, squares = 0.0;
+    int count = 0;
+    const int along = direction == 0 ? bottom - top + 1 : right - left + 1;
+    for (int j = 0; j < along; ++j) {
+        const int x = direction == 0 ? left + k : left + j;
+        const int y = direction == 0 ? top + j : top + k;
+        if (mask[y * w + x] == 0) continue;
+        const float v = frame[y * w + x];
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+        sum += v;
+        squares += static_cast<double>(v * v);
+        ++count;
+    }
+    const double mean = sum / count;
+    double variance = squares / count - mean * mean;
+    if (variance < 0.0) variance = 0.0;
+    return {lo, hi, static_cast<float>(mean), static_cast<float>(sum), static_cast<float>(std::sqrt(variance))};
+}
+
 } // namespace
 
 TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk)
@@ -428,26 +455,8 @@ TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
                     const int lines = direction == 0 ? right - left + 1 : bottom - top + 1;
                     ASSERT_EQ(static_cast<int>(got.size()), lines);
                     for (int k = 0; k < lines; ++k) {
-                        float lo = FLT_MAX, hi = -FLT_MAX;
-                        double sum = 0.0, squares = 0.0;
-                        int count = 0;
-                        const int along = direction == 0 ? bottom - top + 1 : right - left + 1;
-                        for (int j = 0; j < along; ++j) {
-                            const int x = direction == 0 ? left + k : left + j;
-                            const int y = direction == 0 ? top + j : top + k;
-                            if (mask[y * w + x] == 0) continue;
-                            const float v = (*frame)[y * w + x];
-                            if (v < lo) lo = v;
-                            if (v > hi) hi = v;
-                            sum += v;
-                            squares += static_cast<double>(v * v);
-                            ++count;
-                        }
-                        const double mean = sum / count;
-                        double variance = squares / count - mean * mean;
-                        if (variance < 0.0) variance = 0.0;
-                        const float want[] = {lo, hi, static_cast<float>(mean), static_cast<float>(sum),
-                                              static_cast<float>(std::sqrt(variance))};
+                        const std::array<float, 5> want =
+                            ReferenceProfileLine(mask, *frame, w, left, top, right, bottom, direction, k);
                         EXPECT_TRUE(SameFloat(got[k], want[statistic]))
                             << k << ": " << got[k] << " " << want[statistic];
                     }
@@ -515,26 +524,8 @@ TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
                         const int lines = direction == 0 ? right - left + 1 : bottom - top + 1;
                         ASSERT_EQ(static_cast<int>(got.size()), lines);
                         for (int k = 0; k < lines; ++k) {
-                            float lo = FLT_MAX, hi = -FLT_MAX;
-                            double sum = 0.0, squares = 0.0;
-                            int count = 0;
-                            const int along = direction == 0 ? bottom - top + 1 : right - left + 1;
-                            for (int j = 0; j < along; ++j) {
-                                const int x = direction == 0 ? left + k : left + j;
-                                const int y = direction == 0 ? top + j : top + k;
-                                if (mask[y * w + x] == 0) continue;
-                                const float v = (*frame)[y * w + x];
-                                if (v < lo) lo = v;
-                                if (v > hi) hi = v;
-                                sum += v;
-                                squares += static_cast<double>(v * v);
-                                ++count;
-                            }
-                            const double mean = sum / count;
-                            double variance = squares / count - mean * mean;
-                            if (variance < 0.0) variance = 0.0;
-                            const float want[] = {lo, hi, static_cast<float>(mean), static_cast<float>(sum),
-                                                  static_cast<float>(std::sqrt(variance))};
+                            const std::array<float, 5> want =
+                                ReferenceProfileLine(mask, *frame, w, left, top, right, bottom, direction, k);
                             EXPECT_TRUE(SameFloat(got[k], want[statistic]))
                                 << "direction " << direction << " statistic " << statistic << " line " << k
                                 << ": " << got[k] << " " << want[statistic];
