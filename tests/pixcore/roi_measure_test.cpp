@@ -272,6 +272,20 @@ Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
+// Every field equal, bit for bit for the floats (NaN matches NaN).
+void ExpectSameStats(const Stats& got, const Stats& want)
+{
+    EXPECT_EQ(got.count, want.count);
+    EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
+    EXPECT_EQ(got.minX, want.minX);
+    EXPECT_EQ(got.minY, want.minY);
+    EXPECT_TRUE(SameFloat(got.max, want.max)) << got.max << " " << want.max;
+    EXPECT_EQ(got.maxX, want.maxX);
+    EXPECT_EQ(got.maxY, want.maxY);
+    EXPECT_TRUE(SameFloat(got.mean, want.mean)) << got.mean << " " << want.mean;
+    EXPECT_TRUE(SameFloat(got.stdDev, want.stdDev)) << got.stdDev << " " << want.stdDev;
+}
+
 // The five profile statistics (min, max, mean, sum, deviation) of line k over the box
 // [left..right] x [top..bottom]: per column for direction 0, per row otherwise.
 std::array<float, 5> ReferenceProfileLine(const std::vector<uint8_t>& mask, const std::vector<float>& frame, int w,
@@ -350,15 +364,7 @@ TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk)
             SCOPED_TRACE(testing::Message() << "frame " << f << " roi " << i);
             const Stats got = StatsOf(e, frames[f], i);
             const Stats want = ReferenceStats(e, frames[f], i);
-            EXPECT_EQ(got.count, want.count);
-            EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
-            EXPECT_EQ(got.minX, want.minX);
-            EXPECT_EQ(got.minY, want.minY);
-            EXPECT_TRUE(SameFloat(got.max, want.max)) << got.max << " " << want.max;
-            EXPECT_EQ(got.maxX, want.maxX);
-            EXPECT_EQ(got.maxY, want.maxY);
-            EXPECT_TRUE(SameFloat(got.mean, want.mean)) << got.mean << " " << want.mean;
-            EXPECT_TRUE(SameFloat(got.stdDev, want.stdDev)) << got.stdDev << " " << want.stdDev;
+            ExpectSameStats(got, want);
         }
     }
 }
@@ -496,15 +502,7 @@ TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
                 SCOPED_TRACE(testing::Message() << "roi " << roi << (frame == &t ? " plain" : " special"));
                 const Stats got = StatsOf(e, *frame, roi);
                 const Stats want = ReferenceStats(e, *frame, roi);
-                EXPECT_EQ(got.count, want.count);
-                EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
-                EXPECT_EQ(got.minX, want.minX);
-                EXPECT_EQ(got.minY, want.minY);
-                EXPECT_TRUE(SameFloat(got.max, want.max)) << got.max << " " << want.max;
-                EXPECT_EQ(got.maxX, want.maxX);
-                EXPECT_EQ(got.maxY, want.maxY);
-                EXPECT_TRUE(SameFloat(got.mean, want.mean)) << got.mean << " " << want.mean;
-                EXPECT_TRUE(SameFloat(got.stdDev, want.stdDev)) << got.stdDev << " " << want.stdDev;
+                ExpectSameStats(got, want);
 
                 std::vector<uint8_t> mask(e.Pixels());
                 ASSERT_EQ(PXCORE_GetROIMask(e.handle, roi, mask.data()), SUCCESS);
