@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "pixcore.h"
+#include "pixcore/pixcore.h"
 #include "scene.h"
 
 namespace {

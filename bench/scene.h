@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pixcore.h"
+#include "pixcore/pixcore.h"
 
 namespace bench {
 

@@ -30,3 +30,20 @@ function(halvex_add_dll name)
     target_link_options(${name} PRIVATE "-Wl,--kill-at")
   endif()
 endfunction()
+
+# halvex_include_view(TARGET SCOPE PATH...)
+# Makes each source folder PATH (relative to the repository root) reachable to TARGET, and to what links
+# it when SCOPE is PUBLIC or INTERFACE, as "PATH/header.h" and nothing else: a folder of the build tree
+# holds a link to that folder alone. Including the repository root instead would let any module reach
+# any other module's internals.
+function(halvex_include_view target scope)
+  set(view "${CMAKE_BINARY_DIR}/include_views/${target}")
+  foreach(path ${ARGN})
+    get_filename_component(parent "${view}/${path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${view}/${path}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${path}" "${view}/${path}" SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} ${scope} "${view}")
+endfunction()

@@ -1,7 +1,7 @@
 // One client's debug object: where its lines go and how they look.
 #pragma once
 
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 #include "owned_handle.h"
 
 #include <string>

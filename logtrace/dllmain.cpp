@@ -1,5 +1,5 @@
 // Load and unload of the library: its log folder, its own object and the process-wide pipe.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include "console_pipe.h"
 #include "debug_sink.h"

@@ -1,5 +1,5 @@
 // Creating, deleting and configuring debug objects.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include "object_registry.h"
 #include "object_targets.h"

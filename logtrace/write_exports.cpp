@@ -1,7 +1,7 @@
 // Writing texts through a debug object.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
-#include "client_format.h"
+#include "common/ms_format.h"
 #include "line_format.h"
 #include "object_registry.h"
 #include "object_targets.h"
@@ -36,7 +36,7 @@ extern "C" int LGAPI_DebugOutputFormat(LGHANDLE handle, int level, const wchar_t
     wchar_t text[kLineBufferChars] = {};
     va_list args;
     va_start(args, format);
-    const bool fits = FormatClientText(text, std::size(text), format, args);
+    const bool fits = halvex::MsFormatInto(text, std::size(text), format, args) >= 0;
     va_end(args);
     // A cut text would be logged as if complete; such a line is not written at all.
     if (!fits) return 0;
@@ -50,7 +50,7 @@ extern "C" int LGAPI_DebugOutputTraceInfo(LGHANDLE handle, int level, const wcha
     wchar_t text[kLineBufferChars] = {};
     va_list args;
     va_start(args, format);
-    const bool fits = FormatClientText(text, std::size(text), format, args);
+    const bool fits = halvex::MsFormatInto(text, std::size(text), format, args) >= 0;
     va_end(args);
     if (!fits) return 0;
     std::wstring traced = L"(";

@@ -1,5 +1,7 @@
 #include "mfc/cstring.h"
 
+#include "common/ms_format.h"
+
 #include <algorithm>
 #include <cwctype>
 
@@ -109,11 +111,11 @@ void CString::FormatV(const wchar_t* format, va_list args) {
     if (!format) { text_.clear(); return; }
     va_list counting;
     va_copy(counting, args);
-    int needed = MsFormatCount(format, counting);
+    int needed = halvex::MsFormatCount(format, counting);
     va_end(counting);
     if (needed <= 0) { text_.clear(); return; }
     std::wstring buffer(static_cast<size_t>(needed) + 1, L'\0');
-    int written = MsFormatInto(buffer.data(), buffer.size(), format, args);
+    int written = halvex::MsFormatInto(buffer.data(), buffer.size(), format, args);
     buffer.resize(written > 0 ? static_cast<size_t>(std::min(written, needed)) : 0);
     text_.swap(buffer);
 }

@@ -111,7 +111,3 @@ void CString::AppendFormat(const wchar_t* format, const Args&... args) {
     *this += MsFormat(format, FormatArg(args)...);
 }
 
-// Counting and formatting with the Microsoft C runtime's wide printf.
-// FormatCount returns the length without the terminator, or -1 on a bad format.
-int MsFormatCount(const wchar_t* format, va_list args);
-int MsFormatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);

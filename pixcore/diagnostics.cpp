@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 namespace pixcore {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "isp_buffer.h"
-#include "pixcore.h"
+#include "pixcore/pixcore.h"
 
 namespace pixcore {
 

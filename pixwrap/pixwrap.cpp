@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "module_version.h"
-#include "pixwrap.h"
+#include "pixwrap/pixwrap.h"
 #include "wrapper_object.h"
 
 using pixwrap::WrapperObject;

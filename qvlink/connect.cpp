@@ -3,7 +3,7 @@
 
 #include "keepalive.h"
 #include "netlog.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "reception.h"
 #include "transport.h"
 

@@ -1,7 +1,7 @@
 // QVAPI_ image operations: straight hand-offs to the engine's front library.
 #include <cstring>
 
-#include "qvlink_image.h"
+#include "qvlink/qvlink_image.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "slots.h"
 
 namespace qvlink {

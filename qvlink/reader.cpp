@@ -4,7 +4,7 @@
 
 #include "netlog.h"
 #include "packet.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "transport.h"
 
 namespace qvlink {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 namespace qvlink {
 

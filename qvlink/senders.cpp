@@ -1,7 +1,7 @@
 // Exported message senders.
 #include "keepalive.h"
 #include "packet.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 using namespace qvlink;
 

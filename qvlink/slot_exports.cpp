@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "packet.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "slots.h"
 
 using namespace qvlink;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 namespace qvlink {
 

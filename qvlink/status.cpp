@@ -1,3 +1,3 @@
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 extern "C" IRF_STATUS GetError(int, char* buffer) { return buffer ? IRF_NO_ERROR : IRF_BUFFER_ERROR; }

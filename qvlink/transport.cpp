@@ -9,7 +9,7 @@
 
 #include "keepalive.h"
 #include "netlog.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "slots.h"
 
 namespace qvlink {

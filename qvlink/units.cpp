@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "radiometry.h"
 
 namespace qvlink {

@@ -1,5 +1,7 @@
 #include "app/foundation/debug_trace.h"
 
+#include "common/ms_format.h"
+
 #include <atomic>
 #include <vector>
 
@@ -21,11 +23,11 @@ CString FormatStringV(const wchar_t* format, va_list args) {
     if (!format) return CString();
     va_list counting;
     va_copy(counting, args);
-    int needed = MsFormatCount(format, counting);
+    int needed = halvex::MsFormatCount(format, counting);
     va_end(counting);
     if (needed <= 0) return CString();
     std::vector<wchar_t> buffer(static_cast<size_t>(needed) + 3, L'\0');
-    int written = MsFormatInto(buffer.data(), buffer.size(), format, args);
+    int written = halvex::MsFormatInto(buffer.data(), buffer.size(), format, args);
     if (written < 0) return CString();
     return CString(buffer.data(), written);
 }

@@ -2,7 +2,7 @@
 // Writers of the camera members of the settings document, in the one layout
 // that the readers expect. Each takes the camera's object (under the
 // document lock); a member for a thing that is off is removed.
-#include "app/camera/camera_records.h"
+#include "app/camera/records/camera_records.h"
 
 #include <json/json.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/camera/camera_records.h"
+#include "app/camera/records/camera_records.h"
 
 #include <array>
 #include <map>

@@ -1,6 +1,6 @@
 // Pipe output to the console viewer. This test's folder holds the fake viewer qv_console.exe
 // (see fake_viewer.cpp), so the library started one on "qv_global" when this process loaded.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Line formats, length limits and the formatting exports, observed in the log file.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

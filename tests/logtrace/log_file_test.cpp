@@ -1,5 +1,5 @@
 // The daily UTF-16 log file of file mode.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

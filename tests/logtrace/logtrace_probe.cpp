@@ -1,6 +1,6 @@
 // Child process for the Logtrace tests: loads logtrace.dll (at start-up, as clients do), runs
 // one scenario and reports results as debugger lines "probe: key=value".
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Pipe modes when no console viewer can be found (this test's folder holds none).
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Creation limits, handles and the answers for unknown handles.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // System message texts and the page-protection probes.
-#include "logtrace.h"
+#include "logtrace/logtrace.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pixcore.h"
+#include "pixcore/pixcore.h"
 
 namespace pxtest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pixwrap.h"
+#include "pixwrap/pixwrap.h"
 
 namespace {
 

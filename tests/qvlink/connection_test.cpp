@@ -11,7 +11,7 @@
 #include "loopback.h"
 #include "netlog.h"
 #include "packet.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "record_fixture.h"
 
 using namespace qvtest;

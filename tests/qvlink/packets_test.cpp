@@ -6,7 +6,7 @@
 #include "keepalive.h"
 #include "loopback.h"
 #include "packet.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 using namespace qvtest;
 

@@ -10,7 +10,7 @@
 
 #include "loopback.h"
 #include "qtf.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "slots.h"
 
 using namespace qvtest;

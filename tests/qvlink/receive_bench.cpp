@@ -11,7 +11,7 @@
 
 #include "frame_filters.h"
 #include "loopback.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "record_fixture.h"
 #include "slots.h"
 

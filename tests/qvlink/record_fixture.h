@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loopback.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "slots.h"
 
 namespace qvtest {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "radiometry.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "camsim.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 
 namespace camsim::test {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame_watchdog.h"
-#include "qvlink.h"
+#include "qvlink/qvlink.h"
 #include "snapshot.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "qvlink_image.h"
+#include "qvlink/qvlink_image.h"
 
 namespace qvsnap {
 namespace {

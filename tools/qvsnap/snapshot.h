@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "qvlink.h"
-#include "qvlink_image.h"
+#include "qvlink/qvlink.h"
+#include "qvlink/qvlink_image.h"
 
 namespace qvsnap {
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "pixcore.h"
+#include "pixcore/pixcore.h"
 
 typedef void* PXAPI_OBJECT;
 

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "pixwrap.h"
+#include "pixwrap/pixwrap.h"
 
 typedef void* QVAPI_OBJECT;
 

@@ -1,4 +1,4 @@
-#include "app/camera/camera_records.h"
+#include "app/camera/records/camera_records.h"
 
 #include <cstring>
 
