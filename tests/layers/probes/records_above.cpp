@@ -1,0 +1,2 @@
+// The camera records sit below the foundation.
+#include "app/foundation/lock.h"

@@ -1,0 +1,2 @@
+// A client of the camera library sees its public headers, not its slots.
+#include "slots.h"
