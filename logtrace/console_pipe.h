@@ -1,7 +1,7 @@
 // Named message pipes read by the external console viewer "qv_console.exe".
 #pragma once
 
-#include "owned_handle.h"
+#include "common/owned.h"
 
 #include <cstdint>
 #include <string_view>
@@ -17,8 +17,8 @@ constexpr DWORD kRecordWriteTimeoutMs = 5000;
 
 // Creates "\\.\pipe\<shortName>", starts "qv_console.exe <shortName> QV_DEBUG_MESSAGE <title>"
 // and waits for it to connect. An empty handle when there is no viewer or it did not connect.
-FileHandle OpenViewerPipe(std::wstring_view shortName, std::wstring_view title);
-void CloseViewerPipe(FileHandle& pipe);
+halvex::HandleOwner OpenViewerPipe(std::wstring_view shortName, std::wstring_view title);
+void CloseViewerPipe(halvex::HandleOwner& pipe);
 
 uint16_t ColourOfLevel(int level);
 // The bytes sent for one line: magic, length of the text with its NUL, colour, text without NUL.

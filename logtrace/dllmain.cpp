@@ -53,7 +53,7 @@ void Attach(HMODULE module) {
         SendToDebugger(L"[LGS] Error Create Log Directory.\r\n");
     }
 
-    FileHandle pipe = OpenViewerPipe(L"qv_global", L"GLOBAL");
+    halvex::HandleOwner pipe = OpenViewerPipe(L"qv_global", L"GLOBAL");
     RegistryLock lock;
     GlobalPipe() = std::move(pipe);
 }
@@ -63,7 +63,7 @@ void Attach(HMODULE module) {
 void Detach(HMODULE module) {
     const LGHANDLE own = OwnObject();
     SetOwnObject(0);
-    if (std::unique_ptr<DebugObject> ownObject = RemoveObject(own)) CloseTarget(*ownObject);
+    if (std::shared_ptr<DebugObject> ownObject = RemoveObject(own)) CloseTarget(*ownObject);
 
     auto leftovers = RemoveAllObjects();
     for (auto& object : leftovers) CloseTarget(*object);

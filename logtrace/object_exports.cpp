@@ -11,7 +11,7 @@ using namespace logtrace;
 extern "C" LGHANDLE LGAPI_CreateObject(const wchar_t* name, int mode, int format, const wchar_t* prefix) {
     if (!name || std::wcslen(name) > kMaxNameChars) return 0;
     if (prefix && std::wcslen(prefix) > kMaxPrefixChars) return 0;
-    auto object = std::make_unique<DebugObject>();
+    auto object = std::make_shared<DebugObject>();
     object->name = name;
     object->mode = mode;
     object->format = format;
@@ -24,13 +24,13 @@ extern "C" LGHANDLE LGAPI_CreateObject(const wchar_t* name, int mode, int format
 
 extern "C" void LGAPI_DeleteObject(LGHANDLE handle) {
     RegistryLock lock;
-    std::unique_ptr<DebugObject> object = RemoveObject(handle);
+    std::shared_ptr<DebugObject> object = RemoveObject(handle);
     if (object) CloseTarget(*object);
 }
 
 extern "C" int LGAPI_SetOutputMode(LGHANDLE handle, int mode) {
     RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    std::shared_ptr<DebugObject> object = FindObject(handle);
     if (!object) return 0;
     CloseTarget(*object);
     object->mode = mode;
@@ -41,13 +41,13 @@ extern "C" int LGAPI_SetOutputMode(LGHANDLE handle, int mode) {
 
 extern "C" int LGAPI_GetOutputMode(LGHANDLE handle) {
     RegistryLock lock;
-    const DebugObject* object = FindObject(handle);
+    const std::shared_ptr<DebugObject> object = FindObject(handle);
     return object ? object->mode : LG_UNKNOWN_MODE;
 }
 
 extern "C" int LGAPI_SetOutputFormat(LGHANDLE handle, int format) {
     RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    std::shared_ptr<DebugObject> object = FindObject(handle);
     if (!object) return 0;
     object->format = format;
     return 1;
@@ -55,6 +55,6 @@ extern "C" int LGAPI_SetOutputFormat(LGHANDLE handle, int format) {
 
 extern "C" int LGAPI_GetOutputFormat(LGHANDLE handle) {
     RegistryLock lock;
-    const DebugObject* object = FindObject(handle);
+    const std::shared_ptr<DebugObject> object = FindObject(handle);
     return object ? object->format : LG_UNKNOWN_FORMAT;
 }

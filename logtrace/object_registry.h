@@ -2,6 +2,7 @@
 // the library's own object and the process-wide pipe.
 #pragma once
 
+#include "common/handle_table.h"
 #include "debug_object.h"
 
 #include <memory>
@@ -21,12 +22,12 @@ public:
 };
 
 // Callers hold RegistryLock for every call below and for as long as they use a found object.
-DebugObject* FindObject(LGHANDLE handle);
-// Gives the object a handle unique in the list (the tick count, or one above the largest handle
-// when that is taken or zero) and appends it; returns the handle.
-LGHANDLE AddObject(std::unique_ptr<DebugObject> object);
-std::unique_ptr<DebugObject> RemoveObject(LGHANDLE handle);
-std::vector<std::unique_ptr<DebugObject>> RemoveAllObjects();
+std::shared_ptr<DebugObject> FindObject(LGHANDLE handle);
+// Lists the object under the tick count, or under a handle never issued before when that one is
+// taken, zero or was issued already; returns the handle.
+LGHANDLE AddObject(std::shared_ptr<DebugObject> object);
+std::shared_ptr<DebugObject> RemoveObject(LGHANDLE handle);
+std::vector<std::shared_ptr<DebugObject>> RemoveAllObjects();
 
 void SetLogFolder(std::wstring folder);
 const std::wstring& LogFolder();
@@ -34,6 +35,6 @@ const std::wstring& LogFolder();
 void SetOwnObject(LGHANDLE handle);
 LGHANDLE OwnObject();
 
-FileHandle& GlobalPipe();
+halvex::HandleOwner& GlobalPipe();
 
 }  // namespace logtrace

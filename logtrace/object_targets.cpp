@@ -72,7 +72,7 @@ void ReportOwnMessage(std::wstring_view text) {
     RegistryLock lock;
     // Guards against a loop should the library's own object itself write to a failing pipe.
     static bool reporting = false;
-    DebugObject* own = OwnObject() ? FindObject(OwnObject()) : nullptr;
+    std::shared_ptr<DebugObject> own = OwnObject() ? FindObject(OwnObject()) : nullptr;
     if (!own || reporting) {
         SendToDebugger(text);
         return;

@@ -16,7 +16,7 @@ namespace {
 
 int WriteText(LGHANDLE handle, int level, std::wstring_view text) {
     RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    std::shared_ptr<DebugObject> object = FindObject(handle);
     return object ? WriteLine(*object, level, text) : 0;
 }
 
