@@ -59,6 +59,14 @@ bool WaitForViewer(HANDLE pipe, HANDLE viewer) {
     return ::GetOverlappedResult(pipe, &overlapped, &ignored, TRUE) != FALSE;
 }
 
+// A viewer that was given up would otherwise stay on screen with a console nobody writes to,
+// or connect later to a pipe that is gone.
+void EndViewer(HANDLE viewer) {
+    if (::WaitForSingleObject(viewer, 0) != WAIT_TIMEOUT) return;
+    ::TerminateProcess(viewer, ERROR_TIMEOUT);
+    ::WaitForSingleObject(viewer, kViewerEndWaitMs);
+}
+
 }  // namespace
 
 HandleOwner OpenViewerPipe(std::wstring_view shortName, std::wstring_view title) {
@@ -69,7 +77,11 @@ HandleOwner OpenViewerPipe(std::wstring_view shortName, std::wstring_view title)
                                        PIPE_TYPE_MESSAGE, 1, 4096, 0, 1, nullptr));
     if (!pipe) return {};
     HandleOwner viewer = StartViewer(shortName, title);
-    if (!viewer || !WaitForViewer(pipe.get(), viewer.get())) return {};
+    if (!viewer) return {};
+    if (!WaitForViewer(pipe.get(), viewer.get())) {
+        EndViewer(viewer.get());
+        return {};
+    }
     return pipe;
 }
 

@@ -54,12 +54,12 @@ void Attach(HMODULE module) {
     }
 
     halvex::HandleOwner pipe = OpenViewerPipe(L"qv_global", L"GLOBAL");
-    RegistryLock lock;
+    GlobalPipeLock lock;
     GlobalPipe() = std::move(pipe);
 }
 
-// No lock: only the unloading thread is left to use the library, and at process exit a thread
-// that was ended while writing may have left the lock taken.
+// No locks: only the unloading thread is left to use the library, and at process exit a thread
+// that was ended while writing may have left one taken.
 void Detach(HMODULE module) {
     const LGHANDLE own = OwnObject();
     SetOwnObject(0);

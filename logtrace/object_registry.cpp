@@ -5,15 +5,14 @@
 namespace logtrace {
 namespace {
 
+// No destructor work: the library's exit path still runs after static destructors may have run.
 struct State {
-    State() { ::InitializeCriticalSection(&lock); }
-    // No destructor work: the library's exit path still takes the lock after static
-    // destructors may have run.
-    CRITICAL_SECTION lock;
+    CriticalSection listLock;
     // Handles are 64-bit and were never cut to 32 bits: no limit below the full range.
     halvex::HandleTable<DebugObject> objects{~uint64_t{0}};
     std::wstring logFolder;
     LGHANDLE ownObject = 0;
+    CriticalSection globalPipeLock;
     halvex::HandleOwner globalPipe;
 };
 
@@ -24,15 +23,12 @@ State& TheState() {
 
 }  // namespace
 
-RegistryLock::RegistryLock() { ::EnterCriticalSection(&TheState().lock); }
-RegistryLock::~RegistryLock() { ::LeaveCriticalSection(&TheState().lock); }
+RegistryLock::RegistryLock() : guard_(TheState().listLock) {}
 
 std::shared_ptr<DebugObject> FindObject(LGHANDLE handle) { return TheState().objects.Find(handle); }
 
 LGHANDLE AddObject(std::shared_ptr<DebugObject> object) {
-    const LGHANDLE handle = TheState().objects.Add(std::move(object), ::GetTickCount());
-    ::Sleep(1);
-    return handle;
+    return TheState().objects.Add(std::move(object), ::GetTickCount());
 }
 
 std::shared_ptr<DebugObject> RemoveObject(LGHANDLE handle) { return TheState().objects.Remove(handle); }
@@ -44,6 +40,25 @@ const std::wstring& LogFolder() { return TheState().logFolder; }
 
 void SetOwnObject(LGHANDLE handle) { TheState().ownObject = handle; }
 LGHANDLE OwnObject() { return TheState().ownObject; }
+
+LockedObject::LockedObject(LGHANDLE handle) {
+    {
+        RegistryLock lock;
+        object_ = FindObject(handle);
+    }
+    if (!object_) return;
+    object_->lock.Enter();
+    if (!object_->listed) {
+        object_->lock.Leave();
+        object_.reset();
+    }
+}
+
+LockedObject::~LockedObject() {
+    if (object_) object_->lock.Leave();
+}
+
+GlobalPipeLock::GlobalPipeLock() : guard_(TheState().globalPipeLock) {}
 
 halvex::HandleOwner& GlobalPipe() { return TheState().globalPipe; }
 
