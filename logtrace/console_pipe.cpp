@@ -5,6 +5,9 @@
 #include <string>
 
 namespace logtrace {
+
+using halvex::HandleOwner;
+
 namespace {
 
 #pragma pack(push, 1)
@@ -21,7 +24,7 @@ constexpr uint32_t kRecordMagic = 0x00025156;
 constexpr size_t kRecordBufferBytes = 4104;
 constexpr size_t kMaxRecordChars = (kRecordBufferBytes - sizeof(RecordHeader)) / sizeof(wchar_t) - 1;
 
-KernelHandle StartViewer(std::wstring_view shortName, std::wstring_view title) {
+HandleOwner StartViewer(std::wstring_view shortName, std::wstring_view title) {
     std::wstring command = L"qv_console.exe ";
     command.append(shortName);
     command.append(L" QV_DEBUG_MESSAGE ");
@@ -33,13 +36,13 @@ KernelHandle StartViewer(std::wstring_view shortName, std::wstring_view title) {
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                           nullptr, &startup, &process))
         return {};
-    ::CloseHandle(process.hThread);
-    return KernelHandle(process.hProcess);
+    HandleOwner thread(process.hThread);
+    return HandleOwner(process.hProcess);
 }
 
 // Waits for the connection or the viewer's end, whichever comes first, within the time limit.
 bool WaitForViewer(HANDLE pipe, HANDLE viewer) {
-    KernelHandle connected(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HandleOwner connected(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!connected) return false;
     OVERLAPPED overlapped{};
     overlapped.hEvent = connected.get();
@@ -56,21 +59,33 @@ bool WaitForViewer(HANDLE pipe, HANDLE viewer) {
     return ::GetOverlappedResult(pipe, &overlapped, &ignored, TRUE) != FALSE;
 }
 
+// A viewer that was given up would otherwise stay on screen with a console nobody writes to,
+// or connect later to a pipe that is gone.
+void EndViewer(HANDLE viewer) {
+    if (::WaitForSingleObject(viewer, 0) != WAIT_TIMEOUT) return;
+    ::TerminateProcess(viewer, ERROR_TIMEOUT);
+    ::WaitForSingleObject(viewer, kViewerEndWaitMs);
+}
+
 }  // namespace
 
-FileHandle OpenViewerPipe(std::wstring_view shortName, std::wstring_view title) {
+HandleOwner OpenViewerPipe(std::wstring_view shortName, std::wstring_view title) {
     std::wstring name = L"\\\\.\\pipe\\";
     name.append(shortName);
     // Overlapped so that waiting for the viewer can have an end.
-    FileHandle pipe(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+    HandleOwner pipe(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
                                        PIPE_TYPE_MESSAGE, 1, 4096, 0, 1, nullptr));
     if (!pipe) return {};
-    KernelHandle viewer = StartViewer(shortName, title);
-    if (!viewer || !WaitForViewer(pipe.get(), viewer.get())) return {};
+    HandleOwner viewer = StartViewer(shortName, title);
+    if (!viewer) return {};
+    if (!WaitForViewer(pipe.get(), viewer.get())) {
+        EndViewer(viewer.get());
+        return {};
+    }
     return pipe;
 }
 
-void CloseViewerPipe(FileHandle& pipe) {
+void CloseViewerPipe(HandleOwner& pipe) {
     if (!pipe) return;
     ::DisconnectNamedPipe(pipe.get());
     pipe.reset();
@@ -94,7 +109,7 @@ std::vector<unsigned char> PipeRecord(int level, std::wstring_view line) {
 
 DWORD WritePipeRecord(HANDLE pipe, int level, std::wstring_view line) {
     const std::vector<unsigned char> record = PipeRecord(level, line);
-    KernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HandleOwner done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done) return ::GetLastError();
     OVERLAPPED overlapped{};
     overlapped.hEvent = done.get();

@@ -53,17 +53,17 @@ void Attach(HMODULE module) {
         SendToDebugger(L"[LGS] Error Create Log Directory.\r\n");
     }
 
-    FileHandle pipe = OpenViewerPipe(L"qv_global", L"GLOBAL");
-    RegistryLock lock;
+    halvex::HandleOwner pipe = OpenViewerPipe(L"qv_global", L"GLOBAL");
+    GlobalPipeLock lock;
     GlobalPipe() = std::move(pipe);
 }
 
-// No lock: only the unloading thread is left to use the library, and at process exit a thread
-// that was ended while writing may have left the lock taken.
+// No locks: only the unloading thread is left to use the library, and at process exit a thread
+// that was ended while writing may have left one taken.
 void Detach(HMODULE module) {
     const LGHANDLE own = OwnObject();
     SetOwnObject(0);
-    if (std::unique_ptr<DebugObject> ownObject = RemoveObject(own)) CloseTarget(*ownObject);
+    if (std::shared_ptr<DebugObject> ownObject = RemoveObject(own)) CloseTarget(*ownObject);
 
     auto leftovers = RemoveAllObjects();
     for (auto& object : leftovers) CloseTarget(*object);

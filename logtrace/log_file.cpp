@@ -3,6 +3,9 @@
 #include <cwchar>
 
 namespace logtrace {
+
+using halvex::HandleOwner;
+
 namespace {
 
 std::wstring LogFilePath(const std::wstring& folder, std::wstring_view prefix, const SYSTEMTIME& today) {
@@ -15,8 +18,8 @@ std::wstring LogFilePath(const std::wstring& folder, std::wstring_view prefix, c
     return path;
 }
 
-FileHandle OpenExisting(const std::wstring& path) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+HandleOwner OpenExisting(const std::wstring& path) {
+    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     LARGE_INTEGER zero{};
@@ -24,8 +27,8 @@ FileHandle OpenExisting(const std::wstring& path) {
     return file;
 }
 
-FileHandle CreateWithByteOrderMark(const std::wstring& path) {
-    FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+HandleOwner CreateWithByteOrderMark(const std::wstring& path) {
+    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     static const unsigned char bom[2] = {0xFF, 0xFE};
@@ -36,7 +39,7 @@ FileHandle CreateWithByteOrderMark(const std::wstring& path) {
 
 }  // namespace
 
-FileHandle OpenLogFile(const std::wstring& folder, std::wstring_view prefix) {
+HandleOwner OpenLogFile(const std::wstring& folder, std::wstring_view prefix) {
     SYSTEMTIME today;
     ::GetLocalTime(&today);
     const std::wstring path = LogFilePath(folder, prefix, today);

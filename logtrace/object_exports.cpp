@@ -4,6 +4,8 @@
 #include "object_registry.h"
 #include "object_targets.h"
 
+#include <windows.h>
+
 #include <cwchar>
 
 using namespace logtrace;
@@ -11,26 +13,40 @@ using namespace logtrace;
 extern "C" LGHANDLE LGAPI_CreateObject(const wchar_t* name, int mode, int format, const wchar_t* prefix) {
     if (!name || std::wcslen(name) > kMaxNameChars) return 0;
     if (prefix && std::wcslen(prefix) > kMaxPrefixChars) return 0;
-    auto object = std::make_unique<DebugObject>();
+    auto object = std::make_shared<DebugObject>();
     object->name = name;
     object->mode = mode;
     object->format = format;
     if (prefix) object->prefix = prefix;
     // Outside the lock: waiting for a viewer must not hold up other threads' lines.
     if (!OpenTarget(*object)) return 0;
-    RegistryLock lock;
-    return AddObject(std::move(object));
+    LGHANDLE handle = 0;
+    {
+        RegistryLock lock;
+        handle = AddObject(std::move(object));
+    }
+    // Keeps one thread's successive handles on distinct ticks, as they have always been issued.
+    ::Sleep(1);
+    return handle;
 }
 
 extern "C" void LGAPI_DeleteObject(LGHANDLE handle) {
-    RegistryLock lock;
-    std::unique_ptr<DebugObject> object = RemoveObject(handle);
-    if (object) CloseTarget(*object);
+    std::shared_ptr<DebugObject> object;
+    {
+        RegistryLock lock;
+        object = RemoveObject(handle);
+    }
+    if (!object) return;
+    // Waits for a write in progress on this object; a call that found it before the removal
+    // then sees it unlisted. The memory goes with the last such call.
+    SectionGuard guard(object->lock);
+    object->listed = false;
+    CloseTarget(*object);
 }
 
+// Starting a viewer blocks only this object's callers: the list lock is not held.
 extern "C" int LGAPI_SetOutputMode(LGHANDLE handle, int mode) {
-    RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    LockedObject object(handle);
     if (!object) return 0;
     CloseTarget(*object);
     object->mode = mode;
@@ -40,21 +56,18 @@ extern "C" int LGAPI_SetOutputMode(LGHANDLE handle, int mode) {
 }
 
 extern "C" int LGAPI_GetOutputMode(LGHANDLE handle) {
-    RegistryLock lock;
-    const DebugObject* object = FindObject(handle);
+    LockedObject object(handle);
     return object ? object->mode : LG_UNKNOWN_MODE;
 }
 
 extern "C" int LGAPI_SetOutputFormat(LGHANDLE handle, int format) {
-    RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    LockedObject object(handle);
     if (!object) return 0;
     object->format = format;
     return 1;
 }
 
 extern "C" int LGAPI_GetOutputFormat(LGHANDLE handle) {
-    RegistryLock lock;
-    const DebugObject* object = FindObject(handle);
+    LockedObject object(handle);
     return object ? object->format : LG_UNKNOWN_FORMAT;
 }

@@ -2,6 +2,8 @@
 // the library's own object and the process-wide pipe.
 #pragma once
 
+#include "common/handle_table.h"
+#include "critical_section.h"
 #include "debug_object.h"
 
 #include <memory>
@@ -10,23 +12,25 @@
 
 namespace logtrace {
 
-// Recursive: a failed pipe write reports through the library's own object while the
-// writer still holds the lock.
+// The list lock. It is held only for a list operation, never while a file, a pipe or a viewer
+// is waited for, and an object's own lock is never taken while it is held (the other order is
+// fine).
 class RegistryLock {
 public:
     RegistryLock();
-    ~RegistryLock();
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    SectionGuard guard_;
 };
 
-// Callers hold RegistryLock for every call below and for as long as they use a found object.
-DebugObject* FindObject(LGHANDLE handle);
-// Gives the object a handle unique in the list (the tick count, or one above the largest handle
-// when that is taken or zero) and appends it; returns the handle.
-LGHANDLE AddObject(std::unique_ptr<DebugObject> object);
-std::unique_ptr<DebugObject> RemoveObject(LGHANDLE handle);
-std::vector<std::unique_ptr<DebugObject>> RemoveAllObjects();
+// Callers hold RegistryLock for every call below. A found object stays alive as long as the
+// returned pointer does; its fields are used under its own lock (see LockedObject).
+std::shared_ptr<DebugObject> FindObject(LGHANDLE handle);
+// Lists the object under the tick count, or under a handle never issued before when that one is
+// taken, zero or was issued already; returns the handle.
+LGHANDLE AddObject(std::shared_ptr<DebugObject> object);
+std::shared_ptr<DebugObject> RemoveObject(LGHANDLE handle);
+std::vector<std::shared_ptr<DebugObject>> RemoveAllObjects();
 
 void SetLogFolder(std::wstring folder);
 const std::wstring& LogFolder();
@@ -34,6 +38,34 @@ const std::wstring& LogFolder();
 void SetOwnObject(LGHANDLE handle);
 LGHANDLE OwnObject();
 
-FileHandle& GlobalPipe();
+// A listed object held under its own lock for the scope of the holder; empty when the handle is
+// unknown or the object was deleted before its lock was free. Takes the list lock only to find it.
+class LockedObject {
+public:
+    explicit LockedObject(LGHANDLE handle);
+    ~LockedObject();
+    LockedObject(const LockedObject&) = delete;
+    LockedObject& operator=(const LockedObject&) = delete;
+
+    explicit operator bool() const { return object_ != nullptr; }
+    DebugObject& operator*() const { return *object_; }
+    DebugObject* operator->() const { return object_.get(); }
+
+private:
+    std::shared_ptr<DebugObject> object_;
+};
+
+// Serialises the records of every object in process-wide pipe mode, so that they reach the
+// viewer in the order they were written.
+class GlobalPipeLock {
+public:
+    GlobalPipeLock();
+
+private:
+    SectionGuard guard_;
+};
+
+// The handle changes only while the library loads and unloads; writes hold GlobalPipeLock.
+halvex::HandleOwner& GlobalPipe();
 
 }  // namespace logtrace

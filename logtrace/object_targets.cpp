@@ -18,8 +18,7 @@ std::wstring OwnPipeName(const std::wstring& objectName) {
     return objectName + tick;
 }
 
-int WriteToPipe(HANDLE pipe, int level, std::wstring_view line, const wchar_t* failureFormat) {
-    const DWORD error = WritePipeRecord(pipe, level, line);
+int ReportedResult(DWORD error, const wchar_t* failureFormat) {
     if (error == 0) return 1;
     wchar_t message[64];
     std::swprintf(message, std::size(message), failureFormat, static_cast<unsigned>(error));
@@ -59,28 +58,43 @@ int WriteLine(DebugObject& object, int level, std::wstring_view text) {
         return 1;
     case LG_MODE_FILE:
         return object.file && WriteLogLine(object.file.get(), *line) ? 1 : 0;
-    case LG_MODE_GLOBAL_PIPE:
-        if (!GlobalPipe()) return 0;
-        return WriteToPipe(GlobalPipe().get(), level, *line, L"ERROR : write console. %08X");
+    case LG_MODE_GLOBAL_PIPE: {
+        DWORD error = 0;
+        {
+            GlobalPipeLock lock;
+            if (!GlobalPipe()) return 0;
+            error = WritePipeRecord(GlobalPipe().get(), level, *line);
+        }
+        // Reported after the pipe lock is released: a thread writing through the library's own
+        // object in this mode takes the two locks in the other order.
+        return ReportedResult(error, L"ERROR : write console. %08X");
+    }
     default:
         if (!object.pipe) return 0;
-        return WriteToPipe(object.pipe.get(), level, *line, L"ERROR : write object console. %08X");
+        return ReportedResult(WritePipeRecord(object.pipe.get(), level, *line),
+                              L"ERROR : write object console. %08X");
     }
 }
 
 void ReportOwnMessage(std::wstring_view text) {
-    RegistryLock lock;
     // Guards against a loop should the library's own object itself write to a failing pipe.
-    static bool reporting = false;
-    DebugObject* own = OwnObject() ? FindObject(OwnObject()) : nullptr;
-    if (!own || reporting) {
-        SendToDebugger(text);
-        return;
+    thread_local bool reporting = false;
+    LGHANDLE ownHandle = 0;
+    {
+        RegistryLock lock;
+        ownHandle = OwnObject();
     }
-    if (text.size() > kMaxTextChars) return;
-    reporting = true;
-    WriteLine(*own, 1, text);
-    reporting = false;
+    if (!reporting && ownHandle) {
+        LockedObject own(ownHandle);
+        if (own) {
+            if (text.size() > kMaxTextChars) return;
+            reporting = true;
+            WriteLine(*own, 1, text);
+            reporting = false;
+            return;
+        }
+    }
+    SendToDebugger(text);
 }
 
 }  // namespace logtrace

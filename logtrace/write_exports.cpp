@@ -14,9 +14,9 @@ using namespace logtrace;
 
 namespace {
 
+// Under the object's own lock: a viewer that stops reading holds up this object's writers only.
 int WriteText(LGHANDLE handle, int level, std::wstring_view text) {
-    RegistryLock lock;
-    DebugObject* object = FindObject(handle);
+    LockedObject object(handle);
     return object ? WriteLine(*object, level, text) : 0;
 }
 

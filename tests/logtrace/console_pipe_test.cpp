@@ -2,89 +2,15 @@
 // (see fake_viewer.cpp), so the library started one on "qv_global" when this process loaded.
 #include "logtrace/logtrace.h"
 #include "test_support.h"
+#include "viewer_files.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 
 using namespace lttest;
 
 namespace {
-
-using Record = std::vector<uint8_t>;
-
-std::vector<Record> ReadRecords(const std::wstring& shortName) {
-    const std::vector<uint8_t> bytes = ReadBytes(shortName + L".rec");
-    std::vector<Record> records;
-    size_t at = 0;
-    while (at + 4 <= bytes.size()) {
-        const uint32_t size = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
-        if (at + 4 + size > bytes.size()) break;
-        records.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + size);
-        at += 4 + size;
-    }
-    return records;
-}
-
-std::vector<Record> WaitForRecords(const std::wstring& shortName, size_t count) {
-    WaitUntil([&] { return ReadRecords(shortName).size() >= count; });
-    return ReadRecords(shortName);
-}
-
-std::wstring ReadCommandLine(const std::wstring& shortName) {
-    const std::vector<uint8_t> bytes = ReadBytes(shortName + L".cmd");
-    std::wstring text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8));
-    return text;
-}
-
-// Short pipe names "<objectName>_<tick>" of the viewers started so far, oldest first.
-std::vector<std::wstring> ViewersOf(const std::wstring& objectName) {
-    std::vector<std::pair<long long, std::wstring>> found;
-    WIN32_FIND_DATAW data;
-    HANDLE search = ::FindFirstFileW((objectName + L"_*.cmd").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    do {
-        std::wstring shortName = data.cFileName;
-        shortName.resize(shortName.size() - 4);
-        found.emplace_back(std::stoll(shortName.substr(objectName.size() + 1)), shortName);
-    } while (::FindNextFileW(search, &data));
-    ::FindClose(search);
-    std::sort(found.begin(), found.end());
-    std::vector<std::wstring> names;
-    for (auto& f : found) names.push_back(f.second);
-    return names;
-}
-
-// Clears what earlier runs left for an object name.
-void ForgetViewers(const std::wstring& objectName) {
-    for (const auto& shortName : ViewersOf(objectName))
-        for (const wchar_t* ext : {L".cmd", L".pid", L".rec"}) ::DeleteFileW((shortName + ext).c_str());
-}
-
-// Waits until the viewer behind `shortName` has ended.
-bool ViewerEnded(const std::wstring& shortName) {
-    const std::vector<uint8_t> bytes = ReadBytes(shortName + L".pid");
-    const DWORD pid = std::stoul(std::string(bytes.begin(), bytes.end()));
-    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-    if (!process) return true;
-    const bool ended = ::WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
-    ::CloseHandle(process);
-    return ended;
-}
-
-Record Expected(uint16_t colour, const std::wstring& line) {
-    Record r = {0x56, 0x51, 0x02, 0x00};
-    const uint16_t length = static_cast<uint16_t>(line.size() * 2 + 2);
-    r.push_back(length & 0xFF);
-    r.push_back(length >> 8);
-    r.push_back(colour & 0xFF);
-    r.push_back(colour >> 8);
-    const Record text = Utf16Bytes(line);
-    r.insert(r.end(), text.begin(), text.end());
-    return r;
-}
 
 TEST(LogtraceConsolePipe, GlobalViewerWasStartedAtLoad) {
     EXPECT_EQ(ReadCommandLine(L"qv_global"), L"qv_console.exe qv_global QV_DEBUG_MESSAGE GLOBAL");
@@ -174,7 +100,8 @@ TEST(LogtraceConsolePipe, EnteringAndLeavingOwnPipeMode) {
     LGAPI_DeleteObject(h);
 }
 
-// A viewer that dies before connecting, or never connects, must not hang the caller.
+// A viewer that dies before connecting, or never connects, must not hang the caller; one that is
+// given up is ended rather than left running (the stalling one would run for a minute).
 TEST(LogtraceConsolePipe, BrokenViewersAreGivenUp) {
     const struct {
         const wchar_t* title;
@@ -191,7 +118,9 @@ TEST(LogtraceConsolePipe, BrokenViewersAreGivenUp) {
         EXPECT_EQ(LGAPI_GetOutputMode(h), LG_MODE_DEBUGGER);
         LGAPI_DeleteObject(h);
         EXPECT_LT(::GetTickCount64() - start, 60000u);
-        EXPECT_EQ(ViewersOf(c.title).size(), 2u);  // both attempts did start a viewer
+        const std::vector<std::wstring> viewers = ViewersOf(c.title);
+        EXPECT_EQ(viewers.size(), 2u);  // both attempts did start a viewer
+        for (const std::wstring& viewer : viewers) EXPECT_TRUE(ViewerEnded(viewer, 5000)) << Narrow(viewer);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "debugger_harness.h"
 
+#include "common/owned.h"
+
 namespace lttest {
 namespace {
 
@@ -36,6 +38,7 @@ DebuggedRun RunUnderDebugger(const std::wstring& exe, const std::wstring& argume
     if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
                           folder.c_str(), &startup, &child))
         return run;
+    const halvex::HandleOwner process(child.hProcess), thread(child.hThread);
     run.started = true;
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
     while (!run.finished && ::GetTickCount64() < end) {
@@ -47,10 +50,10 @@ DebuggedRun RunUnderDebugger(const std::wstring& exe, const std::wstring& argume
             run.lines.push_back(ReadDebugString(child.hProcess, event.u.DebugString));
             break;
         case CREATE_PROCESS_DEBUG_EVENT:
-            if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
+            halvex::HandleOwner(event.u.CreateProcessInfo.hFile).reset();
             break;
         case LOAD_DLL_DEBUG_EVENT:
-            if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
+            halvex::HandleOwner(event.u.LoadDll.hFile).reset();
             break;
         case EXCEPTION_DEBUG_EVENT:
             if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
@@ -69,8 +72,6 @@ DebuggedRun RunUnderDebugger(const std::wstring& exe, const std::wstring& argume
         ::TerminateProcess(child.hProcess, 99);
         ::DebugActiveProcessStop(child.dwProcessId);
     }
-    ::CloseHandle(child.hThread);
-    ::CloseHandle(child.hProcess);
     return run;
 }
 

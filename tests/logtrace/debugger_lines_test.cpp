@@ -1,4 +1,5 @@
 // Lines sent to the debugger, seen by running logtrace_probe.exe under a debugger loop.
+#include "common/owned.h"
 #include "debugger_harness.h"
 #include "test_support.h"
 
@@ -17,9 +18,9 @@ std::wstring ScenarioFolder(const std::wstring& name, bool logBlocker) {
     const std::wstring folder = CurrentDirectory() + L"\\" + name;
     ::CreateDirectoryW(folder.c_str(), nullptr);
     if (logBlocker) {
-        HANDLE f = ::CreateFileW((folder + L"\\LOG").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f != INVALID_HANDLE_VALUE) ::CloseHandle(f);
+        halvex::HandleOwner(::CreateFileW((folder + L"\\LOG").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr))
+            .reset();
     }
     return folder;
 }
@@ -93,11 +94,11 @@ TEST(LogtraceDebuggerLines, OwnLogHeldElsewhereIsReported) {
     const std::wstring folder = ScenarioFolder(L"dbg_busy", false);
     ::CreateDirectoryW((folder + L"\\LOG").c_str(), nullptr);
     const std::wstring ownLog = folder + L"\\" + TodayLogPath(L"qv_debug_sdk");
-    HANDLE held = ::CreateFileW(ownLog.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    halvex::HandleOwner held(::CreateFileW(ownLog.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     const DebuggedRun run = RunProbe(L"leak", folder);
-    ::CloseHandle(held);
+    held.reset();
     ASSERT_TRUE(run.finished);
     const std::vector<std::string> lines = Interesting(run);
     ASSERT_GE(lines.size(), 3u) << Joined(lines);

@@ -2,12 +2,14 @@
 // Command line: qv_console.exe <pipe> QV_DEBUG_MESSAGE <title>. In its current folder it writes
 // <pipe>.cmd (its command line, UTF-16), <pipe>.pid (its process id) and <pipe>.rec (every
 // message read: u32 size, then the bytes). Titles change its behaviour for the failure tests:
-//   "exit_early"  exits without connecting;  "stall" never connects (exits after 8 s);
+//   "exit_early"  exits without connecting;  "stall" never connects (exits after 60 s);
 //   "deaf" connects but never reads, until the library closes its end (at most 60 s);
 //   a file "stall_all" in the folder makes every title stall.
 // A message whose text contains "viewer:exit" makes it exit after recording it.
 #include <windows.h>
 #include <shellapi.h>
+
+#include "common/owned.h"
 
 #include <string>
 #include <vector>
@@ -15,26 +17,26 @@
 namespace {
 
 void WriteWholeFile(const std::wstring& path, const void* data, DWORD bytes) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return;
+    const halvex::HandleOwner f(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return;
     DWORD written = 0;
-    ::WriteFile(f, data, bytes, &written, nullptr);
-    ::CloseHandle(f);
+    ::WriteFile(f.get(), data, bytes, &written, nullptr);
 }
 
-HANDLE ConnectToPipe(const std::wstring& pipeName) {
+halvex::HandleOwner ConnectToPipe(const std::wstring& pipeName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         HANDLE pipe = ::CreateFileW(pipeName.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) {
             DWORD mode = PIPE_READMODE_MESSAGE;
             ::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
-            return pipe;
+            return halvex::HandleOwner(pipe);
         }
         ::Sleep(100);
     }
-    return INVALID_HANDLE_VALUE;
+    return {};
 }
 
 bool AskedToExit(const std::vector<unsigned char>& message) {
@@ -60,33 +62,31 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     if (title == L"exit_early") return 3;
     if (title == L"stall" || ::GetFileAttributesW(L"stall_all") != INVALID_FILE_ATTRIBUTES) {
-        ::Sleep(8000);
+        ::Sleep(60000);
         return 4;
     }
 
-    HANDLE pipe = ConnectToPipe(L"\\\\.\\pipe\\" + shortName);
-    if (pipe == INVALID_HANDLE_VALUE) return 5;
+    const halvex::HandleOwner pipe = ConnectToPipe(L"\\\\.\\pipe\\" + shortName);
+    if (!pipe) return 5;
     if (title == L"deaf") {
         // Peeking reads nothing; it fails once the server end is gone.
-        for (int i = 0; i < 600 && ::PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr); ++i) ::Sleep(100);
-        ::CloseHandle(pipe);
+        for (int i = 0; i < 600 && ::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, nullptr, nullptr); ++i)
+            ::Sleep(100);
         return 0;
     }
-    HANDLE records = ::CreateFileW((shortName + L".rec").c_str(), FILE_APPEND_DATA,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    const halvex::HandleOwner records(::CreateFileW((shortName + L".rec").c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::vector<unsigned char> buffer(16384);
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
+        if (!::ReadFile(pipe.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) break;
         const std::vector<unsigned char> message(buffer.begin(), buffer.begin() + got);
         DWORD written = 0;
         const uint32_t size = got;
-        ::WriteFile(records, &size, sizeof size, &written, nullptr);
-        ::WriteFile(records, message.data(), got, &written, nullptr);
+        ::WriteFile(records.get(), &size, sizeof size, &written, nullptr);
+        ::WriteFile(records.get(), message.data(), got, &written, nullptr);
         if (AskedToExit(message)) break;
     }
-    ::CloseHandle(records);
-    ::CloseHandle(pipe);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <thread>
 
@@ -92,6 +93,30 @@ TEST(LogtraceLogFile, LinesFromManyThreadsArriveWhole) {
     const auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator());
     EXPECT_EQ(count, kThreads * kLines);
     EXPECT_EQ(text.size(), static_cast<size_t>(kThreads * kLines) * 19);
+}
+
+// Deleting an object while other threads write through it: the delete waits for a line in
+// progress, later writes answer 0, and every line reported as written is in the file, whole.
+TEST(LogtraceLogFile, DeletingAnObjectWhileThreadsWriteLosesNoReportedLine) {
+    const std::wstring path = TodayLogPath(L"lt_deleted");
+    ::DeleteFileW(path.c_str());
+    const LGHANDLE h = LGAPI_CreateObject(L"deleted", LG_MODE_FILE, 7, L"lt_deleted");
+    ASSERT_NE(h, 0u);
+    constexpr int kThreads = 4;
+    std::atomic<int> written{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; LGAPI_DebugOutputFormat(h, 1, L"thread %d line %05d", t, i) == 1; ++i) ++written;
+        });
+    EXPECT_TRUE(WaitUntil([&] { return written >= 200; }));
+    LGAPI_DeleteObject(h);
+    for (auto& th : threads) th.join();
+    const std::string text = ReadLogText(path);
+    const std::regex line("thread [0-3] line [0-9]{5}\r\n");
+    const auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator());
+    EXPECT_EQ(count, written.load());
+    EXPECT_EQ(text.size(), static_cast<size_t>(written.load()) * 21);
 }
 
 }  // namespace
