@@ -5,35 +5,40 @@
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_readers.h"
+#include "app/foundation/settings_sections.h"
+#include "app/foundation/settings_writers.h"
 #include "mfc/conversion.h"
-
-#include <cstdio>
 
 using namespace settings_json;
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+// Both return 0 or the system error code. The sharing is the C runtime's, so
+// that the file behaves as it did when it was opened with _wfopen.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-bool ReadWholeFile(const CString& path, std::string& bytes) {
-    FilePtr file(_wfopen(path, L"rb"));
-    if (!file) return false;
+DWORD ReadWholeFile(const CString& path, std::string& bytes) {
+    halvex::HandleOwner file(
+        CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
     char buffer[16384];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, n);
-    return !ferror(file.get());
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(file.get(), buffer, sizeof(buffer), &n, nullptr)) return GetLastError();
+        if (n == 0) return ERROR_SUCCESS;
+        bytes.append(buffer, n);
+    }
 }
 
-bool WriteWholeFile(const CString& path, const std::string& bytes) {
-    FilePtr file(_wfopen(path, L"wb"));
-    if (!file) return false;
-    if (fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-    return fflush(file.get()) == 0;
+DWORD WriteWholeFile(const CString& path, const std::string& bytes) {
+    halvex::HandleOwner file(
+        CreateFileW(path, GENERIC_WRITE, kShareReadWrite, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return GetLastError();
+    return written == bytes.size() ? ERROR_SUCCESS : ERROR_HANDLE_DISK_FULL;
 }
 
 }  // namespace
@@ -57,32 +62,30 @@ DataLoader::DataLoader(const CString& filePath, EnvironmentMan& environment)
 
 DataLoader::~DataLoader() {
     if (thread_.IsRunning()) {
-        SetEvent(stopEvent_);
+        SetEvent(stopEvent_.get());
         WaitThreadPumpingMessages(&thread_);
     }
     thread_.Stop(INFINITE);
-    for (HANDLE h : {stopEvent_, loadEvent_, saveEvent_, loadDoneEvent_})
-        if (h) CloseHandle(h);
 }
 
 int DataLoader::ThreadProc(void*) {
     if (!FileHelper::IsFile(filePath_)) CreateDefaultFile();
     // A pending save goes before a pending load, so that a load never reads
     // the file over a change that was not written yet.
-    HANDLE events[3] = {stopEvent_, saveEvent_, loadEvent_};
+    HANDLE events[3] = {stopEvent_.get(), saveEvent_.get(), loadEvent_.get()};
     for (;;) {
         DWORD result = WaitForMultipleObjects(3, events, FALSE, INFINITE);
         if (result == WAIT_OBJECT_0 + 1) {
             SaveFile();
         } else if (result == WAIT_OBJECT_0 + 2) {
             if (LoadFile()) ReadEnvironment();
-            SetEvent(loadDoneEvent_);
+            SetEvent(loadDoneEvent_.get());
         } else {
             // Stop, or a failed wait: a save requested just before still happens.
-            if (WaitForSingleObject(saveEvent_, 0) == WAIT_OBJECT_0) SaveFile();
+            if (WaitForSingleObject(saveEvent_.get(), 0) == WAIT_OBJECT_0) SaveFile();
             if (result != WAIT_OBJECT_0) {
                 Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > wait failed (%lu).", GetLastError());
-                SetEvent(loadDoneEvent_);
+                SetEvent(loadDoneEvent_.get());
             }
             return 0;
         }
@@ -93,12 +96,12 @@ void DataLoader::LoadAndWait() {
     // A loader that could not start, or ended on a failed wait, would never
     // answer.
     if (!thread_.IsRunning()) return;
-    SetEvent(loadEvent_);
-    WaitForSingleObject(loadDoneEvent_, INFINITE);
+    SetEvent(loadEvent_.get());
+    WaitForSingleObject(loadDoneEvent_.get(), INFINITE);
 }
 
 void DataLoader::RequestSave() {
-    if (m_saveSuspend.load() == 0) SetEvent(saveEvent_);
+    if (m_saveSuspend.load() == 0) SetEvent(saveEvent_.get());
 }
 
 CString DataLoader::GetCameraKey() const {
@@ -115,8 +118,7 @@ void DataLoader::CreateDefaultFile() {
     {
         // Fails for a folder of that name: then nothing more is done.
         ScopedLock fileGuard(fileLock_);
-        FilePtr file(_wfopen(filePath_, L"wb"));
-        if (!file) return;
+        if (WriteWholeFile(filePath_, std::string()) != ERROR_SUCCESS) return;
     }
     WriteEnvironment();
     SaveFile();
@@ -124,32 +126,19 @@ void DataLoader::CreateDefaultFile() {
 
 void DataLoader::WriteEnvironment() {
     ScopedLock guard(documentLock_);
-    Json::Value& env = EnsureObject(document_, "ENVIRONMENT");
-    EnvironmentMan& e = environment_;
-    WriteInt(env, "LOG_LIMIT_DAY", e.LOG_LIMIT_DAY);
-    WriteInt(env, "TEMP_FORMAT", e.TEMP_FORMAT);
-    WriteInt(env, "OUTPUT_INTERVAL", e.OUTPUT_INTERVAL);
-    WriteInt(env, "REFRESH_INTERVAL", e.REFRESH_INTERVAL);
-    WriteInt(env, "TIMESTAMP_FORMAT", e.TIMESTAMP_FORMAT);
-    WriteInt(env, "RAW_REC_FILE_SIZE", e.RAW_REC_FILE_SIZE);
-    WriteText(env, "OUTPUT_PATH", e.GetOutputPath());
-    WriteInt(env, "LANGUAGE", e.LANGUAGE);
-    WriteInt(env, "IMG_INC_TIMESTAMP", e.IMG_INC_TIMESTAMP);
-    WriteInt(env, "IMG_TIMESTAMP_LOC", e.IMG_TIMESTAMP_LOC);
-    WriteInt(env, "IMG_SIZE", e.IMG_SIZE);
-    WriteInt(env, "IMG_INC_COLORBAR", e.IMG_INC_COLORBAR);
-    WriteInt(env, "IMG_INC_INDICATOR", e.IMG_INC_INDICATOR);
-    WriteInt(env, "IMG_INC_ROI", e.IMG_INC_ROI);
-    WriteInt(env, "ALM_THRESHOLD", e.ALM_THRESHOLD);
-    WriteInt(env, "ALM_DELAY", e.ALM_DELAY);
-    WriteInt(env, "ALM_INTERVAL", e.ALM_INTERVAL);
+    settings_writers::WriteEnvironment(document_, environment_);
+}
+
+void DataLoader::ReadEnvironment() {
+    ScopedLock guard(documentLock_);
+    settings_readers::ReadEnvironment(document_, environment_);
 }
 
 bool DataLoader::LoadFile() {
     std::string bytes;
     {
         ScopedLock fileGuard(fileLock_);
-        if (!ReadWholeFile(filePath_, bytes)) return false;
+        if (ReadWholeFile(filePath_, bytes) != ERROR_SUCCESS) return false;
     }
     Json::Value parsed;
     std::string errors;
@@ -162,7 +151,7 @@ bool DataLoader::LoadFile() {
         bool keptAside;
         {
             ScopedLock fileGuard(fileLock_);
-            keptAside = WriteWholeFile(aside, bytes);
+            keptAside = WriteWholeFile(aside, bytes) == ERROR_SUCCESS;
         }
         protectFile_ = !keptAside;
         Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > settings file is not valid, kept as [%s]: %s",
@@ -174,7 +163,7 @@ bool DataLoader::LoadFile() {
         bool hasEnvironment;
         {
             ScopedLock guard(documentLock_);
-            hasEnvironment = FindObject(document_, "ENVIRONMENT") != nullptr;
+            hasEnvironment = FindObject(document_, settings_sections::kEnvironment) != nullptr;
         }
         if (!hasEnvironment) WriteEnvironment();
         return false;
@@ -195,7 +184,7 @@ bool DataLoader::SaveFile() {
     // The UI thread (BindCamera) and the loader thread both save.
     ScopedLock fileGuard(fileLock_);
     CString temporary = filePath_ + L".tmp";
-    if (!WriteWholeFile(temporary, text)) {
+    if (WriteWholeFile(temporary, text) != ERROR_SUCCESS) {
         DeleteFileW(temporary);
         return false;
     }
@@ -204,35 +193,6 @@ bool DataLoader::SaveFile() {
     bool copied = CopyFileW(temporary, filePath_, FALSE) != FALSE;
     DeleteFileW(temporary);
     return copied;
-}
-
-void DataLoader::ReadEnvironment() {
-    ScopedLock guard(documentLock_);
-    const Json::Value* env = FindObject(document_, "ENVIRONMENT");
-    if (!env) return;
-    EnvironmentMan& e = environment_;
-    auto readInt = [env](const char* key, std::atomic<int>& field) {
-        int value;
-        if (ReadInt(*env, key, value)) field = value;
-    };
-    readInt("LOG_LIMIT_DAY", e.LOG_LIMIT_DAY);
-    readInt("TEMP_FORMAT", e.TEMP_FORMAT);
-    readInt("OUTPUT_INTERVAL", e.OUTPUT_INTERVAL);
-    readInt("REFRESH_INTERVAL", e.REFRESH_INTERVAL);
-    readInt("TIMESTAMP_FORMAT", e.TIMESTAMP_FORMAT);
-    readInt("RAW_REC_FILE_SIZE", e.RAW_REC_FILE_SIZE);
-    CString outputPath;
-    if (ReadText(*env, "OUTPUT_PATH", outputPath)) e.SetOutputPath(outputPath);
-    readInt("LANGUAGE", e.LANGUAGE);
-    readInt("IMG_INC_TIMESTAMP", e.IMG_INC_TIMESTAMP);
-    readInt("IMG_TIMESTAMP_LOC", e.IMG_TIMESTAMP_LOC);
-    readInt("IMG_SIZE", e.IMG_SIZE);
-    readInt("IMG_INC_COLORBAR", e.IMG_INC_COLORBAR);
-    readInt("IMG_INC_INDICATOR", e.IMG_INC_INDICATOR);
-    readInt("IMG_INC_ROI", e.IMG_INC_ROI);
-    readInt("ALM_THRESHOLD", e.ALM_THRESHOLD);
-    readInt("ALM_DELAY", e.ALM_DELAY);
-    readInt("ALM_INTERVAL", e.ALM_INTERVAL);
 }
 
 bool DataLoader::BindCamera(CameraSettingsTarget* camera, const CString& cameraKey, const CString& cameraListText) {
@@ -244,26 +204,36 @@ bool DataLoader::BindCamera(CameraSettingsTarget* camera, const CString& cameraK
         ScopedLock guard(documentLock_);
         camera_ = camera;
         cameraKey_ = cameraKey;
-        Json::Value& cameras = EnsureObject(document_, "THERMAL_CAMERA");
+        Json::Value& cameras = EnsureObject(document_, settings_sections::kThermalCamera);
         std::string key = ToAnsi(cameraKey);
         bool isNew = !HasMember(cameras, key);
         Json::Value& cameraObject = EnsureObject(cameras, key);
-        if (isNew) WriteGeneralDefaults(cameraObject);
-        Json::Value& general = EnsureObject(cameraObject, "GENERAL");
-        WriteText(general, "IP_ADDR", cameraListText);
-        WriteText(general, "DATE_TIME", MyHelper::FormatNow(L"%Y-%m-%d %H:%M:%S"));
+        if (isNew) settings_writers::WriteGeneralDefaults(cameraObject);
+        Json::Value& general = EnsureObject(cameraObject, settings_sections::kGeneral);
+        WriteText(general, settings_sections::kCameraAddress, cameraListText);
+        WriteText(general, settings_sections::kBindTime, MyHelper::FormatNow(L"%Y-%m-%d %H:%M:%S"));
     }
     SaveFile();
-    ReadGeneral();
-    ReadIsotherms();
-    ReadROIs();
-    ReadTempCorrection();
-    ReadAlarms();
+    ReadCameraSections();
     return true;
 }
 
-const Json::Value* DataLoader::CameraObject() const {
+void DataLoader::ReadCameraSections() {
+    ScopedLock guard(documentLock_);
+    Json::Value* camera = CameraObject();
+    if (!camera) return;
+    settings_readers::ReadGeneral(*camera, *camera_);
+    for (int i = 0; i < kIsothermCount; ++i) settings_readers::ReadIsotherm(*camera, i, camera_->GetIsotherm(i));
+    for (int slot = 1; slot < kROISlotCount; ++slot)
+        settings_readers::ReadROI(*camera, slot, camera_->GetROISlot(slot));
+    settings_readers::ReadTempCorrection(*camera, camera_->GetROISlot(0));
+    for (int i = 0; i < kAlarmCount; ++i) settings_readers::ReadAlarm(*camera, i, camera_->GetAlarmSlot(i));
+}
+
+Json::Value* DataLoader::CameraObject() {
     if (!camera_) return nullptr;
-    const Json::Value* cameras = FindObject(document_, "THERMAL_CAMERA");
-    return cameras ? FindObject(*cameras, ToAnsi(cameraKey_)) : nullptr;
+    const Json::Value* cameras = FindObject(document_, settings_sections::kThermalCamera);
+    std::string key = ToAnsi(cameraKey_);
+    if (!cameras || !FindObject(*cameras, key)) return nullptr;
+    return &document_[settings_sections::kThermalCamera][key];
 }
