@@ -14,6 +14,22 @@ using namespace settings_json;
 
 namespace {
 
+CString SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    CString result = length ? CString(text, static_cast<int>(length)) : CString();
+    if (text) LocalFree(text);
+    result.Trim();
+    return FormatString(L"%s (%lu)", result.GetString(), error);
+}
+
+void LogFileError(const wchar_t* action, const CString& path, DWORD error) {
+    Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > cannot %s [%s]: %s", action, path.GetString(),
+                                      SystemErrorText(error).GetString());
+}
+
 // Both return 0 or the system error code. The sharing is the C runtime's, so
 // that the file behaves as it did when it was opened with _wfopen.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -55,8 +71,7 @@ DataLoader::DataLoader(const CString& filePath, EnvironmentMan& environment)
     : filePath_(filePath), environment_(environment), thread_(CString()),
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       loadEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      loadDoneEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+      saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     thread_.Run(this, &DataLoader::ThreadProc);
 }
 
@@ -78,26 +93,45 @@ int DataLoader::ThreadProc(void*) {
         if (result == WAIT_OBJECT_0 + 1) {
             SaveFile();
         } else if (result == WAIT_OBJECT_0 + 2) {
+            // Every request counted by now is answered by this load: it
+            // starts after each of them was made.
+            uint64_t covered;
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                covered = loadsRequested_;
+                // A signal left by a request counted here would only cause a
+                // second load that nobody waits for.
+                ResetEvent(loadEvent_.get());
+            }
             if (LoadFile()) ReadEnvironment();
-            SetEvent(loadDoneEvent_.get());
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                loadsAnswered_ = covered;
+            }
+            loadAnswered_.notify_all();
         } else {
             // Stop, or a failed wait: a save requested just before still happens.
             if (WaitForSingleObject(saveEvent_.get(), 0) == WAIT_OBJECT_0) SaveFile();
-            if (result != WAIT_OBJECT_0) {
+            if (result != WAIT_OBJECT_0)
                 Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > wait failed (%lu).", GetLastError());
-                SetEvent(loadDoneEvent_.get());
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                loaderEnded_ = true;
             }
+            loadAnswered_.notify_all();
             return 0;
         }
     }
 }
 
 void DataLoader::LoadAndWait() {
-    // A loader that could not start, or ended on a failed wait, would never
-    // answer.
-    if (!thread_.IsRunning()) return;
+    std::unique_lock<std::mutex> lock(loadMutex_);
+    // A loader that could not start, or has ended, would never answer.
+    if (loaderEnded_ || !thread_.IsRunning()) return;
+    uint64_t ticket = ++loadsRequested_;
+    // Several requests made before the loader wakes share one load.
     SetEvent(loadEvent_.get());
-    WaitForSingleObject(loadDoneEvent_.get(), INFINITE);
+    loadAnswered_.wait(lock, [&] { return loadsAnswered_ >= ticket || loaderEnded_; });
 }
 
 void DataLoader::RequestSave() {
@@ -118,7 +152,10 @@ void DataLoader::CreateDefaultFile() {
     {
         // Fails for a folder of that name: then nothing more is done.
         ScopedLock fileGuard(fileLock_);
-        if (WriteWholeFile(filePath_, std::string()) != ERROR_SUCCESS) return;
+        if (DWORD error = WriteWholeFile(filePath_, std::string())) {
+            LogFileError(L"create", filePath_, error);
+            return;
+        }
     }
     WriteEnvironment();
     SaveFile();
@@ -138,7 +175,10 @@ bool DataLoader::LoadFile() {
     std::string bytes;
     {
         ScopedLock fileGuard(fileLock_);
-        if (ReadWholeFile(filePath_, bytes) != ERROR_SUCCESS) return false;
+        if (DWORD error = ReadWholeFile(filePath_, bytes)) {
+            LogFileError(L"read", filePath_, error);
+            return false;
+        }
     }
     Json::Value parsed;
     std::string errors;
@@ -148,18 +188,18 @@ bool DataLoader::LoadFile() {
         // so that the next save cannot destroy what they held. When even that
         // fails, the file itself is not overwritten until it loads.
         CString aside = filePath_ + L".bad";
-        bool keptAside;
+        DWORD asideError;
         {
             ScopedLock fileGuard(fileLock_);
-            keptAside = WriteWholeFile(aside, bytes) == ERROR_SUCCESS;
+            asideError = WriteWholeFile(aside, bytes);
         }
-        protectFile_ = !keptAside;
+        protectFile_ = asideError != ERROR_SUCCESS;
         Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > settings file is not valid, kept as [%s]: %s",
                                           aside.GetString(), MultiByteToWide(errors, CP_UTF8).GetString());
-        if (!keptAside)
+        if (asideError)
             Logger::GetInstance().WriteFormat(
-                L">> [E] < DataLoader > cannot write [%s]: the settings file is not saved until it loads.",
-                aside.GetString());
+                L">> [E] < DataLoader > cannot write [%s]: %s; the settings file is not saved until it loads.",
+                aside.GetString(), SystemErrorText(asideError).GetString());
         bool hasEnvironment;
         {
             ScopedLock guard(documentLock_);
@@ -184,14 +224,18 @@ bool DataLoader::SaveFile() {
     // The UI thread (BindCamera) and the loader thread both save.
     ScopedLock fileGuard(fileLock_);
     CString temporary = filePath_ + L".tmp";
-    if (WriteWholeFile(temporary, text) != ERROR_SUCCESS) {
+    if (DWORD error = WriteWholeFile(temporary, text)) {
+        LogFileError(L"write", temporary, error);
         DeleteFileW(temporary);
         return false;
     }
     if (MoveFileExW(temporary, filePath_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     // The file may be open elsewhere without delete sharing: copy over it instead.
     bool copied = CopyFileW(temporary, filePath_, FALSE) != FALSE;
+    DWORD error = copied ? ERROR_SUCCESS : GetLastError();
     DeleteFileW(temporary);
+    // The previous file is still whole: the text never went into it.
+    if (!copied) LogFileError(L"replace", filePath_, error);
     return copied;
 }
 

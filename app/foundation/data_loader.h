@@ -11,6 +11,9 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 class EnvironmentMan;
 
@@ -24,13 +27,13 @@ public:
     DataLoader(const DataLoader&) = delete;
     DataLoader& operator=(const DataLoader&) = delete;
 
-    // Events for callers that signal and wait themselves: signal load, then
-    // wait for load done; signal save (or use RequestSave).
-    HANDLE GetLoadEvent() const { return loadEvent_.get(); }
-    HANDLE GetLoadDoneEvent() const { return loadDoneEvent_.get(); }
+    // For writers that test the save-suspend flag and signal it themselves
+    // (or use RequestSave).
     HANDLE GetSaveEvent() const { return saveEvent_.get(); }
-    // Signals load and waits for load done; returns at once when the loader
-    // thread no longer runs.
+    // Returns once the loader thread has read the file in a load that started
+    // after this call (concurrent callers may share one); returns at once when
+    // the loader thread no longer runs. A load-done event shared by callers
+    // could answer one caller with another's earlier load, or wake one of two.
     void LoadAndWait();
 
     // Does nothing while saves are suspended.
@@ -77,7 +80,12 @@ private:
     halvex::HandleOwner stopEvent_;
     halvex::HandleOwner loadEvent_;
     halvex::HandleOwner saveEvent_;
-    halvex::HandleOwner loadDoneEvent_;
+    std::mutex loadMutex_;
+    std::condition_variable loadAnswered_;
+    uint64_t loadsRequested_ = 0;
+    // The latest request a finished load has answered.
+    uint64_t loadsAnswered_ = 0;
+    bool loaderEnded_ = false;
     Json::Value document_;
     mutable CSection documentLock_;
     CSection fileLock_;

@@ -3,14 +3,17 @@
 #include "app/foundation/settings_json.h"
 #include "app/foundation/settings_readers.h"
 #include "app/foundation/settings_writers.h"
+#include "common/owned.h"
+#include "debug_sink.h"
 #include "fake_camera.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -235,15 +238,125 @@ TEST(DataLoader, LoadSetsPresentKeysAndKeepsTheOthers) {
     EXPECT_EQ(ReadBytes(store.path), fixture) << "a load writes nothing";
 }
 
-TEST(DataLoader, PathThatIsAFolderStillSignalsLoadDone) {
+// A line of the loader about a failed file operation: the path, then the
+// system's own text and its code.
+bool LoggedFailure(const wchar_t* action, const CString& path) {
+    std::wstring head = L">> [E] < DataLoader > cannot " + std::wstring(action) + L" [" + path.GetString() + L"]: ";
+    for (const std::wstring& line : DebugCapture::Snapshot()) {
+        size_t at = line.find(head);
+        if (at == std::wstring::npos) continue;
+        std::wstring rest = line.substr(at + head.size());
+        if (std::regex_match(rest, std::wregex(LR"(.+ \(\d+\)\r\n)"))) return true;
+    }
+    return false;
+}
+
+TEST(DataLoader, PathThatIsAFolderAnswersLoadsAndLogsWhy) {
+    DebugCapture capture;
     CString folder = FreshFolder(L"settings_folder");
-    CreateDirectoryW(folder + L"\\halvex_data.json", nullptr);
+    CString path = folder + L"\\halvex_data.json";
+    CreateDirectoryW(path, nullptr);
     EnvironmentMan environment(kBase);
-    DataLoader loader(folder + L"\\halvex_data.json", environment);
-    SetEvent(loader.GetLoadEvent());
-    EXPECT_EQ(WaitForSingleObject(loader.GetLoadDoneEvent(), 10000), WAIT_OBJECT_0);
+    DataLoader loader(path, environment);
+    loader.LoadAndWait();
     EXPECT_EQ(environment.TEMP_FORMAT.load(), 0);
     EXPECT_FALSE(loader.SaveFile());
+    // The system's own text, then its code.
+    for (const wchar_t* action : {L"create", L"read", L"replace"})
+        EXPECT_TRUE(LoggedFailure(action, path)) << "no line for " << action;
+}
+
+// Wine run as root replaces a read-only file, so a target held open without
+// sharing stands in for one that cannot be replaced.
+TEST(DataLoader, FailedSaveKeepsThePreviousFileAndLogsTheSystemError) {
+    struct Case {
+        const char* name;
+        const wchar_t* action;
+        const wchar_t* failingSuffix;  // of the path the line names
+        halvex::HandleOwner (*block)(const CString& path);
+    };
+    const Case cases[] = {
+        {"target open elsewhere without sharing", L"replace", L"",
+         [](const CString& p) {
+             return halvex::HandleOwner(
+                 CreateFileW(p, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+         }},
+        {"temporary name taken by a folder", L"write", L".tmp",
+         [](const CString& p) {
+             CreateDirectoryW(p + L".tmp", nullptr);
+             return halvex::HandleOwner();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store store(L"settings_save_fails");
+        store.loader->LoadAndWait();
+        std::string before = ReadBytes(store.path);
+        ASSERT_FALSE(before.empty());
+        DebugCapture capture;
+        store.environment.ALM_DELAY = 4321;
+        store.loader->WriteEnvironment();
+        {
+            halvex::HandleOwner held = c.block(store.path);
+            EXPECT_FALSE(store.loader->SaveFile());
+        }
+        EXPECT_EQ(ReadBytes(store.path), before);
+        EXPECT_TRUE(LoggedFailure(c.action, store.path + c.failingSuffix));
+        RemoveDirectoryW(store.path + L".tmp");
+        EXPECT_TRUE(store.loader->SaveFile()) << "the next save goes through";
+        EXPECT_NE(ReadBytes(store.path).find("\"ALM_DELAY\" : \"4321\""), std::string::npos);
+        EXPECT_FALSE(Exists(store.path + L".tmp"));
+    }
+}
+
+// Two callers while the loader is busy with a save: their two signals
+// become one. Both must return, each after a load that read what was saved
+// before its call.
+TEST(DataLoader, ConcurrentLoadsAllReturnAfterALoadThatStartedAfterTheirCall) {
+    struct Shared {
+        Shared() : store(L"settings_concurrent") {}
+        Store store;
+        std::atomic<int> returned{0};
+        std::atomic<int> seen[2]{};
+    };
+    auto shared = std::make_shared<Shared>();
+    DataLoader& loader = *shared->store.loader;
+    loader.LoadAndWait();
+    {
+        // Bulk that keeps each save busy for a while.
+        ScopedLock guard(loader.GetDocumentLock());
+        Json::Value& bulk = loader.GetDocument()["BULK"];
+        for (int i = 0; i < 20000; ++i) bulk.append("some text that takes time to write and to parse");
+    }
+    for (int round = 1; round <= 10; ++round) {
+        shared->store.environment.ALM_DELAY = round;
+        loader.WriteEnvironment();
+        shared->store.environment.ALM_DELAY = -1;  // only a load brings the round back
+        shared->returned = 0;
+        halvex::HandleOwner start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::thread callers[2];
+        for (int i = 0; i < 2; ++i) {
+            callers[i] = std::thread([shared, go = start.get(), i] {
+                WaitForSingleObject(go, INFINITE);
+                shared->store.loader->LoadAndWait();
+                shared->seen[i] = shared->store.environment.ALM_DELAY.load();
+                ++shared->returned;
+            });
+        }
+        loader.RequestSave();
+        SetEvent(start.get());
+        ULONGLONG begin = GetTickCount64();
+        while (shared->returned < 2 && GetTickCount64() - begin < 10000) Sleep(1);
+        if (shared->returned < 2) {
+            // A caller waits for ever: leave it, its event and the store behind rather than join it.
+            for (std::thread& t : callers) t.detach();
+            start.release();
+            new std::shared_ptr<Shared>(shared);
+            FAIL() << "round " << round << ": a caller never returned";
+        }
+        for (std::thread& t : callers) t.join();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(shared->seen[i].load(), round) << "round " << round << ", caller " << i;
+    }
 }
 
 TEST(DataLoader, CorruptFileIsKeptAsideAndNeverOverwrittenByAnEmptyDocument) {
