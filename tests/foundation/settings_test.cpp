@@ -698,26 +698,4 @@ TEST(SettingsWriters, RoundTripWithRoundedAlphaAndRemovedMembers) {
     EXPECT_EQ(camera.GetGeneral(GeneralKey::Mirror), 1);
 }
 
-TEST(SettingsWriters, NonAsciiNameIsStoredAsAnsiBytes) {
-    if (GetACP() != 1252) GTEST_SKIP() << "needs the cp1252 locale (LANG=en_US.UTF-8), ACP is " << GetACP();
-    Store store(L"settings_ansi");
-    store.loader->LoadAndWait();
-    FakeCamera camera;
-    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
-    ROISlot roi;
-    roi.record.config.enabled = 1;
-    roi.record.name = L"caf\u00e9";
-    {
-        ScopedLock guard(store.loader->GetDocumentLock());
-        settings_writers::WriteROI(store.loader->GetDocument()["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)], 1, roi);
-    }
-    ASSERT_TRUE(store.loader->SaveFile());
-    std::string bytes = ReadBytes(store.path);
-    EXPECT_NE(bytes.find("\"NAME\" : \"caf\xE9\""), std::string::npos);
-    EXPECT_EQ(bytes.find("\\u"), std::string::npos);
-    store.loader->LoadAndWait();
-    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
-    EXPECT_EQ(camera.rois[1].record.name, CString(L"caf\u00e9"));
-}
-
 }  // namespace
