@@ -5,35 +5,56 @@
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_readers.h"
+#include "app/foundation/settings_sections.h"
+#include "app/foundation/settings_writers.h"
 #include "mfc/conversion.h"
-
-#include <cstdio>
 
 using namespace settings_json;
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-bool ReadWholeFile(const CString& path, std::string& bytes) {
-    FilePtr file(_wfopen(path, L"rb"));
-    if (!file) return false;
-    char buffer[16384];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file.get())) > 0) bytes.append(buffer, n);
-    return !ferror(file.get());
+CString SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    CString result = length ? CString(text, static_cast<int>(length)) : CString();
+    if (text) LocalFree(text);
+    result.Trim();
+    return FormatString(L"%s (%lu)", result.GetString(), error);
 }
 
-bool WriteWholeFile(const CString& path, const std::string& bytes) {
-    FilePtr file(_wfopen(path, L"wb"));
-    if (!file) return false;
-    if (fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
-    return fflush(file.get()) == 0;
+void LogFileError(const wchar_t* action, const CString& path, DWORD error) {
+    Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > cannot %s [%s]: %s", action, path.GetString(),
+                                      SystemErrorText(error).GetString());
+}
+
+// Both return 0 or the system error code. The sharing is the C runtime's, so
+// that the file behaves as it did when it was opened with _wfopen.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+DWORD ReadWholeFile(const CString& path, std::string& bytes) {
+    halvex::HandleOwner file(
+        CreateFileW(path, GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    char buffer[16384];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(file.get(), buffer, sizeof(buffer), &n, nullptr)) return GetLastError();
+        if (n == 0) return ERROR_SUCCESS;
+        bytes.append(buffer, n);
+    }
+}
+
+DWORD WriteWholeFile(const CString& path, const std::string& bytes) {
+    halvex::HandleOwner file(
+        CreateFileW(path, GENERIC_WRITE, kShareReadWrite, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return GetLastError();
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return GetLastError();
+    return written == bytes.size() ? ERROR_SUCCESS : ERROR_HANDLE_DISK_FULL;
 }
 
 }  // namespace
@@ -50,55 +71,71 @@ DataLoader::DataLoader(const CString& filePath, EnvironmentMan& environment)
     : filePath_(filePath), environment_(environment), thread_(CString()),
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       loadEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      loadDoneEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+      saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     thread_.Run(this, &DataLoader::ThreadProc);
 }
 
 DataLoader::~DataLoader() {
     if (thread_.IsRunning()) {
-        SetEvent(stopEvent_);
+        SetEvent(stopEvent_.get());
         WaitThreadPumpingMessages(&thread_);
     }
     thread_.Stop(INFINITE);
-    for (HANDLE h : {stopEvent_, loadEvent_, saveEvent_, loadDoneEvent_})
-        if (h) CloseHandle(h);
 }
 
 int DataLoader::ThreadProc(void*) {
     if (!FileHelper::IsFile(filePath_)) CreateDefaultFile();
     // A pending save goes before a pending load, so that a load never reads
     // the file over a change that was not written yet.
-    HANDLE events[3] = {stopEvent_, saveEvent_, loadEvent_};
+    HANDLE events[3] = {stopEvent_.get(), saveEvent_.get(), loadEvent_.get()};
     for (;;) {
         DWORD result = WaitForMultipleObjects(3, events, FALSE, INFINITE);
         if (result == WAIT_OBJECT_0 + 1) {
             SaveFile();
         } else if (result == WAIT_OBJECT_0 + 2) {
+            // Every request counted by now is answered by this load: it
+            // starts after each of them was made.
+            uint64_t covered;
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                covered = loadsRequested_;
+                // A signal left by a request counted here would only cause a
+                // second load that nobody waits for.
+                ResetEvent(loadEvent_.get());
+            }
             if (LoadFile()) ReadEnvironment();
-            SetEvent(loadDoneEvent_);
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                loadsAnswered_ = covered;
+            }
+            loadAnswered_.notify_all();
         } else {
             // Stop, or a failed wait: a save requested just before still happens.
-            if (WaitForSingleObject(saveEvent_, 0) == WAIT_OBJECT_0) SaveFile();
-            if (result != WAIT_OBJECT_0) {
+            if (WaitForSingleObject(saveEvent_.get(), 0) == WAIT_OBJECT_0) SaveFile();
+            if (result != WAIT_OBJECT_0)
                 Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > wait failed (%lu).", GetLastError());
-                SetEvent(loadDoneEvent_);
+            {
+                std::lock_guard<std::mutex> guard(loadMutex_);
+                loaderEnded_ = true;
             }
+            loadAnswered_.notify_all();
             return 0;
         }
     }
 }
 
 void DataLoader::LoadAndWait() {
-    // A loader that could not start, or ended on a failed wait, would never
-    // answer.
-    if (!thread_.IsRunning()) return;
-    SetEvent(loadEvent_);
-    WaitForSingleObject(loadDoneEvent_, INFINITE);
+    std::unique_lock<std::mutex> lock(loadMutex_);
+    // A loader that could not start, or has ended, would never answer.
+    if (loaderEnded_ || !thread_.IsRunning()) return;
+    uint64_t ticket = ++loadsRequested_;
+    // Several requests made before the loader wakes share one load.
+    SetEvent(loadEvent_.get());
+    loadAnswered_.wait(lock, [&] { return loadsAnswered_ >= ticket || loaderEnded_; });
 }
 
 void DataLoader::RequestSave() {
-    if (m_saveSuspend.load() == 0) SetEvent(saveEvent_);
+    if (m_saveSuspend.load() == 0) SetEvent(saveEvent_.get());
 }
 
 CString DataLoader::GetCameraKey() const {
@@ -115,8 +152,10 @@ void DataLoader::CreateDefaultFile() {
     {
         // Fails for a folder of that name: then nothing more is done.
         ScopedLock fileGuard(fileLock_);
-        FilePtr file(_wfopen(filePath_, L"wb"));
-        if (!file) return;
+        if (DWORD error = WriteWholeFile(filePath_, std::string())) {
+            LogFileError(L"create", filePath_, error);
+            return;
+        }
     }
     WriteEnvironment();
     SaveFile();
@@ -124,32 +163,22 @@ void DataLoader::CreateDefaultFile() {
 
 void DataLoader::WriteEnvironment() {
     ScopedLock guard(documentLock_);
-    Json::Value& env = EnsureObject(document_, "ENVIRONMENT");
-    EnvironmentMan& e = environment_;
-    WriteInt(env, "LOG_LIMIT_DAY", e.LOG_LIMIT_DAY);
-    WriteInt(env, "TEMP_FORMAT", e.TEMP_FORMAT);
-    WriteInt(env, "OUTPUT_INTERVAL", e.OUTPUT_INTERVAL);
-    WriteInt(env, "REFRESH_INTERVAL", e.REFRESH_INTERVAL);
-    WriteInt(env, "TIMESTAMP_FORMAT", e.TIMESTAMP_FORMAT);
-    WriteInt(env, "RAW_REC_FILE_SIZE", e.RAW_REC_FILE_SIZE);
-    WriteText(env, "OUTPUT_PATH", e.GetOutputPath());
-    WriteInt(env, "LANGUAGE", e.LANGUAGE);
-    WriteInt(env, "IMG_INC_TIMESTAMP", e.IMG_INC_TIMESTAMP);
-    WriteInt(env, "IMG_TIMESTAMP_LOC", e.IMG_TIMESTAMP_LOC);
-    WriteInt(env, "IMG_SIZE", e.IMG_SIZE);
-    WriteInt(env, "IMG_INC_COLORBAR", e.IMG_INC_COLORBAR);
-    WriteInt(env, "IMG_INC_INDICATOR", e.IMG_INC_INDICATOR);
-    WriteInt(env, "IMG_INC_ROI", e.IMG_INC_ROI);
-    WriteInt(env, "ALM_THRESHOLD", e.ALM_THRESHOLD);
-    WriteInt(env, "ALM_DELAY", e.ALM_DELAY);
-    WriteInt(env, "ALM_INTERVAL", e.ALM_INTERVAL);
+    settings_writers::WriteEnvironment(document_, environment_);
+}
+
+void DataLoader::ReadEnvironment() {
+    ScopedLock guard(documentLock_);
+    settings_readers::ReadEnvironment(document_, environment_);
 }
 
 bool DataLoader::LoadFile() {
     std::string bytes;
     {
         ScopedLock fileGuard(fileLock_);
-        if (!ReadWholeFile(filePath_, bytes)) return false;
+        if (DWORD error = ReadWholeFile(filePath_, bytes)) {
+            LogFileError(L"read", filePath_, error);
+            return false;
+        }
     }
     Json::Value parsed;
     std::string errors;
@@ -159,22 +188,22 @@ bool DataLoader::LoadFile() {
         // so that the next save cannot destroy what they held. When even that
         // fails, the file itself is not overwritten until it loads.
         CString aside = filePath_ + L".bad";
-        bool keptAside;
+        DWORD asideError;
         {
             ScopedLock fileGuard(fileLock_);
-            keptAside = WriteWholeFile(aside, bytes);
+            asideError = WriteWholeFile(aside, bytes);
         }
-        protectFile_ = !keptAside;
+        protectFile_ = asideError != ERROR_SUCCESS;
         Logger::GetInstance().WriteFormat(L">> [E] < DataLoader > settings file is not valid, kept as [%s]: %s",
                                           aside.GetString(), MultiByteToWide(errors, CP_UTF8).GetString());
-        if (!keptAside)
+        if (asideError)
             Logger::GetInstance().WriteFormat(
-                L">> [E] < DataLoader > cannot write [%s]: the settings file is not saved until it loads.",
-                aside.GetString());
+                L">> [E] < DataLoader > cannot write [%s]: %s; the settings file is not saved until it loads.",
+                aside.GetString(), SystemErrorText(asideError).GetString());
         bool hasEnvironment;
         {
             ScopedLock guard(documentLock_);
-            hasEnvironment = FindObject(document_, "ENVIRONMENT") != nullptr;
+            hasEnvironment = FindObject(document_, settings_sections::kEnvironment) != nullptr;
         }
         if (!hasEnvironment) WriteEnvironment();
         return false;
@@ -195,44 +224,19 @@ bool DataLoader::SaveFile() {
     // The UI thread (BindCamera) and the loader thread both save.
     ScopedLock fileGuard(fileLock_);
     CString temporary = filePath_ + L".tmp";
-    if (!WriteWholeFile(temporary, text)) {
+    if (DWORD error = WriteWholeFile(temporary, text)) {
+        LogFileError(L"write", temporary, error);
         DeleteFileW(temporary);
         return false;
     }
     if (MoveFileExW(temporary, filePath_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     // The file may be open elsewhere without delete sharing: copy over it instead.
     bool copied = CopyFileW(temporary, filePath_, FALSE) != FALSE;
+    DWORD error = copied ? ERROR_SUCCESS : GetLastError();
     DeleteFileW(temporary);
+    // The previous file is still whole: the text never went into it.
+    if (!copied) LogFileError(L"replace", filePath_, error);
     return copied;
-}
-
-void DataLoader::ReadEnvironment() {
-    ScopedLock guard(documentLock_);
-    const Json::Value* env = FindObject(document_, "ENVIRONMENT");
-    if (!env) return;
-    EnvironmentMan& e = environment_;
-    auto readInt = [env](const char* key, std::atomic<int>& field) {
-        int value;
-        if (ReadInt(*env, key, value)) field = value;
-    };
-    readInt("LOG_LIMIT_DAY", e.LOG_LIMIT_DAY);
-    readInt("TEMP_FORMAT", e.TEMP_FORMAT);
-    readInt("OUTPUT_INTERVAL", e.OUTPUT_INTERVAL);
-    readInt("REFRESH_INTERVAL", e.REFRESH_INTERVAL);
-    readInt("TIMESTAMP_FORMAT", e.TIMESTAMP_FORMAT);
-    readInt("RAW_REC_FILE_SIZE", e.RAW_REC_FILE_SIZE);
-    CString outputPath;
-    if (ReadText(*env, "OUTPUT_PATH", outputPath)) e.SetOutputPath(outputPath);
-    readInt("LANGUAGE", e.LANGUAGE);
-    readInt("IMG_INC_TIMESTAMP", e.IMG_INC_TIMESTAMP);
-    readInt("IMG_TIMESTAMP_LOC", e.IMG_TIMESTAMP_LOC);
-    readInt("IMG_SIZE", e.IMG_SIZE);
-    readInt("IMG_INC_COLORBAR", e.IMG_INC_COLORBAR);
-    readInt("IMG_INC_INDICATOR", e.IMG_INC_INDICATOR);
-    readInt("IMG_INC_ROI", e.IMG_INC_ROI);
-    readInt("ALM_THRESHOLD", e.ALM_THRESHOLD);
-    readInt("ALM_DELAY", e.ALM_DELAY);
-    readInt("ALM_INTERVAL", e.ALM_INTERVAL);
 }
 
 bool DataLoader::BindCamera(CameraSettingsTarget* camera, const CString& cameraKey, const CString& cameraListText) {
@@ -244,26 +248,36 @@ bool DataLoader::BindCamera(CameraSettingsTarget* camera, const CString& cameraK
         ScopedLock guard(documentLock_);
         camera_ = camera;
         cameraKey_ = cameraKey;
-        Json::Value& cameras = EnsureObject(document_, "THERMAL_CAMERA");
+        Json::Value& cameras = EnsureObject(document_, settings_sections::kThermalCamera);
         std::string key = ToAnsi(cameraKey);
         bool isNew = !HasMember(cameras, key);
         Json::Value& cameraObject = EnsureObject(cameras, key);
-        if (isNew) WriteGeneralDefaults(cameraObject);
-        Json::Value& general = EnsureObject(cameraObject, "GENERAL");
-        WriteText(general, "IP_ADDR", cameraListText);
-        WriteText(general, "DATE_TIME", MyHelper::FormatNow(L"%Y-%m-%d %H:%M:%S"));
+        if (isNew) settings_writers::WriteGeneralDefaults(cameraObject);
+        Json::Value& general = EnsureObject(cameraObject, settings_sections::kGeneral);
+        WriteText(general, settings_sections::kCameraAddress, cameraListText);
+        WriteText(general, settings_sections::kBindTime, MyHelper::FormatNow(L"%Y-%m-%d %H:%M:%S"));
     }
     SaveFile();
-    ReadGeneral();
-    ReadIsotherms();
-    ReadROIs();
-    ReadTempCorrection();
-    ReadAlarms();
+    ReadCameraSections();
     return true;
 }
 
-const Json::Value* DataLoader::CameraObject() const {
+void DataLoader::ReadCameraSections() {
+    ScopedLock guard(documentLock_);
+    Json::Value* camera = CameraObject();
+    if (!camera) return;
+    settings_readers::ReadGeneral(*camera, *camera_);
+    for (int i = 0; i < kIsothermCount; ++i) settings_readers::ReadIsotherm(*camera, i, camera_->GetIsotherm(i));
+    for (int slot = 1; slot < kROISlotCount; ++slot)
+        settings_readers::ReadROI(*camera, slot, camera_->GetROISlot(slot));
+    settings_readers::ReadTempCorrection(*camera, camera_->GetROISlot(0));
+    for (int i = 0; i < kAlarmCount; ++i) settings_readers::ReadAlarm(*camera, i, camera_->GetAlarmSlot(i));
+}
+
+Json::Value* DataLoader::CameraObject() {
     if (!camera_) return nullptr;
-    const Json::Value* cameras = FindObject(document_, "THERMAL_CAMERA");
-    return cameras ? FindObject(*cameras, ToAnsi(cameraKey_)) : nullptr;
+    const Json::Value* cameras = FindObject(document_, settings_sections::kThermalCamera);
+    std::string key = ToAnsi(cameraKey_);
+    if (!cameras || !FindObject(*cameras, key)) return nullptr;
+    return &document_[settings_sections::kThermalCamera][key];
 }

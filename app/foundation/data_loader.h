@@ -5,11 +5,15 @@
 #include "app/camera/records/camera_records.h"
 #include "app/foundation/lock.h"
 #include "app/foundation/thread_ex.h"
+#include "common/owned.h"
 #include "mfc/cstring.h"
 
 #include <json/json.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 class EnvironmentMan;
 
@@ -23,13 +27,13 @@ public:
     DataLoader(const DataLoader&) = delete;
     DataLoader& operator=(const DataLoader&) = delete;
 
-    // Events for callers that signal and wait themselves: signal load, then
-    // wait for load done; signal save (or use RequestSave).
-    HANDLE GetLoadEvent() const { return loadEvent_; }
-    HANDLE GetLoadDoneEvent() const { return loadDoneEvent_; }
-    HANDLE GetSaveEvent() const { return saveEvent_; }
-    // Signals load and waits for load done; returns at once when the loader
-    // thread no longer runs.
+    // For writers that test the save-suspend flag and signal it themselves
+    // (or use RequestSave).
+    HANDLE GetSaveEvent() const { return saveEvent_.get(); }
+    // Returns once the loader thread has read the file in a load that started
+    // after this call (concurrent callers may share one); returns at once when
+    // the loader thread no longer runs. A load-done event shared by callers
+    // could answer one caller with another's earlier load, or wake one of two.
     void LoadAndWait();
 
     // Does nothing while saves are suspended.
@@ -49,37 +53,39 @@ public:
 
     // Writes the 17 keys of ENVIRONMENT from the environment settings.
     void WriteEnvironment();
+    // Sets the environment settings from the keys ENVIRONMENT has.
+    void ReadEnvironment();
 
     bool LoadFile();
     // Writes to "<file>.tmp" and moves it over the file; false when that
     // failed, or while an unreadable file could not be kept aside.
     bool SaveFile();
     void CreateDefaultFile();
-    void ReadEnvironment();
-
-    void ReadGeneral();
-    void ReadIsotherms();
-    void ReadROIs();
-    void ReadTempCorrection();
-    void ReadAlarms();
 
     CString GetFilePath() const { return filePath_; }
 
 private:
     int ThreadProc(void* param);
-    void WriteGeneralDefaults(Json::Value& camera);
+    // GENERAL, the isotherms, the ROIs, the whole-image correction and the
+    // alarms of the bound camera, in that order, into its records.
+    void ReadCameraSections();
     // The bound camera's object, or null.
-    const Json::Value* CameraObject() const;
+    Json::Value* CameraObject();
 
     CString filePath_;
     CString cameraKey_;
     CameraSettingsTarget* camera_ = nullptr;
     EnvironmentMan& environment_;
     CThreadEx<DataLoader> thread_;
-    HANDLE stopEvent_;
-    HANDLE loadEvent_;
-    HANDLE saveEvent_;
-    HANDLE loadDoneEvent_;
+    halvex::HandleOwner stopEvent_;
+    halvex::HandleOwner loadEvent_;
+    halvex::HandleOwner saveEvent_;
+    std::mutex loadMutex_;
+    std::condition_variable loadAnswered_;
+    uint64_t loadsRequested_ = 0;
+    // The latest request a finished load has answered.
+    uint64_t loadsAnswered_ = 0;
+    bool loaderEnded_ = false;
     Json::Value document_;
     mutable CSection documentLock_;
     CSection fileLock_;

@@ -3,6 +3,7 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
 #include "app/foundation/string_list_ex.h"
+#include "common/owned.h"
 #include "mfc/conversion.h"
 #include "mfc/ole_datetime.h"
 
@@ -48,14 +49,14 @@ void Logger::SetFileNameFor(const SYSTEMTIME& day) {
 }
 
 void Logger::Write(const wchar_t* text) {
-    auto* entry = new LogEntry;
-    entry->time = Now();
-    entry->text = FormatString(L"[%02d:%02d:%02d.%03d] %s", entry->time.wHour, entry->time.wMinute,
-                               entry->time.wSecond, entry->time.wMilliseconds, text ? text : L"");
-    CString debugLine = entry->text + L"\r\n";
+    LogEntry entry;
+    entry.time = Now();
+    entry.text = FormatString(L"[%02d:%02d:%02d.%03d] %s", entry.time.wHour, entry.time.wMinute, entry.time.wSecond,
+                              entry.time.wMilliseconds, text ? text : L"");
+    CString debugLine = entry.text + L"\r\n";
     {
         ScopedLock guard(queueLock_);
-        queue_.push_back(entry);
+        queue_.push_back(std::move(entry));
     }
     EmitDebugString(debugLine);
 }
@@ -82,7 +83,6 @@ size_t Logger::GetQueuedCount() {
 
 void Logger::ClearQueue() {
     ScopedLock guard(queueLock_);
-    for (LogEntry* entry : queue_) delete entry;
     queue_.clear();
 }
 
@@ -111,30 +111,29 @@ std::string Logger::ToAnsiLine(const CString& text) {
 int Logger::WriterThreadProc(void*) {
     if (GetQueuedCount() == 0) return 1;
     CheckDayChange();
-    HANDLE file = filePath_.IsEmpty() ? INVALID_HANDLE_VALUE
-                                      : CreateFileW(filePath_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    halvex::HandleOwner file;
+    if (!filePath_.IsEmpty())
+        file.reset(CreateFileW(filePath_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+    if (!file) {
         // Bounds the queue when the folder is missing or the file is locked.
         ClearQueue();
         return 1;
     }
     for (;;) {
-        LogEntry* entry = nullptr;
+        LogEntry entry;
         {
             ScopedLock guard(queueLock_);
             if (queue_.empty()) break;
-            entry = queue_.front();
+            entry = std::move(queue_.front());
             queue_.pop_front();
         }
-        SetFilePointer(file, 0, nullptr, FILE_END);
-        std::string line = ToAnsiLine(entry->text);
+        SetFilePointer(file.get(), 0, nullptr, FILE_END);
+        std::string line = ToAnsiLine(entry.text);
         line += "\r\n";
         DWORD written = 0;
-        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        delete entry;
+        WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
-    CloseHandle(file);
     return 1;
 }
 

@@ -6,8 +6,8 @@
 #include "app/foundation/thread_ex.h"
 #include "mfc/cstring.h"
 
+#include <deque>
 #include <functional>
-#include <list>
 
 struct LogEntry {
     SYSTEMTIME time;
@@ -58,7 +58,7 @@ private:
     void ClearQueue();
     SYSTEMTIME Now() const;
 
-    std::list<LogEntry*> queue_;
+    std::deque<LogEntry> queue_;
     CSection queueLock_;
     CString filePath_;
     CString folder_;

@@ -24,16 +24,6 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
     return TRUE;
 }
 
-struct ServiceHandle {
-    explicit ServiceHandle(SC_HANDLE h) : handle(h) {}
-    ~ServiceHandle() {
-        if (handle) CloseServiceHandle(handle);
-    }
-    ServiceHandle(const ServiceHandle&) = delete;
-    ServiceHandle& operator=(const ServiceHandle&) = delete;
-    SC_HANDLE handle;
-};
-
 }  // namespace
 
 MyHelper& MyHelper::GetInstance() {
@@ -52,20 +42,19 @@ bool MyHelper::LoadLanguageResource() {
 
 bool MyHelper::LoadLanguageModule(const CString& path) {
     FreeLanguageResource();
-    m_hLanguage = LoadLibraryW(path);
-    return m_hLanguage != nullptr;
+    language_.reset(LoadLibraryW(path));
+    return static_cast<bool>(language_);
 }
 
 void MyHelper::FreeLanguageResource() {
-    if (m_hLanguage) FreeLibrary(m_hLanguage);
-    m_hLanguage = nullptr;
+    language_.reset();
 }
 
 CString MyHelper::GetResString(UINT id) const {
-    if (!m_hLanguage) return CString();
+    if (!language_) return CString();
     const wchar_t* text = nullptr;
     // Buffer size 0 returns a read-only pointer into the resource: no length limit.
-    int length = LoadStringW(m_hLanguage, id, reinterpret_cast<LPWSTR>(&text), 0);
+    int length = LoadStringW(language_.get(), id, reinterpret_cast<LPWSTR>(&text), 0);
     if (length <= 0 || !text) return CString();
     return CString(text, length);
 }
@@ -73,18 +62,19 @@ CString MyHelper::GetResString(UINT id) const {
 int MyHelper::CheckServiceStatus(const CString& serviceName) {
     // Only the rights a status query needs, so that a user without
     // administrator rights gets the true answer.
-    ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager.handle) {
+    halvex::ServiceHandleOwner manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) {
         DebugTrace(L">> [E] < Helper > OpenSCManager fail.");
         return -10;
     }
-    ServiceHandle service(OpenServiceW(manager.handle, serviceName, SERVICE_QUERY_STATUS | SERVICE_INTERROGATE));
-    if (!service.handle) {
+    halvex::ServiceHandleOwner service(
+        OpenServiceW(manager.get(), serviceName, SERVICE_QUERY_STATUS | SERVICE_INTERROGATE));
+    if (!service) {
         DebugTrace(L">> [E] < Helper >  OpenService [%s] fail.", serviceName.GetString());
         return -11;
     }
     SERVICE_STATUS status{};
-    if (!ControlService(service.handle, SERVICE_CONTROL_INTERROGATE, &status)) return -12;
+    if (!ControlService(service.get(), SERVICE_CONTROL_INTERROGATE, &status)) return -12;
     return status.dwCurrentState == SERVICE_RUNNING ? 0 : -12;
 }
 

@@ -2,6 +2,7 @@
 #include "app/foundation/counted_ptr.h"
 #include "app/foundation/string_list_ex.h"
 #include "app/foundation/value_types.h"
+#include "common/owned.h"
 #include "mfc/cstring.h"
 
 #include <list>
@@ -27,7 +28,7 @@ public:
     bool LoadLanguageResource();
     bool LoadLanguageModule(const CString& path);
     void FreeLanguageResource();
-    HINSTANCE GetLanguageModule() const { return m_hLanguage; }
+    HINSTANCE GetLanguageModule() const { return language_.get(); }
     // The whole string of that id in the language module; "" without one.
     CString GetResString(UINT id) const;
 
@@ -49,7 +50,9 @@ public:
     static RectF LerpRect(const RectF& from, const RectF& to, int a, int b);
     static int LerpColor(int from, int to, int step);
 
-    HINSTANCE m_hLanguage = nullptr;
     // Filled once at construction, never refreshed.
     std::list<CountedPtr<MonitorInfo>> m_monitors;
+
+private:
+    halvex::ModuleOwner language_;
 };

@@ -1,13 +1,21 @@
 #pragma once
-// Writers of the camera members of the settings document, in the one layout
-// that the readers expect. Each takes the camera's object (under the
-// document lock); a member for a thing that is off is removed.
+// Writers of the settings document, in the one layout that the readers
+// (settings_readers.h) expect. Each takes the object that holds its member
+// (under the document lock); a member for a thing that is off is removed.
 #include "app/camera/records/camera_records.h"
 
 #include <json/json.h>
 
+class EnvironmentMan;
+
 namespace settings_writers {
 
+// The 17 keys of the document's ENVIRONMENT.
+void WriteEnvironment(Json::Value& document, const EnvironmentMan& environment);
+// GENERAL replaced whole by the values of a camera seen for the first time.
+void WriteGeneralDefaults(Json::Value& camera);
+// One GENERAL key, written only when GENERAL exists.
+void WriteGeneralValue(Json::Value& camera, const char* key, int value);
 // ISO_THERM_<index + 1>, present while the isotherm is enabled.
 void WriteIsotherm(Json::Value& camera, int index, const IsothermRecord& isotherm);
 // ROI_<slot>, slot 1..19, present while the ROI is enabled. The indicator
@@ -17,10 +25,5 @@ void WriteROI(Json::Value& camera, int slot, const ROISlot& roi, int indicator =
 void WriteTempCorrection(Json::Value& camera, const ROISlot& whole);
 // ALARM_<index + 1>, present while the alarm is enabled.
 void WriteAlarm(Json::Value& camera, int index, const AlarmSlot& alarm);
-// One GENERAL key, written only when GENERAL exists.
-void WriteGeneralValue(Json::Value& camera, const char* key, int value);
-
-// Opacity 0..1 as the stored percentage, rounded to the nearest.
-int AlphaPercent(float alpha);
 
 }  // namespace settings_writers

@@ -2,31 +2,21 @@
 
 #include <process.h>
 
-namespace {
-void CloseIfOpen(HANDLE& handle) {
-    if (handle) CloseHandle(handle);
-    handle = nullptr;
-}
-}  // namespace
-
 IThreadExBase::IThreadExBase(const CString& name, IThreadObsvr* observer) : IThreadEx(name), observer_(observer) {}
 
-IThreadExBase::~IThreadExBase() {
-    CloseEvents();
-    CloseIfOpen(thread_);
-}
+IThreadExBase::~IThreadExBase() = default;
 
 void IThreadExBase::CloseEvents() {
-    CloseIfOpen(done_);
-    CloseIfOpen(stop_);
-    CloseIfOpen(wake_);
+    done_.reset();
+    stop_.reset();
+    wake_.reset();
 }
 
 unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsigned stackSize) {
     EmitDebugString(FormatString(L"[%s] - CThreadEx Run!!\r\n", (name.IsEmpty() ? m_name : name).GetString()));
     // A previous run has cleared its running flag but may still be about to
     // signal its done event: let it finish before that event is replaced.
-    if (thread_) WaitForSingleObject(thread_, INFINITE);
+    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
 
     loop_ = loop ? 1 : 0;
     param_ = param;
@@ -35,11 +25,11 @@ unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsign
 
     CloseEvents();
     if (loop_) {
-        stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        wake_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        wake_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     }
-    done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CloseIfOpen(thread_);
+    done_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_.reset();
 
     bool eventsOk = done_ && (!loop_ || (stop_ && wake_));
     unsigned id = 0;
@@ -47,8 +37,8 @@ unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsign
         running_ = 1;
         // Suspended until the observer knows the thread: a pooled worker that
         // ended at once could otherwise be deleted before OnThreadStart.
-        thread_ = reinterpret_cast<HANDLE>(
-            _beginthreadex(nullptr, stackSize, &IThreadExBase::ThreadProc, this, CREATE_SUSPENDED, &id));
+        thread_.reset(reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, stackSize, &IThreadExBase::ThreadProc, this, CREATE_SUSPENDED, &id)));
     }
     if (!thread_) {
         running_ = 0;
@@ -57,7 +47,7 @@ unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsign
         return 0;
     }
     if (observer_) observer_->OnThreadStart(this, id);
-    ResumeThread(thread_);
+    ResumeThread(thread_.get());
     return id;
 }
 
@@ -69,7 +59,7 @@ unsigned __stdcall IThreadExBase::ThreadProc(void* self) {
         worker->CallMember(worker->param_);
     }
     if (worker->observer_) worker->observer_->OnThreadEnd(worker);
-    HANDLE done = worker->done_;
+    HANDLE done = worker->done_.get();
     worker->running_ = 0;
     // The owner (or the pool) may delete the object from here on.
     SetEvent(done);
@@ -77,9 +67,9 @@ unsigned __stdcall IThreadExBase::ThreadProc(void* self) {
 }
 
 void IThreadExBase::RunLoop() {
-    HANDLE events[2] = {stop_, wake_};
+    HANDLE events[2] = {stop_.get(), wake_.get()};
     for (;;) {
-        if (!firstPass_) SetEvent(wake_);
+        if (!firstPass_) SetEvent(wake_.get());
         DWORD result = WaitForMultipleObjects(2, events, FALSE, runPeriod_);
         if (result == WAIT_OBJECT_0) break;
         if (result == WAIT_FAILED) {
@@ -87,9 +77,9 @@ void IThreadExBase::RunLoop() {
             DebugTrace(L"[%s] - CThreadEx wait failed (%lu), loop ends.", m_name.GetString(), GetLastError());
             break;
         }
-        if (result == WAIT_OBJECT_0 + 1) ResetEvent(wake_);
+        if (result == WAIT_OBJECT_0 + 1) ResetEvent(wake_.get());
         if (!firstPass_) {
-            ResetEvent(wake_);
+            ResetEvent(wake_.get());
             firstPass_ = 1;
         }
         if (!CallMember(param_)) break;
@@ -98,19 +88,19 @@ void IThreadExBase::RunLoop() {
 
 void IThreadExBase::Stop(unsigned milliseconds) {
     if (!done_) return;
-    if (loop_ && stop_) SetEvent(stop_);
-    if (WaitForSingleObject(done_, milliseconds) != WAIT_OBJECT_0) return;
-    CloseIfOpen(stop_);
-    CloseIfOpen(done_);
+    if (loop_ && stop_) SetEvent(stop_.get());
+    if (WaitForSingleObject(done_.get(), milliseconds) != WAIT_OBJECT_0) return;
+    stop_.reset();
+    done_.reset();
 }
 
 DWORD IThreadExBase::Wait(unsigned milliseconds) {
     if (!thread_) return WAIT_FAILED;
-    return WaitForSingleObject(thread_, milliseconds);
+    return WaitForSingleObject(thread_.get(), milliseconds);
 }
 
 void IThreadExBase::Wake() {
-    if (loop_ && wake_ && running_) SetEvent(wake_);
+    if (loop_ && wake_ && running_) SetEvent(wake_.get());
 }
 
 void WaitThreadPumpingMessages(IThreadExBase* worker) {

@@ -3,6 +3,7 @@
 // or in a loop woken by a period, a wake event or a stop event.
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/lock.h"
+#include "common/owned.h"
 #include "mfc/cstring.h"
 
 #include <atomic>
@@ -45,8 +46,8 @@ public:
     // The loop's wait; takes effect at the next Run.
     void SetPeriod(unsigned milliseconds) { period_ = milliseconds; }
     unsigned GetPeriod() const { return period_; }
-    HANDLE GetThreadHandle() const { return thread_; }
-    HANDLE GetDoneEvent() const { return done_; }
+    HANDLE GetThreadHandle() const { return thread_.get(); }
+    HANDLE GetDoneEvent() const { return done_.get(); }
 
 protected:
     // Returns the thread id, or 0 when the worker is still running or could
@@ -59,10 +60,10 @@ private:
     void RunLoop();
     void CloseEvents();
 
-    HANDLE thread_ = nullptr;
-    HANDLE done_ = nullptr;
-    HANDLE stop_ = nullptr;
-    HANDLE wake_ = nullptr;
+    halvex::HandleOwner thread_;
+    halvex::HandleOwner done_;
+    halvex::HandleOwner stop_;
+    halvex::HandleOwner wake_;
     void* param_ = nullptr;
     int firstPass_ = 0;
     int loop_ = 0;

@@ -33,7 +33,7 @@ CThreadPoolEx::~CThreadPoolEx() {
 void CThreadPoolEx::OnThreadStart(IThreadEx* thread, unsigned threadId) {
     ScopedLock guard(lock_);
     for (auto& entry : entries_) {
-        if (entry->worker == thread) {
+        if (entry->worker.get() == thread) {
             entry->threadId = threadId;
             return;
         }
@@ -43,7 +43,7 @@ void CThreadPoolEx::OnThreadStart(IThreadEx* thread, unsigned threadId) {
 void CThreadPoolEx::OnThreadEnd(IThreadEx* thread) {
     ScopedLock guard(lock_);
     for (auto& entry : entries_) {
-        if (entry->worker == thread) {
+        if (entry->worker.get() == thread) {
             entry->finished = 1;
             return;
         }

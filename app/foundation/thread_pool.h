@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 
 class CThreadPoolEx : public IThreadObsvr {
 public:
@@ -34,8 +35,7 @@ public:
 private:
     struct PoolEntry {
         explicit PoolEntry(IThreadEx* w) : worker(w) {}
-        ~PoolEntry() { delete worker; }
-        IThreadEx* worker;
+        std::unique_ptr<IThreadEx> worker;
         unsigned threadId = 0;
         int finished = 0;
     };

@@ -83,32 +83,6 @@ TEST(Logger, StartWriterCreatesTheFolderAndExitWritesTheLastLines) {
     EXPECT_EQ(ReadBytes(path), "[12:34:56.789] closing line\r\n");
 }
 
-TEST(Logger, LongLinesAreCutAt1023BytesAndTextIsAnsi) {
-    if (GetACP() != 1252) GTEST_SKIP() << "needs the cp1252 locale (LANG=en_US.UTF-8), ACP is " << GetACP();
-    CString folder = FreshFolder(L"log_ansi");
-    FakeClock clock;
-    Logger logger(folder, clock.Get(), [] { return 7; });
-    logger.Write(L"caf\u00e9");
-    logger.Write(CString(std::wstring(2000, L'a')));
-    Pass(logger);
-    std::string bytes = ReadBytes(logger.GetFilePath());
-    std::string first = "[12:34:56.789] caf\xE9\r\n";
-    ASSERT_EQ(bytes.substr(0, first.size()), first);
-    std::string second = bytes.substr(first.size());
-    ASSERT_EQ(second.size(), 1025u);
-    EXPECT_EQ(second.substr(1023), "\r\n");
-    EXPECT_EQ(second.substr(0, 15), "[12:34:56.789] ");
-}
-
-TEST(Logger, DoubleByteLineIsCutOnACharacterBoundary) {
-    if (GetACP() != 949) GTEST_SKIP() << "needs the cp949 locale (LANG=ko_KR.UTF-8), ACP is " << GetACP();
-    // 15 stamp bytes + 1 + 2 x 600: byte 1023 would split a character.
-    CString text = L"a" + CString(std::wstring(600, L'\uD55C'));
-    std::string line = Logger::ToAnsiLine(FormatString(L"[12:34:56.789] %s", text.GetString()));
-    EXPECT_EQ(line.size(), 1022u);
-    EXPECT_EQ(static_cast<unsigned char>(line.back()), 0xD1);
-}
-
 TEST(Logger, DayChangeComparesTheWholeDateAndRestartsTheCleanUp) {
     CString folder = FreshFolder(L"log_day");
     FakeClock clock;

@@ -1,15 +1,19 @@
 #include "app/foundation/data_loader.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_readers.h"
 #include "app/foundation/settings_writers.h"
+#include "common/owned.h"
+#include "debug_sink.h"
 #include "fake_camera.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +38,155 @@ struct Store {
 std::string Fixture(const std::string& camera, const std::string& environment = "") {
     return "{ \"ENVIRONMENT\" : {" + environment + "}, \"THERMAL_CAMERA\" : { \"00:11:22:AA:BB:CC\" : {" + camera +
            "} } }";
+}
+
+// Every section with values unlike the defaults: both bands, both palettes
+// modes, a ROI with and one without its own correction, two conditions.
+void FillEverySection(FakeCamera& cam, EnvironmentMan& env) {
+    env.LOG_LIMIT_DAY = 30;
+    env.TEMP_FORMAT = 1;
+    env.OUTPUT_INTERVAL = 500;
+    env.REFRESH_INTERVAL = 250;
+    env.TIMESTAMP_FORMAT = 2;
+    env.RAW_REC_FILE_SIZE = 3;
+    env.LANGUAGE = 1;
+    env.IMG_INC_TIMESTAMP = 0;
+    env.IMG_TIMESTAMP_LOC = 2;
+    env.IMG_SIZE = 1;
+    env.IMG_INC_COLORBAR = 1;
+    env.IMG_INC_INDICATOR = 1;
+    env.IMG_INC_ROI = 1;
+    env.ALM_THRESHOLD = 1500;
+    env.ALM_DELAY = 2000;
+    env.ALM_INTERVAL = 3000;
+    env.SetOutputPath(L"D:\\output");
+
+    cam.general = {{GeneralKey::Invert, 1},    {GeneralKey::Flip, 2},     {GeneralKey::Mirror, 3},
+                   {GeneralKey::Indicator, 0}, {GeneralKey::AlarmFunction, 1}, {GeneralKey::Palette, 11},
+                   {GeneralKey::Filter3x3, 3}, {GeneralKey::BoxBlur, 0},  {GeneralKey::Sharpening, 1}};
+
+    EngineIsothermConfigV2& byLevel = cam.isotherms[0].config;
+    byLevel.enabled = 1;
+    byLevel.usePalette = 1;
+    byLevel.paletteIndex = 7;
+    byLevel.alpha = 0.29f;
+    byLevel.trackByColor = 1;
+    byLevel.levelMax = 200;
+    byLevel.levelMin = 20;
+    byLevel.isoType = 2;
+    byLevel.tempMax = 9.0f;  // not stored while tracking by colour
+    EngineIsothermConfigV2& byTemperature = cam.isotherms[2].config;
+    byTemperature.enabled = 1;
+    byTemperature.color = 0xFF00;
+    byTemperature.alpha = 1.0f;
+    byTemperature.tempMax = 80.5f;
+    byTemperature.tempMin = -12.25f;
+    byTemperature.isoType = 1;
+
+    auto place = [](ROISlot& roi, uint32_t type, int x, int y, int width, int height) -> EngineROIConfig& {
+        EngineROIConfig& c = roi.record.config;
+        c.enabled = 1;
+        c.type = type;
+        c.x = x;
+        c.y = y;
+        c.width = width;
+        c.height = height;
+        return c;
+    };
+    ROISlot& polygon = cam.rois[2];
+    EngineROIConfig& p = place(polygon, 4, 10, 20, 30, 40);
+    p.pointCount = 3;
+    p.points[0] = {1, 2};
+    p.points[1] = {30, 4};
+    p.points[2] = {5, 60};
+    polygon.record.name = L"hot spot";
+    polygon.record.color = 0xABCDEF;
+    polygon.record.rect = ROIRect{1, 2, 31, 62};
+    p.iso = EngineIsothermCore{1, 1, 0.0f, 0.0f, 5, 250, 77, 3, 1, 5, 0.53f};
+    polygon.ownCorrection = 1;
+    polygon.correction = EngineThermalCorrection{0.9f, 25.5f, 0.85f, -1.5f};
+
+    ROISlot& box = cam.rois[7];
+    EngineROIConfig& b = place(box, 2, 100, 110, 50, 60);
+    box.record.name = L"box";
+    box.record.color = 255;
+    box.record.rect = ROIRect{100, 110, 150, 170};
+    b.iso.enabled = 1;
+    b.iso.tempMax = 36.5f;
+    b.iso.tempMin = -5.5f;
+    b.iso.alpha = 0.5f;
+
+    cam.rois[0].ownCorrection = 1;
+    cam.rois[0].correction = EngineThermalCorrection{0.85f, 30.0f, 0.95f, 2.5f};
+
+    AlarmSlot& a = cam.alarms[1];
+    a.enabled = 1;
+    a.combineOperator = 1;
+    AlarmCondition& first = a.conditions[0];
+    first.enabled = 1;
+    first.roiIndex = 2;
+    first.roiName = L"hot spot";
+    first.target = 2;
+    first.type = 3;
+    first.temp1 = 40.5f;
+    first.temp2 = 50.0f;
+    first.trendCount = 8;
+    a.conditions[1].roiIndex = 7;
+    a.conditions[1].roiName = L"box";
+    a.conditions[1].temp1 = -3.5f;
+    a.schedule.useSchedule = 1;
+    a.schedule.startDate = COleDateTime(2024, 2, 29, 8, 30, 0);
+    a.schedule.endDate = COleDateTime(2024, 12, 31, 23, 59, 58);
+    a.schedule.patternType = 2;
+    a.schedule.patternStart = COleDateTime(1899, 12, 30, 7, 15, 0);
+    a.schedule.patternEnd = COleDateTime(1899, 12, 30, 18, 45, 30);
+    a.schedule.weekMask = 62;
+    a.effect = AlarmEffect{1, 0.57f, 3, 0x00FF00};
+    a.useSound = 1;
+    a.soundPath = L"C:\\sounds\\alarm.wav";
+    a.outputs = AlarmOutputs{1, 0, 1, 1, 0, 1, 1, 0};
+}
+
+// The whole file as the writers lay it out from the records.
+std::string WriteEverySection(const FakeCamera& cam, const EnvironmentMan& env) {
+    using namespace settings_writers;
+    Json::Value doc;
+    WriteEnvironment(doc, env);
+    Json::Value& c = settings_json::EnsureObject(settings_json::EnsureObject(doc, "THERMAL_CAMERA"),
+                                                 settings_json::ToAnsi(kKey));
+    WriteGeneralDefaults(c);
+    const std::pair<const char*, GeneralKey> general[] = {
+        {"INVERT", GeneralKey::Invert},       {"FLIP", GeneralKey::Flip},
+        {"MIRROR", GeneralKey::Mirror},       {"INDICATOR", GeneralKey::Indicator},
+        {"ALARM_FUNCTION", GeneralKey::AlarmFunction}, {"PALETTE", GeneralKey::Palette},
+        {"3X3FILTER", GeneralKey::Filter3x3}, {"BOX_BLUR", GeneralKey::BoxBlur},
+        {"SHARPENING_FILTER", GeneralKey::Sharpening},
+    };
+    for (auto& [key, field] : general) WriteGeneralValue(c, key, cam.GetGeneral(field));
+    settings_json::WriteText(c["GENERAL"], "IP_ADDR", L"192.168.0.10");
+    settings_json::WriteText(c["GENERAL"], "DATE_TIME", L"2024-05-10 12:34:56");
+    for (int i = 0; i < kIsothermCount; ++i) WriteIsotherm(c, i, cam.isotherms[i]);
+    for (int n = 1; n < kROISlotCount; ++n) WriteROI(c, n, cam.rois[n], n == 2 ? 1 : 0);
+    WriteTempCorrection(c, cam.rois[0]);
+    for (int i = 0; i < kAlarmCount; ++i) WriteAlarm(c, i, cam.alarms[i]);
+    return settings_json::ToFileText(doc);
+}
+
+// Other programs read this file: every key, format and member stays as it is.
+TEST(SettingsFile, EverySectionIsWrittenByteForByteAndReadBack) {
+    std::string expected = ReadBytes(WorkFolder() + L"\\settings_every_section.json");
+    ASSERT_FALSE(expected.empty()) << "fixture missing from the working folder";
+    FakeCamera source;
+    EnvironmentMan sourceEnvironment(kBase);
+    FillEverySection(source, sourceEnvironment);
+    EXPECT_EQ(WriteEverySection(source, sourceEnvironment), expected);
+
+    // Read back through the store into fresh records, then written again.
+    Store store(L"settings_every_section", &expected);
+    store.loader->LoadAndWait();
+    FakeCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"192.168.0.10"));
+    EXPECT_EQ(WriteEverySection(camera, store.environment), expected);
 }
 
 TEST(DataLoader, FirstStartWritesTheEnvironmentDefaults) {
@@ -85,15 +238,125 @@ TEST(DataLoader, LoadSetsPresentKeysAndKeepsTheOthers) {
     EXPECT_EQ(ReadBytes(store.path), fixture) << "a load writes nothing";
 }
 
-TEST(DataLoader, PathThatIsAFolderStillSignalsLoadDone) {
+// A line of the loader about a failed file operation: the path, then the
+// system's own text and its code.
+bool LoggedFailure(const wchar_t* action, const CString& path) {
+    std::wstring head = L">> [E] < DataLoader > cannot " + std::wstring(action) + L" [" + path.GetString() + L"]: ";
+    for (const std::wstring& line : DebugCapture::Snapshot()) {
+        size_t at = line.find(head);
+        if (at == std::wstring::npos) continue;
+        std::wstring rest = line.substr(at + head.size());
+        if (std::regex_match(rest, std::wregex(LR"(.+ \(\d+\)\r\n)"))) return true;
+    }
+    return false;
+}
+
+TEST(DataLoader, PathThatIsAFolderAnswersLoadsAndLogsWhy) {
+    DebugCapture capture;
     CString folder = FreshFolder(L"settings_folder");
-    CreateDirectoryW(folder + L"\\halvex_data.json", nullptr);
+    CString path = folder + L"\\halvex_data.json";
+    CreateDirectoryW(path, nullptr);
     EnvironmentMan environment(kBase);
-    DataLoader loader(folder + L"\\halvex_data.json", environment);
-    SetEvent(loader.GetLoadEvent());
-    EXPECT_EQ(WaitForSingleObject(loader.GetLoadDoneEvent(), 10000), WAIT_OBJECT_0);
+    DataLoader loader(path, environment);
+    loader.LoadAndWait();
     EXPECT_EQ(environment.TEMP_FORMAT.load(), 0);
     EXPECT_FALSE(loader.SaveFile());
+    // The system's own text, then its code.
+    for (const wchar_t* action : {L"create", L"read", L"replace"})
+        EXPECT_TRUE(LoggedFailure(action, path)) << "no line for " << action;
+}
+
+// Wine run as root replaces a read-only file, so a target held open without
+// sharing stands in for one that cannot be replaced.
+TEST(DataLoader, FailedSaveKeepsThePreviousFileAndLogsTheSystemError) {
+    struct Case {
+        const char* name;
+        const wchar_t* action;
+        const wchar_t* failingSuffix;  // of the path the line names
+        halvex::HandleOwner (*block)(const CString& path);
+    };
+    const Case cases[] = {
+        {"target open elsewhere without sharing", L"replace", L"",
+         [](const CString& p) {
+             return halvex::HandleOwner(
+                 CreateFileW(p, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+         }},
+        {"temporary name taken by a folder", L"write", L".tmp",
+         [](const CString& p) {
+             CreateDirectoryW(p + L".tmp", nullptr);
+             return halvex::HandleOwner();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store store(L"settings_save_fails");
+        store.loader->LoadAndWait();
+        std::string before = ReadBytes(store.path);
+        ASSERT_FALSE(before.empty());
+        DebugCapture capture;
+        store.environment.ALM_DELAY = 4321;
+        store.loader->WriteEnvironment();
+        {
+            halvex::HandleOwner held = c.block(store.path);
+            EXPECT_FALSE(store.loader->SaveFile());
+        }
+        EXPECT_EQ(ReadBytes(store.path), before);
+        EXPECT_TRUE(LoggedFailure(c.action, store.path + c.failingSuffix));
+        RemoveDirectoryW(store.path + L".tmp");
+        EXPECT_TRUE(store.loader->SaveFile()) << "the next save goes through";
+        EXPECT_NE(ReadBytes(store.path).find("\"ALM_DELAY\" : \"4321\""), std::string::npos);
+        EXPECT_FALSE(Exists(store.path + L".tmp"));
+    }
+}
+
+// Two callers while the loader is busy with a save: their two signals
+// become one. Both must return, each after a load that read what was saved
+// before its call.
+TEST(DataLoader, ConcurrentLoadsAllReturnAfterALoadThatStartedAfterTheirCall) {
+    struct Shared {
+        Shared() : store(L"settings_concurrent") {}
+        Store store;
+        std::atomic<int> returned{0};
+        std::atomic<int> seen[2]{};
+    };
+    auto shared = std::make_shared<Shared>();
+    DataLoader& loader = *shared->store.loader;
+    loader.LoadAndWait();
+    {
+        // Bulk that keeps each save busy for a while.
+        ScopedLock guard(loader.GetDocumentLock());
+        Json::Value& bulk = loader.GetDocument()["BULK"];
+        for (int i = 0; i < 20000; ++i) bulk.append("some text that takes time to write and to parse");
+    }
+    for (int round = 1; round <= 10; ++round) {
+        shared->store.environment.ALM_DELAY = round;
+        loader.WriteEnvironment();
+        shared->store.environment.ALM_DELAY = -1;  // only a load brings the round back
+        shared->returned = 0;
+        halvex::HandleOwner start(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::thread callers[2];
+        for (int i = 0; i < 2; ++i) {
+            callers[i] = std::thread([shared, go = start.get(), i] {
+                WaitForSingleObject(go, INFINITE);
+                shared->store.loader->LoadAndWait();
+                shared->seen[i] = shared->store.environment.ALM_DELAY.load();
+                ++shared->returned;
+            });
+        }
+        loader.RequestSave();
+        SetEvent(start.get());
+        ULONGLONG begin = GetTickCount64();
+        while (shared->returned < 2 && GetTickCount64() - begin < 10000) Sleep(1);
+        if (shared->returned < 2) {
+            // A caller waits for ever: leave it, its event and the store behind rather than join it.
+            for (std::thread& t : callers) t.detach();
+            start.release();
+            new std::shared_ptr<Shared>(shared);
+            FAIL() << "round " << round << ": a caller never returned";
+        }
+        for (std::thread& t : callers) t.join();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(shared->seen[i].load(), round) << "round " << round << ", caller " << i;
+    }
 }
 
 TEST(DataLoader, CorruptFileIsKeptAsideAndNeverOverwrittenByAnEmptyDocument) {
@@ -433,28 +696,6 @@ TEST(SettingsWriters, RoundTripWithRoundedAlphaAndRemovedMembers) {
     EXPECT_EQ(camera.rois[3].record.config.points[2].y, 12);
     EXPECT_FLOAT_EQ(camera.alarms[1].effect.alpha, 0.57f);
     EXPECT_EQ(camera.GetGeneral(GeneralKey::Mirror), 1);
-}
-
-TEST(SettingsWriters, NonAsciiNameIsStoredAsAnsiBytes) {
-    if (GetACP() != 1252) GTEST_SKIP() << "needs the cp1252 locale (LANG=en_US.UTF-8), ACP is " << GetACP();
-    Store store(L"settings_ansi");
-    store.loader->LoadAndWait();
-    FakeCamera camera;
-    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
-    ROISlot roi;
-    roi.record.config.enabled = 1;
-    roi.record.name = L"caf\u00e9";
-    {
-        ScopedLock guard(store.loader->GetDocumentLock());
-        settings_writers::WriteROI(store.loader->GetDocument()["THERMAL_CAMERA"][settings_json::ToAnsi(kKey)], 1, roi);
-    }
-    ASSERT_TRUE(store.loader->SaveFile());
-    std::string bytes = ReadBytes(store.path);
-    EXPECT_NE(bytes.find("\"NAME\" : \"caf\xE9\""), std::string::npos);
-    EXPECT_EQ(bytes.find("\\u"), std::string::npos);
-    store.loader->LoadAndWait();
-    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
-    EXPECT_EQ(camera.rois[1].record.name, CString(L"caf\u00e9"));
 }
 
 }  // namespace

@@ -8,10 +8,6 @@ void IsothermRecord::Reset() {
 
 ROIRecord::ROIRecord() : event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) { Reset(); }
 
-ROIRecord::~ROIRecord() {
-    if (event) CloseHandle(event);
-}
-
 void ROIRecord::Reset() {
     std::memset(&config, 0, sizeof(config));
     config.type = 2;

@@ -4,6 +4,7 @@
 // of the GENERAL section. The camera object owns them; the store reaches them
 // through CameraSettingsTarget.
 #include "app/camera/records/engine_layouts.h"
+#include "common/owned.h"
 #include "mfc/cstring.h"
 #include "mfc/ole_datetime.h"
 
@@ -32,7 +33,6 @@ struct ROIRect {
 class ROIRecord {
 public:
     ROIRecord();
-    ~ROIRecord();
     ROIRecord(const ROIRecord&) = delete;
     ROIRecord& operator=(const ROIRecord&) = delete;
     void Reset();
@@ -43,7 +43,7 @@ public:
     int32_t color = 0;
     ROIRect rect;
     int32_t flag = 1;
-    HANDLE event = nullptr;  // auto-reset, owned
+    halvex::HandleOwner event;  // auto-reset
     uint32_t alarmMask = 0;
 };
 
