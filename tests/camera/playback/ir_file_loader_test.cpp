@@ -1,0 +1,308 @@
+// Playback of real recordings written through the SDK's own writer: open checks, stepping, playing,
+// seeking, looping, the file's end, and close.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/camera/playback/ir_file_loader.h"
+#include "qvlink/qvlink.h"
+
+namespace {
+
+constexpr int kWidth = 384, kHeight = 288;
+constexpr uint32_t kPixels = kWidth * kHeight;
+constexpr int kFrameBytes = (kHeight + 2) * kWidth * 2;   // 222,720
+constexpr int64_t kBaseTime = 1700000000;
+constexpr uint32_t kRawCapacity = 787456;                    // the camera's raw buffers
+
+struct Recording {
+    const char* name;
+    int frames;
+    uint16_t headerWidth, headerHeight;
+    uint8_t model;
+    int tailBytes;
+};
+
+// Frame i (from 1) carries i in its first pixel and kBaseTime + i as its recording time.
+void Write(const Recording& r) {
+    IRF_IR_FILE_HEADER_T fileHeader{};
+    IRF_IR_DATA_HEADER_T dataHeader{};
+    fileHeader.version = 33;
+    fileHeader.width = r.headerWidth;
+    fileHeader.height = r.headerHeight;
+    uint8_t* block = dataHeader.dataBlock;
+    block[4] = 33;
+    block[5] = r.model;
+    block[131] = 95;
+    block[132] = 100;
+    block[339] = 1;                                   // range 0 only
+    const uint16_t range0[] = {uint16_t(int16_t(-200)), 1200, 2000, 14000};
+    std::memcpy(block + 347, range0, sizeof range0);
+    std::memcpy(block + 363, "NORMAL", 6);
+    FILE* file = nullptr;
+    ASSERT_EQ(QVAPI_CreateQTF(&file, r.name, &fileHeader, &dataHeader), 1) << r.name;
+    std::vector<uint16_t> frame(kPixels + kWidth, 3000);
+    IRF_WRITE_TEMPORARY_T row{};
+    row.marker = IRF_FRAME_MARKER;
+    uint32_t counter = 0;
+    for (int i = 1; i <= r.frames; ++i) {
+        frame[0] = uint16_t(i);
+        row.time = kBaseTime + i;
+        ASSERT_EQ(QVAPI_Write_v2(file, frame.data(), kPixels, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
+    }
+    IRF_IR_CAM_DATA_T writer{};   // no data level: closing releases no slot
+    ASSERT_EQ(QVAPI_CloseQTF(&file, &writer), 1);
+    std::ofstream(r.name, std::ios::binary | std::ios::app) << std::string(size_t(r.tailBytes), '\0');
+}
+
+const Recording kTen{"ten.qtf", 10, kWidth, kHeight, IRF_MODEL_ALDER, 100};   // a partial tail, never read
+const Recording kThree{"three.qtf", 3, kWidth, kHeight, IRF_MODEL_ALDER, 0};  // ends on a whole frame
+
+class IRFileLoaderTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const Recording& r : {kTen, kThree}) Write(r);
+    }
+
+    IRFileLoaderTest() : raw(kRawCapacity), staging(IRF_STAGING_BUFFER_SIZE) {
+        std::memset(&record, 0, sizeof record);
+        record.rawBuffer = raw.data();
+        record.rawCapacity = kRawCapacity;
+        record.stagingBuffer = staging.data();
+        loader.SetOwner(&record);
+    }
+
+    // One pipeline pass: the frame number read, or 0 when the cursor lies outside the file.
+    int Pass(IRF_STATUS expect = IRF_NO_ERROR) {
+        loader.Advance();
+        raw[0] = 0;
+        const IRF_STATUS status = loader.Read(raw.data(), kRawCapacity);
+        EXPECT_EQ(status, expect) << "cursor " << loader.GetCurrentFrame();
+        return raw[0];
+    }
+    std::vector<int> Passes(int count) {
+        std::vector<int> frames;
+        for (int i = 0; i < count; ++i) frames.push_back(Pass());
+        return frames;
+    }
+
+    std::vector<uint16_t> raw;
+    std::vector<uint8_t> staging;
+    IRF_IR_CAM_DATA_T record;
+    IRFileLoader loader;
+};
+
+TEST_F(IRFileLoaderTest, OpenCountsWholeFramesAndSetsTheRange) {
+    loader.SetPlayMode(PLAY_STEP_FORWARD);
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    EXPECT_TRUE(loader.IsOpen());
+    EXPECT_EQ(loader.GetWidth(), kWidth);
+    EXPECT_EQ(loader.GetHeight(), kHeight);
+    EXPECT_EQ(loader.GetFrameBytes(), kFrameBytes);
+    EXPECT_EQ(loader.GetFileSize(), 1022u + 10u * kFrameBytes + 100u);
+    EXPECT_EQ(loader.GetFrameCount(), 10);
+    EXPECT_EQ(loader.GetRangeStart(), 1);
+    EXPECT_EQ(loader.GetRangeEnd(), 10);
+    EXPECT_EQ(loader.GetCurrentFrame(), 0);
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_STEP_FORWARD);
+    EXPECT_EQ(loader.GetFileHeader().width, kWidth);
+    EXPECT_EQ(loader.GetDataHeader().dataBlock[5], IRF_MODEL_ALDER);
+    EXPECT_EQ(record.dataBlock[5], IRF_MODEL_ALDER);
+    EXPECT_STREQ(loader.GetFilePath(), L"ten.qtf");
+}
+
+TEST_F(IRFileLoaderTest, PlayShowsEveryFrameThenPausesAtTheEnd) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_FORWARD);
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_EQ(Pass(), i);
+        EXPECT_EQ(loader.GetFrameTime(), kBaseTime + i);
+        EXPECT_EQ(loader.GetFrameRow().marker, uint32_t(IRF_FRAME_MARKER));
+    }
+    EXPECT_EQ(Pass(), 10);
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+}
+
+TEST_F(IRFileLoaderTest, LoopAndReverseKeepToTheRange) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetRangeStart(3);
+    loader.SetRangeEnd(5);
+    loader.SetLoop(1);
+    loader.SetCurrentFrame(3);
+    loader.SetPlayMode(PLAY_FORWARD);
+    EXPECT_EQ(Passes(4), (std::vector<int>{4, 5, 3, 4}));
+    loader.SetPlayMode(PLAY_BACKWARD);
+    EXPECT_EQ(Passes(4), (std::vector<int>{3, 5, 4, 3}));
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_BACKWARD);
+    loader.SetLoop(0);
+    EXPECT_EQ(Passes(2), (std::vector<int>{3, 3}));
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+}
+
+TEST_F(IRFileLoaderTest, CommandsActOnceAndSeekHolds) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    struct Step {
+        const char* name;
+        int mode, seek, expectFrame;
+    };
+    const Step steps[] = {
+        {"last", PLAY_LAST, 0, 10},      {"paused after last", -1, 0, 10},
+        {"step back", PLAY_STEP_BACK, 0, 9}, {"paused after step", -1, 0, 9},
+        {"first", PLAY_FIRST, 0, 1},     {"step forward", PLAY_STEP_FORWARD, 0, 2},
+        {"seek", PLAY_PAUSE, 7, 7},      {"seek holds", -1, 0, 7},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.mode >= 0) loader.SetPlayMode(s.mode);
+        if (s.seek) loader.SetCurrentFrame(s.seek);
+        EXPECT_EQ(Pass(), s.expectFrame);
+        EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+    }
+}
+
+TEST_F(IRFileLoaderTest, LastFrameOfTheFileReadsAsEndOfStreamAndIsShown) {
+    ASSERT_EQ(loader.Open(L"three.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_LAST);
+    EXPECT_EQ(Pass(IRF_END_OF_STREAM), 3);
+    EXPECT_EQ(loader.GetFrameTime(), kBaseTime + 3);
+    loader.SetPlayMode(PLAY_STEP_BACK);
+    EXPECT_EQ(Pass(), 2);
+}
+
+TEST_F(IRFileLoaderTest, CursorOutsideTheFileReadsNothing) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    const struct {
+        const char* name;
+        int mode, cursor;
+    } cases[] = {{"never commanded", PLAY_NONE, 0}, {"paused before the first", PLAY_PAUSE, 0},
+                 {"paused past the last", PLAY_PAUSE, 11}, {"negative", PLAY_PAUSE, -5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader.SetPlayMode(c.mode);
+        loader.SetCurrentFrame(c.cursor);
+        loader.Advance();
+        EXPECT_EQ(loader.GetReadOffset(), -1);
+        raw[0] = 0xBEEF;
+        EXPECT_EQ(loader.Read(raw.data(), kRawCapacity), IRFileLoader::kNoFrameAtCursor);
+        EXPECT_EQ(raw[0], 0xBEEF);
+    }
+    // The file stays usable.
+    loader.SetPlayMode(PLAY_FIRST);
+    EXPECT_EQ(Pass(), 1);
+}
+
+TEST_F(IRFileLoaderTest, ReadRefusesABufferSmallerThanTheFrame) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_FIRST);
+    loader.Advance();
+    std::vector<uint16_t> small(kPixels + kWidth - 1, 0xBEEF);
+    EXPECT_EQ(loader.Read(small.data(), uint32_t(small.size())), IRF_RAW_BUFFER_TOO_SMALL);
+    EXPECT_EQ(small.front(), 0xBEEF);
+    EXPECT_EQ(loader.Read(nullptr, kRawCapacity), IRF_BUFFER_ERROR);
+}
+
+TEST_F(IRFileLoaderTest, CloseResetsTheFileButKeepsModeAndPath) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetLoop(1);
+    loader.SetPlayMode(PLAY_FORWARD);
+    Passes(3);
+    loader.Close();
+    EXPECT_FALSE(loader.IsOpen());
+    EXPECT_EQ(record.slot, nullptr);   // the camera-data slot went back to the SDK
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
+    EXPECT_STREQ(loader.GetFilePath(), L"ten.qtf");
+    EXPECT_EQ(loader.GetCurrentFrame(), 1);
+    const int zeros[] = {loader.GetRangeStart(), loader.GetRangeEnd(), loader.GetLoop(), loader.GetFrameBytes(),
+                         loader.GetFrameCount(), loader.GetWidth(), loader.GetHeight()};
+    for (int value : zeros) EXPECT_EQ(value, 0);
+    EXPECT_EQ(loader.GetFileSize(), 0u);
+    EXPECT_EQ(loader.GetReadOffset(), 0);
+    EXPECT_EQ(loader.GetFrameTime(), 0);
+    EXPECT_EQ(loader.GetFileHeader().width, 0);
+    EXPECT_EQ(loader.GetDataHeader().dataBlock[4], 0);
+    EXPECT_EQ(loader.GetFrameRow().marker, 0u);
+    loader.Close();   // a second close has nothing to do
+    EXPECT_EQ(loader.Read(raw.data(), kRawCapacity), IRF_FILE_OPEN_ERROR);
+}
+
+TEST_F(IRFileLoaderTest, ReopenedFilePlaysFromFrameOne) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_FORWARD);
+    Passes(3);
+    loader.Close();
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    EXPECT_EQ(Pass(), 1);
+}
+
+TEST_F(IRFileLoaderTest, RepeatedOpensReleaseTheirSlots) {
+    // The SDK holds 32 camera-data slots: a file that an open or a close left behind would use one up.
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(testing::Message() << "open over open " << i);
+        ASSERT_EQ(loader.Open(i % 2 ? L"ten.qtf" : L"three.qtf"), IRF_NO_ERROR);
+    }
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(testing::Message() << "open and close " << i);
+        loader.Close();
+        ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    }
+    loader.SetPlayMode(PLAY_FIRST);
+    EXPECT_EQ(Pass(), 1);
+}
+
+TEST_F(IRFileLoaderTest, UnsafeFilesAreRefusedBeforeAnyRead) {
+    const Recording files[] = {
+        {"size_of_another_model.qtf", 2, 640, 480, IRF_MODEL_ALDER, 0},
+        {"zero_width.qtf", 2, 0, kHeight, IRF_MODEL_ALDER, 0},
+        {"huge.qtf", 2, 65535, 65535, IRF_MODEL_ALDER, 0},
+        {"unknown_model.qtf", 2, kWidth, kHeight, 0x23, 0},
+        {"no_whole_frame.qtf", 0, kWidth, kHeight, IRF_MODEL_ALDER, kFrameBytes - 1},
+    };
+    for (const Recording& r : files) Write(r);
+    struct Case {
+        std::wstring path;
+        uint32_t capacity;
+        IRF_STATUS expect;
+    };
+    const Case cases[] = {
+        {L"size_of_another_model.qtf", kRawCapacity, IRF_UNSUPPORTED_MODEL},
+        {L"zero_width.qtf", kRawCapacity, IRF_UNSUPPORTED_MODEL},
+        {L"huge.qtf", kRawCapacity, IRF_UNSUPPORTED_MODEL},
+        {L"unknown_model.qtf", kRawCapacity, IRF_UNSUPPORTED_MODEL},
+        {L"no_whole_frame.qtf", kRawCapacity, IRF_FILE_READ_ERROR},
+        {L"ten.qtf", kPixels + kWidth - 1, IRF_RAW_BUFFER_TOO_SMALL},
+        {L"ten.dat", kRawCapacity, IRF_FILE_OPEN_ERROR},
+        {L"missing.qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},
+        {L"", kRawCapacity, IRF_FILE_OPEN_ERROR},
+        {std::wstring(300, L'a') + L".qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},   // would be cut to another name
+        {L"\u4e00\u4e8c.qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},                  // outside the ANSI code page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path.substr(0, 40));
+        record.rawCapacity = c.capacity;
+        loader.SetPlayMode(PLAY_FORWARD);
+        loader.SetCurrentFrame(4);
+        EXPECT_EQ(loader.Open(c.path.c_str()), c.expect);
+        EXPECT_FALSE(loader.IsOpen());
+        EXPECT_EQ(record.slot, nullptr);
+        EXPECT_EQ(loader.GetFrameCount(), 0);
+        EXPECT_EQ(loader.GetWidth(), 0);
+        EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
+        EXPECT_EQ(loader.GetCurrentFrame(), 4);
+        loader.Advance();
+        EXPECT_EQ(loader.Read(raw.data(), kRawCapacity), IRF_FILE_OPEN_ERROR);
+    }
+    // A refused file leaves nothing behind: the next good one opens.
+    record.rawCapacity = kRawCapacity;
+    EXPECT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+}
+
+TEST(IRFileLoaderOwner, OpenWithoutACameraRecordIsRefused) {
+    IRFileLoader loader;
+    EXPECT_EQ(loader.Open(L"ten.qtf"), IRF_ARGUMENT_ERROR);
+    EXPECT_FALSE(loader.IsOpen());
+}
+
+}  // namespace
