@@ -1,4 +1,5 @@
-// The TCP transport to one camera: connect, send a packet whole, receive once.
+// The TCP transport to one camera: connect, send a packet whole, receive once. Below the keep-alive and
+// the connection: it knows sockets only.
 #pragma once
 
 #include <winsock2.h>
@@ -23,10 +24,5 @@ int SendPacket(SOCKET sock, const void* data, size_t length);
 // One receive of at most capacity bytes: the count, 0 when the peer closed, -1 on a socket error,
 // kWaitTimedOut when timeoutMs (not INFINITE) passed first.
 int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs);
-
-// Closes a connection: deletes the timer (waiting for a running keep-alive), releases the slot keyed
-// by the socket, shuts the socket down, closes it, stops any other keep-alive of that socket and sets
-// it to INVALID_SOCKET.
-void CloseConnection(SOCKET* sock, HANDLE timer);
 
 }  // namespace qvlink

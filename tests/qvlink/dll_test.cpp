@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "qvlink/qvlink_image.h"
 
@@ -42,10 +43,11 @@ TEST(QvlinkDll, LoadStartsWinsock) {
 struct Record {
     Record() {
         std::memset(&rec, 0, sizeof rec);
-        rec.dataBlock[4] = 33;
-        rec.dataBlock[5] = 0x20;
-        rec.dataBlock[339] = 1;
-        rec.dataBlock[357] = 0x10;   // rawMax 4096
+        namespace block = qvlink::block;
+        rec.dataBlock[block::kDataLevel] = 33;
+        rec.dataBlock[block::kModel] = IRF_MODEL_ALDER;
+        block::SetRangeMask(rec.dataBlock, 1);
+        block::WriteRange(rec.dataBlock, 0, {0, 0, 0, 4096, {}});
     }
     IRF_IR_CAM_DATA_T rec;
 };

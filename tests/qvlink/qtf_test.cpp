@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "loopback.h"
+#include "frame_filters.h"
 #include "qtf.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "slots.h"
 
@@ -195,8 +197,8 @@ TEST(Qtf, CedarFilesKeepTheirHeaderLayout) {
     uint64_t position = 0;
     ASSERT_EQ(GetIRHeaders(f, &fh, &dh, &position), 1);
     EXPECT_EQ(position, 1022u);
-    EXPECT_EQ(dh.dataBlock[4], 34);
-    EXPECT_EQ(dh.dataBlock[5], 0x22);
+    EXPECT_EQ(qvlink::block::DataLevel(dh.dataBlock), 34);
+    EXPECT_EQ(qvlink::block::Model(dh.dataBlock), 0x22);
     std::fclose(f);
 }
 
@@ -206,8 +208,9 @@ TEST(Qtf, EarlySeventeenByteHeaderIsStillRead) {
     Bytes file(17 + 1001, 0);
     file[0] = 20;
     file[17] = 7;
-    file[17 + 29 + 4] = 20;
-    file[17 + 29 + 9] = 0x02;
+    const size_t block = 17 + offsetof(IRF_IR_DATA_HEADER_T, dataBlock);
+    file[block + qvlink::block::kDataLevel] = 20;
+    file[block + 9] = 0x02;
     {
         FILE* f = std::fopen("early.qtf", "wb");
         std::fwrite(file.data(), file.size(), 1, f);
@@ -221,7 +224,7 @@ TEST(Qtf, EarlySeventeenByteHeaderIsStillRead) {
     ASSERT_EQ(GetIRHeaders(f, &fh, &dh, &position), 1);
     EXPECT_EQ(position, 1018u);
     EXPECT_EQ(dh.rangeIndex, 7);
-    EXPECT_EQ(dh.dataBlock[4], 20);
+    EXPECT_EQ(qvlink::block::DataLevel(dh.dataBlock), 20);
     std::fclose(f);
 }
 

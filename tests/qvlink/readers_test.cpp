@@ -1,6 +1,7 @@
 // The readers outside the stream path: system data, temperature tables and the older frame reader.
 #include <gtest/gtest.h>
 
+#include "frame_filters.h"
 #include "keepalive.h"
 #include "packet.h"
 #include "reception.h"
