@@ -27,12 +27,15 @@ void CloseConnection(SOCKET* sock, HANDLE timer) {
     }
     std::vector<HANDLE> strays;
     {
-        SendLockGuard lock;   // no send is half-way on the socket while it closes
+        SendLockGuard lock(*sock);   // no send is half-way on the socket while it closes
         shutdown(*sock, SD_BOTH);
         closesocket(*sock);
         // A sender that raced with the close may have started a timer the caller never saw; left alive it
-        // would keep sending to a socket value that Winsock hands out again.
+        // would keep sending to a socket value that Winsock hands out again. A sender still waiting for
+        // the lock finds the line closed.
         strays = TakeKeepAlivesLocked(*sock);
+        lock.MarkClosed();
+        ForgetLineLocked(*sock);
         *sock = INVALID_SOCKET;
     }
     DeleteForgottenAndWait(strays);
@@ -62,7 +65,7 @@ IRF_STATUS OpenConnect(SOCKET* sock, HANDLE* timer, const char* address, const c
             return IRF_HANDLE_ERROR;
         }
         {
-            SendLockGuard lock;
+            SendLockGuard lock(*sock);
             *timer = CreateKeepAliveLocked(*sock);
         }
         WriteNetLogF("05. [ %s ] End - ConnectTo OK. Start Alive Packet.\n", kOpenConnect);

@@ -2,6 +2,9 @@
 
 #include <winsock2.h>   // before the windows.h of the owners
 
+#include <io.h>
+
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +31,19 @@ bool QtfSizeLimit(int limit, uint64_t& bytes) {
     return false;
 }
 
+namespace {
+
+std::atomic<QtfWrite> gWrite{nullptr};
+
+size_t WriteValues(const void* data, size_t count, FILE* file) {
+    const QtfWrite write = gWrite.load();
+    return write ? write(data, 2, count, file) : std::fwrite(data, 2, count, file);
+}
+
+}  // namespace
+
+void SetQtfWrite(QtfWrite write) { gWrite.store(write); }
+
 }  // namespace qvlink
 
 using namespace qvlink;
@@ -41,6 +57,18 @@ bool EndsWithQtf(char* path) {
 }
 
 bool ReadAll(FILE* f, void* dest, size_t bytes) { return std::fread(dest, 1, bytes, f) == bytes; }
+
+// A frame cut short (a full disk) would stay in the file: later frames would be appended after it and
+// playback, which walks the file frame by frame, would stop at it. Whatever part of it reached the file
+// goes again. The stream's buffer was dropped by the failed flush; the truncation removes what a late
+// flush may still have written.
+void UndoPartialFrame(FILE* file, int64_t length) {
+    std::fflush(file);
+    std::clearerr(file);
+    _chsize_s(_fileno(file), length);
+    _fseeki64(file, length, SEEK_SET);
+    std::clearerr(file);
+}
 
 // The 17-byte file header layout of early recorders. Files of the known data levels (17, and 32 up)
 // always carry the 21-byte header, whatever their model code looks like.
@@ -67,8 +95,8 @@ IRF_STATUS ReadHeaders(FILE* f, IRF_IR_FILE_HEADER_T* fh, IRF_IR_DATA_HEADER_T* 
 // Releases the slot keyed by the record and unbinds the record when its own slot became free.
 void ReleaseRecordSlot(IRF_IR_CAM_DATA_T* record) {
     SlotLockGuard lock;
-    ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(record));
     IRCamDataSlot* bound = RecordSlot(record);
+    ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(record));
     if (bound && bound->key == 0) {
         record->slotIndex = -1;
         record->slot = nullptr;
@@ -165,10 +193,11 @@ IRF_STATUS QVAPI_Write_v2(FILE* file, const uint16_t* frame, uint32_t pixelCount
     if (length < 0 || !QtfSizeLimit(int(sizeLimit), limit)) return IRF_FILE_FULL;
     if (limit < uint64_t(length)) return IRF_FILE_FULL;   // the last frame may pass the limit
     const uint32_t w = QtfRowWidth(pixelCount);
-    if (std::fwrite(row, 2, w, file) != w) return IRF_FILE_WRITE_ERROR;
     const size_t values = size_t(pixelCount) + w;
-    if (std::fwrite(frame, 2, values, file) != values) return IRF_FILE_WRITE_ERROR;
-    std::fflush(file);
+    if (WriteValues(row, w, file) != w || WriteValues(frame, values, file) != values || std::fflush(file) != 0) {
+        UndoPartialFrame(file, length);
+        return IRF_FILE_WRITE_ERROR;
+    }
     ++*frameCounter;
     return IRF_NO_ERROR;
 }

@@ -19,6 +19,7 @@ void ClearSlot(IRCamDataSlot& s) {
     s.index = 0;
     s.rangeMask = 0;
     std::memset(s.ranges, 0, sizeof s.ranges);
+    s.record = nullptr;
 }
 
 bool HasBuffers(const IRCamDataSlot& s) {
@@ -100,13 +101,13 @@ int BindSlot(IRF_IR_CAM_DATA_T* record, uintptr_t key, bool releaseFirst) {
         SlotLockGuard lock;
         ReleaseCamDataSlot(key);
     }
-    int index;
+    IRCamDataSlot* s;
     {
         SlotLockGuard lock;
-        index = BuildRangeTables(key, record->dataBlock);
+        s = SlotAt(BuildRangeTables(key, record->dataBlock));
+        if (s) s->record = record;
     }
-    IRCamDataSlot* s = SlotAt(index);
-    record->slotIndex = s ? index : -1;
+    record->slotIndex = s ? s->index : -1;
     record->slot = s;
     record->slotFrame = s ? s->smoothBuffer : nullptr;
     return s ? 1 : -1;
@@ -115,7 +116,7 @@ int BindSlot(IRF_IR_CAM_DATA_T* record, uintptr_t key, bool releaseFirst) {
 IRCamDataSlot* RecordSlot(const IRF_IR_CAM_DATA_T* record) {
     if (!record) return nullptr;
     IRCamDataSlot* s = SlotAt(record->slotIndex);
-    return s && record->slot == s ? s : nullptr;
+    return s && record->slot == s && s->key != 0 && s->record == record ? s : nullptr;
 }
 
 }  // namespace qvlink

@@ -19,6 +19,7 @@ struct IRCamDataSlot {
     uint16_t* lastFrameBuffer; // copy of the last complete frame
     uint16_t rangeMask;
     IRCamDataRange ranges[4];
+    const IRF_IR_CAM_DATA_T* record;   // the record bound to the slot; null when none is
 };
 
 constexpr int kSlotCount = 32;
@@ -50,7 +51,8 @@ int ReleaseCamDataSlot(uintptr_t key);
 // Builds (release first when releaseFirst) a slot keyed by key from the record's data block and binds
 // it to the record: index, pointer, frame pointer. 1, or -1 with index -1 and null pointers.
 int BindSlot(IRF_IR_CAM_DATA_T* record, uintptr_t key, bool releaseFirst);
-// The record's slot after checking that it is one of ours; null otherwise.
+// The record's slot after checking that it is one of ours and still bound to this record; null otherwise
+// (a record whose connection was closed may name a slot that another camera has taken since).
 IRCamDataSlot* RecordSlot(const IRF_IR_CAM_DATA_T* record);
 
 }  // namespace qvlink

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/owned.h"
 #include "common/owned_socket.h"
 #include "netlog.h"
 
@@ -49,6 +50,13 @@ uint16_t PortNumber(const char* text) {
     if (std::isdigit(static_cast<unsigned char>(text[0]))) return uint16_t(std::atoi(text));
     servent* service = getservbyname(text, "tcp");
     return service ? ntohs(service->s_port) : 0;
+}
+
+// A failed send is logged, except on a socket already shut down: its first failure was logged when the
+// library shut it down, and a dead camera must not add a line for every packet after that.
+int SendFailed() {
+    if (WSAGetLastError() != WSAESHUTDOWN) WriteNetErrorLog("send");
+    return -1;
 }
 
 }  // namespace
@@ -142,33 +150,44 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
 }
 
 int SendPacket(SOCKET sock, const void* data, size_t length) {
+    // Overlapped, so that the deadline holds: a blocking send to a peer that stopped reading does not return
+    // under Wine even after select said writable. The socket stays blocking for the reader on another thread.
+    const halvex::HandleOwner done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!done) {
+        WriteNetErrorLog("send");
+        return -1;
+    }
+    const ULONGLONG deadline = GetTickCount64() + kSendWaitMs;
     const char* p = static_cast<const char*>(data);
     size_t left = length;
     while (left > 0) {
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(sock, &writable);
-        timeval limit = ToTimeval(kSendWaitMs);
-        const int ready = select(0, nullptr, &writable, nullptr, &limit);
-        if (ready == SOCKET_ERROR) {
-            WriteNetErrorLog("select:w");
-            return -1;
-        }
-        if (ready == 0) {
-            SetLastError(WAIT_TIMEOUT);
-            WriteNetErrorLog("send");
-            return -1;
-        }
-        const int chunk = left > 0x40000000 ? 0x40000000 : int(left);
-        const int sent = send(sock, p, chunk, 0);
-        if (sent == SOCKET_ERROR) {
-            WriteNetErrorLog("send");
-            return -1;
+        WSAOVERLAPPED ov = {};
+        ov.hEvent = done.get();
+        ResetEvent(done.get());
+        WSABUF chunk{ULONG(left > 0x40000000 ? 0x40000000 : left), const_cast<char*>(p)};
+        DWORD sent = 0, flags = 0;
+        if (WSASend(sock, &chunk, 1, &sent, 0, &ov, nullptr) == SOCKET_ERROR) {
+            if (WSAGetLastError() != WSA_IO_PENDING) return SendFailed();
+            const ULONGLONG now = GetTickCount64();
+            const DWORD wait = now >= deadline ? 0 : DWORD(deadline - now);
+            if (WaitForSingleObject(done.get(), wait) != WAIT_OBJECT_0) {
+                CancelIoEx(reinterpret_cast<HANDLE>(sock), &ov);
+                WSAGetOverlappedResult(sock, &ov, &sent, TRUE, &flags);   // the buffer must outlive the send
+                WSASetLastError(WAIT_TIMEOUT);
+                return SendFailed();
+            }
+            if (!WSAGetOverlappedResult(sock, &ov, &sent, FALSE, &flags)) return SendFailed();
         }
         p += sent;
-        left -= size_t(sent);
+        left -= sent;
     }
     return int(length);
+}
+
+void BreakConnection(SOCKET sock) {
+    shutdown(sock, SD_BOTH);
+    // The shutdown alone does not end a receive already blocked on another thread; cancelling its I/O does.
+    CancelIoEx(reinterpret_cast<HANDLE>(sock), nullptr);
 }
 
 int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs) {

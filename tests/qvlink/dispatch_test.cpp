@@ -15,7 +15,6 @@ using namespace qvtest;
 namespace {
 
 void DropTimer(HANDLE timer) {
-    qvlink::SendLockGuard lock;
     qvlink::DeleteKeepAliveLocked(timer);
 }
 

@@ -215,6 +215,28 @@ TEST_F(Forwarders, TempCorr2CorrectsACopy) {
     EXPECT_EQ(untouched, std::vector<float>(n, -99.0f));
 }
 
+TEST_F(Forwarders, TempCorr2ChecksItsPointersBeforeItCopies) {
+    const size_t n = 384 * 288;
+    std::vector<float> source(n, 30.0f), destination(n, -99.0f);
+    __thermal_camera_isp_sdk_thermal_correction_information__ corr{0.7f, 25.0f, 0.9f, 0.0f};
+    struct Case {
+        const char* name;
+        const float* source;
+        float* destination;
+        const __thermal_camera_isp_sdk_thermal_correction_information__* correction;
+    };
+    const Case cases[] = {
+        {"no source", nullptr, destination.data(), &corr},
+        {"no destination", source.data(), nullptr, &corr},
+        {"no correction", source.data(), destination.data(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QVAPI_TempCorr2(object, c.source, c.destination, c.correction, 0), INVALID_PARAM);
+        EXPECT_EQ(destination, std::vector<float>(n, -99.0f)) << "nothing written";
+    }
+}
+
 TEST(ForwardersWithoutObject, ComputeDevicesAndVersion) {
     __thermal_camera_isp_cl_context_configuration__ context;
     std::memset(&context, 0x5A, sizeof context);

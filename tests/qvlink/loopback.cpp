@@ -90,6 +90,13 @@ void LoopbackPair::CameraCloses() {
     camera_ = INVALID_SOCKET;
 }
 
+void LoopbackPair::CameraResets() {
+    const linger abort{1, 0};
+    setsockopt(camera_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    closesocket(camera_);
+    camera_ = INVALID_SOCKET;
+}
+
 Bytes Packet(uint16_t id, const Bytes& payload, uint32_t magic) { return camsim::BuildPacket(id, payload, magic); }
 
 Bytes Header(uint16_t id, uint32_t totalLength, uint32_t magic) {

@@ -32,6 +32,8 @@ public:
     // Everything the camera receives until the line is quiet for quietMs.
     Bytes CameraDrains(DWORD quietMs = 300) const;
     void CameraCloses();
+    // An abortive close (RST): the library's next send on the line fails.
+    void CameraResets();
 
 private:
     SOCKET library_ = INVALID_SOCKET;

@@ -63,7 +63,6 @@ TEST(SysData, BadMagicSendsNak) {
     ASSERT_EQ(got.size(), 20u);
     EXPECT_EQ(got[8], 0x15);
     EXPECT_EQ(got[16], 0x23);
-    qvlink::SendLockGuard lock;
     qvlink::DeleteKeepAliveLocked(timer);
 }
 

@@ -6,6 +6,7 @@
 
 #include "loopback.h"
 #include "qvlink/data_block.h"
+#include "record_fixture.h"
 #include "slots.h"
 
 using namespace qvtest;
@@ -176,6 +177,56 @@ TEST(Status, GetError) {
     EXPECT_EQ(GetError(-10, nullptr), -1000);
     EXPECT_EQ(GetError(-10, buffer), 1);
     EXPECT_STREQ(buffer, "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A record whose connection was closed still names its old slot; once another camera has taken that slot,
+// every call that finds a slot through the record must refuse it instead of reading the other camera's.
+TEST(SlotExports, ARecordOfAClosedConnectionReachesNoOtherCamerasSlot) {
+    LoopbackPair first, second;
+    CameraRecord closed, live;
+    HANDLE firstTimer = nullptr, secondTimer = nullptr;
+    first.CameraSends(Packet(0x25, DataBlock(33, 0x20)));
+    ASSERT_EQ(QVAPI_GetIRImages(first.library(), &firstTimer, &closed.rec), 1);
+    SOCKET s = first.ReleaseLibrary();
+    ASSERT_EQ(QVAPI_Disconnect(&s, &firstTimer), 1);
+    second.CameraSends(Packet(0x25, DataBlock(33, 0x20)));
+    SlotRelease release(second.library());
+    ASSERT_EQ(QVAPI_GetIRImages(second.library(), &secondTimer, &live.rec), 1);
+    ASSERT_EQ(live.rec.slotIndex, closed.rec.slotIndex) << "the freed slot is taken again";
+    ASSERT_EQ(live.rec.slot, closed.rec.slot);
+
+    const std::vector<uint16_t> frame(384 * 289, 5000);
+    struct Call {
+        const char* name;
+        int (*run)(IRF_IR_CAM_DATA_T* rec, const uint16_t* frame, float* out);
+    };
+    const Call calls[] = {
+        {"QVAPI_GetTempRangeValue", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+             uint16_t rawMin = 0, rawMax = 0;
+             return int(QVAPI_GetTempRangeValue(rec, IRF_RANGE_NORMAL, out, out + 1, &rawMin, &rawMax));
+         }},
+        {"GetTempRangeValueArbor", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+             short tMin = 0, tMax = 0;
+             const int st = GetTempRangeValueArbor(rec, 0, &tMin, &tMax);
+             if (st == 1) out[0] = tMin;
+             return st;
+         }},
+        {"GetTempMapTableArbor",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) { return int(GetTempMapTableArbor(rec, out, 0)); }},
+        {"LoadIRCamDataArbor",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t* f, float*) { return int(LoadIRCamDataArbor(rec, f)); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(65536, -99.0f);
+        EXPECT_EQ(c.run(&closed.rec, frame.data(), out.data()), IRF_HANDLE_ERROR);
+        EXPECT_EQ(out, std::vector<float>(65536, -99.0f)) << "nothing of the other camera is handed out";
+        EXPECT_EQ(c.run(&live.rec, frame.data(), out.data()), IRF_NO_ERROR) << "the slot's own record";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "camsim.h"
 #include "protocol.h"
@@ -238,6 +240,65 @@ TEST_F(SdkWire, KeepAliveComesAtOnceAfterASendThenEverySevenSeconds) {
         EXPECT_GE(gap, 6650) << Describe(packets);
         EXPECT_LE(gap, 7350) << Describe(packets);
     }
+}
+
+// Two cameras: the first stops reading, so its sends stall until their deadline. The second keeps
+// streaming, its sends go out at once and its keep-alive follows them on time.
+TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
+    CameraSimulator stalled, healthy(Settings{.scene = Scene::Flat});
+    ASSERT_TRUE(stalled.Start());
+    ASSERT_TRUE(healthy.Start());
+    SdkConnection a, b;
+    ASSERT_EQ(a.Connect(stalled.Port()), IRF_NO_ERROR);
+    ASSERT_EQ(b.Connect(healthy.Port()), IRF_NO_ERROR);
+    ASSERT_EQ(QVAPI_SendCommand(b.sock, &b.timer, _IRF_STREAM_START), IRF_NO_ERROR);
+    stalled.Update([](Settings& s) { s.stopReading = true; });
+
+    std::atomic<int> frames{0};
+    std::thread reader([&, sock = b.sock] {   // the second camera's receive thread, with a timer handle of its own
+        HANDLE timer = nullptr;
+        while (QVAPI_GetIRImages(sock, &timer, &b.record) == IRF_NO_ERROR) frames += b.record.lastKind == IRF_KIND_IR_DATA;
+    });
+    std::atomic<int64_t> sendingSince{0};   // steady-clock milliseconds of the send under way; 0 when none
+    std::atomic<int> stalledStatus{IRF_NO_ERROR};
+    std::thread sender([&, sock = a.sock] {
+        const std::vector<uint8_t> palette(9228, 0x11);
+        IRF_STATUS st;
+        do {
+            sendingSince = std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count();
+            st = SendPaletteMessage(sock, &a.timer, palette.data());
+        } while (st == IRF_NO_ERROR);
+        sendingSince = 0;
+        stalledStatus = st;
+    });
+    const auto stalledFor = [&] {
+        const int64_t since = sendingSince;
+        return since ? Ms(std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count() - since) : Ms(0);
+    };
+    const auto waitStart = Clock::now();
+    while (stalledFor() < 500ms && Clock::now() - waitStart < 30s) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(stalledFor(), 500ms) << "the first camera's send never stalled";
+
+    healthy.ClearPackets();
+    const int framesBefore = frames;
+    const auto start = Clock::now();
+    EXPECT_EQ(QVAPI_SendCameraConfig(b.sock, &b.timer, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0), IRF_NO_ERROR);
+    EXPECT_LT(Between(start, Clock::now()), 1000ms) << "the second camera's send waited for the first one";
+    const auto configThenAlive = [](const std::vector<ReceivedPacket>& p) {
+        return Find(p, id::kAlive, Find(p, id::kConfig) + 1) < p.size();
+    };
+    ASSERT_TRUE(healthy.WaitFor(configThenAlive, 3s)) << Describe(healthy.Packets());
+    const auto packets = healthy.Packets();
+    const size_t config = Find(packets, id::kConfig);
+    EXPECT_LE(Between(packets[config].time, packets[Find(packets, id::kAlive, config + 1)].time), 500ms);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_GE(frames - framesBefore, 10) << "the second camera kept streaming";
+    EXPECT_GE(stalledFor(), 1500ms) << "all of this happened while the first camera's send was stalled";
+
+    sender.join();
+    EXPECT_EQ(stalledStatus, IRF_CONNECTION_CLOSED) << "the stalled send failed at its deadline";
+    QVAPI_Disconnect(&b.sock, &b.timer);   // ends the second camera's reader
+    reader.join();
 }
 
 TEST_F(SdkWire, FramesOfEverySensorSizeArriveWhole) {
