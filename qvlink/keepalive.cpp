@@ -53,8 +53,10 @@ std::shared_ptr<SocketLine> LineOf(SOCKET sock) {
 
 // Under the socket's lock, after a packet did not go out whole: the camera would misframe whatever came
 // next, so the connection ends here. Its keep-alives stop (without waiting: this may run in one of them).
+// A value that is no socket any more (closed behind the library's back) is left alone: shutting it down
+// could end a connection that was given the same value since.
 void AbandonLocked(SOCKET sock) {
-    BreakConnection(sock);
+    if (WSAGetLastError() != WSAENOTSOCK) BreakConnection(sock);
     for (HANDLE timer : TakeKeepAlivesLocked(sock)) DeleteTimerQueueTimer(nullptr, timer, nullptr);
 }
 
