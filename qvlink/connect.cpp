@@ -1,11 +1,11 @@
 // The connect sequence and the connection exports.
 #include <cstdio>
 
-#include "keepalive.h"
+#include "connection.h"
 #include "netlog.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "reception.h"
-#include "transport.h"
 
 using namespace qvlink;
 
@@ -16,7 +16,7 @@ const char* const kConnect2 = "QVAPI_Connect2";
 HANDLE const kNoTimer = INVALID_HANDLE_VALUE;
 
 bool IsSupportModel(const IRF_IR_CAM_DATA_T* r) {
-    const uint8_t level = r->dataBlock[4], model = r->dataBlock[5];
+    const uint8_t level = block::DataLevel(r->dataBlock), model = block::Model(r->dataBlock);
     return level >= 32 && model >= IRF_MODEL_ALDER && model <= IRF_MODEL_CEDAR;
 }
 

@@ -75,6 +75,8 @@ PXCORE_RESULT QVAPI_TempCorr(QVAPI_OBJECT o, float* t,
 }
 PXCORE_RESULT QVAPI_TempCorr2(QVAPI_OBJECT o, const float* source, float* destination,
                               const __thermal_camera_isp_sdk_thermal_correction_information__* c, int range) {
+    // Checked before the copy: the engine would refuse a null record only after the destination was written.
+    if (!source || !destination || !c) return INVALID_PARAM;
     __thermal_camera_isp_initial_configuration__ config;
     if (PXAPI_GetInitCfg(o, &config) != SUCCESS) return NONE;
     if (config.width > 0 && config.height > 0)

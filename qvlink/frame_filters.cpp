@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "packet.h"
+#include "qvlink/data_block.h"
 
 namespace qvlink {
 namespace {
@@ -79,13 +80,13 @@ bool OffsetDelta(int16_t offsetX10, float slope, int32_t& delta) {
     return true;
 }
 
-int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* block, uint32_t width, uint32_t height,
+int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* dataBlock, uint32_t width, uint32_t height,
                           MetadataRule rule) {
-    const uint8_t r = block[7];
+    const uint8_t r = block::RangeIndex(dataBlock);
     if (r > 3) return -1;
     const IRCamDataRange& range = slot.ranges[r];
     int32_t delta;
-    if (!OffsetDelta(GetI16(block + 118), range.slope, delta)) return 1;
+    if (!OffsetDelta(block::TempOffsetX10(dataBlock), range.slope, delta)) return 1;
     uint8_t* row = reinterpret_cast<uint8_t*>(slot.frameBuffer + size_t(width) * height);
     const uint32_t tag = GetU32(row);
     if (tag != kLayoutA && tag != kLayoutB && rule == MetadataRule::Strict) return -1002;
@@ -97,6 +98,24 @@ int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* block, uint32_t wi
     if (tag == kLayoutA) CorrectMetadata(row, kA, delta, lo, hi);
     else if (tag == kLayoutB) CorrectMetadata(row, kB, delta, lo, hi);
     return 1;
+}
+
+void BoxMean3x3(const uint16_t* src, uint16_t* dst, uint32_t* sums, uint32_t width, uint32_t height) {
+    if (width < 2 || height < 2) return;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint16_t* s = src + size_t(y) * width;
+        uint32_t* out = sums + size_t(y) * width;
+        out[0] = 2u * s[0] + s[1];
+        for (uint32_t x = 1; x + 1 < width; ++x) out[x] = uint32_t(s[x - 1]) + s[x] + s[x + 1];
+        out[width - 1] = uint32_t(s[width - 2]) + 2u * s[width - 1];
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t* up = sums + size_t(y == 0 ? 0 : y - 1) * width;
+        const uint32_t* mid = sums + size_t(y) * width;
+        const uint32_t* down = sums + size_t(y + 1 == height ? y : y + 1) * width;
+        uint16_t* out = dst + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x) out[x] = uint16_t((up[x] + mid[x] + down[x]) / 9u);
+    }
 }
 
 void Median3x3(const uint16_t* src, uint16_t* dst, uint32_t width, uint32_t height) {

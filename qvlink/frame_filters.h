@@ -19,6 +19,8 @@ int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* dataBlock, uint32_
 // Raw offset of a temperature offset; false when the slope gives none.
 bool OffsetDelta(int16_t offsetX10, float slope, int32_t& delta);
 
+// 3x3 box mean with doubled edges, truncated; sums is a scratch buffer of width x height.
+void BoxMean3x3(const uint16_t* src, uint16_t* dst, uint32_t* sums, uint32_t width, uint32_t height);
 // 3x3 median with repeated borders.
 void Median3x3(const uint16_t* src, uint16_t* dst, uint32_t width, uint32_t height);
 // 3-tap median along each row (ends take the smaller of their two values), then along each column of

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "common/owned.h"
+
 namespace qvlink {
 namespace {
 
@@ -77,13 +79,12 @@ void WriteNetLog(const char* text) {
     const std::string line = TimeStamp(t) + " " + text;
     // One writer at a time: the file is opened without write sharing.
     std::lock_guard<std::mutex> lock(LogMutex());
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return;
-    SetFilePointer(f, 0, nullptr, FILE_END);
+    const halvex::HandleOwner f(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return;
+    SetFilePointer(f.get(), 0, nullptr, FILE_END);
     DWORD written = 0;
-    WriteFile(f, line.data(), DWORD(line.size()), &written, nullptr);
-    CloseHandle(f);
+    WriteFile(f.get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 void WriteNetLogF(const char* format, ...) {
@@ -102,11 +103,10 @@ void WriteNetErrorLogText(const char* call, const char* message) {
     const std::string path = LogPathFor(t);
     std::lock_guard<std::mutex> lock(LogMutex());
     // Binary append: the system text brings its own CR LF, which text mode would turn into CR CR LF.
-    FILE* f = std::fopen(path.c_str(), "a+b");
+    const halvex::CrtFileOwner f(std::fopen(path.c_str(), "a+b"));
     if (!f) return;
-    std::fprintf(f, "%s\t%s\t%s", TimeStamp(t).c_str(), call, message);
-    std::fflush(f);
-    std::fclose(f);
+    std::fprintf(f.get(), "%s\t%s\t%s", TimeStamp(t).c_str(), call, message);
+    std::fflush(f.get());
 }
 
 void WriteNetErrorLog(const char* call) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "qvlink/qvlink.h"
+
 namespace qvlink {
 
 Packet MakePacket(uint16_t id, size_t totalLength, uint32_t firstWord) {
@@ -12,42 +14,46 @@ Packet MakePacket(uint16_t id, size_t totalLength, uint32_t firstWord) {
     return p;
 }
 
-uint16_t CommandPacketId(int command) {
-    switch (command) {
-        case 0: return kIdAck;
-        case 1: return kIdNak;
-        case 2: return kIdAlive;
-        case 3: return kIdStreamStart;
-        case 4: return kIdStreamStop;
-        case 6: return kIdCmd50;
-        case 7: return kIdReqCamData;
-        case 12: return kIdReqSysData;
-        case 14: return kIdCmd33;
-        case 15: return kIdCmd34;
-        case 19: return kIdCmd36;
-        case 22: return kIdCoreInfoReq;
-        case 25: return kIdGetEeprom;
-        default: return 0;
-    }
+namespace {
+
+// Which packet each command or message type sends. Some types are commands only, some messages only:
+// a type outside its own column sends nothing.
+struct PacketRoute {
+    eIR_COMMAND_TYPE type;
+    uint16_t id;
+    bool command;   // QVAPI_SendCommand, SendCameraMessage
+    bool message;   // SendMessageToCamera
+};
+constexpr PacketRoute kRoutes[] = {
+    {_IRF_ACK, kIdAck, true, true},
+    {_IRF_NAK, kIdNak, true, true},
+    {_IRF_ALIVE, kIdAlive, true, true},
+    {_IRF_STREAM_START, kIdStreamStart, true, true},
+    {_IRF_STREAM_STOP, kIdStreamStop, true, true},
+    {_IRF_CMD_50, kIdCmd50, true, true},
+    {_IRF_REQ_CAM_DATA, kIdReqCamData, true, true},
+    {_IRF_MSG_25, kIdCamData, false, true},
+    {_IRF_MSG_26, kIdMsg26, false, true},
+    {_IRF_MSG_CAM_CONFIG, kIdCamConfig, false, true},
+    {_IRF_REQ_SYS_DATA, kIdReqSysData, true, true},
+    {_IRF_CMD_33, kIdCmd33, true, false},
+    {_IRF_CMD_34, kIdCmd34, true, false},
+    {_IRF_CMD_36, kIdCmd36, true, true},
+    {_IRF_COREINFO, kIdCoreInfoReq, true, false},
+    {_IRF_REQ_EEPROM, kIdGetEeprom, true, false},
+};
+
+uint16_t RouteOf(int type, bool PacketRoute::*column) {
+    for (const PacketRoute& r : kRoutes)
+        if (int(r.type) == type && r.*column) return r.id;
+    return 0;
 }
 
-uint16_t MessagePacketId(int type) {
-    switch (type) {
-        case 0: return kIdAck;
-        case 1: return kIdNak;
-        case 2: return kIdAlive;
-        case 3: return kIdStreamStart;
-        case 4: return kIdStreamStop;
-        case 6: return kIdCmd50;
-        case 7: return kIdReqCamData;
-        case 8: return kIdCamData;
-        case 9: return kIdMsg26;
-        case 10: return kIdCamConfig;
-        case 12: return kIdReqSysData;
-        case 19: return kIdCmd36;
-        default: return 0;
-    }
-}
+}  // namespace
+
+uint16_t CommandPacketId(int command) { return RouteOf(command, &PacketRoute::command); }
+
+uint16_t MessagePacketId(int type) { return RouteOf(type, &PacketRoute::message); }
 
 static Packet ReplyPacket(uint16_t id, uint16_t value1, uint16_t value2) {
     Packet p = MakePacket(id, kHeaderSize + 4);

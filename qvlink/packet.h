@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/le_bytes.h"
+
 namespace qvlink {
 
 // Packet ids on the wire.
@@ -69,11 +71,12 @@ constexpr size_t kUpdatePayload = 2068;
 constexpr size_t kFpgaPayload = 8;
 constexpr size_t kSetEepromPayload = 8194;
 
-inline void PutU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void PutU32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
-inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-inline int16_t GetI16(const uint8_t* p) { return int16_t(GetU16(p)); }
-inline int32_t GetI32(const uint8_t* p) { return int32_t(GetU32(p)); }
+// The byte order of every packet field, under the names the packet code uses.
+inline void PutU16(uint8_t* p, uint16_t v) { halvex::PutU16LE(p, v); }
+inline void PutU32(uint8_t* p, uint32_t v) { halvex::PutU32LE(p, v); }
+inline uint16_t GetU16(const uint8_t* p) { return halvex::GetU16LE(p); }
+inline uint32_t GetU32(const uint8_t* p) { return halvex::GetU32LE(p); }
+inline int16_t GetI16(const uint8_t* p) { return halvex::GetI16LE(p); }
+inline int32_t GetI32(const uint8_t* p) { return halvex::GetI32LE(p); }
 
 }  // namespace qvlink

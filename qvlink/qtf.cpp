@@ -1,9 +1,16 @@
 #include "qtf.h"
 
+#include <winsock2.h>   // before the windows.h of the owners
+
+#include <io.h>
+
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "common/owned.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "slots.h"
 
@@ -24,6 +31,19 @@ bool QtfSizeLimit(int limit, uint64_t& bytes) {
     return false;
 }
 
+namespace {
+
+std::atomic<QtfWrite> gWrite{nullptr};
+
+size_t WriteValues(const void* data, size_t count, FILE* file) {
+    const QtfWrite write = gWrite.load();
+    return write ? write(data, 2, count, file) : std::fwrite(data, 2, count, file);
+}
+
+}  // namespace
+
+void SetQtfWrite(QtfWrite write) { gWrite.store(write); }
+
 }  // namespace qvlink
 
 using namespace qvlink;
@@ -38,10 +58,22 @@ bool EndsWithQtf(char* path) {
 
 bool ReadAll(FILE* f, void* dest, size_t bytes) { return std::fread(dest, 1, bytes, f) == bytes; }
 
+// A frame cut short (a full disk) would stay in the file: later frames would be appended after it and
+// playback, which walks the file frame by frame, would stop at it. Whatever part of it reached the file
+// goes again. The stream's buffer was dropped by the failed flush; the truncation removes what a late
+// flush may still have written.
+void UndoPartialFrame(FILE* file, int64_t length) {
+    std::fflush(file);
+    std::clearerr(file);
+    _chsize_s(_fileno(file), length);
+    _fseeki64(file, length, SEEK_SET);
+    std::clearerr(file);
+}
+
 // The 17-byte file header layout of early recorders. Files of the known data levels (17, and 32 up)
 // always carry the 21-byte header, whatever their model code looks like.
 bool HasShortFileHeader(const IRF_IR_DATA_HEADER_T& d) {
-    const uint8_t level = d.dataBlock[4], model = d.dataBlock[5];
+    const uint8_t level = block::DataLevel(d.dataBlock), model = block::Model(d.dataBlock);
     return (model & 0xDE) != 0 && level != 17 && level < 32;
 }
 
@@ -63,8 +95,8 @@ IRF_STATUS ReadHeaders(FILE* f, IRF_IR_FILE_HEADER_T* fh, IRF_IR_DATA_HEADER_T* 
 // Releases the slot keyed by the record and unbinds the record when its own slot became free.
 void ReleaseRecordSlot(IRF_IR_CAM_DATA_T* record) {
     SlotLockGuard lock;
-    ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(record));
     IRCamDataSlot* bound = RecordSlot(record);
+    ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(record));
     if (bound && bound->key == 0) {
         record->slotIndex = -1;
         record->slot = nullptr;
@@ -79,28 +111,23 @@ extern "C" {
 IRF_STATUS LoadIRImage(FILE** file, char* path, uint64_t* fileSize) {
     if (!file || !path || !path[0] || !fileSize) return IRF_FILE_OPEN_ERROR;
     if (!EndsWithQtf(path)) return IRF_FILE_OPEN_ERROR;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return IRF_FILE_OPEN_ERROR;
-    if (_fseeki64(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        return IRF_FILE_OPEN_ERROR;
-    }
-    *fileSize = uint64_t(_ftelli64(f));
-    *file = f;
+    halvex::CrtFileOwner f(std::fopen(path, "rb"));
+    if (!f || _fseeki64(f.get(), 0, SEEK_END) != 0) return IRF_FILE_OPEN_ERROR;
+    *fileSize = uint64_t(_ftelli64(f.get()));
+    *file = f.release();
     return IRF_NO_ERROR;
 }
 
 IRF_STATUS SaveIRHeader(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fh,
                         const IRF_IR_DATA_HEADER_T* dh) {
     if (!file || !path || !fh || !dh) return IRF_FILE_OPEN_ERROR;
-    FILE* f = std::fopen(path, "wb");
+    halvex::CrtFileOwner f(std::fopen(path, "wb"));
     if (!f) return IRF_FILE_OPEN_ERROR;
-    if (std::fwrite(fh, sizeof *fh, 1, f) != 1 || std::fwrite(dh, sizeof *dh, 1, f) != 1) {
-        std::fclose(f);
+    if (std::fwrite(fh, sizeof *fh, 1, f.get()) != 1 || std::fwrite(dh, sizeof *dh, 1, f.get()) != 1) {
         *file = nullptr;
         return IRF_FILE_OPEN_ERROR;
     }
-    *file = f;
+    *file = f.release();
     return IRF_NO_ERROR;
 }
 
@@ -134,7 +161,7 @@ IRF_STATUS QVAPI_OpenQTF(FILE** file, char* path, IRF_IR_FILE_HEADER_T* fh, IRF_
     std::memset(dh, 0, sizeof *dh);
     IRF_STATUS st = ReadHeaders(*file, fh, dh, position);
     if (st == IRF_NO_ERROR) {
-        if (dh->dataBlock[4] >= 32) {
+        if (block::DataLevel(dh->dataBlock) >= 32) {
             std::memcpy(record->dataBlock, dh->dataBlock, sizeof record->dataBlock);
             st = CreateIRCamDataArbor(record);
             if (st == IRF_NO_ERROR) return IRF_NO_ERROR;
@@ -149,7 +176,7 @@ IRF_STATUS QVAPI_OpenQTF(FILE** file, char* path, IRF_IR_FILE_HEADER_T* fh, IRF_
 
 IRF_STATUS QVAPI_CloseQTF(FILE** file, IRF_IR_CAM_DATA_T* record) {
     if (!file || !record) return IRF_ARGUMENT_ERROR;
-    if (record->dataBlock[4] >= 33) ReleaseRecordSlot(record);
+    if (block::DataLevel(record->dataBlock) >= 33) ReleaseRecordSlot(record);
     IRF_STATUS st = IRF_NO_ERROR;
     if (*file && std::fclose(*file) != 0) st = IRF_FILE_CLOSE_ERROR;
     *file = nullptr;
@@ -166,10 +193,11 @@ IRF_STATUS QVAPI_Write_v2(FILE* file, const uint16_t* frame, uint32_t pixelCount
     if (length < 0 || !QtfSizeLimit(int(sizeLimit), limit)) return IRF_FILE_FULL;
     if (limit < uint64_t(length)) return IRF_FILE_FULL;   // the last frame may pass the limit
     const uint32_t w = QtfRowWidth(pixelCount);
-    if (std::fwrite(row, 2, w, file) != w) return IRF_FILE_WRITE_ERROR;
     const size_t values = size_t(pixelCount) + w;
-    if (std::fwrite(frame, 2, values, file) != values) return IRF_FILE_WRITE_ERROR;
-    std::fflush(file);
+    if (WriteValues(row, w, file) != w || WriteValues(frame, values, file) != values || std::fflush(file) != 0) {
+        UndoPartialFrame(file, length);
+        return IRF_FILE_WRITE_ERROR;
+    }
     ++*frameCounter;
     return IRF_NO_ERROR;
 }
@@ -202,10 +230,10 @@ IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount
                                 uint64_t* position, IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version,
                                 IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_ARGUMENT_ERROR;
-    if (record->dataBlock[4] >= 33) {
+    if (block::DataLevel(record->dataBlock) >= 33) {
         // The smoothing follows the data block's model: the caller's pixel count must agree with it.
         uint32_t width, height;
-        if (!ModelSize(record->dataBlock[5], width, height) || width * height != pixelCount)
+        if (!ModelSize(block::Model(record->dataBlock), width, height) || width * height != pixelCount)
             return IRF_UNSUPPORTED_MODEL;
     }
     const IRF_STATUS st = GetIRImageFromStream_v3(file, frame, pixelCount, fileSize, position, row, loop, version);

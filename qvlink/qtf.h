@@ -1,7 +1,9 @@
 // .qtf record files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace qvlink {
 
@@ -15,5 +17,10 @@ uint32_t QtfRowWidth(uint32_t pixelCount);
 uint64_t QtfFrameBytes(uint32_t pixelCount);
 // Size limit in bytes; false when the value allows no frame.
 bool QtfSizeLimit(int limit, uint64_t& bytes);
+
+// The write of a recorded frame's row and values, fwrite-shaped. Replaceable so that a test can stand in a
+// disk that fills up in the middle of a frame; null restores fwrite.
+using QtfWrite = size_t (*)(const void* data, size_t size, size_t count, FILE* file);
+void SetQtfWrite(QtfWrite write);
 
 }  // namespace qvlink

@@ -8,6 +8,7 @@
 #include "keepalive.h"
 #include "netlog.h"
 #include "packet.h"
+#include "qvlink/data_block.h"
 #include "reader.h"
 #include "slots.h"
 
@@ -67,15 +68,15 @@ int StoreReply(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
 
 // Binds the connection's slot from the stored block (level 32 and up). A missing slot is reported.
 int BuildConnectionSlot(SOCKET sock, IRF_IR_CAM_DATA_T* r) {
-    const uint8_t level = r->dataBlock[4];
-    r->securityWord = level == 32 ? 3u : GetU16(r->dataBlock + 339);
+    const uint8_t level = block::DataLevel(r->dataBlock);
+    r->securityWord = level == 32 ? 3u : block::RangeMask(r->dataBlock);
     return BindSlot(r, uintptr_t(sock), true) == 1 ? IRF_NO_ERROR : IRF_HANDLE_ERROR;
 }
 
 int ReceiveDataBlock(SOCKET sock, PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
     const int st = rd.ReadExact(h, r->dataBlock, IRF_DATA_BLOCK_SIZE);
     if (st != IRF_NO_ERROR) return st;
-    if (r->dataBlock[4] < 32) return IRF_DATA_LEVEL_ERROR;
+    if (block::DataLevel(r->dataBlock) < 32) return IRF_DATA_LEVEL_ERROR;
     const int bound = BuildConnectionSlot(sock, r);
     if (bound != IRF_NO_ERROR) return bound;
     r->lastKind = IRF_KIND_CAM_DATA;
@@ -83,10 +84,10 @@ int ReceiveDataBlock(SOCKET sock, PacketReader& rd, const PacketHeader& h, IRF_I
 }
 
 int ReceiveFrame(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
-    const uint8_t level = r->dataBlock[4];
+    const uint8_t level = block::DataLevel(r->dataBlock);
     if (level < 32) return IRF_DATA_LEVEL_ERROR;
     uint32_t width, height;
-    if (!ModelSize(r->dataBlock[5], width, height)) return IRF_UNSUPPORTED_MODEL;
+    if (!ModelSize(block::Model(r->dataBlock), width, height)) return IRF_UNSUPPORTED_MODEL;
     const uint32_t values = width * (height + 1);
     if (h.length < kHeaderSize || PayloadLength(h) != size_t(values) * 2) return IRF_PAYLOAD_LENGTH_ERROR;
     IRCamDataSlot* slot = RecordSlot(r);
@@ -109,8 +110,8 @@ int ReceiveFrame(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) 
 }
 
 // Older cameras: values per frame by data level, model and sensor variant; -1002 for a wrong model.
-int OlderFrameValues(const uint8_t* block, uint32_t& values, uint32_t& width, uint32_t& height) {
-    const uint8_t level = block[4], model = block[5];
+int OlderFrameValues(const uint8_t* dataBlock, uint32_t& values, uint32_t& width, uint32_t& height) {
+    const uint8_t level = block::DataLevel(dataBlock), model = block::Model(dataBlock);
     if (level >= 32) {
         if (!ModelSize(model, width, height)) return IRF_UNSUPPORTED_MODEL;
         values = width * (height + 1);
@@ -120,7 +121,7 @@ int OlderFrameValues(const uint8_t* block, uint32_t& values, uint32_t& width, ui
         values = 307840;
     } else {
         if (model != 0) return IRF_UNSUPPORTED_MODEL;
-        const uint8_t variant = block[6];
+        const uint8_t variant = block::SensorVariant(dataBlock);
         width = variant == 0 ? 320 : 384;
         height = variant == 0 ? 240 : 288;
         values = variant == 0 ? 76800 : variant == 1 ? 110592 : 0;
@@ -142,7 +143,7 @@ int ReceiveOlderFrame(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T
     const uint32_t copied = r->rawCapacity < values ? r->rawCapacity : values;
     if (copied < values) ReportShortRawBuffer(r->rawCapacity, values);
 
-    if (r->dataBlock[4] <= 32) {
+    if (block::DataLevel(r->dataBlock) <= 32) {
         const int st = rd.Read(r->rawBuffer, size_t(copied) * 2);
         if (st != IRF_NO_ERROR) return st;
         const int drained = rd.Skip(size_t(values - copied) * 2);
@@ -164,7 +165,7 @@ int ReceiveOlderFrame(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T
 int ReceiveOlderDataBlock(SOCKET sock, PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
     const int st = rd.ReadExact(h, r->dataBlock, IRF_DATA_BLOCK_SIZE);
     if (st != IRF_NO_ERROR) return st;
-    const uint8_t level = r->dataBlock[4];
+    const uint8_t level = block::DataLevel(r->dataBlock);
     if (level <= 16) RepackOldDataBlock(r->dataBlock);
     if (level >= 33) {
         const int bound = BuildConnectionSlot(sock, r);
@@ -175,7 +176,7 @@ int ReceiveOlderDataBlock(SOCKET sock, PacketReader& rd, const PacketHeader& h, 
 }
 
 int ReceiveRawBlock(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
-    const uint8_t level = r->dataBlock[4], model = r->dataBlock[5];
+    const uint8_t level = block::DataLevel(r->dataBlock), model = block::Model(r->dataBlock);
     if (level >= 32) return IRF_UNKNOWN_PACKET;
     uint32_t bytes;
     if (level >= 17) {
@@ -183,7 +184,8 @@ int ReceiveRawBlock(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* 
         bytes = 307840;
     } else {
         if (model != 0) return IRF_UNSUPPORTED_MODEL;
-        bytes = r->dataBlock[6] == 0 ? 76800 : r->dataBlock[6] == 1 ? 110592 : 0;
+        const uint8_t variant = block::SensorVariant(r->dataBlock);
+        bytes = variant == 0 ? 76800 : variant == 1 ? 110592 : 0;
     }
     if (h.length < kHeaderSize || PayloadLength(h) != bytes) return IRF_PAYLOAD_LENGTH_ERROR;
     const size_t capacityBytes = size_t(r->rawCapacity) * 2;
@@ -210,18 +212,13 @@ int BeginRecordRead(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* r, PacketRead
 
 }  // namespace
 
-uint32_t FrameValues(uint8_t model) {
-    uint32_t w, h;
-    return ModelSize(model, w, h) ? w * (h + 1) : 0;
-}
-
-void RepackOldDataBlock(uint8_t* block) {
+void RepackOldDataBlock(uint8_t* dataBlock) {
     uint8_t old[IRF_DATA_BLOCK_SIZE];
-    std::memcpy(old, block, sizeof old);   // new and old offsets overlap
-    auto move = [&](int to, int from, int width) { std::memcpy(block + to, old + from, size_t(width)); };
+    std::memcpy(old, dataBlock, sizeof old);   // new and old offsets overlap
+    auto move = [&](int to, int from, int width) { std::memcpy(dataBlock + to, old + from, size_t(width)); };
     move(0, 0, 4);
     move(4, 4, 1);
-    block[5] = 0;
+    dataBlock[block::kModel] = 0;
     move(6, 11, 1);
     move(7, 52, 1);
     move(8, 5, 1);
@@ -241,15 +238,15 @@ void RepackOldDataBlock(uint8_t* block) {
     move(53, 50, 2);
     move(55, 53, 7);
     move(62, 60, 1);
-    for (int i = 0; i < 4; ++i) PutU16(block + 63 + 2 * i, old[61 + i]);
+    for (int i = 0; i < 4; ++i) PutU16(dataBlock + 63 + 2 * i, old[61 + i]);
     move(71, 65, 1);
-    for (int i = 0; i < 4; ++i) PutU16(block + 72 + 2 * i, old[66 + i]);
+    for (int i = 0; i < 4; ++i) PutU16(dataBlock + 72 + 2 * i, old[66 + i]);
     move(128, 128, 5);
     move(133, 133, 2);
     move(135, 135, 196);
-    if (old[4] <= 10) {
-        PutU16(block + 128, 256);
-        block[7] = 0;
+    if (old[block::kDataLevel] <= 10) {
+        PutU16(dataBlock + 128, 256);
+        dataBlock[block::kRangeIndex] = 0;
     }
 }
 

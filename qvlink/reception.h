@@ -18,8 +18,6 @@ constexpr DWORD kReplyWaitMs = 5000;
 // GetIRImages2 with a time limit for the whole packet (INFINITE for the stream).
 int ReceivePacket(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* record, DWORD timeoutMs);
 
-// Values per frame (image and metadata row) for data level 32 and up; 0 for an unknown model.
-uint32_t FrameValues(uint8_t model);
 // Re-packs a block of data level 16 or below into the current layout.
 void RepackOldDataBlock(uint8_t* block);
 

@@ -48,14 +48,14 @@ IRF_STATUS SendTempOffsetTableMessage(SOCKET sock, HANDLE* timer, const uint8_t*
 }
 
 IRF_STATUS QVAPI_SendCommand(SOCKET sock, HANDLE* timer, eIR_COMMAND_TYPE command) {
-    SendCameraMessage(sock, timer, int(command), 0, 0);
-    return IRF_NO_ERROR;
+    const IRF_STATUS st = SendCameraMessage(sock, timer, int(command), 0, 0);
+    return st == IRF_CONNECTION_CLOSED ? st : IRF_NO_ERROR;
 }
 
 IRF_STATUS QVAPI_SendCameraConfig(SOCKET sock, HANDLE* timer, uint16_t item, uint16_t value, uint32_t value3,
                                   uint32_t value4, uint32_t value5) {
-    SendMessageToCamera(sock, timer, _IRF_MSG_CAM_CONFIG, item, value, value3, value4, value5);
-    return IRF_NO_ERROR;
+    const IRF_STATUS st = SendMessageToCamera(sock, timer, _IRF_MSG_CAM_CONFIG, item, value, value3, value4, value5);
+    return st == IRF_CONNECTION_CLOSED ? st : IRF_NO_ERROR;
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // Exported access to the camera-data slots and the fixed range bounds.
 #include <cstring>
 
-#include "packet.h"
+#include "frame_filters.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "slots.h"
 
@@ -9,7 +10,7 @@ using namespace qvlink;
 
 namespace {
 
-uint8_t DataLevel(const IRF_IR_CAM_DATA_T* record) { return record->dataBlock[4]; }
+uint8_t DataLevel(const IRF_IR_CAM_DATA_T* record) { return block::DataLevel(record->dataBlock); }
 
 short TruncateToShort(float v) { return short(int(v)); }
 
@@ -35,7 +36,7 @@ IRF_STATUS CreateIRCamDataArbor(IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_UNKNOWN_PACKET;
     if (DataLevel(record) < 33) return IRF_NO_ERROR;
     const int bound = BindSlot(record, reinterpret_cast<uintptr_t>(record), false);
-    record->securityWord = GetU16(record->dataBlock + 339);
+    record->securityWord = block::RangeMask(record->dataBlock);
     return bound == 1 ? IRF_NO_ERROR : IRF_HANDLE_ERROR;
 }
 
@@ -53,7 +54,7 @@ IRF_STATUS LoadIRCamDataArbor(IRF_IR_CAM_DATA_T* record, const uint16_t* frame) 
     if (DataLevel(record) < 33) return IRF_NO_ERROR;
     if (!frame) return IRF_BUFFER_ERROR;
     uint32_t width, height;
-    if (!ModelSize(record->dataBlock[5], width, height)) return IRF_UNSUPPORTED_MODEL;
+    if (!ModelSize(block::Model(record->dataBlock), width, height)) return IRF_UNSUPPORTED_MODEL;
     IRCamDataSlot* slot = RecordSlot(record);
     if (!slot) return IRF_HANDLE_ERROR;
     BoxMean3x3(frame, slot->smoothBuffer, slot->sumBuffer, width, height);

@@ -7,17 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "keepalive.h"
+#include "common/owned.h"
+#include "common/owned_socket.h"
 #include "netlog.h"
-#include "qvlink/qvlink.h"
-#include "slots.h"
 
 namespace qvlink {
 namespace {
 
 constexpr int kSocketBufferBytes = 0x20000;
 const char* const kConnectTo = "CSocketComm::ConnectTo";
-const char* const kOpenConnect = "OpenConnect";
 
 timeval ToTimeval(DWORD ms) {
     timeval tv;
@@ -54,9 +52,11 @@ uint16_t PortNumber(const char* text) {
     return service ? ntohs(service->s_port) : 0;
 }
 
-bool CloseAndFail(SOCKET s) {
-    closesocket(s);
-    return false;
+// A failed send is logged, except on a socket already shut down: its first failure was logged when the
+// library shut it down, and a dead camera must not add a line for every packet after that.
+int SendFailed() {
+    if (WSAGetLastError() != WSAESHUTDOWN) WriteNetErrorLog("send");
+    return -1;
 }
 
 }  // namespace
@@ -64,8 +64,9 @@ bool CloseAndFail(SOCKET s) {
 bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port, int family, int type) {
     if (*sock != INVALID_SOCKET) return false;
     WriteNetLogF("02. [ %s ] Start.\n", kConnectTo);
-    SOCKET s = socket(family, type, 0);
-    if (s == INVALID_SOCKET) {
+    halvex::SocketOwner owner(socket(family, type, 0));
+    const SOCKET s = owner.get();
+    if (!owner) {
         WriteNetLogF(">>> [E] [ %s ] Create Socket fail.\n", kConnectTo);
         WriteNetErrorLog("socket");
         return false;
@@ -75,7 +76,7 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
     if (LocalHostAddress() == 0) {
         WriteNetLogF(">>> [E] [ %s ] Socket Addr is null.\n", kConnectTo);
         WriteNetErrorLogText("inet_addr", "Socket address is null.");
-        return CloseAndFail(s);
+        return false;
     }
     sockaddr_in local = {};
     local.sin_family = AF_INET;
@@ -84,7 +85,7 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
     if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
         WriteNetLogF(">>> [E] [ %s ] Socket bind is fail.\n", kConnectTo);
         WriteNetErrorLog("bind");
-        return CloseAndFail(s);
+        return false;
     }
 
     sockaddr_in remote = {};
@@ -94,7 +95,7 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
     if (remote.sin_addr.s_addr == INADDR_NONE && std::strcmp(address, "255.255.255.255") != 0) {
         WriteNetLogF(">>> [E] [ %s ] Socket Addr is null.\n", kConnectTo);
         WriteNetErrorLogText("inet_addr", "Socket address is null.");
-        return CloseAndFail(s);
+        return false;
     }
 
     // Option failures are logged only: the connection works without them.
@@ -113,13 +114,13 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) == SOCKET_ERROR) {
         WriteNetLogF(">>> [E] [ %s ]ioctlsocket FIONBIO is Error\n", kConnectTo);
-        return CloseAndFail(s);
+        return false;
     }
     if (connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == SOCKET_ERROR &&
         WSAGetLastError() != WSAEWOULDBLOCK) {
         WriteNetLogF(">>> [E] [ %s ] connect() is Error\n", kConnectTo);
         WriteNetErrorLog("connect");
-        return CloseAndFail(s);
+        return false;
     }
     fd_set writable, failed;
     FD_ZERO(&writable);
@@ -136,46 +137,57 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
         WriteNetLogF(">>> [E] [ %s ] FD_ISSET is fail\n", kConnectTo);
         WSASetLastError(error);
         WriteNetErrorLog("connect");
-        return CloseAndFail(s);
+        return false;
     }
     u_long blocking = 0;
     if (ioctlsocket(s, FIONBIO, &blocking) == SOCKET_ERROR) {
         WriteNetLogF(">>> [E] [ %s ] ioctlsocket FIONBIO is Error\n", kConnectTo);
-        return CloseAndFail(s);
+        return false;
     }
-    *sock = s;
+    *sock = owner.release();
     WriteNetLogF("04. [ %s ] Create Socket success.\n", kConnectTo);
     return true;
 }
 
 int SendPacket(SOCKET sock, const void* data, size_t length) {
+    // Overlapped, so that the deadline holds: a blocking send to a peer that stopped reading does not return
+    // under Wine even after select said writable. The socket stays blocking for the reader on another thread.
+    const halvex::HandleOwner done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!done) {
+        WriteNetErrorLog("send");
+        return -1;
+    }
+    const ULONGLONG deadline = GetTickCount64() + kSendWaitMs;
     const char* p = static_cast<const char*>(data);
     size_t left = length;
     while (left > 0) {
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(sock, &writable);
-        timeval limit = ToTimeval(kSendWaitMs);
-        const int ready = select(0, nullptr, &writable, nullptr, &limit);
-        if (ready == SOCKET_ERROR) {
-            WriteNetErrorLog("select:w");
-            return -1;
-        }
-        if (ready == 0) {
-            SetLastError(WAIT_TIMEOUT);
-            WriteNetErrorLog("send");
-            return -1;
-        }
-        const int chunk = left > 0x40000000 ? 0x40000000 : int(left);
-        const int sent = send(sock, p, chunk, 0);
-        if (sent == SOCKET_ERROR) {
-            WriteNetErrorLog("send");
-            return -1;
+        WSAOVERLAPPED ov = {};
+        ov.hEvent = done.get();
+        ResetEvent(done.get());
+        WSABUF chunk{ULONG(left > 0x40000000 ? 0x40000000 : left), const_cast<char*>(p)};
+        DWORD sent = 0, flags = 0;
+        if (WSASend(sock, &chunk, 1, &sent, 0, &ov, nullptr) == SOCKET_ERROR) {
+            if (WSAGetLastError() != WSA_IO_PENDING) return SendFailed();
+            const ULONGLONG now = GetTickCount64();
+            const DWORD wait = now >= deadline ? 0 : DWORD(deadline - now);
+            if (WaitForSingleObject(done.get(), wait) != WAIT_OBJECT_0) {
+                CancelIoEx(reinterpret_cast<HANDLE>(sock), &ov);
+                WSAGetOverlappedResult(sock, &ov, &sent, TRUE, &flags);   // the buffer must outlive the send
+                WSASetLastError(WAIT_TIMEOUT);
+                return SendFailed();
+            }
+            if (!WSAGetOverlappedResult(sock, &ov, &sent, FALSE, &flags)) return SendFailed();
         }
         p += sent;
-        left -= size_t(sent);
+        left -= sent;
     }
     return int(length);
+}
+
+void BreakConnection(SOCKET sock) {
+    shutdown(sock, SD_BOTH);
+    // The shutdown alone does not end a receive already blocked on another thread; cancelling its I/O does.
+    CancelIoEx(reinterpret_cast<HANDLE>(sock), nullptr);
 }
 
 int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs) {
@@ -203,79 +215,4 @@ int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs) {
     return n < 0 ? -1 : n;
 }
 
-void CloseConnection(SOCKET* sock, HANDLE timer) {
-    DeleteKeepAliveAndWait(timer);
-    {
-        SlotLockGuard lock;
-        ReleaseCamDataSlot(uintptr_t(*sock));
-    }
-    std::vector<HANDLE> strays;
-    {
-        SendLockGuard lock;   // no send is half-way on the socket while it closes
-        shutdown(*sock, SD_BOTH);
-        closesocket(*sock);
-        // A sender that raced with the close may have started a timer the caller never saw; left alive it
-        // would keep sending to a socket value that Winsock hands out again.
-        strays = TakeKeepAlivesLocked(*sock);
-        *sock = INVALID_SOCKET;
-    }
-    DeleteForgottenAndWait(strays);
-}
-
 }  // namespace qvlink
-
-using namespace qvlink;
-
-extern "C" {
-
-IRF_STATUS OpenConnect(SOCKET* sock, HANDLE* timer, const char* address, const char* port, int family, int type) {
-    if (!sock || !timer || !address || !port) return IRF_ARGUMENT_ERROR;
-    WriteNetLogF("01. [ %s ] Start - pHandle[%d], pTimerID[%d], Dest[%s], Port[%s], Protocol[%d], Type[%d]\n",
-                 kOpenConnect, int(*sock), int(intptr_t(*timer)), address, port, family, type);
-    *sock = INVALID_SOCKET;
-    WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 0), &wsa) != 0) {
-        WSACleanup();
-        WriteNetLogF(">>> [E] [ %s ] Socket Initialize Fail.\n", kOpenConnect);
-        return IRF_SOCKET_INIT_ERROR;
-    }
-    if (type == SOCK_STREAM) {
-        if (!CSocketComm::ConnectTo(sock, address, port, family, type)) {
-            WriteNetLogF(">>> [E] [ %s ] [ QVLIB ] - nType[%d], ConnectTo() Fail.  ==> IRF_HANDLE_ERROR\n",
-                         kOpenConnect, type);
-            return IRF_HANDLE_ERROR;
-        }
-        {
-            SendLockGuard lock;
-            *timer = CreateKeepAliveLocked(*sock);
-        }
-        WriteNetLogF("05. [ %s ] End - ConnectTo OK. Start Alive Packet.\n", kOpenConnect);
-        return IRF_NO_ERROR;
-    }
-    SOCKET s = socket(AF_INET, type, 0);
-    if (s == INVALID_SOCKET) return IRF_HANDLE_ERROR;
-    if (type == SOCK_DGRAM) {
-        BOOL broadcast = TRUE;
-        setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast), sizeof broadcast);
-    }
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(uint16_t(std::atoi(port)));
-    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR) {
-        WriteNetErrorLog("bind");
-        closesocket(s);
-        return IRF_HANDLE_ERROR;
-    }
-    *sock = s;
-    return IRF_NO_ERROR;
-}
-
-IRF_STATUS CloseConnect(SOCKET* sock, HANDLE timer) {
-    if (!sock) return IRF_ARGUMENT_ERROR;
-    // The socket is closed even without a valid timer: a failed timer must not leak the connection.
-    if (*sock != INVALID_SOCKET) CloseConnection(sock, timer);
-    return IRF_NO_ERROR;
-}
-
-}  // extern "C"

@@ -1,4 +1,5 @@
-// The TCP transport to one camera: connect, send a packet whole, receive once.
+// The TCP transport to one camera: connect, send a packet whole, receive once. Below the keep-alive and
+// the connection: it knows sockets only.
 #pragma once
 
 #include <winsock2.h>
@@ -8,7 +9,7 @@
 
 namespace qvlink {
 
-constexpr DWORD kSendWaitMs = 5000;   // longest wait for a socket to become writable
+constexpr DWORD kSendWaitMs = 5000;   // longest time one packet may take to go out, all of it
 constexpr DWORD kConnectWaitMs = 2000;
 constexpr int kWaitTimedOut = -2;     // ReceiveOnce: the time limit passed
 
@@ -18,15 +19,14 @@ public:
     static bool ConnectTo(SOCKET* sock, const char* address, const char* port, int family, int type);
 };
 
-// Sends the whole packet (looping on partial sends); the byte count, or -1 (logged).
+// Sends the whole packet within kSendWaitMs: the byte count, or -1 (logged). After -1 part of the packet
+// may be on the line: the stream is misframed and only BreakConnection is left to do.
 int SendPacket(SOCKET sock, const void* data, size_t length);
+// Ends a connection whose stream can no longer be trusted: shut down both ways, and a receive blocked on
+// another thread returns with an error.
+void BreakConnection(SOCKET sock);
 // One receive of at most capacity bytes: the count, 0 when the peer closed, -1 on a socket error,
 // kWaitTimedOut when timeoutMs (not INFINITE) passed first.
 int ReceiveOnce(SOCKET sock, void* buffer, size_t capacity, DWORD timeoutMs);
-
-// Closes a connection: deletes the timer (waiting for a running keep-alive), releases the slot keyed
-// by the socket, shuts the socket down, closes it, stops any other keep-alive of that socket and sets
-// it to INVALID_SOCKET.
-void CloseConnection(SOCKET* sock, HANDLE timer);
 
 }  // namespace qvlink

@@ -179,7 +179,6 @@ TEST_F(Connection, BogusTimerHandlesAreNeverDeleted) {
         EXPECT_EQ(SendCameraMessage(pair.library(), &timer, _IRF_STREAM_START, 0, 0), 1);
         EXPECT_TRUE(qvlink::IsKeepAliveTimer(timer));
         EXPECT_EQ(qvlink::CountKeepAlives(pair.library()), 1u);
-        qvlink::SendLockGuard lock;
         qvlink::DeleteKeepAliveLocked(timer);
     }
     // The three commands arrive; a keep-alive may or may not have gone out before each delete.
@@ -274,6 +273,83 @@ TEST_F(Connection, ConcurrentSendersKeepOneTimerAndWholePackets) {
     SOCKET s = pair.ReleaseLibrary();
     QVAPI_Disconnect(&s, &timer);
     EXPECT_EQ(qvlink::CountKeepAlives(s), 0u);
+}
+
+// The application's receive thread, blocked on the socket while other threads send.
+class BlockedReader {
+public:
+    explicit BlockedReader(SOCKET sock)
+        : sock_(sock), thread_([this, sock] {
+              status_ = QVAPI_GetIRImages(sock, &timer_, &record_.rec);
+              done_ = true;
+          }) {}
+    ~BlockedReader() {
+        if (!done_) CancelIoEx(reinterpret_cast<HANDLE>(sock_), nullptr);   // a failed test must not hang
+        thread_.join();
+    }
+    // True when the read ended within ms.
+    bool EndsWithin(DWORD ms) const {
+        for (const DWORD start = GetTickCount(); !done_ && GetTickCount() - start < ms;) Sleep(10);
+        return done_;
+    }
+    int status() const { return status_; }
+
+private:
+    SOCKET sock_;
+    CameraRecord record_;
+    HANDLE timer_ = nullptr;
+    std::atomic<int> status_{0};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST_F(Connection, SendToACameraThatStoppedReadingFailsWithinOneDeadlineAndEndsTheConnection) {
+    LoopbackPair pair;   // the camera end never reads
+    const SOCKET s = pair.library();
+    BlockedReader reader(s);
+    HANDLE timer = nullptr;
+    const Bytes palette(9228, 0x11);
+    int status = 1, sends = 0;
+    DWORD took = 0;
+    while (status == 1 && sends < 100000) {
+        const DWORD start = GetTickCount();
+        status = SendPaletteMessage(s, &timer, palette.data());
+        took = GetTickCount() - start;
+        ++sends;
+    }
+    ASSERT_EQ(status, IRF_CONNECTION_CLOSED) << sends << " palettes went out";
+    // One deadline of 5 s for the packet (or for a keep-alive holding the socket), not one per wait.
+    EXPECT_LT(took, 9000u);
+    EXPECT_EQ(timer, nullptr);
+    EXPECT_EQ(qvlink::CountKeepAlives(s), 0u) << "no keep-alive for a connection that is over";
+    // Half a packet may be on the line: the socket is shut down, so the reader returns and the
+    // application reconnects instead of talking into a misframed stream.
+    ASSERT_TRUE(reader.EndsWithin(3000)) << "the blocked reader was not released";
+    EXPECT_NE(reader.status(), IRF_NO_ERROR);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(SendCameraMessage(s, &timer, _IRF_STREAM_START, 0, 0), IRF_CONNECTION_CLOSED);
+    EXPECT_EQ(QVAPI_SendCommand(s, &timer, _IRF_STREAM_START), IRF_CONNECTION_CLOSED);
+    EXPECT_LT(GetTickCount() - start, 1000u) << "later sends fail at once";
+    EXPECT_EQ(qvlink::CountKeepAlives(s), 0u);
+    EXPECT_EQ(CountOccurrences(Log(), "]\tsend\t"), 1) << "the first failure only:\n" << Log();
+}
+
+// The slow one: a keep-alive is what meets the dead camera, seven seconds after the last send.
+TEST_F(Connection, KeepAliveToADeadCameraLogsOnceAndStops) {
+    LoopbackPair pair;
+    const SOCKET s = pair.library();
+    HANDLE timer = nullptr;
+    ASSERT_EQ(SendCameraMessage(s, &timer, _IRF_STREAM_START, 0, 0), 1);
+    ASSERT_EQ(pair.CameraReceives(32).size(), 32u) << "the command and the keep-alive at once";
+    pair.CameraResets();
+    const DWORD start = GetTickCount();
+    while (qvlink::CountKeepAlives(s) != 0 && GetTickCount() - start < 12000) Sleep(50);
+    EXPECT_EQ(qvlink::CountKeepAlives(s), 0u) << "the keep-alive stopped after its failure";
+    EXPECT_EQ(CountOccurrences(Log(), "]\tsend\t"), 1) << Log();
+    EXPECT_EQ(SendCameraMessage(s, &timer, _IRF_STREAM_STOP, 0, 0), IRF_CONNECTION_CLOSED);
+    EXPECT_EQ(CountOccurrences(Log(), "]\tsend\t"), 1) << "the first failure only:\n" << Log();
+    SOCKET closing = pair.ReleaseLibrary();
+    EXPECT_EQ(QVAPI_Disconnect(&closing, &timer), IRF_NO_ERROR);
 }
 
 TEST_F(Connection, SilentCameraEndsTheConnectSequence) {

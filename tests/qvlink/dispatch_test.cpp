@@ -4,7 +4,10 @@
 #include "frame_filters.h"
 #include "keepalive.h"
 #include "packet.h"
+#include "protocol.h"
+#include "qvlink/data_block.h"
 #include "record_fixture.h"
+#include "replies.h"
 #include "slots.h"
 
 using namespace qvtest;
@@ -12,36 +15,65 @@ using namespace qvtest;
 namespace {
 
 void DropTimer(HANDLE timer) {
-    qvlink::SendLockGuard lock;
     qvlink::DeleteKeepAliveLocked(timer);
 }
 
+// What a row expects of the record beyond the status and the kind.
+using RecordCheck = void (*)(const IRF_IR_CAM_DATA_T& rec, const Bytes& line);
+
+void RepliedValues(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
+    EXPECT_EQ(rec.replyValue1, qvlink::GetU16(line.data() + 16));
+    EXPECT_EQ(rec.replyValue2, qvlink::GetU16(line.data() + 18));
+}
+
+void BoundSlot(const IRF_IR_CAM_DATA_T& rec, const Bytes&) {
+    ASSERT_GE(rec.slotIndex, 0);
+    ASSERT_LT(rec.slotIndex, 32);
+    EXPECT_EQ(rec.slot, qvlink::SlotAt(rec.slotIndex));
+    EXPECT_EQ(rec.slotFrame, qvlink::SlotAt(rec.slotIndex)->smoothBuffer);
+    EXPECT_EQ(rec.securityWord, 3u) << "3 for level 32, the mask 0x0003 otherwise";
+}
+
+void StoredWithoutSlot(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
+    EXPECT_EQ(qvlink::block::DataLevel(rec.dataBlock), qvlink::block::DataLevel(line.data() + 16))
+        << "the block is stored";
+    EXPECT_EQ(rec.slot, nullptr);
+}
+
+void CameraAddress(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
+    EXPECT_EQ(rec.cameraAddress, qvlink::GetU32(line.data() + 16 + 6));
+    EXPECT_EQ(rec.cameraAddress, camsim::Settings{}.ipv4);
+}
+
+void CoreInfo(const IRF_IR_CAM_DATA_T& rec, const Bytes&) {
+    EXPECT_EQ(rec.coreWord, 0x00010203u);
+    EXPECT_EQ(rec.coreValue1, 1);
+    EXPECT_EQ(rec.coreValue2, 2);
+}
+
+// Every kind of packet a camera sends once connected, and what one read makes of it.
 TEST(Dispatch, Table) {
     struct Case {
         const char* name;
         Bytes line;
         int result;
         int kind;
+        bool payloadLeft;    // refused before its payload: the payload stays on the line (or staged)
+        RecordCheck check;   // null: nothing more to check
     };
-    Bytes core(24, 0);
-    Put32(core, 0, 0x00010203);
-    Put16(core, 4, 1);
-    Put16(core, 6, 2);
-    Bytes sys(64, 0);
-    sys[6] = 10, sys[7] = 0, sys[8] = 168, sys[9] = 192;
     const Case cases[] = {
-        {"ACK", Packet(0x06, {0x21, 0, 3, 0}), 1, 0},
-        {"ACK six bytes", Packet(0x06, {0x21, 0, 3, 0, 0, 0}), -1005, -1},
-        {"NAK", Packet(0x15, {0x27, 0, 4, 0}), -100, 1},
-        {"data block", Packet(0x25, DataBlock(33, 0x20)), 1, 8},
-        {"data block level 31", Packet(0x25, DataBlock(31, 0x20)), -1003, -1},
-        {"data block level 32", Packet(0x25, DataBlock(32, 0x20)), 1, 8},
-        {"data block short", Packet(0x25, Bytes(511, 0)), -1005, -1},
-        {"system data", Packet(0x30, sys), 1, 13},
-        {"system data long", Packet(0x30, Bytes(65, 0)), -1005, -1},
-        {"core info", Packet(0xA2, core), 1, 23},
-        {"unknown id", Packet(0x20, {}), -20, -1},
-        {"frame before any block", Packet(0x23, Bytes(8, 0)), -1003, -1},
+        {"ACK", camsim::BuildReply(0x06, 0x21, 3), 1, 0, false, RepliedValues},
+        {"ACK six bytes", Packet(0x06, {0x21, 0, 3, 0, 0, 0}), -1005, -1, true, nullptr},
+        {"NAK", camsim::BuildReply(0x15, 0x27, 4), -100, 1, false, RepliedValues},
+        {"data block", Packet(0x25, DataBlock(33, 0x20)), 1, 8, false, BoundSlot},
+        {"data block level 31", Packet(0x25, DataBlock(31, 0x20)), -1003, -1, false, StoredWithoutSlot},
+        {"data block level 32", Packet(0x25, DataBlock(32, 0x20)), 1, 8, false, BoundSlot},
+        {"data block short", Packet(0x25, Bytes(511, 0)), -1005, -1, true, nullptr},
+        {"system data", Packet(0x30, camsim::BuildSysData({})), 1, 13, false, CameraAddress},
+        {"system data long", Packet(0x30, Bytes(65, 0)), -1005, -1, true, nullptr},
+        {"core info", Packet(0xA2, camsim::BuildCoreInfo()), 1, 23, false, CoreInfo},
+        {"unknown id", Packet(0x20, {}), -20, -1, true, nullptr},
+        {"frame before any block", Packet(0x23, Bytes(8, 0)), -1003, -1, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,31 +84,8 @@ TEST(Dispatch, Table) {
         pair.CameraSends(c.line);
         EXPECT_EQ(QVAPI_GetIRImages(pair.library(), &timer, &r.rec), c.result);
         EXPECT_EQ(r.rec.lastKind, c.kind);
-        if (c.kind == 0 || c.kind == 1) {
-            EXPECT_EQ(r.rec.replyValue1, c.line[16]);
-            EXPECT_EQ(r.rec.replyValue2, c.line[18]);
-        }
-        if (c.kind == 8) {
-            EXPECT_GE(r.rec.slotIndex, 0);
-            EXPECT_LT(r.rec.slotIndex, 32);
-            EXPECT_EQ(r.rec.slot, qvlink::SlotAt(r.rec.slotIndex));
-            EXPECT_EQ(r.rec.slotFrame, qvlink::SlotAt(r.rec.slotIndex)->smoothBuffer);
-            EXPECT_EQ(r.rec.securityWord, 3u) << "3 for level 32, the mask 0x0003 above";
-        }
-        if (c.result == -1003 && c.line[8] == 0x25) {
-            EXPECT_EQ(r.rec.dataBlock[4], 31) << "the block is stored";
-            EXPECT_EQ(r.rec.slot, nullptr);
-        }
-        if (c.kind == 13) {
-            EXPECT_EQ(r.rec.cameraAddress, 0xC0A8000Au);
-        }
-        if (c.kind == 23) {
-            EXPECT_EQ(r.rec.coreWord, 0x00010203u);
-            EXPECT_EQ(r.rec.coreValue1, 1);
-            EXPECT_EQ(r.rec.coreValue2, 2);
-        }
-        if (c.result == -1005 || c.result == -20) {
-            // A failure before the payload leaves it on the line (or staged) for the caller to judge.
+        if (c.check) c.check(r.rec, c.line);
+        if (c.payloadLeft) {
             Sleep(50);
             u_long onLine = 0;
             ioctlsocket(pair.library(), FIONREAD, &onLine);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "qvlink/qvlink_image.h"
 
@@ -42,10 +43,11 @@ TEST(QvlinkDll, LoadStartsWinsock) {
 struct Record {
     Record() {
         std::memset(&rec, 0, sizeof rec);
-        rec.dataBlock[4] = 33;
-        rec.dataBlock[5] = 0x20;
-        rec.dataBlock[339] = 1;
-        rec.dataBlock[357] = 0x10;   // rawMax 4096
+        namespace block = qvlink::block;
+        rec.dataBlock[block::kDataLevel] = 33;
+        rec.dataBlock[block::kModel] = IRF_MODEL_ALDER;
+        block::SetRangeMask(rec.dataBlock, 1);
+        block::WriteRange(rec.dataBlock, 0, {0, 0, 0, 4096, {}});
     }
     IRF_IR_CAM_DATA_T rec;
 };
@@ -211,6 +213,28 @@ TEST_F(Forwarders, TempCorr2CorrectsACopy) {
     ForeignWrapper foreign{0, 0xFFFFFFF0ull};
     EXPECT_EQ(QVAPI_TempCorr2(&foreign, source.data(), untouched.data(), &corr, 0), NONE);
     EXPECT_EQ(untouched, std::vector<float>(n, -99.0f));
+}
+
+TEST_F(Forwarders, TempCorr2ChecksItsPointersBeforeItCopies) {
+    const size_t n = 384 * 288;
+    std::vector<float> source(n, 30.0f), destination(n, -99.0f);
+    __thermal_camera_isp_sdk_thermal_correction_information__ corr{0.7f, 25.0f, 0.9f, 0.0f};
+    struct Case {
+        const char* name;
+        const float* source;
+        float* destination;
+        const __thermal_camera_isp_sdk_thermal_correction_information__* correction;
+    };
+    const Case cases[] = {
+        {"no source", nullptr, destination.data(), &corr},
+        {"no destination", source.data(), nullptr, &corr},
+        {"no correction", source.data(), destination.data(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QVAPI_TempCorr2(object, c.source, c.destination, c.correction, 0), INVALID_PARAM);
+        EXPECT_EQ(destination, std::vector<float>(n, -99.0f)) << "nothing written";
+    }
 }
 
 TEST(ForwardersWithoutObject, ComputeDevicesAndVersion) {

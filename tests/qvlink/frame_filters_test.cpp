@@ -9,6 +9,7 @@
 #include "frame_filters.h"
 #include "loopback.h"
 #include "packet.h"
+#include "qvlink/data_block.h"
 #include "slots.h"
 
 using namespace qvtest;
@@ -66,11 +67,8 @@ TEST(FrameFilters, RowAndColumnMedians) {
 struct CorrectionSlot {
     CorrectionSlot() {
         block = DataBlock(33, 0x20, 0x0001);
-        Put16(block, 347, 0);
-        Put16(block, 349, 1000);
-        Put16(block, 355, 100);
-        Put16(block, 357, 2100);
-        Put16(block, 118, 25);   // +2.5 degrees -> +50 raw
+        qvlink::block::WriteRange(block.data(), 0, {0, 1000, 100, 2100, {'T', 'E', 'S', 'T'}});
+        qvlink::block::SetTempOffsetX10(block.data(), 25);   // +2.5 degrees -> +50 raw
         qvlink::SlotLockGuard lock;
         index = qvlink::BuildRangeTables(0xC0FFEE, block.data());
     }
@@ -122,7 +120,7 @@ TEST(OffsetCorrection, RefusalsLeaveTheFrameAlone) {
     uint16_t* f = c.slot().frameBuffer;
     std::fill(f, f + w * (h + 1), 700);
     Bytes badRange = c.block;
-    badRange[7] = 4;
+    badRange[qvlink::block::kRangeIndex] = 4;
     EXPECT_EQ(qvlink::ApplyOffsetCorrection(c.slot(), badRange.data(), w, h, qvlink::MetadataRule::Strict), -1);
     EXPECT_EQ(qvlink::ApplyOffsetCorrection(c.slot(), c.block.data(), w, h, qvlink::MetadataRule::Strict), -1002)
         << "unknown metadata layout";

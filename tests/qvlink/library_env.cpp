@@ -1,7 +1,7 @@
 // The unit tests link the library's code directly; this does what the DLL's load and unload do.
 #include <gtest/gtest.h>
 
-#include "slots.h"
+#include "library.h"
 
 namespace {
 

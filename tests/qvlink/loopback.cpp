@@ -5,6 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/le_bytes.h"
+#include "protocol.h"
+#include "replies.h"
+
 namespace qvtest {
 
 LoopbackPair::LoopbackPair() {
@@ -86,18 +90,19 @@ void LoopbackPair::CameraCloses() {
     camera_ = INVALID_SOCKET;
 }
 
-Bytes Header(uint16_t id, uint32_t totalLength, uint32_t magic) {
-    Bytes h(16, 0);
-    Put32(h, 0, magic);
-    Put32(h, 4, totalLength);
-    Put16(h, 8, id);
-    return h;
+void LoopbackPair::CameraResets() {
+    const linger abort{1, 0};
+    setsockopt(camera_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
+    closesocket(camera_);
+    camera_ = INVALID_SOCKET;
 }
 
-Bytes Packet(uint16_t id, const Bytes& payload, uint32_t magic) {
-    Bytes p = Header(id, uint32_t(16 + payload.size()), magic);
-    p.insert(p.end(), payload.begin(), payload.end());
-    return p;
+Bytes Packet(uint16_t id, const Bytes& payload, uint32_t magic) { return camsim::BuildPacket(id, payload, magic); }
+
+Bytes Header(uint16_t id, uint32_t totalLength, uint32_t magic) {
+    Bytes h = camsim::BuildPacket(id, Bytes{}, magic);
+    Put32(h, 4, totalLength);
+    return h;
 }
 
 Bytes Concat(const Bytes& a, const Bytes& b) {
@@ -108,34 +113,20 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 
 void Put16(Bytes& b, size_t at, uint16_t v) {
     if (at + 2 > b.size()) throw std::out_of_range("Put16");
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
+    halvex::PutU16LE(b.data() + at, v);
 }
 
 void Put32(Bytes& b, size_t at, uint32_t v) {
     if (at + 4 > b.size()) throw std::out_of_range("Put32");
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+    halvex::PutU32LE(b.data() + at, v);
 }
 
 Bytes DataBlock(uint8_t level, uint8_t model, uint16_t mask) {
-    Bytes b(512, 0);
-    b[4] = level;
-    b[5] = model;
-    b[131] = 95;
-    b[132] = 100;
-    Put16(b, 133, 200);
-    Put16(b, 339, mask);
-    Put16(b, 347, uint16_t(int16_t(-200)));
-    Put16(b, 349, 1200);
-    Put16(b, 351, 0);
-    Put16(b, 353, 6500);
-    Put16(b, 355, 2000);
-    Put16(b, 357, 14000);
-    Put16(b, 359, 2000);
-    Put16(b, 361, 14000);
-    std::snprintf(reinterpret_cast<char*>(b.data() + 363), 10, "NORMAL");
-    std::snprintf(reinterpret_cast<char*>(b.data() + 373), 10, "HIGH");
-    return b;
+    camsim::Settings s;
+    s.dataLevel = level;
+    s.reportedModelCode = model;
+    s.rangeMask = mask;
+    return camsim::BuildDataBlock(s);
 }
 
 std::string ReadFileText(const std::string& path) {

@@ -32,20 +32,24 @@ public:
     // Everything the camera receives until the line is quiet for quietMs.
     Bytes CameraDrains(DWORD quietMs = 300) const;
     void CameraCloses();
+    // An abortive close (RST): the library's next send on the line fails.
+    void CameraResets();
 
 private:
     SOCKET library_ = INVALID_SOCKET;
     SOCKET camera_ = INVALID_SOCKET;
 };
 
-// Packet builders for the camera's side.
-Bytes Header(uint16_t id, uint32_t totalLength, uint32_t magic = 0x4B455A02);
+// The camera's side of the line is built by the camera simulator's own protocol code, the camera's view
+// of the wire that the library must agree with.
 Bytes Packet(uint16_t id, const Bytes& payload, uint32_t magic = 0x4B455A02);
+// A bare header whose length field says totalLength, whatever follows it.
+Bytes Header(uint16_t id, uint32_t totalLength, uint32_t magic = 0x4B455A02);
 Bytes Concat(const Bytes& a, const Bytes& b);
 void Put16(Bytes& b, size_t at, uint16_t v);
 void Put32(Bytes& b, size_t at, uint32_t v);
 
-// A 512-byte data block with two ranges: -20..120 and 0..650 over raw 2000..14000.
+// The simulator's data block: ranges -20..120 and 0..650 over raw 2000..14000 for the first two set bits.
 Bytes DataBlock(uint8_t level = 33, uint8_t model = 0x20, uint16_t mask = 0x0003);
 
 // Reads the whole file (empty when missing).

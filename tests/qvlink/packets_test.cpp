@@ -117,7 +117,6 @@ TEST(Packets, FixedMessagesOnTheWire) {
         EXPECT_EQ(qvlink::GetU16(got.data() + 8), c.id);
         EXPECT_TRUE(std::equal(got.begin() + 16, got.begin() + c.total, payload.begin()));
         EXPECT_EQ(qvlink::GetU16(got.data() + c.total + 8), 0x20);
-        qvlink::SendLockGuard lock;
         EXPECT_TRUE(qvlink::DeleteKeepAliveLocked(timer));
     }
     HANDLE timer = nullptr;

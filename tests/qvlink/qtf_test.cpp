@@ -3,13 +3,16 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "loopback.h"
+#include "frame_filters.h"
 #include "qtf.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "slots.h"
 
@@ -195,8 +198,8 @@ TEST(Qtf, CedarFilesKeepTheirHeaderLayout) {
     uint64_t position = 0;
     ASSERT_EQ(GetIRHeaders(f, &fh, &dh, &position), 1);
     EXPECT_EQ(position, 1022u);
-    EXPECT_EQ(dh.dataBlock[4], 34);
-    EXPECT_EQ(dh.dataBlock[5], 0x22);
+    EXPECT_EQ(qvlink::block::DataLevel(dh.dataBlock), 34);
+    EXPECT_EQ(qvlink::block::Model(dh.dataBlock), 0x22);
     std::fclose(f);
 }
 
@@ -206,8 +209,9 @@ TEST(Qtf, EarlySeventeenByteHeaderIsStillRead) {
     Bytes file(17 + 1001, 0);
     file[0] = 20;
     file[17] = 7;
-    file[17 + 29 + 4] = 20;
-    file[17 + 29 + 9] = 0x02;
+    const size_t block = 17 + offsetof(IRF_IR_DATA_HEADER_T, dataBlock);
+    file[block + qvlink::block::kDataLevel] = 20;
+    file[block + 9] = 0x02;
     {
         FILE* f = std::fopen("early.qtf", "wb");
         std::fwrite(file.data(), file.size(), 1, f);
@@ -221,7 +225,7 @@ TEST(Qtf, EarlySeventeenByteHeaderIsStillRead) {
     ASSERT_EQ(GetIRHeaders(f, &fh, &dh, &position), 1);
     EXPECT_EQ(position, 1018u);
     EXPECT_EQ(dh.rangeIndex, 7);
-    EXPECT_EQ(dh.dataBlock[4], 20);
+    EXPECT_EQ(qvlink::block::DataLevel(dh.dataBlock), 20);
     std::fclose(f);
 }
 
@@ -288,6 +292,52 @@ TEST(Qtf, SizeLimit) {
     EXPECT_EQ(QVAPI_Write_v2(nullptr, frame.data(), kN, &counter, 33, &row, IRF_FILE_SIZE_3GB), -1001);
     std::fclose(f);
     std::remove("limit.qtf");
+}
+
+// A disk with room for this many more bytes: a write stops where the room ends, and what fitted is in the
+// file, as a real full disk leaves it.
+size_t gRoom = 0;
+size_t WriteUntilFull(const void* data, size_t size, size_t count, FILE* file) {
+    const size_t fit = std::min(count, gRoom / size);
+    const size_t written = std::fwrite(data, size, fit, file);
+    gRoom -= written * size;
+    std::fflush(file);
+    return written;
+}
+
+TEST(Qtf, AFrameCutShortByAFullDiskIsTakenBackAndLaterFramesPlay) {
+    Headers h;
+    FILE* f = nullptr;
+    ASSERT_EQ(QVAPI_CreateQTF(&f, "full.qtf", &h.file, &h.data), 1);
+    uint32_t counter = 0;
+    const IRF_WRITE_TEMPORARY_T row = Row();
+    ASSERT_EQ(QVAPI_Write_v2(f, Frame(1).data(), kN, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
+    std::fflush(f);
+    const int64_t oneFrame = _filelengthi64(_fileno(f));
+    struct Cut {
+        const char* name;
+        size_t room;
+    };
+    const Cut cuts[] = {{"in the row", 100}, {"in the values", 2 * kW + 5000}, {"one value short", 222720 - 2}};
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        gRoom = c.room;
+        qvlink::SetQtfWrite(WriteUntilFull);
+        EXPECT_EQ(QVAPI_Write_v2(f, Frame(2).data(), kN, &counter, 33, &row, IRF_FILE_SIZE_600MB), -8);
+        qvlink::SetQtfWrite(nullptr);
+        EXPECT_EQ(counter, 1u);
+        EXPECT_EQ(_filelengthi64(_fileno(f)), oneFrame) << "the part that reached the disk is gone";
+    }
+    ASSERT_EQ(QVAPI_Write_v2(f, Frame(3).data(), kN, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
+    std::fclose(f);
+
+    Playback p;
+    ASSERT_EQ(p.Open("full.qtf"), 1);
+    EXPECT_EQ(p.size, uint64_t(oneFrame) + 222720u);
+    ASSERT_EQ(p.Next(), 1);
+    EXPECT_EQ(p.frame, Frame(1));
+    EXPECT_EQ(p.Next(), -6) << "the last frame";
+    EXPECT_EQ(p.frame, Frame(3)) << "the frame after the failure plays";
 }
 
 TEST(Qtf, OpenAndCloseFortyTimes) {

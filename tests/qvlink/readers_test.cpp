@@ -1,6 +1,7 @@
 // The readers outside the stream path: system data, temperature tables and the older frame reader.
 #include <gtest/gtest.h>
 
+#include "frame_filters.h"
 #include "keepalive.h"
 #include "packet.h"
 #include "reception.h"
@@ -62,7 +63,6 @@ TEST(SysData, BadMagicSendsNak) {
     ASSERT_EQ(got.size(), 20u);
     EXPECT_EQ(got[8], 0x15);
     EXPECT_EQ(got[16], 0x23);
-    qvlink::SendLockGuard lock;
     qvlink::DeleteKeepAliveLocked(timer);
 }
 

@@ -1,10 +1,12 @@
-// Camera-data slots, default tables and the range exports.
+// Camera-data slots and the range exports.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "loopback.h"
+#include "qvlink/data_block.h"
+#include "record_fixture.h"
 #include "slots.h"
 
 using namespace qvtest;
@@ -23,95 +25,6 @@ struct Record {
     }
     IRF_IR_CAM_DATA_T rec;
 };
-
-TEST(DefaultTables, Values) {
-    struct Case {
-        const char* name;
-        float got, expect;
-    };
-    const Case cases[] = {
-        {"normal 0", qvlink::DefaultNormalTable[0], -30.0f},
-        {"normal 1999", qvlink::DefaultNormalTable[1999], -30.0f},
-        {"normal 2000", qvlink::DefaultNormalTable[2000], -30.0f},
-        {"normal 14000", qvlink::DefaultNormalTable[14000], 130.0f},
-        {"normal 65535", qvlink::DefaultNormalTable[65535], 130.0f},
-        {"high 2000", qvlink::DefaultHighTable[2000], -10.0f},
-        {"high 14000", qvlink::DefaultHighTable[14000], 660.0f},
-        {"normal lookup 1999", qvlink::DefaultNormalRawToTemp(1999), -31.0f},
-        {"normal lookup 14001", qvlink::DefaultNormalRawToTemp(14001), 131.0f},
-        {"high lookup 1999", qvlink::DefaultHighRawToTemp(1999), -11.0f},
-        {"high lookup 14001", qvlink::DefaultHighRawToTemp(14001), 661.0f},
-        {"normal 8000", qvlink::DefaultNormalTable[8000], 6000.0f * (160.0f / 12000.0f) - 30.0f},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expect) << c.name;
-    EXPECT_EQ(qvlink::DefaultHighTempToRaw(-50.0f), 2000);
-    EXPECT_EQ(qvlink::DefaultHighTempToRaw(1000.0f), 14000);
-    EXPECT_EQ(qvlink::DefaultNormalTempToRaw(-30.0f), 2000);
-    EXPECT_EQ(qvlink::DefaultNormalTempToRaw(qvlink::DefaultNormalTable[5000]), 5000);
-    EXPECT_EQ(160.0f / 12000.0f, 0.013333334f);
-    EXPECT_EQ(670.0f / 12000.0f, 0.055833332f);
-}
-
-TEST(RangeTable, CameraRange) {
-    Bytes block = DataBlock(33, 0x20, 0x0001);
-    Put16(block, 347, uint16_t(int16_t(-100)));
-    Put16(block, 349, 400);
-    Put16(block, 355, 100);
-    Put16(block, 357, 200);
-    qvlink::SlotLockGuard lock;
-    const int index = qvlink::BuildRangeTables(0xA11, block.data());
-    ASSERT_GE(index, 0);
-    const qvlink::IRCamDataSlot* s = qvlink::SlotAt(index);
-    const float* t = s->ranges[0].table;
-    EXPECT_FLOAT_EQ(t[99], -10.1f);
-    EXPECT_FLOAT_EQ(t[100], -10.0f);
-    EXPECT_FLOAT_EQ(t[150], 15.0f);
-    EXPECT_FLOAT_EQ(t[200], 40.0f);
-    EXPECT_FLOAT_EQ(t[201], 40.1f);
-    EXPECT_FLOAT_EQ(s->ranges[0].slope, 0.5f);
-    EXPECT_EQ(qvlink::SlotTempToRaw(s, 0, -20.0f), 0);
-    EXPECT_EQ(qvlink::SlotTempToRaw(s, 0, -10.05f), 100);
-    EXPECT_EQ(qvlink::SlotTempToRaw(s, 0, 45.0f), 200);
-    EXPECT_FLOAT_EQ(qvlink::SlotRawToTemp(s, 0, 50), -10.1f);
-    EXPECT_FLOAT_EQ(qvlink::SlotRawToTemp(s, 0, 60000), 40.1f);
-    EXPECT_EQ(qvlink::SlotRawToTemp(s, 1, 150), 0.0f) << "range not in the mask";
-    EXPECT_EQ(qvlink::SlotRawToTemp(s, 4, 150), 0.0f);
-    EXPECT_EQ(qvlink::SlotRawToTemp(s, -1, 150), 0.0f);
-    qvlink::ReleaseCamDataSlot(0xA11);
-}
-
-TEST(RangeTable, MaskPicksFieldsInBitOrder) {
-    Bytes block = DataBlock(33, 0x20, 0x0005);
-    qvlink::SlotLockGuard lock;
-    const int index = qvlink::BuildRangeTables(0xB22, block.data());
-    ASSERT_GE(index, 0);
-    const qvlink::IRCamDataSlot* s = qvlink::SlotAt(index);
-    EXPECT_STREQ(s->ranges[0].name, "NORMAL");
-    EXPECT_FLOAT_EQ(s->ranges[0].tempMin, -20.0f);
-    EXPECT_FLOAT_EQ(s->ranges[0].tempMax, 120.0f);
-    EXPECT_STREQ(s->ranges[2].name, "HIGH");
-    EXPECT_FLOAT_EQ(s->ranges[2].tempMin, 0.0f);
-    EXPECT_FLOAT_EQ(s->ranges[2].tempMax, 650.0f);
-    EXPECT_EQ(s->ranges[2].rawMax, 14000);
-    for (int i : {1, 3}) {
-        EXPECT_EQ(s->ranges[i].rawMax, 0);
-        EXPECT_EQ(s->ranges[i].table[5000], 0.0f);
-    }
-    // With the defaults, raw 5000 is 15.0 degrees and 8000 is 50.0 in range 0.
-    EXPECT_NEAR(qvlink::SlotRawToTemp(s, 0, 5000), 15.0f, 1e-4);
-    EXPECT_NEAR(qvlink::SlotRawToTemp(s, 0, 8000), 50.0f, 1e-4);
-    qvlink::ReleaseCamDataSlot(0xB22);
-}
-
-TEST(RangeTable, EqualRawBoundsDropTheRange) {
-    Bytes block = DataBlock(33, 0x20, 0x0003);
-    Put16(block, 361, 2000);   // range 1: raw 2000..2000
-    qvlink::SlotLockGuard lock;
-    const int index = qvlink::BuildRangeTables(0xC33, block.data());
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(qvlink::SlotAt(index)->rangeMask, 0x0001);
-    qvlink::ReleaseCamDataSlot(0xC33);
-}
 
 TEST(Slots, Level32UsesDefaultRanges) {
     Record r(DataBlock(32, 0x20, 0x0000));
@@ -173,14 +86,14 @@ TEST(SlotExports, LoadSmoothsByModel) {
     // Corner: row sums 2*0 + 90 (twice, the edge row doubled) and 3*90 below: (90 + 90 + 270) / 9.
     EXPECT_EQ(r.rec.slotFrame[0], 50);
     EXPECT_EQ(r.rec.slotFrame[640 * 480 - 1], 90);
-    r.rec.dataBlock[5] = 0x23;
+    r.rec.dataBlock[qvlink::block::kModel] = 0x23;
     EXPECT_EQ(LoadIRCamDataArbor(&r.rec, frame.data()), -1002);
-    r.rec.dataBlock[5] = 0x21;
+    r.rec.dataBlock[qvlink::block::kModel] = 0x21;
     IRF_IR_CAM_DATA_T unbound = r.rec;
     unbound.slotIndex = -1;
     unbound.slot = nullptr;
     EXPECT_EQ(LoadIRCamDataArbor(&unbound, frame.data()), -1);
-    unbound.dataBlock[4] = 32;
+    unbound.dataBlock[qvlink::block::kDataLevel] = 32;
     EXPECT_EQ(LoadIRCamDataArbor(&unbound, frame.data()), 1) << "nothing to do below level 33";
 }
 
@@ -232,7 +145,7 @@ TEST(SlotExports, Level32Bounds) {
     std::vector<float> table(65536);
     EXPECT_EQ(GetTempMapTableArbor(&r.rec, table.data(), 1), 1);
     EXPECT_EQ(table[14000], 660.0f);
-    r.rec.dataBlock[4] = 31;
+    r.rec.dataBlock[qvlink::block::kDataLevel] = 31;
     EXPECT_EQ(GetTempMapTableArbor(&r.rec, table.data(), 0), -1002);
     EXPECT_EQ(GetTempRangeValueArbor(&r.rec, 0, &tMin, &tMax), -1001);
 }
@@ -264,6 +177,56 @@ TEST(Status, GetError) {
     EXPECT_EQ(GetError(-10, nullptr), -1000);
     EXPECT_EQ(GetError(-10, buffer), 1);
     EXPECT_STREQ(buffer, "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A record whose connection was closed still names its old slot; once another camera has taken that slot,
+// every call that finds a slot through the record must refuse it instead of reading the other camera's.
+TEST(SlotExports, ARecordOfAClosedConnectionReachesNoOtherCamerasSlot) {
+    LoopbackPair first, second;
+    CameraRecord closed, live;
+    HANDLE firstTimer = nullptr, secondTimer = nullptr;
+    first.CameraSends(Packet(0x25, DataBlock(33, 0x20)));
+    ASSERT_EQ(QVAPI_GetIRImages(first.library(), &firstTimer, &closed.rec), 1);
+    SOCKET s = first.ReleaseLibrary();
+    ASSERT_EQ(QVAPI_Disconnect(&s, &firstTimer), 1);
+    second.CameraSends(Packet(0x25, DataBlock(33, 0x20)));
+    SlotRelease release(second.library());
+    ASSERT_EQ(QVAPI_GetIRImages(second.library(), &secondTimer, &live.rec), 1);
+    ASSERT_EQ(live.rec.slotIndex, closed.rec.slotIndex) << "the freed slot is taken again";
+    ASSERT_EQ(live.rec.slot, closed.rec.slot);
+
+    const std::vector<uint16_t> frame(384 * 289, 5000);
+    struct Call {
+        const char* name;
+        int (*run)(IRF_IR_CAM_DATA_T* rec, const uint16_t* frame, float* out);
+    };
+    const Call calls[] = {
+        {"QVAPI_GetTempRangeValue", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+             uint16_t rawMin = 0, rawMax = 0;
+             return int(QVAPI_GetTempRangeValue(rec, IRF_RANGE_NORMAL, out, out + 1, &rawMin, &rawMax));
+         }},
+        {"GetTempRangeValueArbor", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+             short tMin = 0, tMax = 0;
+             const int st = GetTempRangeValueArbor(rec, 0, &tMin, &tMax);
+             if (st == 1) out[0] = tMin;
+             return st;
+         }},
+        {"GetTempMapTableArbor",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) { return int(GetTempMapTableArbor(rec, out, 0)); }},
+        {"LoadIRCamDataArbor",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t* f, float*) { return int(LoadIRCamDataArbor(rec, f)); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(65536, -99.0f);
+        EXPECT_EQ(c.run(&closed.rec, frame.data(), out.data()), IRF_HANDLE_ERROR);
+        EXPECT_EQ(out, std::vector<float>(65536, -99.0f)) << "nothing of the other camera is handed out";
+        EXPECT_EQ(c.run(&live.rec, frame.data(), out.data()), IRF_NO_ERROR) << "the slot's own record";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "camsim.h"
 #include "protocol.h"
+#include "qvlink/data_block.h"
 #include "wire_client.h"
 
 namespace camsim {
@@ -65,24 +66,27 @@ TEST(CamsimReplies, DataBlockSystemDataAndCoreInfoCarryTheDocumentedFields) {
     client.SendPacket(id::kCamDataRequest);
     auto block = client.ReceivePacket();
     ASSERT_TRUE(block);
+    namespace layout = qvlink::block;
     const uint8_t* b = block->payload.data();
-    EXPECT_EQ(b[4], 33);
-    EXPECT_EQ(b[5], 0x21);
-    EXPECT_EQ(b[7], 0);
-    EXPECT_EQ(b[131], 95);
-    EXPECT_EQ(b[132], 100);
-    EXPECT_EQ(int16_t(GetU16(b + 133)), 200);
-    EXPECT_EQ(GetU16(b + 339), 0x0003);
-    EXPECT_EQ(int16_t(GetU16(b + 347)), -200);
-    EXPECT_EQ(int16_t(GetU16(b + 349)), 1200);
-    EXPECT_EQ(int16_t(GetU16(b + 351)), 0);
-    EXPECT_EQ(int16_t(GetU16(b + 353)), 6500);
-    EXPECT_EQ(GetU16(b + 355), 2000);
-    EXPECT_EQ(GetU16(b + 357), 14000);
-    EXPECT_EQ(GetU16(b + 359), 2000);
-    EXPECT_EQ(GetU16(b + 361), 14000);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 363), 10), std::string("NORMAL\0\0\0\0", 10));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 373), 10), std::string("HIGH\0\0\0\0\0\0", 10));
+    EXPECT_EQ(layout::DataLevel(b), 33);
+    EXPECT_EQ(layout::Model(b), 0x21);
+    EXPECT_EQ(layout::RangeIndex(b), 0);
+    EXPECT_EQ(b[layout::kEmissivityX100], 95);
+    EXPECT_EQ(b[layout::kTransmissionX100], 100);
+    EXPECT_EQ(int16_t(GetU16(b + layout::kAtmosphereX10)), 200);
+    EXPECT_EQ(layout::RangeMask(b), 0x0003);
+    struct Range { int16_t tMin, tMax; uint16_t rawMin, rawMax; std::string name; };
+    const Range ranges[] = {{-200, 1200, 2000, 14000, std::string("NORMAL\0\0\0\0", 10)},
+                            {0, 6500, 2000, 14000, std::string("HIGH\0\0\0\0\0\0", 10)}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const layout::RangeDescription d = layout::ReadRange(b, k);
+        EXPECT_EQ(d.tempMinX10, ranges[k].tMin);
+        EXPECT_EQ(d.tempMaxX10, ranges[k].tMax);
+        EXPECT_EQ(d.rawMin, ranges[k].rawMin);
+        EXPECT_EQ(d.rawMax, ranges[k].rawMax);
+        EXPECT_EQ(std::string(d.name, sizeof d.name), ranges[k].name);
+    }
 
     client.SendPacket(id::kSysDataRequest);
     auto sys = client.ReceivePacket();
@@ -116,13 +120,14 @@ TEST(CamsimReplies, DataBlockVariantsForFaultTests) {
         client.SendPacket(id::kCamDataRequest);
         auto block = client.ReceivePacket();
         ASSERT_TRUE(block);
+        namespace layout = qvlink::block;
         const uint8_t* b = block->payload.data();
-        EXPECT_EQ(b[4], c.level);
-        EXPECT_EQ(b[5], c.model);
-        EXPECT_EQ(b[7], c.range);
-        EXPECT_EQ(GetU16(b + 339), c.mask);
+        EXPECT_EQ(layout::DataLevel(b), c.level);
+        EXPECT_EQ(layout::Model(b), c.model);
+        EXPECT_EQ(layout::RangeIndex(b), c.range);
+        EXPECT_EQ(layout::RangeMask(b), c.mask);
         // The first set bit, whichever it is, takes the first description.
-        EXPECT_EQ(b[363] == 'N', c.mask != 0);
+        EXPECT_EQ(layout::ReadRange(b, 0).name[0] == 'N', c.mask != 0);
     }
 }
 

@@ -208,16 +208,21 @@ void CameraSimulator::Io::ServeOnce() {
     if (!out.empty() && !wantWrite && !closingSince) until(frontReadyAt);
     if (streaming && !closingSince) until(nextFrame);
 
+    const bool wantRead = !settings.stopReading;
+    if (!wantRead && !wantWrite) {
+        std::this_thread::sleep_for(wait);  // select refuses to wait on nothing
+        return;
+    }
     fd_set readable, writable;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
-    FD_SET(client.get(), &readable);
+    if (wantRead) FD_SET(client.get(), &readable);
     if (wantWrite) FD_SET(client.get(), &writable);
     timeval tv{0, long(std::chrono::microseconds(wait).count())};
-    const int ready = ::select(0, &readable, wantWrite ? &writable : nullptr, nullptr, &tv);
+    const int ready = ::select(0, wantRead ? &readable : nullptr, wantWrite ? &writable : nullptr, nullptr, &tv);
     if (ready == SOCKET_ERROR) { CloseNow(); return; }
     if (ready == 0) return;
-    if (FD_ISSET(client.get(), &readable)) ReadSome();
+    if (wantRead && FD_ISSET(client.get(), &readable)) ReadSome();
     if (client && wantWrite && FD_ISSET(client.get(), &writable)) WriteSome();
 }
 

@@ -90,6 +90,9 @@ struct Settings {
 
     // Close a client that has sent nothing for this long (0: never).
     std::chrono::milliseconds dropSilentClient{0};
+    // Stop reading what the client sends, as a camera whose receive side hangs: the client's socket
+    // buffers fill up and its sends stall. Frames still go out.
+    bool stopReading = false;
 
     uint8_t mac[6] = {0x00, 0x1B, 0x5A, 0x10, 0x20, 0x30};
     uint32_t ipv4 = 0xC0A8000A;  // 192.168.0.10, sent as bytes 10, 0, 168, 192

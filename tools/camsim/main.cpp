@@ -33,6 +33,7 @@ const char kUsage[] =
     "  --fault TARGET:KIND   TARGET camdata|coreinfo|sysdata|frame; KIND bad-magic|short|long|\n"
     "                        unknown-id|nak|close-mid|never|ack-first\n"
     "  --drop-silent MS      close a client silent for MS milliseconds (default: never)\n"
+    "  --stop-reading        never read what the client sends (its sends stall)\n"
     "  --duration S          exit after S seconds (default: run until Ctrl+C)\n"
     "  --quiet               do not print received packets\n";
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
         if (arg == "--quiet") { quiet = true; continue; }
+        if (arg == "--stop-reading") { settings.stopReading = true; continue; }
         if (i + 1 >= argc) return Fail("missing value after " + std::string(arg));
         const char* value = argv[++i];
         long long n = 0;

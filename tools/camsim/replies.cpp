@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "protocol.h"
+#include "qvlink/data_block.h"
 
 namespace camsim {
 namespace {
@@ -22,37 +23,37 @@ constexpr RangeDescription kRanges[4] = {
     {-400, 200, kRawMin, kRawMax, "LOW"},
 };
 
-void PutI16(uint8_t* p, int16_t v) { PutU16(p, uint16_t(v)); }
-
 }  // namespace
 
 std::vector<uint8_t> BuildDataBlock(const Settings& s) {
-    std::vector<uint8_t> block(kDataBlockSize, 0);
-    uint8_t* b = block.data();
-    b[4] = s.dataLevel;
-    b[5] = s.reportedModelCode >= 0 ? uint8_t(s.reportedModelCode) : s.model.code;
-    b[6] = 0;
-    b[7] = s.rangeIndex;
-    PutI16(b + 118, 0);    // temperature offset x10
-    b[131] = 95;           // emissivity x100
-    b[132] = 100;          // transmission x100
-    PutI16(b + 133, 200);  // atmosphere x10
-    PutU16(b + 339, s.rangeMask);
+    namespace block = qvlink::block;
+    std::vector<uint8_t> data(block::kSize, 0);
+    uint8_t* b = data.data();
+    b[block::kDataLevel] = s.dataLevel;
+    b[block::kModel] = s.reportedModelCode >= 0 ? uint8_t(s.reportedModelCode) : s.model.code;
+    b[block::kSensorVariant] = 0;
+    b[block::kRangeIndex] = s.rangeIndex;
+    block::SetTempOffsetX10(b, 0);
+    b[block::kEmissivityX100] = 95;
+    b[block::kTransmissionX100] = 100;
+    PutU16(b + block::kAtmosphereX10, 200);
+    block::SetRangeMask(b, s.rangeMask);
     int k = 0;
     for (int bit = 0; bit < 16; ++bit) {
         if (!(s.rangeMask & (1u << bit))) continue;
         // Past four descriptions the fields would run into the rest of the block; a camera has at most four.
         if (k == 4) break;
         const RangeDescription& r = kRanges[k];
-        PutI16(b + 347 + 4 * k, r.tMinX10);
-        PutI16(b + 349 + 4 * k, r.tMaxX10);
-        PutU16(b + 355 + 4 * k, r.rawMin);
-        PutU16(b + 357 + 4 * k, r.rawMax);
-        std::memset(b + 363 + 10 * k, 0, 10);
-        std::memcpy(b + 363 + 10 * k, r.name, std::strlen(r.name));
+        block::RangeDescription d;
+        d.tempMinX10 = r.tMinX10;
+        d.tempMaxX10 = r.tMaxX10;
+        d.rawMin = r.rawMin;
+        d.rawMax = r.rawMax;
+        std::memcpy(d.name, r.name, std::strlen(r.name));
+        block::WriteRange(b, k, d);
         ++k;
     }
-    return block;
+    return data;
 }
 
 std::vector<uint8_t> BuildSysData(const Settings& s) {

@@ -1,9 +1,9 @@
-// Small owners for Winsock: the library's start-up reference and a socket handle.
+// Winsock for the simulator: the start-up reference it holds while running, and its socket owner.
 #pragma once
 
 #include <winsock2.h>
 
-#include <utility>
+#include "common/owned_socket.h"
 
 namespace camsim {
 
@@ -20,29 +20,6 @@ private:
     bool ok_ = false;
 };
 
-class Socket {
-public:
-    Socket() = default;
-    explicit Socket(SOCKET s) : s_(s) {}
-    ~Socket() { reset(); }
-    Socket(Socket&& o) noexcept : s_(std::exchange(o.s_, INVALID_SOCKET)) {}
-    Socket& operator=(Socket&& o) noexcept {
-        if (this != &o) { reset(); s_ = std::exchange(o.s_, INVALID_SOCKET); }
-        return *this;
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    SOCKET get() const { return s_; }
-    bool valid() const { return s_ != INVALID_SOCKET; }
-    explicit operator bool() const { return valid(); }
-    void reset() {
-        if (s_ != INVALID_SOCKET) ::closesocket(s_);
-        s_ = INVALID_SOCKET;
-    }
-
-private:
-    SOCKET s_ = INVALID_SOCKET;
-};
+using Socket = halvex::SocketOwner;
 
 }  // namespace camsim

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_watchdog.h"
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 #include "snapshot.h"
 
@@ -114,11 +115,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qvsnap::Geometry g = qvsnap::GeometryOf(record);
-    std::printf("qvsnap: connected: data level %d, model code 0x%02X (%dx%d), range %d\n", record.dataBlock[4],
-                record.dataBlock[5], g.width, g.height, record.dataBlock[7]);
+    namespace block = qvlink::block;
+    std::printf("qvsnap: connected: data level %d, model code 0x%02X (%dx%d), range %d\n",
+                block::DataLevel(record.dataBlock), block::Model(record.dataBlock), g.width, g.height,
+                block::RangeIndex(record.dataBlock));
     qvsnap::CameraSetup camera;
-    std::string error = record.dataBlock[4] < 33 ? "data level below 33: this camera is too old"
-                                                 : qvsnap::ReadCameraSetup(record, camera);
+    std::string error = block::DataLevel(record.dataBlock) < 33 ? "data level below 33: this camera is too old"
+                                                                : qvsnap::ReadCameraSetup(record, camera);
     if (!error.empty()) {
         std::fprintf(stderr, "qvsnap: %s\n", error.c_str());
         QVAPI_Disconnect(&sock, &timer);

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink_image.h"
 
 namespace qvsnap {
@@ -22,20 +23,17 @@ std::string Failed(const char* what, int code) { return std::string(what) + " fa
 }  // namespace
 
 Geometry GeometryOf(const IRF_IR_CAM_DATA_T& record) {
-    switch (record.dataBlock[5]) {
-    case IRF_MODEL_ALDER: return {384, 288};
-    case IRF_MODEL_BIRCH: return {640, 480};
-    case IRF_MODEL_CEDAR: return {1024, 768};
-    default: return {};
-    }
+    uint32_t width, height;
+    if (!qvlink::ModelSize(qvlink::block::Model(record.dataBlock), width, height)) return {};
+    return {int(width), int(height)};
 }
 
 std::string ReadCameraSetup(IRF_IR_CAM_DATA_T& record, CameraSetup& out) {
     const Geometry g = GeometryOf(record);
-    if (g.width == 0) return "unsupported model code " + std::to_string(record.dataBlock[5]);
+    if (g.width == 0) return "unsupported model code " + std::to_string(qvlink::block::Model(record.dataBlock));
     const uint32_t mask = record.securityWord & 0xF;
     if (mask == 0) return "the camera runs in security mode: it describes no temperature range";
-    out.range = record.dataBlock[7];
+    out.range = qvlink::block::RangeIndex(record.dataBlock);
     if (out.range > 3 || !(mask & (1u << out.range))) {
         return "the camera's current range " + std::to_string(out.range) + " has no description";
     }

@@ -33,7 +33,8 @@ enum {
     IRF_BEGIN_OF_STREAM = -7,
     IRF_FILE_WRITE_ERROR = -8,         /* a frame could not be written in full */
     IRF_SOCKET_INIT_ERROR = -9,
-    IRF_CONNECTION_CLOSED = -10,       /* peer closed (more than 10 empty receives) or no reply in time */
+    IRF_CONNECTION_CLOSED = -10,       /* peer closed (more than 10 empty receives), no reply in time, or a
+                                          packet that could not be sent whole */
     IRF_RECEIVE_ERROR = -11,
     IRF_BAD_MAGIC = -12,               /* header without the protocol magic; a NAK was sent back */
     IRF_NO_FRAME_MARKER = -14,
@@ -295,7 +296,11 @@ static_assert(sizeof(IRF_TEMP_CORR_T) == 12, "correction record");
 /* ---------------------------------------------------------------------------------------------
    Packets and senders. Every sender deletes the keep-alive timer in *timer, sends (nothing when
    the socket is INVALID_SOCKET), then starts a new keep-alive timer (due at once, every 7000 ms)
-   and stores it in *timer. They return 1 whatever the send did; a null payload gives -1001. */
+   and stores it in *timer. They return 1; a null payload gives -1001. A packet that does not go out
+   whole within 5 s, or a send the socket refuses, gives -10: the socket is then shut down (a reader
+   blocked on it returns), *timer is NULL and no keep-alive runs for it; disconnect and connect again.
+   A keep-alive that fails does the same, and only the first failure of a socket is logged. Each
+   socket has its own send lock: a camera that stops reading holds up no other camera. */
 IRF_STATUS SendCameraMessage(SOCKET sock, HANDLE* timer, int command, uint16_t value1, uint16_t value2);
 IRF_STATUS SendMessageToCamera(SOCKET sock, HANDLE* timer, int type, uint16_t value1, uint16_t value2,
                                uint32_t value3, uint32_t value4, uint32_t value5);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame_filters.h"
+#include "library.h"
 #include "loopback.h"
 #include "qvlink/qvlink.h"
 #include "record_fixture.h"

@@ -1,12 +1,16 @@
 // The SDK library against the simulated camera over real loopback TCP: the connect sequence with its log
-// lines, keep-alive timing, frames of every sensor size, the dispatch of what the camera sends, and faults.
+// lines, keep-alive timing, frames of every sensor size, and faults. What one read makes of each kind of
+// packet is the unit tests' dispatch table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "camsim.h"
 #include "protocol.h"
+#include "qvlink/data_block.h"
 #include "sdk_session.h"
 
 namespace camsim {
@@ -94,8 +98,8 @@ TEST_F(SdkWire, ConnectSequenceAsTheCameraSeesItAndAsTheLogTellsIt) {
     EXPECT_EQ(c.record.coreWord, 0x00010203u);
     EXPECT_EQ(c.record.coreValue1, 1);
     EXPECT_EQ(c.record.coreValue2, 2);
-    EXPECT_EQ(c.record.dataBlock[4], 33);
-    EXPECT_EQ(c.record.dataBlock[5], 0x20);
+    EXPECT_EQ(qvlink::block::DataLevel(c.record.dataBlock), 33);
+    EXPECT_EQ(qvlink::block::Model(c.record.dataBlock), kAlder.code);
     EXPECT_GE(c.record.slotIndex, 0);
     EXPECT_LT(c.record.slotIndex, 32);
     EXPECT_EQ(c.record.securityWord, 3u);
@@ -238,13 +242,72 @@ TEST_F(SdkWire, KeepAliveComesAtOnceAfterASendThenEverySevenSeconds) {
     }
 }
 
+// Two cameras: the first stops reading, so its sends stall until their deadline. The second keeps
+// streaming, its sends go out at once and its keep-alive follows them on time.
+TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
+    CameraSimulator stalled, healthy(Settings{.scene = Scene::Flat});
+    ASSERT_TRUE(stalled.Start());
+    ASSERT_TRUE(healthy.Start());
+    SdkConnection a, b;
+    ASSERT_EQ(a.Connect(stalled.Port()), IRF_NO_ERROR);
+    ASSERT_EQ(b.Connect(healthy.Port()), IRF_NO_ERROR);
+    ASSERT_EQ(QVAPI_SendCommand(b.sock, &b.timer, _IRF_STREAM_START), IRF_NO_ERROR);
+    stalled.Update([](Settings& s) { s.stopReading = true; });
+
+    std::atomic<int> frames{0};
+    std::thread reader([&, sock = b.sock] {   // the second camera's receive thread, with a timer handle of its own
+        HANDLE timer = nullptr;
+        while (QVAPI_GetIRImages(sock, &timer, &b.record) == IRF_NO_ERROR) frames += b.record.lastKind == IRF_KIND_IR_DATA;
+    });
+    std::atomic<int64_t> sendingSince{0};   // steady-clock milliseconds of the send under way; 0 when none
+    std::atomic<int> stalledStatus{IRF_NO_ERROR};
+    std::thread sender([&, sock = a.sock] {
+        const std::vector<uint8_t> palette(9228, 0x11);
+        IRF_STATUS st;
+        do {
+            sendingSince = std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count();
+            st = SendPaletteMessage(sock, &a.timer, palette.data());
+        } while (st == IRF_NO_ERROR);
+        sendingSince = 0;
+        stalledStatus = st;
+    });
+    const auto stalledFor = [&] {
+        const int64_t since = sendingSince;
+        return since ? Ms(std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count() - since) : Ms(0);
+    };
+    const auto waitStart = Clock::now();
+    while (stalledFor() < 500ms && Clock::now() - waitStart < 30s) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(stalledFor(), 500ms) << "the first camera's send never stalled";
+
+    healthy.ClearPackets();
+    const int framesBefore = frames;
+    const auto start = Clock::now();
+    EXPECT_EQ(QVAPI_SendCameraConfig(b.sock, &b.timer, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0), IRF_NO_ERROR);
+    EXPECT_LT(Between(start, Clock::now()), 1000ms) << "the second camera's send waited for the first one";
+    const auto configThenAlive = [](const std::vector<ReceivedPacket>& p) {
+        return Find(p, id::kAlive, Find(p, id::kConfig) + 1) < p.size();
+    };
+    ASSERT_TRUE(healthy.WaitFor(configThenAlive, 3s)) << Describe(healthy.Packets());
+    const auto packets = healthy.Packets();
+    const size_t config = Find(packets, id::kConfig);
+    EXPECT_LE(Between(packets[config].time, packets[Find(packets, id::kAlive, config + 1)].time), 500ms);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_GE(frames - framesBefore, 10) << "the second camera kept streaming";
+    EXPECT_GE(stalledFor(), 1500ms) << "all of this happened while the first camera's send was stalled";
+
+    sender.join();
+    EXPECT_EQ(stalledStatus, IRF_CONNECTION_CLOSED) << "the stalled send failed at its deadline";
+    QVAPI_Disconnect(&b.sock, &b.timer);   // ends the second camera's reader
+    reader.join();
+}
+
 TEST_F(SdkWire, FramesOfEverySensorSizeArriveWhole) {
     for (const Model& m : {kAlder, kBirch, kCedar}) {
         SCOPED_TRACE(m.name);
         ASSERT_TRUE(StartCamera(Settings{.model = m, .scene = Scene::Ramp}));
         SdkConnection c;
         ASSERT_EQ(c.Connect(Port()), IRF_NO_ERROR);
-        EXPECT_EQ(c.record.dataBlock[5], m.code);
+        EXPECT_EQ(qvlink::block::Model(c.record.dataBlock), m.code);
         QVAPI_SendCommand(c.sock, &c.timer, _IRF_STREAM_START);
         uint32_t previous = 0;
         for (int i = 0; i < 3; ++i) {
@@ -316,77 +379,6 @@ TEST_F(SdkWire, AckAndFrameCoalescedInOneWriteAreTwoPackets) {
     EXPECT_EQ(c.raw[FrameValues(kAlder) - 1], uint16_t(3000 + (FrameValues(kAlder) - 1) % 7));
 }
 
-// What the reader makes of each kind of packet the camera might send once connected.
-TEST_F(SdkWire, DispatchOfReceivedPackets) {
-    auto block = [](uint8_t level) {
-        Settings s;
-        s.dataLevel = level;
-        std::vector<uint8_t> b(kDataBlockSize, 0);
-        b[4] = level;
-        b[5] = 0x20;
-        PutU16(b.data() + 339, 3);
-        PutU16(b.data() + 347, uint16_t(-200));
-        PutU16(b.data() + 349, 1200);
-        PutU16(b.data() + 355, 2000);
-        PutU16(b.data() + 357, 14000);
-        std::memcpy(b.data() + 363, "NORMAL", 6);
-        return b;
-    };
-    std::vector<uint8_t> sys(kSysDataSize, 0);
-    sys[6] = 10, sys[7] = 0, sys[8] = 168, sys[9] = 192;
-    std::vector<uint8_t> core(kCoreInfoSize, 0);
-    PutU32(core.data(), 0xA1B2C3D4);
-    PutU16(core.data() + 4, 7);
-    PutU16(core.data() + 6, 9);
-
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> packet;
-        IRF_STATUS status;
-        int32_t kind;
-    };
-    const Case cases[] = {
-        {"ACK", BuildReply(id::kAck, 0x21, 4), IRF_NO_ERROR, IRF_KIND_ACK},
-        {"ACK with 6 bytes", BuildPacket(id::kAck, std::vector<uint8_t>(6, 1)), IRF_PAYLOAD_LENGTH_ERROR, -1},
-        {"NAK", BuildReply(id::kNak, 0x24, 3), IRF_CAMERA_NAK, IRF_KIND_NAK},
-        {"data block", BuildPacket(id::kCamData, block(33)), IRF_NO_ERROR, IRF_KIND_CAM_DATA},
-        {"data block level 31", BuildPacket(id::kCamData, block(31)), IRF_DATA_LEVEL_ERROR, -1},
-        {"data block level 32", BuildPacket(id::kCamData, block(32)), IRF_NO_ERROR, IRF_KIND_CAM_DATA},
-        {"system data", BuildPacket(id::kSysData, sys), IRF_NO_ERROR, IRF_KIND_SYS_DATA},
-        {"core info", BuildPacket(id::kCoreInfo, core), IRF_NO_ERROR, IRF_KIND_COREINFO},
-        {"unknown id 0x20", BuildPacket(id::kAlive), IRF_UNKNOWN_PACKET, -1},
-    };
-    ASSERT_TRUE(StartCamera());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SdkConnection conn;
-        ASSERT_EQ(conn.Connect(Port()), IRF_NO_ERROR);
-        ASSERT_TRUE(camera->Send(c.packet));
-        const auto r = conn.ReadOnce();
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(conn.record.lastKind, c.kind);
-        const std::string name = c.name;
-        if (name == "ACK" || name == "NAK") {
-            EXPECT_EQ(conn.record.replyValue1, GetU16(c.packet.data() + 16));
-            EXPECT_EQ(conn.record.replyValue2, GetU16(c.packet.data() + 18));
-        } else if (name == "data block") {
-            EXPECT_GE(conn.record.slotIndex, 0);
-            EXPECT_EQ(conn.record.securityWord, 3u);
-        } else if (name == "data block level 31") {
-            EXPECT_EQ(conn.record.dataBlock[4], 31) << "the block is stored all the same";
-        } else if (name == "data block level 32") {
-            EXPECT_EQ(conn.record.securityWord, 3u);
-        } else if (name == "system data") {
-            EXPECT_EQ(conn.record.cameraAddress, 0xC0A8000Au);
-        } else if (name == "core info") {
-            EXPECT_EQ(conn.record.coreWord, 0xA1B2C3D4u);
-            EXPECT_EQ(conn.record.coreValue1, 7);
-            EXPECT_EQ(conn.record.coreValue2, 9);
-        }
-    }
-}
-
 // A faulty reply during the connect sequence: the documented status, both handles -1, the connection closed,
 // and "Connect Fail..." in the log. No hang, no crash.
 TEST_F(SdkWire, FaultyRepliesFailTheConnectCleanly) {
@@ -394,17 +386,19 @@ TEST_F(SdkWire, FaultyRepliesFailTheConnectCleanly) {
         const char* name;
         Settings settings;
         IRF_STATUS status;
+        bool naks;              // the library answers the bad header with NAK (0x23, 1) before it gives up
+        size_t emptyReceives;   // "size 0" log lines of a reader that met the close (0: not counted)
     };
     const Case cases[] = {
-        {"block with bad magic", Settings{.camDataFault = Fault::BadMagic}, IRF_BAD_MAGIC},
-        {"block one value short", Settings{.camDataFault = Fault::ShortPayload}, IRF_PAYLOAD_LENGTH_ERROR},
-        {"block one value long", Settings{.camDataFault = Fault::LongPayload}, IRF_PAYLOAD_LENGTH_ERROR},
-        {"unknown id instead of block", Settings{.camDataFault = Fault::UnknownId}, IRF_UNKNOWN_PACKET},
-        {"NAK instead of block", Settings{.camDataFault = Fault::Nak}, IRF_CAMERA_NAK},
-        {"close in the block", Settings{.camDataFault = Fault::CloseMidPacket}, IRF_CONNECTION_CLOSED},
-        {"data level 31", Settings{.dataLevel = 31}, IRF_DATA_LEVEL_ERROR},
-        {"core info with bad magic", Settings{.coreInfoFault = Fault::BadMagic}, IRF_BAD_MAGIC},
-        {"core info cut short", Settings{.coreInfoFault = Fault::CloseMidPacket}, IRF_CONNECTION_CLOSED},
+        {"block with bad magic", Settings{.camDataFault = Fault::BadMagic}, IRF_BAD_MAGIC, true, 0},
+        {"block one value short", Settings{.camDataFault = Fault::ShortPayload}, IRF_PAYLOAD_LENGTH_ERROR, false, 0},
+        {"block one value long", Settings{.camDataFault = Fault::LongPayload}, IRF_PAYLOAD_LENGTH_ERROR, false, 0},
+        {"unknown id instead of block", Settings{.camDataFault = Fault::UnknownId}, IRF_UNKNOWN_PACKET, false, 0},
+        {"NAK instead of block", Settings{.camDataFault = Fault::Nak}, IRF_CAMERA_NAK, false, 0},
+        {"close in the block", Settings{.camDataFault = Fault::CloseMidPacket}, IRF_CONNECTION_CLOSED, false, 11},
+        {"data level 31", Settings{.dataLevel = 31}, IRF_DATA_LEVEL_ERROR, false, 0},
+        {"core info with bad magic", Settings{.coreInfoFault = Fault::BadMagic}, IRF_BAD_MAGIC, true, 0},
+        {"core info cut short", Settings{.coreInfoFault = Fault::CloseMidPacket}, IRF_CONNECTION_CLOSED, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,14 +415,15 @@ TEST_F(SdkWire, FaultyRepliesFailTheConnectCleanly) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), ">>> [E] [ QVAPI_Connect2 ] Connect Fail..."), lines.end())
             << log.Text();
         EXPECT_EQ(lines.back(), "===== [ QVAPI_Connect2 ] End. =====");
-        if (c.settings.camDataFault == Fault::BadMagic || c.settings.coreInfoFault == Fault::BadMagic) {
-            // The library answers a bad header with NAK (0x23, 1) before it gives up.
+        if (c.naks) {
             ASSERT_TRUE(camera->WaitForPacket(id::kNak, 1, 2s));
             const auto packets = camera->Packets();
             EXPECT_EQ(packets[Find(packets, id::kNak)].bytes, kNakAfterBadMagic);
+        } else {
+            EXPECT_EQ(camera->Count(id::kNak), 0u);
         }
-        if (c.settings.camDataFault == Fault::CloseMidPacket) {
-            EXPECT_EQ(log.Count("[receiveCameraMessage] size 0"), 11u) << log.Text();
+        if (c.emptyReceives) {
+            EXPECT_EQ(log.Count("[receiveCameraMessage] size 0"), c.emptyReceives) << log.Text();
         }
         camera->Stop();
     }
@@ -543,14 +538,16 @@ TEST_F(SdkWire, FaultyFramesGiveTheDocumentedStatus) {
         const char* name;
         Fault fault;
         IRF_STATUS status;
+        bool naks;              // NAK (0x23, 1), and since that is a send, a keep-alive right after it
+        size_t emptyReceives;   // "size 0" log lines of a reader that met the close (0: not counted)
     };
     const Case cases[] = {
-        {"one value short", Fault::ShortPayload, IRF_PAYLOAD_LENGTH_ERROR},
-        {"one value long", Fault::LongPayload, IRF_PAYLOAD_LENGTH_ERROR},
-        {"bad magic", Fault::BadMagic, IRF_BAD_MAGIC},
-        {"unknown id", Fault::UnknownId, IRF_UNKNOWN_PACKET},
-        {"NAK", Fault::Nak, IRF_CAMERA_NAK},
-        {"closed mid-frame", Fault::CloseMidPacket, IRF_CONNECTION_CLOSED},
+        {"one value short", Fault::ShortPayload, IRF_PAYLOAD_LENGTH_ERROR, false, 0},
+        {"one value long", Fault::LongPayload, IRF_PAYLOAD_LENGTH_ERROR, false, 0},
+        {"bad magic", Fault::BadMagic, IRF_BAD_MAGIC, true, 0},
+        {"unknown id", Fault::UnknownId, IRF_UNKNOWN_PACKET, false, 0},
+        {"NAK", Fault::Nak, IRF_CAMERA_NAK, false, 0},
+        {"closed mid-frame", Fault::CloseMidPacket, IRF_CONNECTION_CLOSED, false, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,11 +562,10 @@ TEST_F(SdkWire, FaultyFramesGiveTheDocumentedStatus) {
         r = conn.ReadOnce();
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, c.status);
-        if (c.fault == Fault::CloseMidPacket) {
-            EXPECT_EQ(log.Count("[receiveCameraMessage] size 0"), 11u);
+        if (c.emptyReceives) {
+            EXPECT_EQ(log.Count("[receiveCameraMessage] size 0"), c.emptyReceives);
         }
-        if (c.fault == Fault::BadMagic) {
-            // NAK (0x23, 1), and since that is a send, a keep-alive right after it.
+        if (c.naks) {
             const auto nakThenAlive = [](const std::vector<ReceivedPacket>& p) {
                 return Find(p, id::kAlive, Find(p, id::kNak) + 1) < p.size();
             };
