@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "qvlink/qvlink.h"
+
 namespace qvlink {
 
 constexpr uint64_t kFirstFrameV2 = 1022;   // 21-byte file header + 1001-byte data header
@@ -15,5 +17,12 @@ uint32_t QtfRowWidth(uint32_t pixelCount);
 uint64_t QtfFrameBytes(uint32_t pixelCount);
 // Size limit in bytes; false when the value allows no frame.
 bool QtfSizeLimit(int limit, uint64_t& bytes);
+
+// True when a frame of frameBytes lies wholly between position and fileSize.
+bool FrameFitsAt(uint64_t fileSize, uint64_t position, uint64_t frameBytes);
+// The end of a forward read: position at the last whole frame and -6, or with loop at firstFrame and 1.
+int AtEndOfStream(uint64_t fileSize, uint64_t frameBytes, uint64_t firstFrame, int loop, uint64_t& position);
+// False when the record's slot smooths frames of another size than pixelCount (level 33 and up).
+bool FrameMatchesRecord(const IRF_IR_CAM_DATA_T* record, uint32_t pixelCount);
 
 }  // namespace qvlink
