@@ -158,9 +158,10 @@ typedef struct IRF_IMAGE_AGC_T {
 /* Index of a palette in "colormap.bin". */
 typedef enum IRF_PALETTE_TYPE_T { IRF_PALETTE_FIRST = 0 } IRF_PALETTE_TYPE_T;
 
-/* 1; -1000 for a null buffer or record (or raw frame), or a level 16 record without table;
-   -1 for a range index above 3 or a record of level 33 and up without its slot. The Arbor forms
-   refuse data levels below 32 with -1. */
+/* 1; -1000 for a null buffer, record, raw frame, level, span, AGC record or correction, or a record
+   of level 16 or below without table; -1 from level 33 for a range index above 3 or a record without
+   its slot. The Arbor forms refuse data levels below 32 with -1. The pixel count is limited to the raw
+   frame's capacity (and from level 33 to the model's frame). */
 IRF_STATUS GetImage(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount, const float* table, float* level,
                     float* span, IRF_IMAGE_AGC_T* agc);
 IRF_STATUS GetImageArbor(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount, float* level, float* span,
@@ -200,8 +201,9 @@ typedef struct IRF_ROI_RECT_T { int32_t left, top, right, bottom; } IRF_ROI_RECT
 typedef struct IRF_ROI_TEMP_T { float minimum, maximum, mean, deviation; } IRF_ROI_TEMP_T;
 #pragma pack(pop)
 
-/* -1000.0 for a null record, table or correction, or a point outside the image; the slot path (level
-   33 and up) answers 0.0 for those and for a record without its slot. Arbor forms: -1.0 below level 32. */
+/* -1000.0 for a null record (or table, in the forms that take one). A null correction or a point
+   outside the image gives 0.0 from level 33 (as does a record without its slot, a range index above 3
+   or a size larger than the model's frame) and -1000.0 below. Arbor forms: -1.0 below level 32. */
 float GetPointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table,
                    const IRF_TEMP_CORR_T* correction, IRF_POINT_T point);
 float GetPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const IRF_TEMP_CORR_T* correction,
@@ -210,21 +212,24 @@ float GetNeighborPointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, con
                            const IRF_TEMP_CORR_T* correction, IRF_POINT_T point);
 float GetNeighborPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size,
                                 const IRF_TEMP_CORR_T* correction, IRF_POINT_T point);
-/* The rectangle is limited to the image. 1; -1000 null record or table (-1001 on the slot path);
-   -1001 when no pixel is left; -1 no slot or range above 3. Positions are (x, y). */
+/* The rectangle is limited to the image (and put in order). 1; -1000 null record or table, or a raw
+   frame smaller than the size; -1001 a null rectangle, result, position or correction, or no pixel left
+   (nothing is written then); -1 below level 32 (Arbor), no slot or a range index above 3. Positions are
+   (x, y): from level 33 of the first extreme, below of the last. */
 IRF_STATUS GetROITemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table,
                       const IRF_TEMP_CORR_T* correction, const IRF_ROI_RECT_T* rect, IRF_ROI_TEMP_T* result,
                       int* minPosition, int* maxPosition);
 IRF_STATUS GetROITempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const IRF_TEMP_CORR_T* correction,
                            const IRF_ROI_RECT_T* rect, IRF_ROI_TEMP_T* result, int* minPosition, int* maxPosition);
-/* width x height temperatures into image. */
+/* width x height temperatures into image: 1; -1000 null record, table or image; -1001 null correction;
+   -1 as for the rectangles. */
 IRF_STATUS GetRawToTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table,
                         const IRF_TEMP_CORR_T* correction, float* image);
 IRF_STATUS GetRawToTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const IRF_TEMP_CORR_T* correction,
                              float* image);
-/* -1000.0 null record; 0.0 below level 32 or without slot. */
+/* -1000.0 null record or correction; 0.0 below level 32 or without slot. */
 float ConvertRawToTempArbor(IRF_IR_CAM_DATA_T* record, const IRF_TEMP_CORR_T* correction, int raw);
-/* 64536 null record; 0 below level 32 or without slot. */
+/* 64536 null record or correction; 0 below level 32 or without slot. */
 uint16_t ConvertTempToRawArbor(IRF_IR_CAM_DATA_T* record, const IRF_TEMP_CORR_T* correction, float temperature);
 
 /* ---------------------------------------------------------------------------------------------
