@@ -44,6 +44,26 @@ size_t WriteValues(const void* data, size_t count, FILE* file) {
 
 void SetQtfWrite(QtfWrite write) { gWrite.store(write); }
 
+bool FrameFitsAt(uint64_t fileSize, uint64_t position, uint64_t frameBytes) {
+    // Positions come from the caller: a wrapped "size - position" must not pass.
+    return position <= fileSize && fileSize - position >= frameBytes;
+}
+
+int AtEndOfStream(uint64_t fileSize, uint64_t frameBytes, uint64_t firstFrame, int loop, uint64_t& position) {
+    if (fileSize < frameBytes) return IRF_END_OF_STREAM;   // not even one frame
+    position = fileSize - frameBytes;
+    if (!loop) return IRF_END_OF_STREAM;
+    position = firstFrame;
+    return IRF_NO_ERROR;
+}
+
+bool FrameMatchesRecord(const IRF_IR_CAM_DATA_T* record, uint32_t pixelCount) {
+    if (block::DataLevel(record->dataBlock) < 33) return true;
+    // The smoothing follows the data block's model: the caller's pixel count must agree with it.
+    uint32_t width, height;
+    return ModelSize(block::Model(record->dataBlock), width, height) && width * height == pixelCount;
+}
+
 }  // namespace qvlink
 
 using namespace qvlink;
@@ -208,8 +228,7 @@ IRF_STATUS GetIRImageFromStream_v3(FILE* file, uint16_t* frame, uint32_t pixelCo
     if (!file) return IRF_FILE_OPEN_ERROR;
     const uint32_t w = QtfRowWidth(pixelCount);
     const uint64_t frameBytes = QtfFrameBytes(pixelCount);
-    // Positions from the caller are checked against the size: a wrapped "size - position" must not pass.
-    if (*position <= fileSize && fileSize - *position >= frameBytes) {
+    if (FrameFitsAt(fileSize, *position, frameBytes)) {
         if (_fseeki64(file, int64_t(*position), SEEK_SET) != 0) return IRF_FILE_READ_ERROR;
         if (std::fread(row, 2, w, file) != w) return IRF_FILE_READ_ERROR;
         if (row->marker != IRF_FRAME_MARKER) return IRF_NO_FRAME_MARKER;
@@ -219,23 +238,15 @@ IRF_STATUS GetIRImageFromStream_v3(FILE* file, uint16_t* frame, uint32_t pixelCo
         *position = next;
         if (next != fileSize) return IRF_NO_ERROR;
     }
-    if (fileSize < frameBytes) return IRF_END_OF_STREAM;   // not even one frame
-    *position = fileSize - frameBytes;
-    if (!loop) return IRF_END_OF_STREAM;
-    *position = version <= 16 ? kFirstFrameOld : kFirstFrameV2;
-    return IRF_NO_ERROR;
+    return IRF_STATUS(AtEndOfStream(fileSize, frameBytes, version <= 16 ? kFirstFrameOld : kFirstFrameV2, loop,
+                                     *position));
 }
 
 IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize,
                                 uint64_t* position, IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version,
                                 IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_ARGUMENT_ERROR;
-    if (block::DataLevel(record->dataBlock) >= 33) {
-        // The smoothing follows the data block's model: the caller's pixel count must agree with it.
-        uint32_t width, height;
-        if (!ModelSize(block::Model(record->dataBlock), width, height) || width * height != pixelCount)
-            return IRF_UNSUPPORTED_MODEL;
-    }
+    if (!FrameMatchesRecord(record, pixelCount)) return IRF_UNSUPPORTED_MODEL;
     const IRF_STATUS st = GetIRImageFromStream_v3(file, frame, pixelCount, fileSize, position, row, loop, version);
     if (st != IRF_NO_ERROR) return st;
     return LoadIRCamDataArbor(record, frame);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "qvlink/qvlink.h"
+
 namespace qvlink {
 
 constexpr uint64_t kFirstFrameV2 = 1022;   // 21-byte file header + 1001-byte data header
@@ -22,5 +24,12 @@ bool QtfSizeLimit(int limit, uint64_t& bytes);
 // disk that fills up in the middle of a frame; null restores fwrite.
 using QtfWrite = size_t (*)(const void* data, size_t size, size_t count, FILE* file);
 void SetQtfWrite(QtfWrite write);
+
+// True when a frame of frameBytes lies wholly between position and fileSize.
+bool FrameFitsAt(uint64_t fileSize, uint64_t position, uint64_t frameBytes);
+// The end of a forward read: position at the last whole frame and -6, or with loop at firstFrame and 1.
+int AtEndOfStream(uint64_t fileSize, uint64_t frameBytes, uint64_t firstFrame, int loop, uint64_t& position);
+// False when the record's slot smooths frames of another size than pixelCount (level 33 and up).
+bool FrameMatchesRecord(const IRF_IR_CAM_DATA_T* record, uint32_t pixelCount);
 
 }  // namespace qvlink

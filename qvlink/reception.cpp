@@ -23,21 +23,6 @@ PacketReader RecordReader(SOCKET sock, IRF_IR_CAM_DATA_T* r, DWORD timeoutMs) {
     return PacketReader(sock, r->stagingBuffer, &r->stagedCount, &r->stagedOffset, timeoutMs);
 }
 
-// A header without the magic is answered with NAK (0x23, 1); the rest of that packet is not skipped.
-int RefuseBadMagic(SOCKET sock, HANDLE* timer) {
-    SendWithKeepAlive(sock, timer, BuildCommandPacket(_IRF_NAK, kIdFrame, 1));
-    return IRF_BAD_MAGIC;
-}
-
-int ReadReply(PacketReader& rd, const PacketHeader& h, uint16_t& value1, uint16_t& value2) {
-    uint8_t p[4];
-    const int st = rd.ReadExact(h, p, sizeof p);
-    if (st != IRF_NO_ERROR) return st;
-    value1 = GetU16(p);
-    value2 = GetU16(p + 2);
-    return IRF_NO_ERROR;
-}
-
 int StoreSysData(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) {
     uint8_t p[kSysDataPayload];
     const int st = rd.ReadExact(h, p, sizeof p);
@@ -211,6 +196,20 @@ int BeginRecordRead(SOCKET sock, HANDLE* timer, IRF_IR_CAM_DATA_T* r, PacketRead
 }
 
 }  // namespace
+
+int RefuseBadMagic(SOCKET sock, HANDLE* timer) {
+    SendWithKeepAlive(sock, timer, BuildCommandPacket(_IRF_NAK, kIdFrame, 1));
+    return IRF_BAD_MAGIC;
+}
+
+int ReadReply(PacketReader& rd, const PacketHeader& h, uint16_t& value1, uint16_t& value2) {
+    uint8_t p[4];
+    const int st = rd.ReadExact(h, p, sizeof p);
+    if (st != IRF_NO_ERROR) return st;
+    value1 = GetU16(p);
+    value2 = GetU16(p + 2);
+    return IRF_NO_ERROR;
+}
 
 void RepackOldDataBlock(uint8_t* dataBlock) {
     uint8_t old[IRF_DATA_BLOCK_SIZE];

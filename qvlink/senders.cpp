@@ -2,6 +2,7 @@
 #include "keepalive.h"
 #include "packet.h"
 #include "qvlink/qvlink.h"
+#include "senders.h"
 
 using namespace qvlink;
 
@@ -12,13 +13,13 @@ IRF_STATUS Send(SOCKET sock, HANDLE* timer, const Packet& packet) {
     return IRF_STATUS(SendWithKeepAlive(sock, timer, packet));
 }
 
-IRF_STATUS SendFixed(SOCKET sock, HANDLE* timer, uint16_t id, const uint8_t* payload, size_t length,
-                     uint32_t firstWord = kMagic) {
+}  // namespace
+
+IRF_STATUS qvlink::SendFixed(SOCKET sock, HANDLE* timer, uint16_t id, const uint8_t* payload, size_t length,
+                             uint32_t firstWord) {
     if (!timer || !payload) return IRF_ARGUMENT_ERROR;
     return IRF_STATUS(SendWithKeepAlive(sock, timer, BuildFixedMessage(id, payload, length, firstWord)));
 }
-
-}  // namespace
 
 extern "C" {
 

@@ -44,6 +44,13 @@ bool IsNeutralCorrection(float emissivity, float ambient, float transmission) {
     return int(e) == 95 && int(a) == 2000 && int(t) == 100;
 }
 
+uint16_t TableTempToRaw(const float* table, float t) {
+    for (int i = 0; i < 65536; ++i) {
+        if (table[i] > t) return i >= 2 ? uint16_t(i - 1) : uint16_t(65535);
+    }
+    return 65535;
+}
+
 float FaceTempFromMean(float mean) {
     if (mean >= 50.0f) return mean;
     const float d = mean - 27.7f;
@@ -61,11 +68,7 @@ namespace {
 
 float RawCorrected(const float* table, const IRF_TEMP_CORR_T* c, uint16_t raw) {
     if (!table || !c) return -1000.0f;
-    int first = -1;
-    for (int i = 0; i < 65536; ++i) {
-        if (table[i] > c->ambient) { first = i; break; }
-    }
-    const float ambientRaw = first >= 2 ? float(first - 1) : 65535.0f;
+    const float ambientRaw = float(TableTempToRaw(table, c->ambient));
     const float g = c->emissivity * c->transmission;
     float r = ((g - 1.0f) * ambientRaw + float(raw)) / g;
     // Clamp in floating point: a zero gain gives inf or NaN, which no integer conversion may see.

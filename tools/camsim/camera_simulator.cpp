@@ -69,6 +69,7 @@ struct CameraSimulator::Io {
     int framesOnConnection = 0;
     std::vector<uint8_t> heldFrame;  // Coalesced: the first frame of a pair
     std::unique_ptr<FrameRenderer> renderer;
+    std::vector<uint8_t> eeprom = BuildEepromImage();  // what 0xC1 wrote last; kept across connections
 
     void AcceptOnce();
     void ServeOnce();
@@ -290,6 +291,21 @@ void CameraSimulator::Io::HandlePacket(ReceivedPacket packet) {
         break;
     case id::kConfig:
         if (packet.U16(16) == item::kFrameDivider) divider = packet.U16(18);
+        break;
+    case id::kUpdate:
+        Reply(packet.id, id::kUpdateReply, BuildUpdateReply(packet.bytes), settings.updateFault);
+        break;
+    case id::kFpgaRegister:
+        Reply(packet.id, id::kFpgaRegister, BuildFpgaReadBack(packet.bytes), settings.fpgaFault);
+        break;
+    case id::kSetEeprom:
+        if (packet.bytes.size() == kHeaderSize + kEepromSize) {
+            eeprom.assign(packet.bytes.begin() + kHeaderSize, packet.bytes.end());
+        }
+        QueuePacket(BuildReply(id::kAck, packet.id, 0), false);
+        break;
+    case id::kGetEeprom:
+        Reply(packet.id, id::kEepromImage, eeprom, settings.eepromFault);
         break;
     default:
         break;  // keep-alives, digital outputs, set-up items: a camera answers none of them

@@ -56,8 +56,8 @@ enum class WriteMode {
     Coalesced,    // frames go out two per write (the first waits for the second)
 };
 
-// Where a fault is injected: the reply to one of the three requests, or one frame of the stream.
-enum class Target { CamData, CoreInfo, SysData, Frame };
+// Where a fault is injected: the reply to one of the requests, or one frame of the stream.
+enum class Target { CamData, CoreInfo, SysData, Frame, Update, Fpga, Eeprom };
 
 enum class Fault {
     None,
@@ -86,6 +86,9 @@ struct Settings {
     Fault coreInfoFault = Fault::None;
     Fault sysDataFault = Fault::None;
     Fault frameFault = Fault::None;
+    Fault updateFault = Fault::None;  // the 0x82 reply to an update block
+    Fault fpgaFault = Fault::None;    // the 0x91 reply to a register write
+    Fault eepromFault = Fault::None;  // the 0xC3 reply to the EEPROM request
     int faultyFrame = 1;  // which frame of the connection (1-based) carries frameFault
 
     // Close a client that has sent nothing for this long (0: never).

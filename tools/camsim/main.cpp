@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --mask N              range mask (default 3)\n"
     "  --range N             current range index (default 0)\n"
     "  --writes MODE         whole (default), split or coalesced\n"
-    "  --fault TARGET:KIND   TARGET camdata|coreinfo|sysdata|frame; KIND bad-magic|short|long|\n"
+    "  --fault TARGET:KIND   TARGET camdata|coreinfo|sysdata|frame|update|fpga|eeprom;\n"
+    "                        KIND bad-magic|short|long|\n"
     "                        unknown-id|nak|close-mid|never|ack-first\n"
     "  --drop-silent MS      close a client silent for MS milliseconds (default: never)\n"
     "  --stop-reading        never read what the client sends (its sends stall)\n"
@@ -60,6 +61,9 @@ bool ApplyFault(std::string_view option, camsim::Settings& s) {
     else if (target == "coreinfo") s.coreInfoFault = fault;
     else if (target == "sysdata") s.sysDataFault = fault;
     else if (target == "frame") s.frameFault = fault;
+    else if (target == "update") s.updateFault = fault;
+    else if (target == "fpga") s.fpgaFault = fault;
+    else if (target == "eeprom") s.eepromFault = fault;
     else return false;
     return true;
 }

@@ -14,6 +14,9 @@ inline constexpr size_t kHeaderSize = 16;
 inline constexpr size_t kDataBlockSize = 512;
 inline constexpr size_t kSysDataSize = 64;
 inline constexpr size_t kCoreInfoSize = 24;
+inline constexpr size_t kUpdateReplySize = 16;
+inline constexpr size_t kFpgaRegisterSize = 8;
+inline constexpr size_t kEepromSize = 8194;
 // Longest packet a client sends (palette, 9244 bytes) is far below this; anything longer is a framing error.
 inline constexpr uint32_t kMaxClientPacket = 1u << 20;
 
@@ -31,6 +34,12 @@ inline constexpr uint16_t kSysDataRequest = 0x29;
 inline constexpr uint16_t kSysData = 0x30;
 inline constexpr uint16_t kCoreInfoRequest = 0xA1;
 inline constexpr uint16_t kCoreInfo = 0xA2;
+inline constexpr uint16_t kUpdate = 0x81;
+inline constexpr uint16_t kUpdateReply = 0x82;
+inline constexpr uint16_t kFpgaRegister = 0x91;  // the write and the camera's read-back
+inline constexpr uint16_t kSetEeprom = 0xC1;
+inline constexpr uint16_t kGetEeprom = 0xC2;
+inline constexpr uint16_t kEepromImage = 0xC3;
 }  // namespace id
 
 // Configuration items carried by 0x27.

@@ -75,4 +75,29 @@ std::vector<uint8_t> BuildCoreInfo() {
     return info;
 }
 
+std::vector<uint8_t> BuildEepromImage() {
+    std::vector<uint8_t> image(kEepromSize);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + 3);
+    return image;
+}
+
+namespace {
+
+// The first count payload bytes of a client packet, zero-padded when the packet is shorter.
+std::vector<uint8_t> PayloadBytes(const std::vector<uint8_t>& packet, size_t count) {
+    std::vector<uint8_t> bytes(count, 0);
+    for (size_t i = 0; i < count && kHeaderSize + i < packet.size(); ++i) bytes[i] = packet[kHeaderSize + i];
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildUpdateReply(const std::vector<uint8_t>& updatePacket) {
+    return PayloadBytes(updatePacket, kUpdateReplySize);
+}
+
+std::vector<uint8_t> BuildFpgaReadBack(const std::vector<uint8_t>& registerPacket) {
+    return PayloadBytes(registerPacket, kFpgaRegisterSize);
+}
+
 }  // namespace camsim

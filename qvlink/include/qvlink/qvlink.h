@@ -399,4 +399,7 @@ uint16_t GetThermistorEnvVal(const uint16_t* frame, int width, int height);
 }
 #endif
 
+/* The older exports that the application does not call. */
+#include "qvlink/qvlink_older.h"
+
 #endif
