@@ -5,31 +5,23 @@
 #include <cstring>
 #include <vector>
 
+#include "qvlink/data_block.h"
 #include "qvlink/qvlink.h"
 
 namespace older {
 
 constexpr int kW = 384, kH = 288;   // model 0x20
 
-inline void Put16(uint8_t* p, int v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(unsigned(v) >> 8);
-}
-
 // Ranges as a camera describes them: -20..120 and 0..650 degrees over raw 2000..14000.
 inline void FillBlock(uint8_t* b, uint8_t level, uint8_t model, uint8_t range) {
+    namespace block = qvlink::block;
     std::memset(b, 0, IRF_DATA_BLOCK_SIZE);
-    b[4] = level;
-    b[5] = model;
-    b[7] = range;
-    Put16(b + 339, 0x3);
-    const int ranges[2][4] = {{-200, 1200, 2000, 14000}, {0, 6500, 2000, 14000}};
-    for (int k = 0; k < 2; ++k) {
-        Put16(b + 347 + 4 * k, ranges[k][0]);
-        Put16(b + 349 + 4 * k, ranges[k][1]);
-        Put16(b + 355 + 4 * k, ranges[k][2]);
-        Put16(b + 357 + 4 * k, ranges[k][3]);
-    }
+    b[block::kDataLevel] = level;
+    b[block::kModel] = model;
+    b[block::kRangeIndex] = range;
+    block::SetRangeMask(b, 0x3);
+    block::WriteRange(b, 0, {-200, 1200, 2000, 14000, {}});
+    block::WriteRange(b, 1, {0, 6500, 2000, 14000, {}});
 }
 
 struct Record {
