@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "announce.h"
 #include "discovery_harness.h"
 
 namespace {
@@ -122,10 +123,10 @@ protected:
     struct Suite {
         DWORD testThread = 0;
         Main main;
-        Search absent, noResolve, processFails, socketChanges, sockFdZero, createFails, slow;
+        Search absent, noResolve, processFails, socketChanges, sockFdZero, createFails, slow, announced;
         DWORD slowStopMs = 0;
         std::vector<Search*> Others() {
-            return {&absent, &noResolve, &processFails, &socketChanges, &sockFdZero, &createFails};
+            return {&absent, &noResolve, &processFails, &socketChanges, &sockFdZero, &createFails, &announced};
         }
     };
     static inline Suite* suite = nullptr;
@@ -182,6 +183,8 @@ void Discovery::Run(Suite& s) {
     PrepareCopy(s.createFails, "create-error -65537\n");
     s.slow.tag = "slow";
     PrepareCopy(s.slow, "process-delay 800\nbrowse 50 2 7 CamW\n");
+    s.announced.tag = "announced";
+    PrepareCopy(s.announced, camsim::AnnouncementScenario(camsim::Settings{}, 15123));
     if (::testing::Test::HasFatalFailure()) return;
 
     std::vector<Search*> all = s.Others();
@@ -213,7 +216,8 @@ void Discovery::Run(Suite& s) {
     main.ended = main.observer.WaitFinished(kQuiet + 4000);
     main.records = main.observer.Records();
     s.main.firstRecords = main.records;
-    s.main.foundLinesAtEnd = TraceLines::Get().Count(L"< Bonjour > find ThermalCamera!!");
+    // The main scenario's addresses are 10.0.0.x; the other searches find other addresses or none.
+    s.main.foundLinesAtEnd = TraceLines::Get().Count(L"< Bonjour > find ThermalCamera!! ip[10.0.0.");
     s.main.camALinesAtEnd = TraceLines::Get().Count(
         L"< Bonjour > find ThermalCamera!! ip[10.0.0.1], mac[00:1B:5A:10:20:30], model[QT-384], sn[SN0001]");
 
@@ -461,6 +465,17 @@ TEST_F(Discovery, StopDuringASlowProcessResultJoinsAndEndsTheSearch) {
     EXPECT_EQ(s.calls.back().verb, "Deallocate");
     EXPECT_EQ(s.calls.back()["ref"], Calls(s.calls, "CreateConnection").at(0)["ref"]);
     EXPECT_TRUE(s.records.empty()) << "a stopped search reports no end";
+}
+
+TEST_F(Discovery, FindsTheSimulatorByItsOwnAnnouncement) {
+    const Search& s = suite->announced;
+    ASSERT_TRUE(s.ended);
+    ASSERT_EQ(CountEvent(s.records, BonjourMan::kCameraFound), 1u);
+    const CameraInfo& camera = s.records.front().camera;
+    EXPECT_EQ(camera.ip, L"127.0.0.1");
+    EXPECT_EQ(camera.port, 15123);
+    EXPECT_EQ(camera.mac, L"00:1B:5A:10:20:30");
+    EXPECT_EQ(camera.model, L"Alder");
 }
 
 }  // namespace
