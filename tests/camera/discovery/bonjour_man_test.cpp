@@ -158,10 +158,9 @@ void Discovery::Run(Suite& s) {
     GetModuleFileNameW(main.module, installed, MAX_PATH);
     s.main.installedPath = installed;
     s.main.installedMatchesBuild = ReadFile(installed) == ReadFile(Widen(DNSSD_STANDIN_PATH));
+    // Named the way a program run under Wine names it.
     std::ofstream("scenario_main.txt", std::ios::binary) << kMainScenario;
-    auto load = reinterpret_cast<StandInLoadProc>(reinterpret_cast<void*>(GetProcAddress(main.module, "StandIn_Load")));
-    ASSERT_NE(load, nullptr);
-    ASSERT_EQ(load("scenario_main.txt"), 0);
+    SetEnvironmentVariableW(DNSSD_STANDIN_SCENARIO_ENV, FullPath(L"scenario_main.txt").c_str());
 
     s.absent.tag = "absent";
     s.absent.library = FullPath(L"dnssd_absent.dll");
