@@ -313,14 +313,14 @@ DNSServiceErrorType DNSSD_API DNSServiceProcessResult(DNSServiceRef sdRef) {
             const ULONGLONG tick = GetTickCount64();
             if (reply.isBrowse) {
                 const BrowseReply& b = reply.browse;
-                m.log.push_back(Format("BrowseReply\tref=%d\tflags=0x%x\tif=%u\terror=%d\tname=%s\ttick=%llu\tthread=%lu",
-                                       target.id, b.flags, b.interfaceIndex, b.error, b.instance.c_str(), tick,
-                                       thread));
+                m.log.push_back(
+                    Format("BrowseReply\tref=%d\tflags=0x%x\tif=%u\terror=%d\tname=%s\ttick=%llu\tthread=%lu",
+                           target.id, b.flags, b.interfaceIndex, b.error, b.instance.c_str(), tick, thread));
             } else {
                 const ResolveReply& r = reply.resolve;
-                m.log.push_back(Format("ResolveReply\tref=%d\tif=%u\terror=%d\tname=%s\tfullname=%s\ttick=%llu\tthread=%lu",
-                                       target.id, reply.interfaceIndex, r.error, r.instance.c_str(),
-                                       r.fullname.c_str(), tick, thread));
+                m.log.push_back(Format(
+                    "ResolveReply\tref=%d\tif=%u\terror=%d\tname=%s\tfullname=%s\ttick=%llu\tthread=%lu", target.id,
+                    reply.interfaceIndex, r.error, r.instance.c_str(), r.fullname.c_str(), tick, thread));
             }
         }
         m.log.push_back(Format("Process\tref=%d\tresult=0%s", id, haveReply ? "" : "\tnothing"));
@@ -331,14 +331,14 @@ DNSServiceErrorType DNSSD_API DNSServiceProcessResult(DNSServiceRef sdRef) {
     auto handle = reinterpret_cast<DNSServiceRef>(reply.target);
     if (reply.isBrowse) {
         const BrowseReply& b = reply.browse;
-        reply.target->browseCallback(handle, b.flags, b.interfaceIndex, b.error, b.instance.c_str(),
-                                     "_kez-cam._tcp.", "local.", reply.target->context);
+        reply.target->browseCallback(handle, b.flags, b.interfaceIndex, b.error, b.instance.c_str(), "_kez-cam._tcp.",
+                                     "local.", reply.target->context);
     } else {
         const ResolveReply& r = reply.resolve;
         const uint16_t port = htons(r.port);
-        reply.target->resolveCallback(handle, 0, reply.interfaceIndex, r.error, r.fullname.c_str(),
-                                      r.host.c_str(), port, static_cast<uint16_t>(r.txt.size()),
-                                      r.txt.empty() ? nullptr : r.txt.data(), reply.target->context);
+        reply.target->resolveCallback(handle, 0, reply.interfaceIndex, r.error, r.fullname.c_str(), r.host.c_str(),
+                                      port, static_cast<uint16_t>(r.txt.size()), r.txt.empty() ? nullptr : r.txt.data(),
+                                      reply.target->context);
     }
     return kDNSServiceErr_NoError;
 }
@@ -380,8 +380,8 @@ void DNSSD_API DNSServiceRefDeallocate(DNSServiceRef sdRef) {
 }
 
 DNSServiceErrorType DNSSD_API DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                               const char* regtype, const char* domain,
-                                               DNSServiceBrowseReply callBack, void* context) {
+                                               const char* regtype, const char* domain, DNSServiceBrowseReply callBack,
+                                               void* context) {
     Module& m = Self();
     std::lock_guard lock(m.mutex);
     const int in = sdRef ? IdOf(m, *sdRef) : 0;

@@ -20,7 +20,8 @@ bool MakeLoopbackPair(halvex::SocketOwner& client, halvex::SocketOwner& daemon) 
         return false;
     }
     halvex::SocketOwner clientSide(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (!clientSide || ::connect(clientSide.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return false;
+    if (!clientSide || ::connect(clientSide.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return false;
     halvex::SocketOwner daemonSide(::accept(listener.get(), nullptr, nullptr));
     if (!daemonSide) return false;
     // Another local program could have connected to the port first: the accepted end must be our own peer.

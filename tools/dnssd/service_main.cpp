@@ -24,16 +24,13 @@ void Report(DWORD state) {
 
 DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
     switch (control) {
-    case SERVICE_CONTROL_STOP:
-    case SERVICE_CONTROL_SHUTDOWN:
-        Report(SERVICE_STOP_PENDING);
-        SetEvent(g_stop);
-        return NO_ERROR;
-    case SERVICE_CONTROL_INTERROGATE:
-        SetServiceStatus(g_statusHandle, &g_status);
-        return NO_ERROR;
-    default:
-        return ERROR_CALL_NOT_IMPLEMENTED;
+        case SERVICE_CONTROL_STOP:
+        case SERVICE_CONTROL_SHUTDOWN:
+            Report(SERVICE_STOP_PENDING);
+            SetEvent(g_stop);
+            return NO_ERROR;
+        case SERVICE_CONTROL_INTERROGATE: SetServiceStatus(g_statusHandle, &g_status); return NO_ERROR;
+        default: return ERROR_CALL_NOT_IMPLEMENTED;
     }
 }
 

@@ -181,24 +181,22 @@ int BonjourMan::FinishWatchThreadProc(void*) {
     }
 }
 
-void DNSSD_API BonjourMan::OnBrowseReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
-                                         DNSServiceErrorType, const char* serviceName, const char* regtype,
-                                         const char* replyDomain, void* context) {
+void DNSSD_API BonjourMan::OnBrowseReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSServiceErrorType,
+                                         const char* serviceName, const char* regtype, const char* replyDomain,
+                                         void* context) {
     auto* self = static_cast<BonjourMan*>(context);
     self->lastReplyTick_ = GetTickCount();
     // Removed instances are resolved too; that resolve usually fails and is only traced.
     if (!serviceName || !regtype) return;
     DNSServiceRef resolve = self->connection_;
-    const DNSServiceErrorType error =
-        self->dnssd_->Resolve(&resolve, kDNSServiceFlagsShareConnection, interfaceIndex, serviceName, regtype,
-                             replyDomain, &OnResolveReply, self);
+    const DNSServiceErrorType error = self->dnssd_->Resolve(&resolve, kDNSServiceFlagsShareConnection, interfaceIndex,
+                                                            serviceName, regtype, replyDomain, &OnResolveReply, self);
     if (error != kDNSServiceErr_NoError) DebugTrace(L">> [E] < Bonjour > DNSServiceResolve fail.(%d)", error);
 }
 
-void DNSSD_API BonjourMan::OnResolveReply(DNSServiceRef sdRef, DNSServiceFlags, uint32_t,
-                                          DNSServiceErrorType errorCode, const char* fullname, const char*,
-                                          uint16_t, uint16_t txtLen, const unsigned char* txtRecord,
-                                          void* context) {
+void DNSSD_API BonjourMan::OnResolveReply(DNSServiceRef sdRef, DNSServiceFlags, uint32_t, DNSServiceErrorType errorCode,
+                                          const char* fullname, const char*, uint16_t, uint16_t txtLen,
+                                          const unsigned char* txtRecord, void* context) {
     auto* self = static_cast<BonjourMan*>(context);
     if (errorCode != kDNSServiceErr_NoError) {
         DebugTrace(L">> [E] < Bonjour > DNSServiceResolve fail.(%d)", errorCode);

@@ -58,12 +58,11 @@ private:
     void AddCamera(const CameraInfo& info);
 
     static void DNSSD_API OnBrowseReply(DNSServiceRef sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                        DNSServiceErrorType errorCode, const char* serviceName,
-                                        const char* regtype, const char* replyDomain, void* context);
+                                        DNSServiceErrorType errorCode, const char* serviceName, const char* regtype,
+                                        const char* replyDomain, void* context);
     static void DNSSD_API OnResolveReply(DNSServiceRef sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                         DNSServiceErrorType errorCode, const char* fullname,
-                                         const char* hosttarget, uint16_t port, uint16_t txtLen,
-                                         const unsigned char* txtRecord, void* context);
+                                         DNSServiceErrorType errorCode, const char* fullname, const char* hosttarget,
+                                         uint16_t port, uint16_t txtLen, const unsigned char* txtRecord, void* context);
 
     // First in, last out: the library outlives the workers that call it.
     std::unique_ptr<DnsSdClient> dnssd_;

@@ -21,9 +21,9 @@ public:
     DNSServiceErrorType Browse(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                const char* regtype, const char* domain, DNSServiceBrowseReply callBack,
                                void* context) const;
-    DNSServiceErrorType Resolve(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                const char* name, const char* regtype, const char* domain,
-                                DNSServiceResolveReply callBack, void* context) const;
+    DNSServiceErrorType Resolve(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex, const char* name,
+                                const char* regtype, const char* domain, DNSServiceResolveReply callBack,
+                                void* context) const;
 
 private:
     halvex::ModuleOwner module_;

@@ -78,7 +78,7 @@ std::vector<Call> Calls(const std::vector<Call>& log, const std::string& verb) {
 struct Search {
     std::string tag;
     std::wstring library;
-    HMODULE module = nullptr;  // the stand-in module, for its call log; null for the absent library
+    HMODULE module = nullptr;    // the stand-in module, for its call log; null for the absent library
     RecordingObserver observer;  // outlives the BonjourMan it is attached to
     std::unique_ptr<BonjourMan> man;
     DWORD startTick = 0;
@@ -171,11 +171,13 @@ void Discovery::Run(Suite& s) {
     ASSERT_NE(s.noResolve.module, nullptr);
 
     s.processFails.tag = "processfails";
-    PrepareCopy(s.processFails, "process-error-after 1 -65537\nbrowse 50 2 7 CamP\nbrowse 50 2 7 CamQ\n"
-                                "resolve CamP 20 0 CamP._kez-cam._tcp.local. p.local. 15001 ip=10.1.0.1\n");
+    PrepareCopy(s.processFails,
+                "process-error-after 1 -65537\nbrowse 50 2 7 CamP\nbrowse 50 2 7 CamQ\n"
+                "resolve CamP 20 0 CamP._kez-cam._tcp.local. p.local. 15001 ip=10.1.0.1\n");
     s.socketChanges.tag = "socketchanges";
-    PrepareCopy(s.socketChanges, "sockfd change-after 1\nbrowse 50 2 7 CamS\n"
-                                 "resolve CamS 20 0 CamS._kez-cam._tcp.local. s.local. 15001 ip=10.2.0.1\n");
+    PrepareCopy(s.socketChanges,
+                "sockfd change-after 1\nbrowse 50 2 7 CamS\n"
+                "resolve CamS 20 0 CamS._kez-cam._tcp.local. s.local. 15001 ip=10.2.0.1\n");
     s.sockFdZero.tag = "sockfdzero";
     PrepareCopy(s.sockFdZero, "sockfd zero\nbrowse 50 2 7 CamZ\n");
     s.createFails.tag = "createfails";
@@ -383,9 +385,8 @@ TEST_F(Discovery, NothingReachesTheLibraryAfterItsConnectionIsReleased) {
     ASSERT_EQ(connections.size(), 2u) << "one per search";
     for (const Call& connection : connections) {
         const std::string id = connection["ref"];
-        auto released = std::find_if(log.begin(), log.end(), [&](const Call& c) {
-            return c.verb == "Deallocate" && c["ref"] == id;
-        });
+        auto released = std::find_if(log.begin(), log.end(),
+                                     [&](const Call& c) { return c.verb == "Deallocate" && c["ref"] == id; });
         ASSERT_NE(released, log.end()) << "connection " << id << " never released";
         for (auto later = std::next(released); later != log.end(); ++later) {
             EXPECT_NE((*later)["conn"], id) << later->line;
@@ -415,9 +416,7 @@ TEST_F(Discovery, MissingLibraryOrFunctionEndsTheSearchWithNoCamera) {
     EXPECT_GE(TraceLines::Get().Count(L">> [E] < Bonjour > DNSServiceCreateConnection fail.(-65563)"), 2u);
 }
 
-TEST_F(Discovery, AnObserverAttachedTwiceHearsOnce) {
-    EXPECT_EQ(suite->absent.records.size(), 1u);
-}
+TEST_F(Discovery, AnObserverAttachedTwiceHearsOnce) { EXPECT_EQ(suite->absent.records.size(), 1u); }
 
 TEST_F(Discovery, BrowseWorkerEndsWhenProcessingFailsOrTheSocketChanges) {
     for (Search* s : {&suite->processFails, &suite->socketChanges}) {

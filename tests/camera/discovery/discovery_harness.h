@@ -70,8 +70,8 @@ struct Call {
 };
 
 inline std::vector<Call> ReadCallLog(HMODULE standin) {
-    auto get = reinterpret_cast<StandInGetCallLogProc>(
-        reinterpret_cast<void*>(GetProcAddress(standin, "StandIn_GetCallLog")));
+    auto get =
+        reinterpret_cast<StandInGetCallLogProc>(reinterpret_cast<void*>(GetProcAddress(standin, "StandIn_GetCallLog")));
     std::vector<Call> calls;
     if (!get) return calls;
     std::string text(static_cast<size_t>(get(nullptr, 0)), '\0');

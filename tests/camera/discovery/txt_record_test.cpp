@@ -34,11 +34,10 @@ CameraInfo Read(const Bytes& txt) {
 }
 
 TEST(TxtRecord, EveryKeyFillsItsField) {
-    const CameraInfo info = Read(Record({"model=QT-384", "name=Line 3", "oem=7", "type=2", "rtemp=-20", "stemp=150",
-                                         "ctemp=35", "dhcp=1", "ip=192.168.0.10", "port=15001",
-                                         "netmask=255.255.255.0", "gw=192.168.0.1", "mac=00:1B:5A:10:20:30",
-                                         "fwver=1.2.3", "build_date=2024-05-01", "build_time=12:34:56",
-                                         "fpgaver=0x45", "sn=SN0001"}));
+    const CameraInfo info = Read(
+        Record({"model=QT-384", "name=Line 3", "oem=7", "type=2", "rtemp=-20", "stemp=150", "ctemp=35", "dhcp=1",
+                "ip=192.168.0.10", "port=15001", "netmask=255.255.255.0", "gw=192.168.0.1", "mac=00:1B:5A:10:20:30",
+                "fwver=1.2.3", "build_date=2024-05-01", "build_time=12:34:56", "fpgaver=0x45", "sn=SN0001"}));
     EXPECT_EQ(info.model, L"QT-384");
     EXPECT_EQ(info.name, L"Line 3");
     EXPECT_EQ(info.oem, 7);
@@ -70,27 +69,25 @@ TEST(TxtRecord, EntryTable) {
         int32_t port;
     };
     const std::string longName = "name=" + std::string(250, 'x');  // 255 bytes, the most an entry holds
-    const std::wstring longNameCut(58, L'x');                        // 63 characters with "name="
+    const std::wstring longNameCut(58, L'x');                      // 63 characters with "name="
     const Case cases[] = {
         {"quotes removed", Record({"name=\"Cam 1\""}), L"Cam 1", L"", 0},
         {"escaped quotes removed", Record({"name=\"Cam \\\"1\\\"\""}), L"Cam 1", L"", 0},
-        {"backslashes removed before the key is matched", Record({"na\\me=x", "ip=10.0.0.\\1"}), L"x", L"10.0.0.1",
-         0},
+        {"backslashes removed before the key is matched", Record({"na\\me=x", "ip=10.0.0.\\1"}), L"x", L"10.0.0.1", 0},
         {"value with an equals sign is empty", Record({"name=a=b"}), L"", L"", 0},
         {"empty value", Record({"name=", "port="}), L"", L"", 0},
         {"not a number", Record({"port=abc"}), L"", L"", 0},
         {"leading number", Record({"port=15001x"}), L"", L"", 15001},
         {"negative number", Record({"port=-5"}), L"", L"", -5},
         {"number past 32 bits stops at the limit", Record({"port=99999999999"}), L"", L"", INT32_MAX},
-        {"repeated key keeps the last", Record({"ip=1.1.1.1", "port=1", "ip=2.2.2.2", "port=2"}), L"", L"2.2.2.2",
-         2},
+        {"repeated key keeps the last", Record({"ip=1.1.1.1", "port=1", "ip=2.2.2.2", "port=2"}), L"", L"2.2.2.2", 2},
         {"unknown keys and near misses ignored", Record({"foo=1", "ipx=3.3.3.3", "Name=upper", "ip=4.4.4.4"}), L"",
          L"4.4.4.4", 0},
         {"UTF-8 text", Record({"name=Halle \xC3\x9C"}), L"Halle \u00DC", L"", 0},
-        {"255-byte entry cut to 63 characters, walk goes on", Record({longName, "ip=5.5.5.5"}),
-         longNameCut.c_str(), L"5.5.5.5", 0},
-        {"length byte past the record's end stops the walk", Concat(Record({"ip=6.6.6.6"}), Bytes{40, 'n', 'a', 'm', 'e', '=', 'z'}),
-         L"", L"6.6.6.6", 0},
+        {"255-byte entry cut to 63 characters, walk goes on", Record({longName, "ip=5.5.5.5"}), longNameCut.c_str(),
+         L"5.5.5.5", 0},
+        {"length byte past the record's end stops the walk",
+         Concat(Record({"ip=6.6.6.6"}), Bytes{40, 'n', 'a', 'm', 'e', '=', 'z'}), L"", L"6.6.6.6", 0},
         {"empty record", Bytes{0}, L"", L"", 0},
         {"zero-length entries skipped", Concat(Bytes{0, 0}, Record({"ip=7.7.7.7"})), L"", L"7.7.7.7", 0},
     };
@@ -126,10 +123,10 @@ TEST(ServiceName, ThreeUnescapedDotsTable) {
     const Case cases[] = {
         {"A._kez-cam._tcp.local.", true},
         {"A\\.B._kez-cam._tcp.local.", true},  // the escaped dot does not count, three others do
-        {"A\\._tcp.local.", false},             // two real dots
+        {"A\\._tcp.local.", false},            // two real dots
         {"Short.local.", false},
-        {"a\\\\.b.c", false},                   // an escaped backslash, then two real dots
-        {"a\\\\.b.c.", true},                   // ... and a third: the dot after "\\" counts
+        {"a\\\\.b.c", false},  // an escaped backslash, then two real dots
+        {"a\\\\.b.c.", true},  // ... and a third: the dot after "\\" counts
         {"Cam\\0461._kez-cam._tcp.local.", true},
         {"ends in a backslash\\", false},
         {"", false},

@@ -49,8 +49,8 @@ dnssd_sock_t DNSSD_API DNSServiceRefSockFD(DNSServiceRef sdRef);
 DNSServiceErrorType DNSSD_API DNSServiceProcessResult(DNSServiceRef sdRef);
 void DNSSD_API DNSServiceRefDeallocate(DNSServiceRef sdRef);
 DNSServiceErrorType DNSSD_API DNSServiceBrowse(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
-                                               const char* regtype, const char* domain,
-                                               DNSServiceBrowseReply callBack, void* context);
+                                               const char* regtype, const char* domain, DNSServiceBrowseReply callBack,
+                                               void* context);
 DNSServiceErrorType DNSSD_API DNSServiceResolve(DNSServiceRef* sdRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                                 const char* name, const char* regtype, const char* domain,
                                                 DNSServiceResolveReply callBack, void* context);
