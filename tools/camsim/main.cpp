@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "announce.h"
 #include "camsim.h"
 
 namespace {
@@ -36,6 +37,7 @@ const char kUsage[] =
     "  --drop-silent MS      close a client silent for MS milliseconds (default: never)\n"
     "  --stop-reading        never read what the client sends (its sends stall)\n"
     "  --duration S          exit after S seconds (default: run until Ctrl+C)\n"
+    "  --announce FILE       write a DNS-SD stand-in scenario announcing this simulator (removed on exit)\n"
     "  --quiet               do not print received packets\n";
 
 bool ParseFault(std::string_view text, camsim::Fault& fault) {
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     camsim::Settings settings;
     long long port = 15001, duration = 0;
     bool quiet = false;
+    std::string announce;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--drop-silent") {
             if (!ParseNumber(value, 1, 3600000, n)) return Fail("bad silence limit");
             settings.dropSilentClient = std::chrono::milliseconds(n);
+        } else if (arg == "--announce") {
+            announce = value;
         } else if (arg == "--duration") {
             if (!ParseNumber(value, 1, 86400 * 365, duration)) return Fail("bad duration");
         } else {
@@ -158,6 +163,11 @@ int main(int argc, char** argv) {
     std::printf("camsim: listening on 127.0.0.1:%u (%s %dx%d, %.3g fps)\n", camera.Port(), settings.model.name,
                 settings.model.width, settings.model.height, settings.baseFps);
     std::fflush(stdout);
+    camsim::Announcement announcement;
+    if (!announce.empty() && !announcement.Write(announce, settings, camera.Port())) {
+        std::fprintf(stderr, "camsim: cannot write %s\n", announce.c_str());
+        return 1;
+    }
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 
     const auto deadline = camsim::Clock::now() + std::chrono::seconds(duration);
