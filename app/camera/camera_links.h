@@ -1,0 +1,51 @@
+#pragma once
+// What the camera needs of the windows and services around it. The views, the ROI manager and the history list
+// live above the camera, so it knows them only through these small interfaces; the alarm and output parts add
+// themselves through CameraHooks. Every link may be null.
+#include "mfc/cstring.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The image view or the minimap: the stream thread hands it the published display image and invalidates its
+// window (never a synchronous paint: Close waits on the stream thread without pumping).
+class ICameraImageView {
+public:
+    virtual ~ICameraImageView() = default;
+    virtual void SetImageData(const uint8_t* image) = 0;
+    virtual HWND GetViewWindow() const = 0;
+};
+
+// The ROI manager's selected ROI, -1 when none.
+class IROISelection {
+public:
+    virtual ~IROISelection() = default;
+    virtual int GetSelectedROI() const = 0;
+};
+
+// The output history list; callable from any thread. The camera only hands it to its writers.
+class IHistoryList {
+public:
+    virtual ~IHistoryList() = default;
+    virtual void AddItem(const CString& text, int color, const CString& path) = 0;
+};
+
+// The alarm, digital-output, output-job and recorder parts of the camera. The camera calls them at fixed points
+// of its sequences; the defaults do nothing.
+class CameraHooks {
+public:
+    virtual ~CameraHooks() = default;
+    // After each connect attempt, whatever its result (the recorders take the camera's output folder).
+    virtual void PrepareRecorders() {}
+    // Close step 2, on the owner's thread: stop both recorders, waiting while pumping messages.
+    virtual void StopRecorders() {}
+    // Pipeline step 16: the alarms judge the slot published by the previous pass (null before the first).
+    virtual void EvaluateAlarms() {}
+    // Pipeline step 18.
+    virtual void DriveDigitalOutputs() {}
+    // Close step 8: stop every output job and wait for it.
+    virtual void StopOutputJobs() {}
+    // Close step 10: sounds stop, raised alarms clear.
+    virtual void ResetAlarms() {}
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The samples that the time-plot charts draw: per chart window a feed, per ROI of the feed a series of the
+// ROI's maximum, minimum and mean, one sample per camera frame (live) or per file frame (playback).
+#include "app/foundation/lock.h"
+#include "mfc/ole_datetime.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cfloat>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct TimePlotSample {
+    COleDateTime time;
+    float max = 0.0f;
+    float min = 0.0f;
+    float mean = 0.0f;
+};
+
+struct ChartSeries {
+    int32_t field = 1;
+    int32_t sampleCount = 0;
+    int32_t roi = 0;
+    std::list<TimePlotSample> samples;                  // live camera
+    std::vector<std::optional<TimePlotSample>> frames;  // playback, by frame index
+    float minOfMin = FLT_MAX, maxOfMin = -FLT_MAX;
+    float minOfMean = FLT_MAX, maxOfMean = -FLT_MAX;
+    float minOfMax = FLT_MAX, maxOfMax = -FLT_MAX;
+};
+
+// A chart reads a feed under its lock; the camera's stream thread writes it. Shared between the chart map and
+// the chart's threads by a shared_ptr, whose count is safe across threads.
+struct ChartFeed {
+    static constexpr int32_t kMaxLiveSamples = 50000;
+
+    CSection lock;
+    std::atomic<int32_t> active{1};
+    int32_t lastFed = -1;  // live: the frame number; playback: the frame index
+    COleDateTime startTime;
+    int32_t firstIndex = -1;
+    int32_t lastIndex = -1;
+    std::list<ChartSeries> series;
+};
+
+using ChartFeedPtr = std::shared_ptr<ChartFeed>;
+using ChartFeedMap = std::map<HWND, ChartFeedPtr>;

@@ -1,0 +1,356 @@
+// Connect request and sequence, file open, the shared set-up, Close and Release.
+#include "app/camera/thermal_camera.h"
+
+#include "app/camera/camera_log.h"
+#include "app/camera/camera_texts.h"
+#include "app/foundation/debug_trace.h"
+#include "common/le_bytes.h"
+#include "mfc/conversion.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxAddressChars = 31;
+constexpr int kRangeNameOffset = 363;
+constexpr int kRangeNameBytes = 10;
+constexpr uint16_t kKnownRanges = 0x000F;
+
+const wchar_t* RangeLogName(int index) {
+    switch (index) {
+    case 0: return L"NORMAL";
+    case 1: return L"HIGH";
+    case 2: return L"MEDICAL";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void ThermalCamera::RequestConnect(const CString& address, int port) {
+    if (m_sourceOpen) return;
+    {
+        ScopedLock guard(m_textLock);
+        m_connectAddress = address;
+        m_port = port;
+    }
+    m_fileMode = 0;
+    SetEvent(m_streamConnect.get());
+}
+
+void ThermalCamera::RequestOpenFile(const CString& path) {
+    if (m_sourceOpen) return;
+    {
+        ScopedLock guard(m_textLock);
+        m_filePath = path;
+    }
+    m_fileMode = 1;
+    SetEvent(m_streamOpen.get());
+}
+
+void ThermalCamera::Disconnect() {
+    ScopedLock guard(m_connectionLock);
+    m_liveSocket = INVALID_SOCKET;
+    m_sdk->Disconnect(&m_handle, &m_context);
+    m_handle = INVALID_SOCKET;
+    m_context = nullptr;
+}
+
+void ThermalCamera::ConnectSequence() {
+    const uint32_t closes = m_closeCount;
+    CString address;
+    int port;
+    {
+        ScopedLock guard(m_textLock);
+        address = m_connectAddress;
+        port = m_port;
+    }
+    std::string narrow = WideToMultiByte(address, CP_ACP);
+    if (narrow.size() > size_t(kMaxAddressChars)) narrow.resize(kMaxAddressChars);
+    CameraLog(L"< ThermalCamera > ip(%s), port(%d) connect try.", address.GetString(), port);
+
+    // A connection left by a failed set-up that the owner did not close: its socket and keep-alive would leak.
+    if (m_handle != INVALID_SOCKET) Disconnect();
+    if (QVAPI_OBJECT stale = m_engine.exchange(nullptr)) {
+        ScopedLock guard(m_configLock);
+        m_sdk->DeleteObject(stale);
+    }
+
+    SOCKET sock = INVALID_SOCKET;
+    HANDLE timer = nullptr;
+    IRF_STATUS status = m_sdk->Connect2(&sock, &timer, narrow.c_str(), uint16_t(port), &m_cameraData);
+    if (status != IRF_NO_ERROR) {
+        CameraLog(L">> [E] < ThermalCamera > connect error. err: %d, msg: %s", int(status), ::SdkStatusText(status));
+        Post(kCameraConnectResult, LPARAM(short(status)));
+        return;
+    }
+    {
+        ScopedLock guard(m_connectionLock);
+        m_handle = sock;
+        m_context = timer;
+        m_liveSocket = sock;
+    }
+    if (m_closeCount != closes) {
+        // Close gave up waiting for this connect: the owner no longer expects it.
+        CameraLog(L">> [E] < ThermalCamera > connect ended after close, dropped.");
+        Disconnect();
+        return;
+    }
+    int result = SetUp();
+    // Open before the post: the owner answers success with SendCommand, which needs it.
+    m_sourceOpen = result == 1 ? 1 : 0;
+    Post(kCameraConnectResult, LPARAM(short(result)));
+    m_hooks->PrepareRecorders();
+}
+
+void ThermalCamera::OpenSequence() {
+    CString path;
+    {
+        ScopedLock guard(m_textLock);
+        path = m_filePath;
+    }
+    int status = m_fileSource->Open(path, m_cameraData);
+    if (status != IRF_NO_ERROR) {
+        CameraLog(L">> [E] < ThermalCamera > irfile open fail. err: %d, msg: %s", status, ::SdkStatusText(status));
+        Post(kCameraFileOpenResult, LPARAM(short(status)));
+        return;
+    }
+    int result = SetUp();
+    m_sourceOpen = result == 1 ? 1 : 0;
+    Post(kCameraFileOpenResult, LPARAM(short(result)));
+}
+
+int ThermalCamera::SetUp() {
+    const uint8_t* block = m_cameraData.dataBlock;
+    if (!m_fileMode) {
+        IRF_CAM_SYS_DATA_T sys{};
+        Send([&] {
+            m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_REQ_SYS_DATA, 0, 0, 0, 0, 0);
+            m_sdk->GetCamSysData(m_handle, &m_context, &sys);
+        });
+        const uint8_t* p = sys.payload;
+        ScopedLock guard(m_textLock);
+        m_macAddress.Format(L"%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
+        m_firmwareVersion.Format(L"%d.%d.%d-%d-%d", p[13], p[12], p[11], p[10] >> 4, p[10] & 15);
+        m_ipAddress.Format(L"%d.%d.%d.%d", p[9], p[8], p[7], p[6]);
+    }
+
+    const int version = block[4];
+    if (version <= 32) {
+        CameraLog(L">> [E] < ThermalCamera > unknown model(%d). not supported", version);
+        return IRF_DATA_LEVEL_ERROR;
+    }
+    CameraLog(L"< ThermalCamera > data ver(%d) is Verify OK!", version);
+
+    const int model = block[5];
+    if (!SensorSizeOfModel(model, m_width, m_height)) {
+        CameraLog(L">> [E] < ThermalCamera > unknown sensor(%d). invalid sensor type", model);
+        return IRF_UNSUPPORTED_MODEL;
+    }
+    m_initConfig.width = int32_t(m_width);
+    m_initConfig.height = int32_t(m_height);
+    CameraLog(L"< ThermalCamera > Sensor(%d) is Verify OK! Resolution %d*%d", model, int(m_width), int(m_height));
+
+    for (uint16_t b = 0; b < 2; ++b)
+        Send([&] { m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_SETUP, b, 262400, 0, 0); });
+    DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 1, L"OFF");
+    Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0); });
+    DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 2, L"OFF");
+    Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_2, 0, 0, 0, 0); });
+
+    const uint16_t mask = halvex::GetU16LE(block + 339);
+    if (mask == 0) {
+        CameraLog(L"< ThermalCamera > Support Security mode.");
+        m_securityMode = 1;
+        return 1;
+    }
+    m_securityMode = 0;
+    // The engine and the SDK hold four ranges; bits above them would index past both.
+    const uint16_t known = mask & kKnownRanges;
+    if (known != mask)
+        CameraLog(L">> [E] < ThermalCamera > range mask(0x%04X) names unknown ranges, ignored.", int(mask));
+    if (known == 0) {
+        CameraLog(L">> [E] < ThermalCamera > no known temperature range. not supported");
+        return IRF_DATA_LEVEL_ERROR;
+    }
+    const int rangeIndex = block[7];
+    if (rangeIndex > 3) {
+        CameraLog(L">> [E] < ThermalCamera > unknown temperature mode(%d). not supported", rangeIndex);
+        return IRF_DATA_LEVEL_ERROR;
+    }
+    m_initConfig.rangeMask = known;
+    int named = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (!(known & (1u << i))) continue;
+        float tMin = 0.0f, tMax = 0.0f;
+        uint16_t rawMin = 0, rawMax = 0;
+        m_sdk->GetTempRangeValue(&m_cameraData, IRF_DYNAMIC_RANGE_T(i), &tMin, &tMax, &rawMin, &rawMax);
+        m_initConfig.ranges[i] = {tMin, tMax, rawMin, rawMax};
+        // The name field carries no terminator of its own.
+        char name[kRangeNameBytes + 1] = {};
+        std::memcpy(name, block + kRangeNameOffset + kRangeNameBytes * named, kRangeNameBytes);
+        ++named;
+        CameraLog(L"< ThermalCamera > Support Temperature mode. [%S], [%.1f ~ %.1f], [%d ~ %d]", name, double(tMin),
+                  double(tMax), int(rawMin), int(rawMax));
+    }
+    if (const wchar_t* rangeName = RangeLogName(rangeIndex))
+        CameraLog(L"< ThermalCamera > Current Temperature mode [%s]", rangeName);
+    if (!(known & (1u << rangeIndex)))
+        CameraLog(L">> [E] < ThermalCamera > temperature mode(%d) is not among the supported ranges.", rangeIndex);
+    {
+        ScopedLock guard(m_configLock);
+        const auto& r = m_initConfig.ranges[rangeIndex];
+        m_image.rangeIndex = rangeIndex;
+        m_image.range = CurrentRange{r.tempMax, r.tempMin, r.rawMin, r.rawMax};
+    }
+
+    std::memset(&m_initConfig, 0, 13);
+    __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
+    QVAPI_OBJECT engine = m_sdk->CreateObject(&m_initConfig, &code);
+    if (!engine || code != SUCCESS) {
+        // A half-made object is still deleted by Close.
+        m_engine = engine;
+        CameraLog(L">> [E] < ThermalCamera > ISP CreateObject fail. err: %d, msg: %s", int(code), ::EngineErrorName(code));
+        return -1;
+    }
+    m_engine = engine;
+    CameraLog(L"< ThermalCamera > ISP CreateObject Success.");
+
+    CameraROISlot& whole = m_image.rois[0];
+    {
+        ScopedLock guard(m_configLock);
+        whole.Reset(0);
+        EngineROIConfig& c = whole.record.config;
+        c.enabled = 1;
+        c.type = 2;
+        c.x = 0;
+        c.y = 0;
+        c.width = int32_t(m_width);
+        c.height = int32_t(m_height);
+        whole.record.name = L"Image";
+        whole.record.color = 11518582;
+        whole.record.rect = ROIRect{0, 0, int32_t(m_width) - 1, int32_t(m_height) - 1};
+    }
+    ApplyROI(0, 0);
+    CameraLog(L"< ThermalCamera > set Default ROI config.");
+
+    ApplyPalette(1, 0, 0);
+    CameraLog(L"< ThermalCamera > set Grey palette.");
+
+    if (m_fileMode) {
+        ScopedLock guard(m_configLock);
+        whole.correction.emissivity = float(block[131]) / 100.0f;
+        whole.correction.atmosphereTemp = float(halvex::GetI16LE(block + 133)) / 10.0f;
+        whole.correction.transmission = float(block[132]) / 100.0f;
+        whole.correction.zeroOffset = 0.0f;
+    }
+    CameraLog(L"< ThermalCamera > -- Camera correction --");
+    CameraLog(L"< ThermalCamear > -- Emissivity[ %.2f ]", double(whole.correction.emissivity));
+    CameraLog(L"< ThermalCamera > -- Atmosphere[ %.2f ]", double(whole.correction.atmosphereTemp));
+    CameraLog(L"< ThermalCamera > -- Transmission[ %.2f ]", double(whole.correction.transmission));
+    CameraLog(L"< ThermalCamera > -- Zerooffset [ %.2f ]", double(whole.correction.zeroOffset));
+    CameraLog(L"< ThermalCamera > -----------------------");
+
+    whole.histogramFlag = 1;
+    whole.histogramConfig.binCount = kHistogramBins;
+    whole.histogramConfig.roiIndex = 0;
+    whole.SetConsumer(0, true);
+    CameraLog(L"< ThermalCamear > set Default histogram config.");
+    return 1;
+}
+
+bool ThermalCamera::WaitThreadReset(CThreadEx<ThermalCamera>&, HANDLE reset, HANDLE done, const wchar_t* name) {
+    // An answer to an earlier reset that came too late must not stand for this one.
+    ResetEvent(done);
+    SetEvent(reset);
+    const DWORD wait = m_services.threadAnswerMs;
+    if (WaitForSingleObject(done, wait) == WAIT_OBJECT_0) return true;
+    // The thread is blocked in the network (a camera that stopped sending): shutting the socket down ends
+    // the blocked call, and the thread answers after it.
+    CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset in %lu ms; camera socket shut down.", name,
+              static_cast<unsigned long>(wait));
+    SOCKET sock = m_liveSocket.load();
+    if (sock != INVALID_SOCKET) shutdown(sock, SD_BOTH);
+    if (WaitForSingleObject(done, wait) == WAIT_OBJECT_0) return true;
+    CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset, close goes on.", name);
+    return false;
+}
+
+void ThermalCamera::SwitchOutputsOff() {
+    if (m_digitalOut1) {
+        DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 1, L"OFF");
+        Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0); });
+        DebugTrace(L"Digital 1 Off");
+        m_digitalOut1 = 0;
+    }
+    if (m_digitalOut2) {
+        DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 2, L"OFF");
+        Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_2, 0, 0, 0, 0); });
+        DebugTrace(L"Digital 2 Off");
+        m_digitalOut2 = 0;
+    }
+}
+
+void ThermalCamera::Close() {
+    ++m_closeCount;
+    m_closing = 1;
+    CameraLog(L"< ThermalCmaera > thermal camera Close.");
+    m_hooks->StopRecorders();
+
+    if (m_streamThread.IsRunning() &&
+        WaitThreadReset(m_streamThread, m_streamReset.get(), m_streamResetDone.get(), L"stream thread"))
+        CameraLog(L"< ThermalCamera > streamThreadProc wait Ok.");
+
+    bool receiveAnswered = true;
+    if (m_recvThread.IsRunning()) {
+        if (!m_fileMode && m_sourceOpen && m_streaming) SendCommand(_IRF_STREAM_START);
+        receiveAnswered = WaitThreadReset(m_recvThread, m_recvReset.get(), m_recvResetDone.get(), L"receive thread");
+        if (receiveAnswered) CameraLog(L"< ThermalCamera > recvThreadPrc wait Ok.");
+        m_digitalRequest = 0;
+        SwitchOutputsOff();
+    }
+
+    if (QVAPI_OBJECT engine = m_engine.exchange(nullptr)) {
+        CameraLog(L"< ThermalCamera > ISPObject delete.");
+        ScopedLock guard(m_configLock);
+        m_sdk->DeleteObject(engine);
+    }
+    if (m_handle != INVALID_SOCKET) {
+        CameraLog(L"< ThermalCamera > camera connect disconnect.");
+        Disconnect();
+    }
+    if (!receiveAnswered) {
+        // Wine does not wake a receive blocked in another thread on shutdown, only on closing the socket:
+        // the receive ends now, and it must be over before the owner resets the camera data it writes.
+        if (WaitForSingleObject(m_recvResetDone.get(), m_services.threadAnswerMs) == WAIT_OBJECT_0)
+            CameraLog(L"< ThermalCamera > recvThreadPrc wait Ok.");
+        else
+            CameraLog(L">> [E] < ThermalCamera > receive thread did not answer its reset after disconnect.");
+    }
+    if (m_fileMode) m_fileSource->Close(m_cameraData);
+    m_hooks->StopOutputJobs();
+    m_sourceOpen = 0;
+    m_streaming = 0;
+    m_hooks->ResetAlarms();
+    {
+        ScopedLock guard(m_chartLock);
+        m_charts.clear();
+    }
+    CameraLog(L"< ThermalCmaera > thermal camera close Finsih!");
+    m_closing = 0;
+}
+
+void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t*) {
+    if (!thread.IsRunning()) return;
+    SetEvent(quit);
+    // Close has ended every blocking call of the thread (the socket is closed), so this wait ends.
+    WaitThreadPumpingMessages(&thread);
+}
+
+void ThermalCamera::Release() {
+    CameraLog(L"< ThermalCamera > thermal release.");
+    Close();
+    QuitThread(m_streamThread, m_streamQuit.get(), L"stream thread");
+    QuitThread(m_recvThread, m_recvQuit.get(), L"receive thread");
+    CameraLog(L"< ThermalCamera > thermal release finish!.");
+}

@@ -1,0 +1,176 @@
+// ProcessFrame: the latest raw frame through the engine into the next frame slot, then alarms, chart feeds,
+// digital outputs, publication and the owner's notice.
+#include "app/camera/thermal_camera.h"
+
+#include "app/camera/camera_log.h"
+#include "app/camera/camera_texts.h"
+#include "common/le_bytes.h"
+
+#include <cstring>
+
+namespace {
+
+// The frame number sits in words 146 and 147 of the metadata row after the image.
+constexpr size_t kFrameNumberWord = 146;
+
+int ValidROI(int index) { return index >= 0 && index < kROISlotCount ? index : 0; }
+
+void ClampBins(EngineHistogramConfig& config) {
+    if (config.binCount < 1 || config.binCount > kHistogramBins) config.binCount = kHistogramBins;
+}
+
+}  // namespace
+
+const float* ThermalCamera::ROITemperatures(FrameSlot& slot, int i) {
+    const CameraROISlot& roi = m_image.rois[i];
+    // Only an enabled ROI's own buffer was corrected for this frame.
+    if (i != 0 && roi.Enabled() && roi.HasOwnCorrection()) return slot.rois[i].temperatures.get();
+    return slot.rois[0].temperatures.get();
+}
+
+bool ThermalCamera::TakeRawFrame() {
+    if (m_fileMode) {
+        uint16_t* buffer = m_raw[m_rawIndex].get();
+        int status = m_fileSource->ReadNext(buffer, kRawCapacity, m_cameraData);
+        if (status == FileSource::kNothingRead) return false;
+        if (status == IRF_NO_ERROR || status == IRF_END_OF_STREAM) {
+            m_rawIndex = (m_rawIndex + 1) % 3;
+            m_latestRaw.store(buffer, std::memory_order_release);
+            m_sourceOpen = 1;
+            return true;
+        }
+        CameraLog(L">> [E] < ThermalCamera > irfile read fail. err: %d, msg: %s", status, ::SdkStatusText(status));
+        Post(kCameraFileReadFailed, 0);
+        m_sourceOpen = 0;
+        return false;
+    }
+    return m_latestRaw.load(std::memory_order_acquire) != nullptr;
+}
+
+void ThermalCamera::ProcessFrame() {
+    if (!TakeRawFrame()) return;
+    const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
+    const int k = m_slotIndex;
+    FrameSlot& slot = *m_slots[k];
+    std::memcpy(slot.raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
+    // Read before the chart feeds, which compare it with the frame they fed last.
+    const size_t pixels = size_t(m_width) * m_height;
+    slot.frameNumber = halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot.raw.get() + pixels + kFrameNumberWord));
+
+    if (m_engine.load()) {
+        ScopedLock guard(m_configLock);
+        RunEngine(slot);
+    }
+    m_hooks->EvaluateAlarms();
+    FeedCharts();
+    m_hooks->DriveDigitalOutputs();
+
+    m_published.store(&slot, std::memory_order_release);
+    for (ICameraImageView* view : {m_screenView, m_minimap}) {
+        if (!view) continue;
+        view->SetImageData(slot.display.get());
+        // Only an invalidation: Close waits on this thread without pumping messages.
+        if (HWND window = view->GetViewWindow()) InvalidateRect(window, nullptr, FALSE);
+    }
+    Post(kCameraFramePublished, 0);
+    m_slotIndex = (k + 1) % 3;
+    m_processedRate.Tick();
+    ++m_processedFrames;
+    if (!m_streaming) m_streaming = 1;
+}
+
+void ThermalCamera::RunEngine(FrameSlot& slot) {
+    const CameraSdk& sdk = *m_sdk;
+    QVAPI_OBJECT engine = m_engine.load();
+    ImageSettings& im = m_image;
+    const int range = im.rangeIndex;
+    float* working = slot.rois[0].temperatures.get();
+
+    if (im.mirror || im.flip) sdk.MirrorFlip(engine, slot.raw.get(), im.mirror, im.flip);
+    sdk.Raw2Temp(engine, working, slot.raw.get(), range);
+    std::memcpy(slot.temperatures.get(), working, kMaxPixels * sizeof(float));
+
+    for (int i = 0; i < kROISlotCount; ++i) {
+        CameraROISlot& roi = im.rois[i];
+        if (roi.Enabled() && roi.HasOwnCorrection())
+            sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range);
+    }
+    if (im.boxBlur != 0) sdk.BoxBlur(engine, working, im.boxBlur);
+    if (im.sharpening) sdk.SharpeningFilter(engine, working);
+
+    for (int i = 0; i < kROISlotCount; ++i) {
+        if (!im.rois[i].Enabled()) continue;
+        EngineROIStatistics& stats = slot.rois[i].stats;
+        std::memset(&stats, 0, sizeof(stats));
+        sdk.GetROIStats(engine, &stats, ROITemperatures(slot, i), i);
+        if (im.rois[i].record.config.type == 0) stats.stdDev = 0.0f;
+    }
+
+    const EngineROIStatistics& whole = slot.rois[0].stats;
+    if (im.levelMode <= 2) {
+        im.histogram1Config.min = whole.min;
+        im.histogram1Config.max = whole.max;
+    }
+    ClampBins(im.histogram1Config);
+    ClampBins(im.histogram2Config);
+    sdk.GetHistogram(engine, slot.histogram1.counts, slot.histogram1.edges, working, &im.histogram1Config);
+    slot.histogram1.binCount = im.histogram1Config.binCount;
+    im.histogram2Config.min = im.histogram1Config.min;
+    im.histogram2Config.max = im.histogram1Config.max;
+    sdk.GetHistogram(engine, slot.histogram2.counts, slot.histogram2.edges, working, &im.histogram2Config);
+    slot.histogram2.binCount = im.histogram2Config.binCount;
+    for (int i = 0; i < kROISlotCount; ++i) {
+        CameraROISlot& roi = im.rois[i];
+        if (!roi.Enabled() || !roi.histogramFlag) continue;
+        ROIResult& result = slot.rois[i];
+        ClampBins(roi.histogramConfig);
+        roi.histogramConfig.min = result.stats.min;
+        roi.histogramConfig.max = result.stats.max;
+        result.histogram.Reset();
+        result.histogram.binCount = roi.histogramConfig.binCount;
+        sdk.GetHistogram(engine, result.histogram.counts, result.histogram.edges, ROITemperatures(slot, i),
+                         &roi.histogramConfig);
+    }
+
+    UpdateLevels(slot);
+
+    const int a = ValidROI(im.agc.roiIndex);
+    im.agc.roiIndex = a;
+    const float* levelTemps = ROITemperatures(slot, a);
+    sdk.GetGreyImage(engine, slot.grey.get(), slot.levels, levelTemps, &im.agc);
+    sdk.GetPalettedImage(engine, slot.palette.get(), slot.grey.get());
+    sdk.GetIsoImage_v2(engine, slot.display.get(), slot.palette.get(), slot.grey.get(), slot.levels, levelTemps);
+
+    const float* profileTemps = im.rois[0].HasOwnCorrection() ? working : slot.temperatures.get();
+    sdk.GetProfilePlot(engine, slot.profile.values, &slot.profile.count, profileTemps, &im.profileConfig);
+    for (int i = 0; i < kROISlotCount; ++i) {
+        CameraROISlot& roi = im.rois[i];
+        if (!roi.Enabled()) continue;
+        for (int p = 0; p < kProfileCharts; ++p) {
+            if (roi.ChartCounter(p) <= 0) continue;
+            ProfileResult& profile = slot.rois[i].profiles[p];
+            sdk.GetProfilePlot(engine, profile.values, &profile.count, ROITemperatures(slot, i), &roi.profileConfigs[p]);
+        }
+    }
+    for (int i = 0; i < kROISlotCount; ++i) {
+        CameraROISlot& roi = im.rois[i];
+        if (roi.Enabled() && roi.consumers.load() != 0) sdk.GetROIMask(engine, i, slot.rois[i].mask.get());
+    }
+}
+
+void ThermalCamera::UpdateLevels(FrameSlot& slot) {
+    ImageSettings& im = m_image;
+    LevelEdges edges = ComputeLevelEdges(slot.histogram1, m_width * m_height);
+    im.tracker.Push(edges.low, edges.high);
+    if (im.levelMode == 1) {
+        int a = m_roiMan ? m_roiMan->GetSelectedROI() : -1;
+        // Any index the manager hands over is checked: only an enabled slot 0..19 is followed.
+        if (a < 0 || a >= kROISlotCount || !im.rois[a].Enabled()) a = 0;
+        im.agc.roiIndex = a;
+        im.agc.low = slot.rois[a].stats.min;
+        im.agc.high = slot.rois[a].stats.max;
+    } else if (im.levelMode == 2) {
+        im.agc.low = im.tracker.smoothedLow;
+        im.agc.high = im.tracker.smoothedHigh;
+    }
+}

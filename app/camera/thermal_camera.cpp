@@ -1,0 +1,291 @@
+#include "app/camera/thermal_camera.h"
+
+#include "app/camera/camera_log.h"
+#include "app/camera/camera_texts.h"
+#include "app/foundation/data_loader.h"
+#include "app/foundation/environment.h"
+
+#include <cstring>
+
+namespace {
+
+HANDLE NewAutoResetEvent() { return CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+
+COleDateTime LocalNow() { return COleDateTime::GetCurrentTime(); }
+
+}  // namespace
+
+int FrameRateDivider(int choice) {
+    static const int kDividers[9] = {0, 1, 2, 3, 29, 59, 89, 119, 149};
+    return choice >= 1 && choice <= 9 ? kDividers[choice - 1] : 0;
+}
+
+bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height) {
+    switch (modelCode) {
+    case IRF_MODEL_ALDER: width = 384, height = 288; return true;
+    case IRF_MODEL_BIRCH: width = 640, height = 480; return true;
+    case IRF_MODEL_CEDAR: width = 1024, height = 768; return true;
+    default: return false;
+    }
+}
+
+ThermalCamera::ThermalCamera(CameraServices services)
+    : m_services(std::move(services)),
+      m_sdk(m_services.sdk ? m_services.sdk : &RealCameraSdk()),
+      m_settings(m_services.settings),
+      m_environment(m_services.environment ? m_services.environment : &EnvironmentMan::GetInstance()),
+      m_streamThread(L"*** ThermalCameraThread ***"),
+      m_recvThread(L"*** ThermalCameraRecvThread ***") {
+    if (!m_services.now) m_services.now = &LocalNow;
+    m_fileSource = m_services.fileSource ? std::move(m_services.fileSource) : MakeFileSource();
+    for (int i = 0; i < kAlarmCount; ++i) m_alarms[i].index = i;
+
+    for (int k = 0; k < 3; ++k) {
+        m_slots[k] = std::make_unique<FrameSlot>();
+        m_raw[k] = std::make_unique<uint16_t[]>(kRawCapacity);
+    }
+    for (halvex::HandleOwner* e : {&m_streamQuit, &m_streamConnect, &m_streamOpen, &m_streamProcess, &m_streamReset,
+                                   &m_streamResetDone, &m_recvQuit, &m_recvStart, &m_recvReset, &m_recvResetDone})
+        e->reset(NewAutoResetEvent());
+
+    ResetThermalData();
+    LoadPalettes();
+    m_outputPath = m_environment->GetOutputPath();
+    InitISPConfig();
+
+    m_streamThread.Run(this, &ThermalCamera::streamThreadProc);
+    m_recvThread.Run(this, &ThermalCamera::recvThreadProc);
+}
+
+ThermalCamera::~ThermalCamera() {
+    // The owner calls Release first; a camera destroyed without it must still not leave its threads waiting
+    // on events that are about to close.
+    if (m_streamThread.IsRunning() || m_recvThread.IsRunning()) Release();
+    if (m_contextsReady) DestroyISPConfig();
+}
+
+void ThermalCamera::SetLinks(IROISelection* roiMan, ICameraImageView* screenView, ICameraImageView* minimap,
+                             IHistoryList* history) {
+    m_roiMan = roiMan;
+    m_screenView = screenView;
+    m_minimap = minimap;
+    m_history = history;
+}
+
+void ThermalCamera::LoadPalettes() {
+    if (m_services.noPaletteModule) return;
+    HMODULE module = m_services.paletteModule ? m_services.paletteModule : GetModuleHandleW(nullptr);
+    if (LoadPaletteTable(module, m_image)) CameraLog(L"< ThermalCamera > read Palette data OK.");
+}
+
+void ThermalCamera::InitISPConfig() {
+    // The engine's count export may leave its argument alone: an unset count would be taken as a device list
+    // of any size.
+    int count = 0;
+    PXCORE_RESULT result = m_sdk->GetCLDeviceCounts(&count);
+    if (result != SUCCESS || count <= 0) {
+        CameraLog(L"< ThermalCamera > DeviceCount[%d] InitISPConfig End.", 0);
+        return;
+    }
+    m_devices = std::make_unique<__thermal_camera_isp_cl_device_information__[]>(size_t(count));
+    int listed = count;
+    m_sdk->GetCLDeviceInfoList(m_devices.get(), &listed);
+    m_deviceCount = count;
+    for (int i = 0; i < count; ++i) {
+        __thermal_camera_isp_cl_context_configuration__ context{};
+        context.platformType = m_devices[i].platformType;
+        context.deviceType = m_devices[i].deviceType;
+        const wchar_t* platform = PlatformTypeName(context.platformType);
+        const wchar_t* device = DeviceTypeName(context.deviceType);
+        if (m_sdk->InitOpenCLContext(&context) == SUCCESS)
+            CameraLog(L"< ThermalCamera > QVAPI_InitOpenCLConText OK. PlatformType[ %s ], DeviceType[ %s ]", platform,
+                      device);
+        else
+            CameraLog(L">> [E] < ThermalCamera > QVAPI_InitOpenCLConText Fail. PlatformType[ %s ], DeviceType[ %s ]",
+                      platform, device);
+    }
+    m_contextsReady = 1;
+}
+
+void ThermalCamera::DestroyISPConfig() {
+    CameraLog(L"< ThermalCamera > DestroyISPConfig Start.");
+    int count = 0;
+    m_sdk->GetCLDeviceCounts(&count);
+    if (count > m_deviceCount) count = m_deviceCount;
+    for (int i = 0; i < count; ++i) {
+        __thermal_camera_isp_cl_context_configuration__ context{};
+        context.platformType = m_devices[i].platformType;
+        context.deviceType = m_devices[i].deviceType;
+        const wchar_t* platform = PlatformTypeName(context.platformType);
+        const wchar_t* device = DeviceTypeName(context.deviceType);
+        if (m_sdk->DestroyOpenCLContext(&context) == SUCCESS)
+            CameraLog(L"< ThermalCamera > QVAPI_DestroyOpenCLContext Success. PlatformType[ %s ], DevciceType[ %s ]",
+                      platform, device);
+        else
+            CameraLog(L">> [E] < ThermalCamera > QVAPI_DetroyOpenCLContext Fail. PlatformType[ %s ], DevciceType[ %s ]",
+                      platform, device);
+    }
+    CameraLog(L"< ThermalCamera > DestroyISPConfig End.");
+}
+
+void ThermalCamera::ResetThermalData() {
+    CameraLog(L"< ThermalCamera > thermal data reset.");
+    m_slotIndex = 0;
+    m_rawIndex = 0;
+    if (!m_staging) m_staging = std::make_unique<uint8_t[]>(IRF_STAGING_BUFFER_SIZE);
+    std::memset(&m_cameraData, 0, sizeof(m_cameraData));
+    m_cameraData.stagingBuffer = m_staging.get();
+    m_cameraData.rawCapacity = kRawCapacity;
+    m_cameraData.rawBuffer = m_raw[0].get();
+    m_cameraData.slotIndex = -1;
+    m_securityMode = 0;
+    m_fileMode = 0;
+    m_published.store(nullptr);
+    m_latestRaw.store(nullptr);
+    for (auto& slot : m_slots) slot->Reset();
+    for (auto& raw : m_raw) std::memset(raw.get(), 0, kRawCapacity * sizeof(uint16_t));
+    ScopedLock guard(m_configLock);
+    m_image.Reset();
+}
+
+CString ThermalCamera::LockedCopy(const CString& text) const {
+    ScopedLock guard(m_textLock);
+    return text;
+}
+
+CString ThermalCamera::GetConnectAddress() const { return LockedCopy(m_connectAddress); }
+CString ThermalCamera::GetOutputPath() const { return LockedCopy(m_outputPath); }
+CString ThermalCamera::GetMacAddress() const { return LockedCopy(m_macAddress); }
+CString ThermalCamera::GetFirmwareVersion() const { return LockedCopy(m_firmwareVersion); }
+CString ThermalCamera::GetIPAddress() const { return LockedCopy(m_ipAddress); }
+
+int ThermalCamera::FindROIByName(const CString& name) const {
+    for (int i = 0; i < kROISlotCount; ++i)
+        if (m_image.rois[i].record.name == name) return i;
+    return 0;
+}
+
+int ThermalCamera::SendCommand(int command) {
+    if (!m_sourceOpen) return 0;
+    IRF_STATUS status = IRF_HANDLE_ERROR;
+    bool sent = Send([&] { status = m_sdk->SendCommand(m_handle, &m_context, eIR_COMMAND_TYPE(command)); });
+    if (sent && status == IRF_NO_ERROR) {
+        CameraLog(L"< ThermalCamera > send command to camera OK. COMMAND[%d]", command);
+        return 1;
+    }
+    CameraLog(L">> [E] < ThermalCamera > send command to camera fail. COMMAND[%d]", command);
+    return 0;
+}
+
+void ThermalCamera::StartStreaming() {
+    if (!m_sourceOpen) return;
+    if (!m_fileMode) {
+        SendCommand(_IRF_STREAM_START);
+        SetEvent(m_recvStart.get());
+    }
+    SetEvent(m_streamProcess.get());
+}
+
+void ThermalCamera::SetFrameRate(int choice) {
+    if (!m_sourceOpen) return;
+    StartStreaming();
+    const uint16_t divider = uint16_t(FrameRateDivider(choice));
+    Send([&] { m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_FRAME_DIVIDER, divider, 0, 0, 0); });
+}
+
+void ThermalCamera::Post(int event, LPARAM lParam) {
+    // With no owner a post would go to this thread's own queue, which the camera threads never read.
+    HWND owner = m_owner.load();
+    if (!owner) return;
+    PostMessageW(owner, WM_CAMERA_EVENT, WPARAM(INT_PTR(event)), lParam);
+}
+
+int ThermalCamera::streamThreadProc(void*) {
+    HANDLE events[5] = {m_streamQuit.get(), m_streamConnect.get(), m_streamOpen.get(), m_streamProcess.get(),
+                        m_streamReset.get()};
+    DWORD timeout = INFINITE;
+    for (;;) {
+        DWORD result = WaitForMultipleObjects(5, events, FALSE, timeout);
+        switch (result) {
+        case WAIT_OBJECT_0: return 0;
+        case WAIT_OBJECT_0 + 1:
+            ConnectSequence();
+            timeout = INFINITE;
+            break;
+        case WAIT_OBJECT_0 + 2:
+            OpenSequence();
+            timeout = INFINITE;
+            break;
+        case WAIT_OBJECT_0 + 3:
+        case WAIT_TIMEOUT:
+            ProcessFrame();
+            if (!m_fileMode)
+                timeout = 5;
+            else
+                timeout = m_sourceOpen ? 2 : INFINITE;
+            break;
+        case WAIT_OBJECT_0 + 4:
+            CameraLog(L"< ThermalCamera > streamThreadProc reset.");
+            SetEvent(m_streamResetDone.get());
+            timeout = INFINITE;
+            break;
+        default:
+            // A failed wait would return at once again and again.
+            Sleep(10);
+            break;
+        }
+    }
+}
+
+int ThermalCamera::recvThreadProc(void*) {
+    HANDLE events[3] = {m_recvQuit.get(), m_recvStart.get(), m_recvReset.get()};
+    DWORD timeout = INFINITE;
+    for (;;) {
+        DWORD result = WaitForMultipleObjects(3, events, FALSE, timeout);
+        switch (result) {
+        case WAIT_OBJECT_0: return 0;
+        case WAIT_OBJECT_0 + 2:
+            CameraLog(L"< ThermalCamera > recvThreadProc reset.");
+            SetEvent(m_recvResetDone.get());
+            timeout = INFINITE;
+            break;
+        case WAIT_OBJECT_0 + 1:
+            timeout = 10;
+            [[fallthrough]];
+        case WAIT_TIMEOUT:
+            if (!ReceivePass()) timeout = INFINITE;
+            break;
+        default:
+            Sleep(10);
+            break;
+        }
+    }
+}
+
+bool ThermalCamera::ReceivePass() {
+    bool ok = true;
+    if (!m_fileMode) {
+        uint16_t* buffer = m_raw[m_rawIndex].get();
+        m_cameraData.rawBuffer = buffer;
+        const uint32_t closes = m_closeCount;
+        IRF_STATUS status = m_sdk->GetIRImages(m_handle, &m_context, &m_cameraData);
+        if (status == IRF_NO_ERROR) {
+            // Answers to the commands sent while streaming (ACK, data block, system data) arrive here too; only
+            // a frame fills the buffer.
+            if (m_cameraData.lastKind == IRF_KIND_IR_DATA) {
+                m_rawIndex = (m_rawIndex + 1) % 3;
+                m_latestRaw.store(buffer, std::memory_order_release);
+            }
+        } else {
+            CameraLog(L">> [E] < ThermalCamera > getIRImages fail. CODE[%d], MSG[%s]", int(status),
+                      ::SdkStatusText(status));
+            // Close shuts the socket down to end a blocked receive: that failure is its own doing.
+            if (!m_closing && closes == m_closeCount) Post(kCameraReceiveFailed, 0);
+            m_sourceOpen = 0;
+            ok = false;
+        }
+    }
+    m_receivedRate.Tick();
+    ++m_receivePasses;
+    return ok;
+}

@@ -1,0 +1,279 @@
+#pragma once
+// ThermalCamera: the application's one camera source, a live camera or a recorded .qtf file. It owns
+// everything a frame passes through from the camera to the views, runs two threads of its own (the receive
+// thread pulls raw frames, the stream thread connects, opens files and runs the frame pipeline) and reports
+// to its owner window only by posted messages.
+//
+// The families live one a file:
+//   thermal_camera.cpp   construction, threads, receive pass, reset, commands, frame rate, compute contexts
+//   connection.cpp       connect request and sequence, file open, set-up, Close and Release
+//   frame_pipeline.cpp   ProcessFrame and the automatic levels
+//   roi_apply.cpp        ApplyROI, ApplyIsotherm, unit conversions, the settings store's view of the camera
+//   chart_feeds.cpp      the time-plot feeds
+//   frame_records.cpp    frame slots, ROI slots, image settings, palette loading
+//   camera_texts.cpp     status and error texts
+//   camera_sdk.cpp       the table of SDK exports
+// Winsock before windows.h.
+#include <winsock2.h>
+
+#include "app/camera/camera_links.h"
+#include "app/camera/camera_sdk.h"
+#include "app/camera/chart_feeds.h"
+#include "app/camera/file_source.h"
+#include "app/camera/frame_records.h"
+#include "app/foundation/fps_calc.h"
+#include "app/foundation/thread_ex.h"
+#include "common/owned.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DataLoader;
+class EnvironmentMan;
+namespace Json {
+class Value;
+}
+
+// Messages to the owner window.
+constexpr UINT WM_CAMERA_EVENT = WM_USER + 1;
+constexpr UINT WM_ROI_COMMAND = WM_USER + 2;
+constexpr UINT WM_ALARM_SOUND_EVENT = WM_APP + 1;  // + alarm index
+
+// wParam of WM_CAMERA_EVENT.
+enum CameraEvent : int {
+    kCameraFramePublished = 3,
+    kCameraAlarmRaised = 4,    // lParam alarm index
+    kCameraAlarmCleared = 5,   // lParam alarm index
+    kCameraConnectResult = 6,  // lParam 1 or the failing status
+    kCameraFileOpenResult = 7, // lParam 1 or the failing status
+    kCameraFileReadFailed = 8,
+    kCameraReceiveFailed = -100,
+};
+
+// The divider of camera message 10 / 2561 for a frame-rate choice 1..9; 0 for any other.
+int FrameRateDivider(int choice);
+
+// The sensor size of a model code; false for an unknown code.
+bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height);
+
+// What a camera is built with; every member left empty means the real thing.
+struct CameraServices {
+    const CameraSdk* sdk = nullptr;
+    DataLoader* settings = nullptr;        // DataLoader::GetInstance()
+    EnvironmentMan* environment = nullptr; // EnvironmentMan::GetInstance()
+    // The module carrying the palette table resource; the executable when null.
+    HMODULE paletteModule = nullptr;
+    bool noPaletteModule = false;          // load no palettes at all
+    // Local time now, for the live chart samples.
+    std::function<COleDateTime()> now;
+    std::unique_ptr<FileSource> fileSource;  // MakeFileSource()
+    // How long Close and Release wait for a thread's answer before they shut the camera socket down, and
+    // again after that.
+    DWORD threadAnswerMs = 2500;
+};
+
+class ThermalCamera : public CameraSettingsTarget {
+public:
+    explicit ThermalCamera(CameraServices services = {});
+    ~ThermalCamera() override;
+    ThermalCamera(const ThermalCamera&) = delete;
+    ThermalCamera& operator=(const ThermalCamera&) = delete;
+
+    // ---- Links, set by the owner after construction.
+    void SetOwner(HWND owner) { m_owner = owner; }
+    HWND GetOwner() const { return m_owner; }
+    void SetLinks(IROISelection* roiMan, ICameraImageView* screenView, ICameraImageView* minimap,
+                  IHistoryList* history);
+    void SetHooks(CameraHooks* hooks) { m_hooks = hooks ? hooks : &m_noHooks; }
+    // Swaps the SDK table (tests); never while a source is open.
+    void SetSdk(const CameraSdk* sdk) { m_sdk = sdk ? sdk : &RealCameraSdk(); }
+    const CameraSdk& Sdk() const { return *m_sdk; }
+
+    // ---- Owner operations.
+    void ResetThermalData();
+    CString GetConnectAddress() const;
+    CString GetOutputPath() const;
+    CString GetMacAddress() const;
+    CString GetFirmwareVersion() const;
+    CString GetIPAddress() const;
+    int FindROIByName(const CString& name) const;
+    int SendCommand(int command);
+    void SetFrameRate(int choice);
+    // The owner's start of streaming after a successful connect or open: SetFrameRate without its message.
+    void StartStreaming();
+
+    // ---- Connect, open, close (connection.cpp).
+    void RequestConnect(const CString& address, int port);
+    // The owner's file-dialog worker: file mode 1, the path, the open-file event.
+    void RequestOpenFile(const CString& path);
+    void Close();
+    void Release();
+
+    // ---- ROIs and isotherms (roi_apply.cpp). Indexes outside 0..19 and 0..3 are ignored.
+    void ApplyROI(int n, int save);
+    void ApplyIsotherm(int n, int save);
+    // Palette p (0..12) and direction to the engine; for a live camera also GENERAL / PALETTE.
+    void ApplyPalette(int palette, int reversed, int save);
+    float ConvertTemperature(float value, int toDisplay) const;
+    float ConvertTemperatureDelta(float value, int toDisplay) const;
+    // Held by the stream thread around the engine work of a frame and by every change of the engine's ROIs,
+    // isotherms and palette, so that a frame never mixes two configurations. A caller that writes several
+    // slot fields before ApplyROI may hold it too.
+    CSection& ConfigLock() { return m_configLock; }
+
+    // ---- Chart feeds (chart_feeds.cpp).
+    void AddChartFeed(HWND chart, const std::vector<int>& rois);
+    ChartFeedPtr FindChartFeed(HWND chart);
+    void DisableChartFeed(HWND chart);
+    size_t ChartFeedCount();
+
+    // ---- Steps of the two threads, callable directly by tests.
+    // false when reception failed and stopped.
+    bool ReceivePass();
+    void ProcessFrame();
+    void FeedCharts();
+
+    // ---- CameraSettingsTarget: what the settings store reads into.
+    int GetGeneral(GeneralKey key) const override;
+    void SetGeneral(GeneralKey key, int value) override;
+    IsothermRecord& GetIsotherm(int index) override;
+    ROISlot& GetROISlot(int index) override;
+    AlarmSlot& GetAlarmSlot(int index) override;
+
+    // ---- Fields the owner, views and writers read.
+    std::atomic<int> m_fileMode{0};
+    std::atomic<int> m_sourceOpen{0};
+    std::atomic<int> m_streaming{0};
+    std::atomic<int> m_securityMode{0};
+    std::atomic<int> m_contextsReady{0};
+
+    IRF_IR_CAM_DATA_T m_cameraData{};
+    EngineInitialConfig m_initConfig{};
+    std::atomic<QVAPI_OBJECT> m_engine{nullptr};
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+
+    std::atomic<FrameSlot*> m_published{nullptr};
+    std::atomic<uint16_t*> m_latestRaw{nullptr};
+    int m_rawIndex = 0;
+    int m_slotIndex = 0;
+
+    ImageSettings m_image;
+    FPSCalc m_receivedRate;
+    FPSCalc m_processedRate;
+    AlarmSlot m_alarms[kAlarmCount];
+    // Digital outputs: bit 2n alarm n asks for output 1, bit 2n + 1 for output 2.
+    std::atomic<uint32_t> m_digitalRequest{0};
+    std::atomic<int> m_digitalOut1{0};
+    std::atomic<int> m_digitalOut2{0};
+    // Passes of each kind, for tests and the benchmark.
+    std::atomic<uint64_t> m_receivePasses{0};
+    std::atomic<uint64_t> m_processedFrames{0};
+
+    FrameSlot& Slot(int k) { return *m_slots[k]; }
+    uint16_t* RawBuffer(int i) { return m_raw[i].get(); }
+    CameraROISlot& ROI(int n) { return m_image.rois[n]; }
+    SOCKET ConnectionHandle() const { return m_handle; }
+    FileSource& File() { return *m_fileSource; }
+    IROISelection* RoiSelection() const { return m_roiMan; }
+    IHistoryList* History() const { return m_history; }
+    CThreadEx<ThermalCamera>& StreamThread() { return m_streamThread; }
+    CThreadEx<ThermalCamera>& ReceiveThread() { return m_recvThread; }
+    // Signals of the two threads (owner-side starts of streaming and tests).
+    void SignalReceiveStart() { SetEvent(m_recvStart.get()); }
+    void SignalProcess() { SetEvent(m_streamProcess.get()); }
+
+private:
+    friend class ThermalCameraTestAccess;
+
+    int streamThreadProc(void* param);
+    int recvThreadProc(void* param);
+    void InitISPConfig();
+    void DestroyISPConfig();
+    void LoadPalettes();
+
+    // connection.cpp
+    void ConnectSequence();
+    void Disconnect();
+    void OpenSequence();
+    int SetUp();
+    void ReadRanges();
+    bool WaitThreadReset(CThreadEx<ThermalCamera>& thread, HANDLE reset, HANDLE done, const wchar_t* name);
+    void SwitchOutputsOff();
+    void QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name);
+
+    // frame_pipeline.cpp
+    bool TakeRawFrame();
+    void RunEngine(FrameSlot& slot);
+    void UpdateLevels(FrameSlot& slot);
+
+    // SDK sends of one connection go through here, one at a time; false (nothing sent) without a socket.
+    template <class Call>
+    bool Send(Call call);
+    void Post(int event, LPARAM lParam);
+    // The identity texts are written by the stream thread while the owner reads them.
+    CString LockedCopy(const CString& text) const;
+    void WriteCameraSettings(const std::function<void(Json::Value& camera)>& write);
+    const float* ROITemperatures(FrameSlot& slot, int i);
+
+    CameraServices m_services;
+    const CameraSdk* m_sdk;
+    DataLoader* m_settings;
+    EnvironmentMan* m_environment;
+    CameraHooks m_noHooks;
+    CameraHooks* m_hooks = &m_noHooks;
+
+    std::atomic<HWND> m_owner{nullptr};
+    IROISelection* m_roiMan = nullptr;
+    ICameraImageView* m_screenView = nullptr;
+    ICameraImageView* m_minimap = nullptr;
+    IHistoryList* m_history = nullptr;
+
+    mutable CSection m_textLock;
+    CString m_connectAddress;
+    CString m_filePath;
+    int m_port = 0;
+    CString m_macAddress;
+    CString m_firmwareVersion;
+    CString m_ipAddress;
+    CString m_outputPath;
+    std::unique_ptr<__thermal_camera_isp_cl_device_information__[]> m_devices;
+    int m_deviceCount = 0;
+
+    // The connection. Sends hold m_connectionLock; the blocking receive does not.
+    CSection m_connectionLock;
+    SOCKET m_handle = INVALID_SOCKET;
+    HANDLE m_context = nullptr;
+    // The socket as other threads may shut it down to end a blocked receive.
+    std::atomic<SOCKET> m_liveSocket{INVALID_SOCKET};
+    std::atomic<int> m_closing{0};
+    // Counts Close calls: a connect that Close gave up waiting for is dropped when it ends.
+    std::atomic<uint32_t> m_closeCount{0};
+
+    CSection m_configLock;
+
+    FrameBuffer<uint16_t> m_raw[3];
+    std::unique_ptr<FrameSlot> m_slots[3];
+    FrameBuffer<uint8_t> m_staging;
+
+    std::unique_ptr<FileSource> m_fileSource;
+
+    CSection m_chartLock;
+    ChartFeedMap m_charts;
+
+    halvex::HandleOwner m_streamQuit, m_streamConnect, m_streamOpen, m_streamProcess, m_streamReset, m_streamResetDone;
+    halvex::HandleOwner m_recvQuit, m_recvStart, m_recvReset, m_recvResetDone;
+    CThreadEx<ThermalCamera> m_streamThread;
+    CThreadEx<ThermalCamera> m_recvThread;
+};
+
+template <class Call>
+bool ThermalCamera::Send(Call call) {
+    ScopedLock guard(m_connectionLock);
+    // Without a socket nothing would reach the wire, and the sender would still start a keep-alive timer
+    // that no disconnect ever deletes.
+    if (m_handle == INVALID_SOCKET) return false;
+    call();
+    return true;
+}

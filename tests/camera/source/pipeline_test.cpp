@@ -1,0 +1,261 @@
+// ProcessFrame on known frames, its call order, the automatic levels and file playback.
+#include "camera_env.h"
+#include "common/le_bytes.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using fakesdk::Calls;
+using fakesdk::S;
+
+struct FakeView : ICameraImageView {
+    void SetImageData(const uint8_t* image) override { data = image; }
+    HWND GetViewWindow() const override { return nullptr; }
+    const uint8_t* data = nullptr;
+};
+
+struct Selection : IROISelection {
+    int GetSelectedROI() const override { return selected; }
+    int selected = -1;
+};
+
+class Pipeline : public CameraTest {
+protected:
+    // A horizontal ramp over the raw range, frame number n.
+    void PutRamp(uint32_t n) {
+        uint16_t* raw = cam.RawBuffer(0);
+        const uint32_t w = cam.m_width, h = cam.m_height;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = uint16_t(2000 + x * 12000 / w);
+        halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(w) * h + 146), n);
+        cam.m_latestRaw.store(raw);
+    }
+};
+
+TEST_F(Pipeline, NothingHappensBeforeTheFirstFrame) {
+    ASSERT_EQ(Connect(), 1);
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    owner.Pump();
+    EXPECT_TRUE(owner.Events(kCameraFramePublished).empty());
+    EXPECT_EQ(cam.m_published.load(), nullptr);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
+    ASSERT_EQ(Connect(), 1);
+    FakeView view, minimap;
+    cam.SetLinks(nullptr, &view, &minimap, nullptr);
+    PutRamp(7);
+    const uint64_t processed = cam.m_processedFrames;
+    cam.ProcessFrame();
+    FrameSlot& slot = cam.Slot(0);
+    EXPECT_EQ(cam.m_published.load(), &slot);
+    EXPECT_EQ(slot.frameNumber, 7u);
+    EXPECT_EQ(view.data, slot.display.get());
+    EXPECT_EQ(minimap.data, slot.display.get());
+    EXPECT_EQ(cam.m_streaming.load(), 1);
+    EXPECT_EQ(cam.m_processedFrames - processed, 1u);
+
+    // Raw 2000 + 12000 x / w is -20 + 140 x / w degrees in range 0.
+    EXPECT_NEAR(slot.temperatures[0], -20.0f, 0.01f);
+    EXPECT_NEAR(slot.temperatures[192], 50.0f, 0.05f);
+    const EngineROIStatistics& stats = slot.rois[0].stats;
+    EXPECT_NEAR(stats.min, -20.0f, 0.01f);
+    EXPECT_NEAR(stats.max, -20.0f + 140.0f * 383 / 384, 0.05f);
+    EXPECT_EQ(stats.count, 384 * 288);
+
+    // The same steps on an engine object of our own give the same display image.
+    EngineInitialConfig config = cam.m_initConfig;
+    __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
+    QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(0).record.config, 0), SUCCESS);
+    ASSERT_EQ(QVAPI_SetPalette(engine, &cam.m_image.palette), SUCCESS);
+    std::vector<float> temps(384 * 288);
+    std::vector<uint8_t> grey(384 * 288), palette(384 * 288 * 4), display(384 * 288 * 4);
+    float levels[257];
+    QVAPI_Raw2Temp(engine, temps.data(), cam.RawBuffer(0), 0);
+    EXPECT_EQ(std::memcmp(temps.data(), slot.temperatures.get(), temps.size() * 4), 0);
+    __thermal_camera_isp_sdk_agc_config_param__ agc = cam.m_image.agc;
+    QVAPI_GetGreyImage(engine, grey.data(), levels, temps.data(), &agc);
+    QVAPI_GetPalettedImage(engine, palette.data(), grey.data());
+    QVAPI_GetIsoImage_v2(engine, display.data(), palette.data(), grey.data(), levels, temps.data());
+    EXPECT_EQ(std::memcmp(grey.data(), slot.grey.get(), grey.size()), 0);
+    EXPECT_EQ(std::memcmp(display.data(), slot.display.get(), display.size()), 0);
+    QVAPI_DeleteObject(engine);
+
+    // The same raw frame again goes into the next slot and is announced again.
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1));
+    owner.Pump();
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);
+    EXPECT_EQ(owner.Events(kCameraFramePublished)[0].lParam, 0);
+}
+
+TEST_F(Pipeline, EngineCallsFollowTheSettings) {
+    ASSERT_EQ(Connect(), 1);
+    S().roiOfBuffer = [this](const float* p) {
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < kROISlotCount; ++i)
+                if (cam.Slot(k).rois[i].temperatures.get() == p) return i;
+        return -1;
+    };
+    auto roi = [&](int n, uint32_t type, int x, int y, int w, int h) {
+        EngineROIConfig& c = cam.ROI(n).record.config;
+        c.enabled = 1;
+        c.type = type;
+        c.x = x, c.y = y, c.width = w, c.height = h;
+        cam.ApplyROI(n, 0);
+    };
+    PutRamp(1);
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    // Whole-image histograms for the levels and the panel, then ROI 0's own (the set-up marks it shown).
+    const std::vector<std::string> baseline = {
+        "Raw2Temp(0)",       "GetROIStats(0)",   "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(0)", "GetGreyImage(0)",
+        "GetPalettedImage",  "GetIsoImage_v2",   "GetProfilePlot(0)", "GetROIMask(0)"};
+    EXPECT_EQ(Calls(), baseline);
+
+    roi(3, 2, 10, 10, 20, 20);
+    cam.ROI(3).ownCorrection = 1;
+    cam.ROI(3).correction.emissivity = 0.9f;
+    roi(4, 0, 5, 5, 1, 1);
+    cam.ROI(4).ownCorrection = 1;  // values still the defaults: not a correction of its own
+    cam.ROI(4).SetConsumer(1, true);
+    roi(5, 2, 0, 0, 50, 50);
+    cam.ROI(5).histogramFlag = 1;
+    cam.ROI(3).RaiseChart(2);
+    cam.ROI(0).consumers = 0;
+    cam.m_image.mirror = 1;
+    cam.m_image.boxBlur = 3;
+    cam.m_image.sharpening = 1;
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    const std::vector<std::string> heavy = {
+        "MirrorFlip(1,0)", "Raw2Temp(0)", "TempCorr2(3)", "BoxBlur(3)", "SharpeningFilter",
+        "GetROIStats(0)", "GetROIStats(3)", "GetROIStats(4)", "GetROIStats(5)",
+        "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(5)",
+        "GetGreyImage(0)", "GetPalettedImage", "GetIsoImage_v2",
+        "GetProfilePlot(0)", "GetProfilePlot(3)", "GetROIMask(4)"};
+    EXPECT_EQ(Calls(), heavy);
+    // A spot has no spread.
+    EXPECT_EQ(cam.m_published.load()->rois[4].stats.stdDev, 0.0f);
+    // ROI 4's correction is the calibration's: it is measured on the whole image's temperatures.
+    EXPECT_FLOAT_EQ(cam.m_published.load()->rois[4].stats.mean, cam.m_published.load()->rois[0].temperatures[5 * 384 + 5]);
+    cam.ROI(3).ReleaseChart(2);
+}
+
+TEST(Levels, EdgesOfSyntheticHistograms) {
+    struct Case {
+        const char* name;
+        uint32_t pixels;
+        std::vector<std::pair<int, int32_t>> bins;  // bin, count
+        float low, high;
+    };
+    // Edges are the bin numbers: the level is the bin's own edge.
+    const Case cases[] = {
+        {"all below the minimum count", 384 * 288, {{3, 10}, {200, 10}}, -1.5f, 1.5f},
+        {"two bins", 384 * 288, {{3, 1200}, {200, 1200}}, 1.5f, 201.5f},
+        {"sum reaches the threshold", 384 * 288, {{3, 1104}, {4, 11}, {250, 1105}}, 2.5f, 251.5f},
+        {"a bin below the minimum is skipped", 640 * 480, {{5, 3071}, {6, 29}, {7, 30}}, 5.5f, 6.5f},
+        {"1024 x 768", 1024 * 768, {{0, 7863}, {1, 78}, {255, 7864}}, -0.5f, 256.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistogramResult h;
+        for (int i = 0; i <= 256; ++i) h.edges[i] = float(i);
+        for (auto [bin, count] : c.bins) h.counts[bin] = count;
+        LevelEdges e = ComputeLevelEdges(h, c.pixels);
+        EXPECT_FLOAT_EQ(e.low, c.low);
+        EXPECT_FLOAT_EQ(e.high, c.high);
+    }
+}
+
+TEST(Levels, TrackerSmoothsTheLastTen) {
+    LevelTracker t;
+    t.Push(10.0f, 20.0f);
+    EXPECT_FLOAT_EQ(t.smoothedLow, 10.0f);
+    EXPECT_FLOAT_EQ(t.smoothedHigh, 20.0f);
+    t.Push(20.0f, 40.0f);
+    EXPECT_FLOAT_EQ(t.smoothedLow, 10.0f * 0.4f + 15.0f * 0.6f);
+    EXPECT_FLOAT_EQ(t.smoothedHigh, 20.0f * 0.4f + 30.0f * 0.6f);
+    for (int i = 0; i < 9; ++i) t.Push(0.0f, 0.0f);
+    // Eleven pushes: the first has left the ring, the second is still in it.
+    EXPECT_EQ(t.count, 10);
+    EXPECT_FLOAT_EQ(t.sumLow, 20.0f);
+    EXPECT_EQ(t.position, 1);
+}
+
+TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
+    ASSERT_EQ(Connect(), 1);
+    Selection selection;
+    cam.SetLinks(&selection, nullptr, nullptr, nullptr);
+    EngineROIConfig& c = cam.ROI(2).record.config;
+    c.enabled = 1, c.type = 2, c.x = 300, c.y = 0, c.width = 20, c.height = 20;
+    cam.ApplyROI(2, 0);
+    PutRamp(1);
+    const struct { int selected; int expectIndex; } follow[] = {{-1, 0}, {25, 0}, {7, 0}, {2, 2}};
+    cam.m_image.levelMode = 1;
+    for (const auto& f : follow) {
+        SCOPED_TRACE(f.selected);
+        selection.selected = f.selected;
+        cam.ProcessFrame();
+        const FrameSlot& slot = *cam.m_published.load();
+        EXPECT_EQ(cam.m_image.agc.roiIndex, f.expectIndex);
+        EXPECT_FLOAT_EQ(cam.m_image.agc.low, slot.rois[f.expectIndex].stats.min);
+        EXPECT_FLOAT_EQ(cam.m_image.agc.high, slot.rois[f.expectIndex].stats.max);
+    }
+    cam.m_image.levelMode = 2;
+    cam.ProcessFrame();
+    EXPECT_FLOAT_EQ(cam.m_image.agc.low, cam.m_image.tracker.smoothedLow);
+
+    cam.m_image.levelMode = 3;
+    cam.m_image.agc.low = 1.0f, cam.m_image.agc.high = 2.0f;
+    cam.m_image.histogram1Config.min = -5.0f, cam.m_image.histogram1Config.max = 5.0f;
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_image.agc.low, 1.0f);
+    EXPECT_EQ(cam.m_image.agc.high, 2.0f);
+    EXPECT_EQ(cam.m_image.histogram1Config.min, -5.0f);
+    EXPECT_EQ(cam.m_image.histogram2Config.max, 5.0f);
+}
+
+TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {
+    fakesdk::SetRangeMask(0);
+    ASSERT_EQ(Connect(), 1);
+    fakesdk::ClearCalls();
+    PutRawFrame(5000, 3);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load(), &cam.Slot(0));
+    EXPECT_EQ(cam.Slot(0).frameNumber, 3u);
+    EXPECT_EQ(cam.Slot(0).display[100], 0);
+    EXPECT_TRUE(Calls().empty());
+    owner.Pump();
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1u);
+}
+
+TEST_F(Pipeline, FilePlaybackPublishesReadsAndStopsOnAFailure) {
+    FakeFile& file = CameraEnv::File();
+    file.reads = {IRF_NO_ERROR, IRF_END_OF_STREAM, FileSource::kNothingRead, IRF_FILE_READ_ERROR};
+    ASSERT_EQ(OpenFile(), 1);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load()->frameNumber, 1u);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load()->frameNumber, 2u) << "the file's last frame is shown";
+    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1));
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1)) << "a cursor outside the file reads nothing";
+    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_TRUE(LogCapture::Has(L">> [E] < ThermalCamera > irfile read fail. err: -4, msg: QTF File Read Error."));
+    owner.Pump();
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);
+    EXPECT_EQ(owner.Events(kCameraFileReadFailed).size(), 1u);
+    cam.Close();
+    EXPECT_EQ(file.closes, 1);
+}
+
+}  // namespace
