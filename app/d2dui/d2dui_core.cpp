@@ -1,0 +1,123 @@
+#include "app/d2dui/d2dui_core.h"
+
+D2DUICore::~D2DUICore() {
+    bitmaps_.clear();
+    offscreenTarget.reset();
+    windowTarget.reset();
+}
+
+void D2DUICore::CreateRenderTargets(CWnd* window) {
+    if (!window || !window->m_hWnd) return;
+    D2DManager& manager = D2DManager::GetInstance();
+    d2dFactory = manager.d2dFactory.get();
+    writeFactory = manager.writeFactory.get();
+    wicFactory = manager.wicFactory.get();
+    hostWindow_ = window->m_hWnd;
+    if (!d2dFactory) return;
+    CRect client;
+    ::GetClientRect(hostWindow_, &client);
+    D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
+        96.0f, 96.0f);
+    HRESULT hr = d2dFactory->CreateHwndRenderTarget(
+        props,
+        D2D1::HwndRenderTargetProperties(hostWindow_, D2D1::SizeU(client.Width(), client.Height()),
+                                         D2D1_PRESENT_OPTIONS_IMMEDIATELY),
+        windowTarget.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"UseEnableD2D CreateHwndRenderTarget", hr);
+        return;
+    }
+    MakeOffscreenTarget();
+}
+
+HRESULT D2DUICore::MakeOffscreenTarget() {
+    offscreenTarget.reset();
+    HRESULT hr = windowTarget->CreateCompatibleRenderTarget(offscreenTarget.receive());
+    if (FAILED(hr)) LogD2DFailure(L"UseEnableD2D CreateCompatibleRenderTarget", hr);
+    return hr;
+}
+
+ID2D1Bitmap* D2DUICore::GetBitmap(UINT pngId) {
+    auto found = bitmaps_.find(pngId);
+    if (found != bitmaps_.end()) return found->second.get();
+    ComPtr<ID2D1Bitmap>& entry = bitmaps_[pngId];
+    LoadPngResource(pngId, entry.receive());
+    return entry.get();
+}
+
+HRESULT D2DUICore::LoadPngResource(UINT pngId, ID2D1Bitmap** bitmap) {
+    *bitmap = nullptr;
+    HINSTANCE module = AfxGetResourceHandle();
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(pngId), L"PNG");
+    if (!found) return S_FALSE;
+    HGLOBAL loaded = LoadResource(module, found);
+    if (!loaded) return S_FALSE;
+    const void* bytes = LockResource(loaded);
+    DWORD size = SizeofResource(module, found);
+    if (!wicFactory || !offscreenTarget || !bytes) return E_POINTER;
+
+    ComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.receive());
+    if (FAILED(hr)) return LogD2DFailure(L"CreateStreamOnHGlobal", hr), hr;
+    ULONG written = 0;
+    hr = stream->Write(bytes, size, &written);
+    if (FAILED(hr)) return LogD2DFailure(L"IStream Write", hr), hr;
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ComPtr<IWICBitmapDecoder> decoder;
+    hr = wicFactory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.receive());
+    if (FAILED(hr)) return LogD2DFailure(L"CreateDecoderFromStream", hr), hr;
+    return D2DManager::GetInstance().BitmapFromDecoder(decoder.get(), offscreenTarget.get(), bitmap,
+                                                      L"IWICBitmapFrameDecode GetFrame");
+}
+
+void D2DUICore::ResizeTargets(UINT width, UINT height) {
+    if (windowTarget) windowTarget->Resize(D2D1::SizeU(width, height));
+}
+
+bool D2DUICore::PrepareFrame() {
+    // A lost device left no targets: make them again for this paint.
+    if (!windowTarget && hostWindow_ && ::IsWindow(hostWindow_)) {
+        CWnd* window = CWnd::FromHandle(hostWindow_);
+        CreateRenderTargets(window);
+    }
+    if (!windowTarget) return false;
+    if (offscreenTarget) {
+        D2D1_SIZE_F windowSize = windowTarget->GetSize();
+        D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
+        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height) offscreenTarget.reset();
+    }
+    // Made whenever it is missing, so one failed re-creation does not blank the window for good.
+    if (!offscreenTarget && FAILED(MakeOffscreenTarget())) return false;
+    return true;
+}
+
+void D2DUICore::PresentFrame(HRESULT offscreenResult) {
+    HRESULT hr = offscreenResult;
+    if (SUCCEEDED(hr)) {
+        ComPtr<ID2D1Bitmap> frame;
+        offscreenTarget->GetBitmap(frame.receive());
+        CRect client;
+        ::GetClientRect(hostWindow_, &client);
+        windowTarget->BeginDraw();
+        windowTarget->Clear(D2D1::ColorF(0, 0, 0, 1));
+        windowTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+        if (frame)
+            windowTarget->DrawBitmap(frame.get(),
+                                     D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
+                                                 static_cast<float>(client.right), static_cast<float>(client.bottom)),
+                                     1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        hr = windowTarget->EndDraw();
+    }
+    if (hr == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) DropTargets();
+}
+
+void D2DUICore::DropTargets() {
+    for (auto& [id, bitmap] : bitmaps_)
+        if (bitmap) retired_.push_back(std::move(bitmap));
+    bitmaps_.clear();
+    offscreenTarget.reset();
+    windowTarget.reset();
+    OnDeviceLost();
+}

@@ -1,0 +1,96 @@
+#include "app/d2dui/d2dui_core.h"
+#include "d2dui_fixture.h"
+#include "mfc/controls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A bare host: a child view that paints one colour through the paint protocol.
+struct Host : CStatic, D2DUICore {
+    D2D1_COLOR_F fill = D2D1::ColorF(0.2f, 0.4f, 0.6f, 1.0f);
+    int paints = 0;
+    void OnPaint() override {
+        CPaintDC dc(m_hWnd);
+        PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+            ++paints;
+            t->BeginDraw();
+            t->Clear(fill);
+            return t->EndDraw();
+        });
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnSize(UINT, int cx, int cy) override { ResizeTargets(cx, cy); }
+};
+
+struct Parent : CWnd {
+    BOOL Make() { return CreateEx(0, nullptr, L"host", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0); }
+};
+
+class CoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.Make());
+        // Shown without activation: a hidden window is never painted.
+        parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_TRUE(host.Create(L"", WS_VISIBLE, CRect(0, 0, 200, 100), &parent));
+        host.CreateRenderTargets(&host);
+        ASSERT_TRUE(host.windowTarget);
+        ASSERT_TRUE(host.offscreenTarget);
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+    Parent parent;
+    Host host;
+};
+
+TEST_F(CoreTest, PngResourcesLoadOnceAndMissingOnesStayMissing) {
+    ID2D1Bitmap* probe = host.GetBitmap(900);
+    ASSERT_NE(probe, nullptr);
+    D2D1_SIZE_U size = probe->GetPixelSize();
+    EXPECT_EQ(size.width, 2u);
+    EXPECT_EQ(size.height, 3u);
+    EXPECT_EQ(host.GetBitmap(900), probe);
+    EXPECT_EQ(host.GetBitmap(777), nullptr);
+    EXPECT_EQ(host.GetBitmap(777), nullptr);
+    // Not a picture at all: logged, null, and not tried again.
+    EXPECT_EQ(host.GetBitmap(901), nullptr);
+    ID2D1Bitmap* again = nullptr;
+    EXPECT_EQ(host.LoadPngResource(777, &again), S_FALSE);
+    EXPECT_EQ(again, nullptr);
+    // The toolkit's own pictures are in every program that links its resources.
+    ASSERT_NE(host.GetBitmap(135), nullptr);
+    EXPECT_EQ(host.GetBitmap(135)->GetPixelSize().width, 20u);
+}
+
+TEST_F(CoreTest, OffscreenTargetFollowsTheWindowAtTheNextPaint) {
+    D2D1_SIZE_F start = host.offscreenTarget->GetSize();
+    EXPECT_EQ(start.width, 200.0f);
+    EXPECT_EQ(start.height, 100.0f);
+    host.SetWindowPos(nullptr, 0, 0, 300, 150, SWP_NOZORDER | SWP_NOMOVE);
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    EXPECT_GE(host.paints, 1);
+    D2D1_SIZE_F after = host.offscreenTarget->GetSize();
+    EXPECT_EQ(after.width, 300.0f);
+    EXPECT_EQ(after.height, 150.0f);
+    EXPECT_EQ(host.windowTarget->GetSize().width, 300.0f);
+}
+
+TEST_F(CoreTest, MissingOffscreenTargetIsMadeAgainAtPaint) {
+    host.offscreenTarget.reset();
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    EXPECT_TRUE(host.offscreenTarget);
+    EXPECT_EQ(host.paints, 1);
+}
+
+TEST(D2DUICore, NoWindowNoTargets) {
+    D2DUICore core;
+    core.CreateRenderTargets(nullptr);
+    EXPECT_FALSE(core.windowTarget);
+    int painted = 0;
+    core.PaintFrame([&](ID2D1BitmapRenderTarget*) { return ++painted, S_OK; });
+    EXPECT_EQ(painted, 0);
+}
+
+}  // namespace
