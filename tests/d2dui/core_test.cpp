@@ -1,4 +1,5 @@
 #include "app/d2dui/d2dui_core.h"
+#include "app/d2dui/d2dui_grid.h"
 #include "d2dui_fixture.h"
 #include "mfc/controls.h"
 
@@ -91,6 +92,50 @@ TEST(D2DUICore, NoWindowNoTargets) {
     int painted = 0;
     core.PaintFrame([&](ID2D1BitmapRenderTarget*) { return ++painted, S_OK; });
     EXPECT_EQ(painted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreTest, GridMovesHostedWindowsInsideTheirCell) {
+    CStatic pane;
+    ASSERT_TRUE(pane.Create(L"", 0, CRect(0, 0, 10, 10), &parent));
+    D2DUIGrid grid;
+    grid.AddPanel(1, 0, CLR(), 0, 0, 0, 0);
+    grid.SetPanelRect(1, RectF(10.7f, 20.2f, 120.9f, 60.5f));
+    D2DUIGridRow* row = grid.AddRow(1, -1, 0, CLR(), 0, 0, 0, 0);
+    row->windowInsets = RectF(1.0f, 1.0f, 1.0f, 1.0f);
+    grid.AttachToCell(1, 0, -1, nullptr, &pane);
+    grid.Recalc();
+    CRect r;
+    pane.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(11, 21, 119, 59));
+    EXPECT_TRUE(pane.GetStyle() & WS_VISIBLE) << "every layout shows hosted windows";
+}
+
+TEST(D2DUIGridDraw, FillsFramesAndHidesInvisiblePanels) {
+    WicTarget t(100, 100);
+    D2DUIGrid grid;
+    D2DUIGridPanel* panel = grid.AddPanel(1, 1, CLR(54, 52, 77), 0, 0, 0, 0);
+    panel->frameVisible = 1;
+    panel->frameColor = CLR(255, 0, 0);
+    panel->frameWidth = 3.0f;
+    grid.SetPanelRect(1, RectF(10.0f, 10.0f, 90.0f, 90.0f));
+    grid.AddRow(1, 20, 1, CLR(39, 37, 52), 0, 0, 0, 0);
+    D2DUIGridPanel* hidden = grid.AddPanel(2, 1, CLR(0, 255, 0), 0, 0, 0, 0);
+    hidden->visible = 0;
+    grid.SetPanelRect(2, RectF(0.0f, 0.0f, 100.0f, 100.0f));
+    grid.Recalc();
+    t.target->BeginDraw();
+    t.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    grid.Draw(t.target.get(), t.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_EQ(t.Pixel(50, 60), Rgb(54, 52, 77));
+    EXPECT_EQ(t.Pixel(50, 20), Rgb(39, 37, 52));
+    EXPECT_EQ(t.Pixel(9, 60), Rgb(255, 0, 0));
+    EXPECT_EQ(t.Pixel(5, 5), Rgb(0, 0, 0));
 }
 
 }  // namespace
