@@ -97,6 +97,10 @@ public:
     int OnMouseWheel(UINT, short, D2DUIPoint) override { return 1; }
     int HitTest(D2DUIPoint point) override;
     virtual void OnClick(ID2DUIEventHandler* owner, D2DUIPoint point) {}
+    // Controls with options of their own (radio buttons): the first option
+    // under the point, with its rectangle and tooltip. False when none, or
+    // when the first found has an empty rectangle.
+    virtual bool FindOptionAt(D2DUIPoint point, RectF& optionRect, int& optionTooltip) { return false; }
 
     // Places an icon and a text inside rect less insets (kinds 0 to 5; any
     // other kind leaves both rectangles as they were).
@@ -122,7 +126,13 @@ protected:
     bool TakesPress() const { return kind != kKindLabel && kind != kKindGroupBox; }
 };
 
+// The base of a control in a host's list (every control derives from it); null for anything else.
+inline D2DUIControlBase* AsControlBase(ID2DUIControlBase* c) { return dynamic_cast<D2DUIControlBase*>(c); }
+
 inline D2D1_COLOR_F ToD2DColor(const CLR& c, float alpha = 1.0f) {
     return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
+}
+inline RectF ToRectF(const RECT& r) {
+    return RectF(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
 }
 inline D2D1_RECT_F ToD2DRect(const RectF& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
