@@ -121,3 +121,13 @@ void D2DUICore::DropTargets() {
     windowTarget.reset();
     OnDeviceLost();
 }
+
+void StartMouseTracking(int& tracking, HWND window) {
+    if (tracking) return;
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_HOVER | TME_LEAVE, window, 1};
+    tracking = TrackMouseEvent(&tme) ? 1 : 0;
+}
+
+bool IsEnterOrEscape(const MSG* msg) {
+    return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
+}

@@ -61,3 +61,8 @@ private:
 
 // The float point a - b.
 inline D2D1_POINT_2F SubtractPoint(D2D1_POINT_2F a, D2D1_POINT_2F b) { return D2D1::Point2F(a.x - b.x, a.y - b.y); }
+
+// Starts hover and leave notifications unless they are on already.
+void StartMouseTracking(int& tracking, HWND window);
+// Enter and Escape never reach a toolkit window.
+bool IsEnterOrEscape(const MSG* msg);

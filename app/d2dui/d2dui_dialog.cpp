@@ -162,7 +162,7 @@ int D2DUIDialog::HitTestBorder(POINT point, const wchar_t** cursor) const {
 }
 
 BOOL D2DUIDialog::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+    if (IsEnterOrEscape(msg)) return TRUE;
     return CDialogEx::PreTranslateMessage(msg);
 }
 
@@ -216,10 +216,7 @@ void D2DUIDialog::OnSize(UINT, int cx, int cy) {
 }
 
 void D2DUIDialog::OnMouseMove(UINT flags, CPoint point) {
-    if (!tracking) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_HOVER | TME_LEAVE, m_hWnd, 1};
-        tracking = TrackMouseEvent(&tme) ? 1 : 0;
-    }
+    StartMouseTracking(tracking, m_hWnd);
     if (resizable && pressedControlId == -1 && !(flags & MK_LBUTTON)) {
         const wchar_t* cursor = nullptr;
         if (HitTestBorder(point, &cursor)) {
