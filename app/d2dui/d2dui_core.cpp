@@ -131,3 +131,11 @@ void StartMouseTracking(int& tracking, HWND window) {
 bool IsEnterOrEscape(const MSG* msg) {
     return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
 }
+
+ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor) {
+    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
+    t->BeginDraw();
+    t->Clear(ToD2DColor(clearColor));
+    t->SetTransform(D2D1::Matrix3x2F::Identity());
+    return brush.get();
+}

@@ -66,3 +66,7 @@ inline D2D1_POINT_2F SubtractPoint(D2D1_POINT_2F a, D2D1_POINT_2F b) { return D2
 void StartMouseTracking(int& tracking, HWND window);
 // Enter and Escape never reach a toolkit window.
 bool IsEnterOrEscape(const MSG* msg);
+
+// The start of every host's off-screen drawing: the host's brush made on this
+// target when it has none, BeginDraw, clear, identity transform. Returns the brush (null when it cannot be made).
+ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor);

@@ -181,10 +181,7 @@ void D2DUIDialog::OnPaint() {
 }
 
 void D2DUIDialog::DrawOffscreen(ID2D1BitmapRenderTarget* t) {
-    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
-    t->BeginDraw();
-    t->Clear(ToD2DColor(backgroundColor));
-    t->SetTransform(D2D1::Matrix3x2F::Identity());
+    BeginOffscreen(t, brush, backgroundColor);
     RectF client = ClientRectF(m_hWnd);
     if (gradientVisible) {
         // Made at the first gradient paint and kept, with the geometry of that moment.

@@ -286,14 +286,10 @@ void D2DUIListControl::OnPaint() {
 }
 
 void D2DUIListControl::DrawContent(ID2D1RenderTarget* t) {
-    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
     if (gradientVisible && !gradientBrush)
         gradientBrush = MakeGradient(t, gradientStartColor, gradientEndColor, layout_.area, gradientDirection);
-    t->BeginDraw();
-    t->Clear(ToD2DColor(backgroundColor));
-    t->SetTransform(D2D1::Matrix3x2F::Identity());
-    if (!brush) return;
-    ID2D1SolidColorBrush* b = brush.get();
+    ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, backgroundColor);
+    if (!b) return;
     b->SetOpacity(1.0f);
     const ListLayout& l = layout_;
     if (gradientVisible && gradientBrush) {

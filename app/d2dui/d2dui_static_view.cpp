@@ -34,10 +34,7 @@ BOOL D2DUIStaticView::PreTranslateMessage(MSG* msg) { return IsEnterOrEscape(msg
 void D2DUIStaticView::OnPaint() {
     CPaintDC dc(m_hWnd);
     PaintFrame([this](ID2D1BitmapRenderTarget* t) {
-        if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
-        t->BeginDraw();
-        t->Clear(ToD2DColor(backgroundColor));
-        t->SetTransform(D2D1::Matrix3x2F::Identity());
+        BeginOffscreen(t, brush, backgroundColor);
         CRect client;
         GetClientRect(&client);
         RectF area = ToRectF(client);
