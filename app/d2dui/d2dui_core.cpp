@@ -1,9 +1,29 @@
 #include "app/d2dui/d2dui_core.h"
 
+namespace {
+
+D2D1_RENDER_TARGET_PROPERTIES TargetProperties() {
+    return D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f,
+                                        96.0f);
+}
+
+// Under Wine a window target draws through GL over the whole top-level
+// window: child windows drawn with their own targets never reach the screen
+// (they stay black), so there every window presents through GDI instead, with
+// a DC target bound at each paint. Windows itself always gets the window target.
+bool PresentsThroughGdi() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+}  // namespace
+
 D2DUICore::~D2DUICore() {
     bitmaps_.clear();
     offscreenTarget.reset();
     windowTarget.reset();
+    dcTarget.reset();
 }
 
 void D2DUICore::CreateRenderTargets(CWnd* window) {
@@ -16,11 +36,20 @@ void D2DUICore::CreateRenderTargets(CWnd* window) {
     if (!d2dFactory) return;
     CRect client;
     ::GetClientRect(hostWindow_, &client);
-    D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
-        96.0f, 96.0f);
-    HRESULT hr = d2dFactory->CreateHwndRenderTarget(
-        props,
+    HRESULT hr;
+    if (PresentsThroughGdi()) {
+        const D2D1_RENDER_TARGET_PROPERTIES props = TargetProperties();
+        hr = d2dFactory->CreateDCRenderTarget(&props, dcTarget.receive());
+        if (FAILED(hr)) {
+            LogD2DFailure(L"UseEnableD2D CreateDCRenderTarget", hr);
+            return;
+        }
+        BindWindowDC();
+        MakeOffscreenTarget();
+        return;
+    }
+    hr = d2dFactory->CreateHwndRenderTarget(
+        TargetProperties(),
         D2D1::HwndRenderTargetProperties(hostWindow_, D2D1::SizeU(client.Width(), client.Height()),
                                          D2D1_PRESENT_OPTIONS_IMMEDIATELY),
         windowTarget.receive());
@@ -31,9 +60,17 @@ void D2DUICore::CreateRenderTargets(CWnd* window) {
     MakeOffscreenTarget();
 }
 
+void D2DUICore::BindWindowDC() {
+    CRect client;
+    ::GetClientRect(hostWindow_, &client);
+    HDC dc = ::GetDC(hostWindow_);
+    dcTarget->BindDC(dc, &client);
+    ::ReleaseDC(hostWindow_, dc);
+}
+
 HRESULT D2DUICore::MakeOffscreenTarget() {
     offscreenTarget.reset();
-    HRESULT hr = windowTarget->CreateCompatibleRenderTarget(offscreenTarget.receive());
+    HRESULT hr = WindowTarget()->CreateCompatibleRenderTarget(offscreenTarget.receive());
     if (FAILED(hr)) LogD2DFailure(L"UseEnableD2D CreateCompatibleRenderTarget", hr);
     return hr;
 }
@@ -78,13 +115,14 @@ void D2DUICore::ResizeTargets(UINT width, UINT height) {
 
 bool D2DUICore::PrepareFrame() {
     // A lost device left no targets: make them again for this paint.
-    if (!windowTarget && hostWindow_ && ::IsWindow(hostWindow_)) {
+    if (!WindowTarget() && hostWindow_ && ::IsWindow(hostWindow_)) {
         CWnd* window = CWnd::FromHandle(hostWindow_);
         CreateRenderTargets(window);
     }
-    if (!windowTarget) return false;
+    if (!WindowTarget()) return false;
+    if (dcTarget) BindWindowDC();
     if (offscreenTarget) {
-        D2D1_SIZE_F windowSize = windowTarget->GetSize();
+        D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
         D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
         if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height) offscreenTarget.reset();
     }
@@ -100,15 +138,22 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
         offscreenTarget->GetBitmap(frame.receive());
         CRect client;
         ::GetClientRect(hostWindow_, &client);
-        windowTarget->BeginDraw();
-        windowTarget->Clear(D2D1::ColorF(0, 0, 0, 1));
-        windowTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+        ID2D1RenderTarget* target = WindowTarget();
+        HDC dc = nullptr;
+        if (dcTarget) {
+            dc = ::GetDC(hostWindow_);
+            dcTarget->BindDC(dc, &client);
+        }
+        target->BeginDraw();
+        target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        target->SetTransform(D2D1::Matrix3x2F::Identity());
         if (frame)
-            windowTarget->DrawBitmap(frame.get(),
+            target->DrawBitmap(frame.get(),
                                      D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
                                                  static_cast<float>(client.right), static_cast<float>(client.bottom)),
                                      1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-        hr = windowTarget->EndDraw();
+        hr = target->EndDraw();
+        if (dc) ::ReleaseDC(hostWindow_, dc);
     }
     if (hr == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) DropTargets();
 }
@@ -119,6 +164,7 @@ void D2DUICore::DropTargets() {
     bitmaps_.clear();
     offscreenTarget.reset();
     windowTarget.reset();
+    dcTarget.reset();
     OnDeviceLost();
 }
 

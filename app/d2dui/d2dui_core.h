@@ -34,8 +34,15 @@ public:
     // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
     void ResizeTargets(UINT width, UINT height);
 
+    // The window's target, whichever kind it is.
+    ID2D1RenderTarget* WindowTarget() const {
+        return windowTarget ? static_cast<ID2D1RenderTarget*>(windowTarget.get()) : dcTarget.get();
+    }
+
     CWnd* ownerWindow = nullptr;
     ComPtr<ID2D1HwndRenderTarget> windowTarget;
+    // Under Wine a child window presents through GDI instead (see CreateRenderTargets).
+    ComPtr<ID2D1DCRenderTarget> dcTarget;
     ComPtr<ID2D1BitmapRenderTarget> offscreenTarget;
     ID2D1Factory* d2dFactory = nullptr;
     IDWriteFactory* writeFactory = nullptr;
@@ -51,6 +58,7 @@ private:
     bool PrepareFrame();
     void PresentFrame(HRESULT offscreenResult);
     HRESULT MakeOffscreenTarget();
+    void BindWindowDC();
     void DropTargets();
 
     HWND hostWindow_ = nullptr;

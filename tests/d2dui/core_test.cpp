@@ -36,7 +36,7 @@ protected:
         parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         ASSERT_TRUE(host.Create(L"", WS_VISIBLE, CRect(0, 0, 200, 100), &parent));
         host.CreateRenderTargets(&host);
-        ASSERT_TRUE(host.windowTarget);
+        ASSERT_TRUE(host.WindowTarget());
         ASSERT_TRUE(host.offscreenTarget);
     }
     void TearDown() override { parent.DestroyWindow(); }
@@ -74,7 +74,16 @@ TEST_F(CoreTest, OffscreenTargetFollowsTheWindowAtTheNextPaint) {
     D2D1_SIZE_F after = host.offscreenTarget->GetSize();
     EXPECT_EQ(after.width, 300.0f);
     EXPECT_EQ(after.height, 150.0f);
-    EXPECT_EQ(host.windowTarget->GetSize().width, 300.0f);
+    EXPECT_EQ(host.WindowTarget()->GetSize().width, 300.0f);
+}
+
+TEST_F(CoreTest, PaintedFrameReachesTheWindow) {
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    HDC dc = GetDC(host.m_hWnd);
+    COLORREF pixel = GetPixel(dc, 100, 50);
+    ReleaseDC(host.m_hWnd, dc);
+    EXPECT_EQ(pixel, RGB(51, 102, 153));
 }
 
 TEST_F(CoreTest, MissingOffscreenTargetIsMadeAgainAtPaint) {
@@ -88,7 +97,7 @@ TEST_F(CoreTest, MissingOffscreenTargetIsMadeAgainAtPaint) {
 TEST(D2DUICore, NoWindowNoTargets) {
     D2DUICore core;
     core.CreateRenderTargets(nullptr);
-    EXPECT_FALSE(core.windowTarget);
+    EXPECT_FALSE(core.WindowTarget());
     int painted = 0;
     core.PaintFrame([&](ID2D1BitmapRenderTarget*) { return ++painted, S_OK; });
     EXPECT_EQ(painted, 0);
