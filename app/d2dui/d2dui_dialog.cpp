@@ -70,6 +70,8 @@ D2DUIDialog::D2DUIDialog(UINT templateId, int kind, CLR background, ID2DUIEventH
     : CDialogEx(templateId, parent), backgroundColor(background), captionKind(kind), owner(eventOwner) {}
 
 D2DUIDialog::~D2DUIDialog() {
+    // Being deleted already: the window's last message must not delete it again.
+    closeDestroys = 0;
     // Destroyed here while the dialog's own handlers still run (the base destructor would reach only CWnd's).
     if (m_hWnd) DestroyWindow();
 }

@@ -226,6 +226,16 @@ TEST(D2DUIDialogPopup, OnlyTheOwnerDestroysASelfDeletingPopup) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+TEST(D2DUIDialogPopup, DeletingASelfDeletingPopupWhileItsWindowLivesDeletesItOnce) {
+    bool deleted = false;
+    auto* popup = new Popup(&deleted);
+    ASSERT_TRUE(popup->Create(191));
+    HWND h = popup->m_hWnd;
+    delete popup;
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(h));
+}
+
 struct KeyScript {
     HWND dialog = nullptr;
     bool openAfterKeys = false;

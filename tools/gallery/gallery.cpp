@@ -82,6 +82,13 @@ public:
         LayOut();
         box_.title = L"Message box";
         box_.Create(191, nullptr);
+        // The button texts come from the language module, which the gallery does not load.
+        for (auto [id, text] : {std::pair<int, const wchar_t*>{IDYES, L"Yes"}, {IDNO, L"No"}}) {
+            if (auto* button = dynamic_cast<D2DUIButton*>(box_.FindControl(id))) {
+                button->text = text;
+                button->SetRect(button->rect);
+            }
+        }
         CRect me;
         GetWindowRect(&me);
         box_.SetWindowPos(nullptr, me.left + 540, me.bottom - 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
