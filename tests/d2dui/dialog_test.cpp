@@ -80,6 +80,29 @@ TEST_F(DialogTest, CaptionWithAllButtons) {
     EXPECT_EQ(dialog.GetWindowText(), CString(L"Title"));
 }
 
+COLORREF PixelOf(HWND h, int x, int y) {
+    HDC dc = GetDC(h);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    return c;
+}
+
+TEST_F(DialogTest, PaintsBackgroundFrameAndHoveredCaptionButton) {
+    dialog.frameVisible = 1;
+    dialog.frameColor = CLR(255, 0, 0);
+    Make(2);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    dialog.MoveTo(470, 20);  // over the close button
+    ASSERT_EQ(AsControlBase(dialog.FindControl(kCloseButtonId))->hovered, 1);
+    dialog.UpdateWindow();
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47));
+    // The one-pixel frame runs along the client edges.
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 0, 150), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 499, 150), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 299), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 450, 8), RGB(199, 99, 92)) << "close button hover colour";
+}
+
 TEST_F(DialogTest, CaptionKindsTwoAndZero) {
     Make(2);
     EXPECT_EQ(RectOf(dialog, kCloseButtonId), RectF(445.0f, 5.0f, 495.0f, 40.0f));
