@@ -5,21 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // A bare host: a child view that paints one colour through the paint protocol.
 struct Host : CStatic, D2DUICore {
     D2D1_COLOR_F fill = D2D1::ColorF(0.2f, 0.4f, 0.6f, 1.0f);
     int paints = 0;
+    int devicesLost = 0;
+    // The next frame reports a lost device, as a driver reset would.
+    bool loseDevice = false;
     void OnPaint() override {
         CPaintDC dc(m_hWnd);
         PaintFrame([this](ID2D1BitmapRenderTarget* t) {
             ++paints;
             t->BeginDraw();
             t->Clear(fill);
-            return t->EndDraw();
+            HRESULT hr = t->EndDraw();
+            return std::exchange(loseDevice, false) ? static_cast<HRESULT>(D2DERR_RECREATE_TARGET) : hr;
         });
     }
+    void OnDeviceLost() override { ++devicesLost; }
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT, int cx, int cy) override { ResizeTargets(cx, cy); }
 };
@@ -92,6 +99,37 @@ TEST_F(CoreTest, MissingOffscreenTargetIsMadeAgainAtPaint) {
     host.UpdateWindow();
     EXPECT_TRUE(host.offscreenTarget);
     EXPECT_EQ(host.paints, 1);
+}
+
+TEST_F(CoreTest, LostDeviceDropsTheTargetsAndTheNextPaintMakesThemAgain) {
+    ID2D1Bitmap* before = host.GetBitmap(900);
+    ASSERT_NE(before, nullptr);
+    host.loseDevice = true;
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    EXPECT_EQ(host.devicesLost, 1);
+    EXPECT_FALSE(host.WindowTarget());
+    EXPECT_FALSE(host.offscreenTarget);
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    EXPECT_TRUE(host.WindowTarget());
+    EXPECT_TRUE(host.offscreenTarget);
+    EXPECT_EQ(host.paints, 2);
+    // PNG bitmaps are made again on the new device.
+    ID2D1Bitmap* after = host.GetBitmap(900);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetPixelSize().height, 3u);
+}
+
+TEST(D2DManagerFiles, LoadBitmapFromFileDecodesOrReportsTheFailure) {
+    WicTarget t(10, 10);
+    D2DManager& m = D2DManager::GetInstance();
+    ComPtr<ID2D1Bitmap> bitmap;
+    ASSERT_HRESULT_SUCCEEDED(m.LoadBitmapFromFile(t.target.get(), L"probe_2x3.png", bitmap.receive()));
+    EXPECT_EQ(bitmap->GetPixelSize().width, 2u);
+    EXPECT_EQ(bitmap->GetPixelSize().height, 3u);
+    EXPECT_TRUE(FAILED(m.LoadBitmapFromFile(t.target.get(), L"no such picture.png", bitmap.receive())));
+    EXPECT_FALSE(bitmap);
 }
 
 TEST(D2DUICore, NoWindowNoTargets) {
