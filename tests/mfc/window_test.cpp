@@ -1,3 +1,4 @@
+#include "mfc/app_shell.h"
 #include "mfc/controls.h"
 #include "mfc/dialog.h"
 #include "mfc/pickers.h"
@@ -271,6 +272,15 @@ TEST(CWinThread, SuspendedUiThreadRunsItsOwnLoopAfterResume) {
     GetExitCodeThread(thread->m_hThread, &code);
     EXPECT_EQ(code, 12u);
     delete thread;
+}
+
+TEST(AppShell, StartUpCallsAreAccepted) {
+    EXPECT_TRUE(AfxEnableControlContainer());
+    CShellManager shell;
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerWindows));
+    CObject* made = RUNTIME_CLASS(CMFCVisualManagerWindows)->CreateObject();
+    EXPECT_NE(dynamic_cast<CMFCVisualManager*>(made), nullptr);
+    delete made;
 }
 
 TEST(Pickers, FilterTextBecomesZeroSeparatedPairs) {
