@@ -276,7 +276,7 @@ TEST(CWinThread, SuspendedUiThreadRunsItsOwnLoopAfterResume) {
 
 TEST(AppShell, StartUpCallsAreAccepted) {
     EXPECT_TRUE(AfxEnableControlContainer());
-    CShellManager shell;
+    [[maybe_unused]] CShellManager shell;
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerWindows));
     CObject* made = RUNTIME_CLASS(CMFCVisualManagerWindows)->CreateObject();
     EXPECT_NE(dynamic_cast<CMFCVisualManager*>(made), nullptr);
