@@ -34,8 +34,11 @@ TEST(RealInput, HoverPollAndClickOnAForegroundDialog) {
     button->id = 9;
     button->SetRect(RectF(50.0f, 50.0f, 100.0f, 80.0f));
     dialog.AddControl(button);
-    SetForegroundWindow(dialog.m_hWnd);
-    AfxPumpFor(100);
+    // The display may be shared with other programs: ask a few times.
+    for (int i = 0; i < 5 && GetForegroundWindow() != dialog.m_hWnd; ++i) {
+        SetForegroundWindow(dialog.m_hWnd);
+        AfxPumpFor(100);
+    }
     ASSERT_EQ(GetForegroundWindow(), dialog.m_hWnd);
 
     MoveCursor(dialog.m_hWnd, 75, 65);
