@@ -144,6 +144,40 @@ TEST_F(DialogTest, HoverRequestsTheTooltipAndLeavingCancelsIt) {
     EXPECT_EQ(tooltip.PendingNumber(), -1);
 }
 
+// Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
+struct Options : D2DUIButton {
+    Options() { kind = kKindRadio; }
+    bool FindOptionAt(D2DUIPoint p, RectF& option, int& tooltip) override {
+        if (p.x < 50 || p.x > 150) return false;
+        if (p.x > 100) return false;  // found, but its rectangle is empty
+        option = RectF(50.0f, 50.0f, 100.0f, 70.0f);
+        tooltip = 40;
+        return true;
+    }
+};
+
+TEST_F(DialogTest, OptionsGiveTheirOwnTooltipAndAnchor) {
+    Make(0);
+    auto* options = new Options;
+    options->SetRect(RectF(50.0f, 50.0f, 150.0f, 80.0f));
+    dialog.AddControl(options);
+    D2DUIButton* under = AddButton(dialog, 2, RectF(50.0f, 50.0f, 150.0f, 80.0f), 41);
+    dialog.MoveTo(75, 60);
+    EXPECT_EQ(options->tooltipId, 40);
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), 40);
+    TooltipEntry entry;
+    ASSERT_TRUE(D2DUITooltip::GetInstance().GetEntry(40, entry));
+    CPoint anchor(50 + 5, 70 + 10);
+    dialog.ClientToScreen(&anchor);
+    EXPECT_EQ(entry.anchor.x, anchor.x);
+    EXPECT_EQ(entry.anchor.y, anchor.y);
+    // Over the empty option the search goes on to the next control.
+    dialog.MoveTo(125, 60);
+    EXPECT_EQ(under->hovered, 1);
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), 41);
+    dialog.MoveTo(300, 250);
+}
+
 TEST_F(DialogTest, PressingAControlDismissesItsPendingTooltip) {
     Make(0);
     AddButton(dialog, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f), 6);

@@ -112,6 +112,23 @@ TEST_F(ListTest, ThumbDragIsNoRowClickAndReleasesTheCapture) {
     EXPECT_EQ(events.Count("list 0"), 1) << "the release after a drag clicked a row";
 }
 
+TEST_F(ListTest, OwnerDrawnColumnsGoToTheItemHandler) {
+    struct Painter : ID2DUIListItemHandler {
+        std::vector<std::pair<int, int>> cells;
+        void DrawItem(int row, int column, D2DUIButton*, const RectF&, ID2D1SolidColorBrush*,
+                      ID2D1RenderTarget*) override {
+            cells.push_back({row, column});
+        }
+    } painter;
+    AddRows(2);
+    list.SetOwnerDrawColumn(&painter, 1);
+    WicTarget t(400, 300);
+    list.brush.reset();
+    list.DrawContent(t.target.get());
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_EQ(painter.cells, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+}
+
 TEST_F(ListTest, WheelInsideTheBodyScrolls) {
     AddRows(8);
     list.SendMessage(WM_SIZE, 0, MAKELPARAM(400, 300));

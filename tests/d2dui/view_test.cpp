@@ -122,6 +122,25 @@ TEST_F(StaticViewTest, PressCapturesAndReleaseClicksOnceAndFreesTheCapture) {
     EXPECT_EQ(events.Count("btn 4"), 1);
 }
 
+TEST_F(StaticViewTest, PaintsGradientAndControlsIntoTheWindow) {
+    parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    view.backgroundColor = CLR(24, 22, 37);
+    // Controls are drawn by the grid cell that hosts them.
+    view.AddPanel(1, 0, CLR(), 0, 0, 0, 0);
+    view.SetPanelRect(1, RectF(10.0f, 20.0f, 60.0f, 40.0f));
+    view.AddRow(1, -1, 0, CLR(), 0, 0, 0, 0);
+    view.Recalc();
+    view.AttachToCell(1, 0, -1, button, nullptr);
+    button->hovered = 1;
+    view.Invalidate(FALSE);
+    view.UpdateWindow();
+    HDC dc = GetDC(view.m_hWnd);
+    COLORREF background = GetPixel(dc, 200, 80), hovered = GetPixel(dc, 35, 22);
+    ReleaseDC(view.m_hWnd, dc);
+    EXPECT_EQ(background, RGB(24, 22, 37));
+    EXPECT_EQ(hovered, RGB(54, 52, 77));
+}
+
 TEST_F(StaticViewTest, EnterAndEscapeAreSwallowed) {
     MSG msg{view.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
     EXPECT_TRUE(AfxPreTranslateMessage(&msg));
