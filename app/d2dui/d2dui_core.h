@@ -1,0 +1,80 @@
+#pragma once
+// The per-window Direct2D core: the window target, an off-screen target of
+// the same size, the cache of bitmaps made from "PNG" resources, and the
+// paint protocol every host follows (draw off screen, copy with one DrawBitmap).
+#include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_control.h"
+#include "mfc/wnd.h"
+
+#include <map>
+#include <vector>
+
+class D2DUICore {
+public:
+    D2DUICore() = default;
+    virtual ~D2DUICore();
+    D2DUICore(const D2DUICore&) = delete;
+    D2DUICore& operator=(const D2DUICore&) = delete;
+
+    // Does nothing without a window. Failures are logged; drawing then does not happen.
+    void CreateRenderTargets(CWnd* window);
+    // The cached bitmap of a PNG resource; a missing or broken one is tried once and stays null.
+    ID2D1Bitmap* GetBitmap(UINT pngId);
+    HRESULT LoadPngResource(UINT pngId, ID2D1Bitmap** bitmap);
+
+    // The paint protocol, run from WM_PAINT inside a paint DC. drawOffscreen
+    // draws the whole content between its own BeginDraw and EndDraw on the
+    // off-screen target and returns EndDraw's result.
+    template <class DrawOffscreen>
+    void PaintFrame(DrawOffscreen drawOffscreen) {
+        if (!PrepareFrame()) return;
+        HRESULT hr = drawOffscreen(offscreenTarget.get());
+        PresentFrame(hr);
+    }
+    // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
+    void ResizeTargets(UINT width, UINT height);
+
+    // The window's target, whichever kind it is.
+    ID2D1RenderTarget* WindowTarget() const {
+        return windowTarget ? static_cast<ID2D1RenderTarget*>(windowTarget.get()) : dcTarget.get();
+    }
+
+    CWnd* ownerWindow = nullptr;
+    ComPtr<ID2D1HwndRenderTarget> windowTarget;
+    // Under Wine a child window presents through GDI instead (see CreateRenderTargets).
+    ComPtr<ID2D1DCRenderTarget> dcTarget;
+    ComPtr<ID2D1BitmapRenderTarget> offscreenTarget;
+    ID2D1Factory* d2dFactory = nullptr;
+    IDWriteFactory* writeFactory = nullptr;
+    IWICImagingFactory* wicFactory = nullptr;
+
+protected:
+    // After a lost device both targets and the PNG cache are gone; a host
+    // drops what it made on them (brushes, gradients, image bitmaps) here,
+    // and everything is made again at the next paint.
+    virtual void OnDeviceLost() {}
+
+private:
+    bool PrepareFrame();
+    void PresentFrame(HRESULT offscreenResult);
+    HRESULT MakeOffscreenTarget();
+    void BindWindowDC();
+    void DropTargets();
+
+    HWND hostWindow_ = nullptr;
+    std::map<UINT, ComPtr<ID2D1Bitmap>> bitmaps_;
+    // Bitmaps of a lost device: controls may still point at them, so they live as long as the core.
+    std::vector<ComPtr<ID2D1Bitmap>> retired_;
+};
+
+// The float point a - b.
+inline D2D1_POINT_2F SubtractPoint(D2D1_POINT_2F a, D2D1_POINT_2F b) { return D2D1::Point2F(a.x - b.x, a.y - b.y); }
+
+// Starts hover and leave notifications unless they are on already.
+void StartMouseTracking(int& tracking, HWND window);
+// Enter and Escape never reach a toolkit window.
+bool IsEnterOrEscape(const MSG* msg);
+
+// The start of every host's off-screen drawing: the host's brush made on this
+// target when it has none, BeginDraw, clear, identity transform. Returns the brush (null when it cannot be made).
+ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor);

@@ -1,0 +1,324 @@
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_tooltip.h"
+#include "d2dui_fixture.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A dialog whose hover poll reads a scripted pointer instead of the real one.
+struct ScriptedDialog : D2DUIDialog {
+    ScriptedDialog(int captionKind, ID2DUIEventHandler* events)
+        : D2DUIDialog(191, captionKind, CLR(34, 32, 47), events, nullptr) {}
+    bool ReadPointer(UINT& flags, CPoint& client) override {
+        if (realPointer) return D2DUIDialog::ReadPointer(flags, client);
+        flags = buttonDown ? MK_LBUTTON : 0;
+        client = pointer;
+        return true;
+    }
+    void MoveTo(int x, int y, bool down = false) {
+        pointer = CPoint(x, y);
+        buttonDown = down;
+        PollHover();
+    }
+    bool realPointer = false;
+    CPoint pointer;
+    bool buttonDown = false;
+};
+
+D2DUIButton* AddButton(D2DUIDialog& d, int id, RectF r, int tooltip = -1) {
+    auto* b = new D2DUIButton;
+    b->id = id;
+    b->text = L"Button";
+    b->tooltipId = tooltip;
+    b->SetRect(r);
+    d.AddControl(b);
+    return b;
+}
+
+class DialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseFixedTextSizes();
+        // Hover polls stay out of the way: the tests poll by hand.
+        dialog.captionHeight = 35;
+    }
+    void Make(int captionKind) {
+        dialog.captionKind = captionKind;
+        ASSERT_TRUE(dialog.Create(191));
+        dialog.KillTimer(D2DUIDialog::kHoverTimer);
+        dialog.SetWindowPos(nullptr, 0, 0, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    void TearDown() override {
+        if (dialog.m_hWnd) dialog.DestroyWindow();
+    }
+    EventSpy events;
+    ScriptedDialog dialog{0, &events};
+};
+
+RectF RectOf(D2DUIDialog& d, int id) {
+    ID2DUIControlBase* c = d.FindControl(id);
+    return c ? AsControlBase(c)->rect : RectF(-1.0f, -1.0f, -1.0f, -1.0f);
+}
+
+TEST_F(DialogTest, CaptionWithAllButtons) {
+    Make(1);
+    dialog.SetTitle(0, L"Title", L"Arial", 15.0f, 0, 0, 0, RectF());
+    D2DUIGridRow* row = dialog.GetRow(kCaptionPanel, 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->rect, RectF(5.0f, 5.0f, 495.0f, 40.0f));
+    EXPECT_EQ(RectOf(dialog, kTitleLabelId), RectF(5.0f, 5.0f, 330.0f, 40.0f));
+    EXPECT_EQ(RectOf(dialog, kMinimiseButtonId), RectF(335.0f, 5.0f, 385.0f, 40.0f));
+    EXPECT_EQ(RectOf(dialog, kMaximiseButtonId), RectF(390.0f, 5.0f, 440.0f, 40.0f));
+    EXPECT_EQ(RectOf(dialog, kCloseButtonId), RectF(445.0f, 5.0f, 495.0f, 40.0f));
+    auto* close = static_cast<D2DUIButton*>(dialog.FindControl(kCloseButtonId));
+    EXPECT_NE(close->iconBitmap, nullptr);
+    EXPECT_EQ(close->tooltipId, 3);
+    EXPECT_EQ(dialog.GetWindowText(), CString(L"Title"));
+}
+
+COLORREF PixelOf(HWND h, int x, int y) {
+    HDC dc = GetDC(h);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    return c;
+}
+
+TEST_F(DialogTest, PaintsBackgroundFrameAndHoveredCaptionButton) {
+    dialog.frameVisible = 1;
+    dialog.frameColor = CLR(255, 0, 0);
+    Make(2);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    dialog.MoveTo(470, 20);  // over the close button
+    ASSERT_EQ(AsControlBase(dialog.FindControl(kCloseButtonId))->hovered, 1);
+    dialog.UpdateWindow();
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47));
+    // The one-pixel frame runs along the client edges.
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 0, 150), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 499, 150), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 299), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 450, 8), RGB(199, 99, 92)) << "close button hover colour";
+}
+
+TEST_F(DialogTest, CaptionKindsTwoAndZero) {
+    Make(2);
+    EXPECT_EQ(RectOf(dialog, kCloseButtonId), RectF(445.0f, 5.0f, 495.0f, 40.0f));
+    EXPECT_EQ(dialog.FindControl(kMinimiseButtonId), nullptr);
+    dialog.SetTitle(0, L"", L"Arial", 15.0f, 0, 0, 0, RectF());
+    EXPECT_EQ(RectOf(dialog, kTitleLabelId), RectF(5.0f, 5.0f, 440.0f, 40.0f));
+    dialog.DestroyWindow();
+
+    ScriptedDialog bare(0, &events);
+    ASSERT_TRUE(bare.Create(191));
+    EXPECT_EQ(bare.FindControl(kCloseButtonId), nullptr);
+    EXPECT_EQ(bare.GetPanel(kCaptionPanel), nullptr);
+}
+
+TEST_F(DialogTest, HoverRequestsTheTooltipAndLeavingCancelsIt) {
+    Make(0);
+    D2DUIButton* button = AddButton(dialog, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f), 5);
+    AddButton(dialog, 2, RectF(200.0f, 50.0f, 250.0f, 80.0f));
+    D2DUITooltip& tooltip = D2DUITooltip::GetInstance();
+
+    dialog.MoveTo(75, 65);
+    EXPECT_EQ(button->hovered, 1);
+    EXPECT_EQ(tooltip.PendingNumber(), 5);
+    TooltipEntry entry;
+    ASSERT_TRUE(tooltip.GetEntry(5, entry));
+    CPoint anchor(50 + 5, 80 + 10);  // bottom-left corner moved by the default offset
+    dialog.ClientToScreen(&anchor);
+    EXPECT_EQ(entry.anchor.x, anchor.x);
+    EXPECT_EQ(entry.anchor.y, anchor.y);
+
+    // Straight onto a control without a tooltip: the old one is withdrawn as well.
+    dialog.MoveTo(225, 65);
+    EXPECT_EQ(button->hovered, 0);
+    EXPECT_EQ(tooltip.PendingNumber(), -1);
+
+    dialog.MoveTo(75, 65);
+    EXPECT_EQ(tooltip.PendingNumber(), 5);
+    dialog.MoveTo(300, 200);
+    EXPECT_EQ(tooltip.PendingNumber(), -1);
+}
+
+// Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
+struct Options : D2DUIButton {
+    Options() { kind = kKindRadio; }
+    bool FindOptionAt(D2DUIPoint p, RectF& option, int& tooltip) override {
+        if (p.x < 50 || p.x > 150) return false;
+        if (p.x > 100) return false;  // found, but its rectangle is empty
+        option = RectF(50.0f, 50.0f, 100.0f, 70.0f);
+        tooltip = 40;
+        return true;
+    }
+};
+
+TEST_F(DialogTest, OptionsGiveTheirOwnTooltipAndAnchor) {
+    Make(0);
+    auto* options = new Options;
+    options->SetRect(RectF(50.0f, 50.0f, 150.0f, 80.0f));
+    dialog.AddControl(options);
+    D2DUIButton* under = AddButton(dialog, 2, RectF(50.0f, 50.0f, 150.0f, 80.0f), 41);
+    dialog.MoveTo(75, 60);
+    EXPECT_EQ(options->tooltipId, 40);
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), 40);
+    TooltipEntry entry;
+    ASSERT_TRUE(D2DUITooltip::GetInstance().GetEntry(40, entry));
+    CPoint anchor(50 + 5, 70 + 10);
+    dialog.ClientToScreen(&anchor);
+    EXPECT_EQ(entry.anchor.x, anchor.x);
+    EXPECT_EQ(entry.anchor.y, anchor.y);
+    // Over the empty option the search goes on to the next control.
+    dialog.MoveTo(125, 60);
+    EXPECT_EQ(under->hovered, 1);
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), 41);
+    dialog.MoveTo(300, 250);
+}
+
+TEST_F(DialogTest, PressingAControlDismissesItsPendingTooltip) {
+    Make(0);
+    AddButton(dialog, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f), 6);
+    dialog.MoveTo(75, 65);
+    ASSERT_EQ(D2DUITooltip::GetInstance().PendingNumber(), 6);
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(75, 65));
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), -1);
+    EXPECT_EQ(D2DUITooltip::GetInstance().DismissedNumber(), 6);
+    EXPECT_EQ(dialog.pressedControlId, 1);
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(75, 65));
+    // Dismissed numbers are not asked for again until another one was.
+    dialog.MoveTo(75, 66);
+    EXPECT_EQ(D2DUITooltip::GetInstance().PendingNumber(), -1);
+}
+
+TEST_F(DialogTest, ClicksFollowPressAndReleaseInside) {
+    Make(0);
+    AddButton(dialog, 7, RectF(50.0f, 50.0f, 100.0f, 80.0f));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> dragPath;  // pointer positions while held
+        POINT release;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"press and release inside", {}, {75, 65}, 1},
+        {"release outside", {{200, 200}}, {200, 200}, 0},
+        {"out and back in", {{200, 200}, {60, 60}}, {60, 60}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.calls.clear();
+        dialog.MoveTo(75, 65);
+        dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(75, 65));
+        for (auto [x, y] : c.dragPath) dialog.MoveTo(x, y, true);
+        dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+        EXPECT_EQ(events.Count("btn 7"), c.clicks);
+        dialog.MoveTo(300, 250);
+    }
+}
+
+// A control that takes the mouse capture for its host when pressed, as a slider does.
+struct Grabber : D2DUIButton {
+    HWND host = nullptr;
+    int OnLButtonDown(D2DUIPoint p) override {
+        int r = D2DUIButton::OnLButtonDown(p);
+        if (r) ::SetCapture(host);
+        return r;
+    }
+};
+
+TEST_F(DialogTest, CaptureIsReleasedOnButtonUpEvenAfterALeave) {
+    Make(0);
+    auto* grab = new Grabber;
+    grab->host = dialog.m_hWnd;
+    grab->id = 3;
+    grab->SetRect(RectF(50.0f, 50.0f, 100.0f, 80.0f));
+    dialog.AddControl(grab);
+    dialog.MoveTo(75, 65);
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(75, 65));
+    ASSERT_EQ(GetCapture(), dialog.m_hWnd);
+    // Wine delivers the leave while the capture is held.
+    dialog.SendMessage(WM_MOUSELEAVE);
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(dialog.pressedControlId, -1);
+}
+
+TEST_F(DialogTest, WheelDeltaReachesControlsSigned) {
+    Make(0);
+    struct Wheel : D2DUIButton {
+        short delta = 0;
+        int OnMouseWheel(UINT, short d, D2DUIPoint) override {
+            delta = d;
+            return 1;
+        }
+    };
+    auto* wheel = new Wheel;
+    dialog.AddControl(wheel);
+    dialog.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(wheel->delta, -120);
+}
+
+struct Popup : ScriptedDialog {
+    bool* deleted;
+    explicit Popup(bool* flag) : ScriptedDialog(0, nullptr), deleted(flag) { closeDestroys = 1; }
+    ~Popup() override { *deleted = true; }
+};
+
+TEST(D2DUIDialogPopup, OnlyTheOwnerDestroysASelfDeletingPopup) {
+    bool deleted = false;
+    auto* popup = new Popup(&deleted);
+    ASSERT_TRUE(popup->Create(191));
+    popup->ShowWindow(SW_SHOWNOACTIVATE);
+    HWND h = popup->m_hWnd;
+    // Alt+F4 or anyone else: hidden, still alive.
+    SendMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+    popup->CloseByOwner();
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST(D2DUIDialogPopup, DeletingASelfDeletingPopupWhileItsWindowLivesDeletesItOnce) {
+    bool deleted = false;
+    auto* popup = new Popup(&deleted);
+    ASSERT_TRUE(popup->Create(191));
+    HWND h = popup->m_hWnd;
+    delete popup;
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(h));
+}
+
+struct KeyScript {
+    HWND dialog = nullptr;
+    bool openAfterKeys = false;
+};
+KeyScript g_keys;
+
+void CALLBACK CheckThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_keys.openAfterKeys = IsWindow(g_keys.dialog) && IsWindowVisible(g_keys.dialog);
+    PostMessageW(g_keys.dialog, WM_CLOSE, 0, 0);
+}
+
+void PostKeys(HWND dialog, void*) {
+    g_keys.dialog = dialog;
+    PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
+    SetTimer(nullptr, 0, 200, &CheckThenClose);
+}
+
+TEST(D2DUIDialogModal, EnterAndEscapeDoNothingAndCloseCancels) {
+    ScriptedDialog dialog(2, nullptr);
+    AfxSetModalCreatedHook(&PostKeys, nullptr);
+    INT_PTR result = dialog.DoModal();
+    AfxSetModalCreatedHook(nullptr, nullptr);
+    EXPECT_TRUE(g_keys.openAfterKeys);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace

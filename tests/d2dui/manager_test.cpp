@@ -1,0 +1,141 @@
+#include "app/d2dui/d2d_manager.h"
+#include "d2dui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+TEST(D2DManager, FactoriesAndDashedStrokeExist) {
+    D2DManager& m = D2DManager::GetInstance();
+    EXPECT_TRUE(m.d2dFactory);
+    EXPECT_TRUE(m.writeFactory);
+    EXPECT_TRUE(m.wicFactory);
+    ASSERT_TRUE(m.dashStroke);
+    EXPECT_EQ(m.dashStroke->GetDashStyle(), D2D1_DASH_STYLE_CUSTOM);
+    EXPECT_EQ(m.dashStroke->GetDashesCount(), 2u);
+}
+
+TEST(D2DManager, FormatKeys) {
+    struct Case {
+        float size;
+        int bold, h, v;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {12.0f, 0, 1, 4, L"12_NCC"}, {12.4f, 0, 1, 4, L"12_NCC"}, {15.0f, 1, 0, 0, L"15_BLT"},
+        {9.6f, 0, 2, 8, L"10_NRB"},  {10.0f, 0, 7, 3, L"10_N"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(D2DManager::FormatKey(c.size, c.bold, c.h, c.v), CString(c.key));
+}
+
+TEST(D2DManager, TextFormatsAreCachedByPrintedSize) {
+    D2DManager& m = D2DManager::GetInstance();
+    IDWriteTextFormat* a = m.GetTextFormat(L"Arial", 12.0f, 0, 1, 4);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(m.GetTextFormat(L"Arial", 12.4f, 0, 1, 4), a);
+    EXPECT_NE(m.GetTextFormat(L"Arial", 12.0f, 1, 1, 4), a);
+    EXPECT_EQ(a->GetTextAlignment(), DWRITE_TEXT_ALIGNMENT_CENTER);
+    EXPECT_EQ(a->GetParagraphAlignment(), DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    EXPECT_EQ(a->GetWordWrapping(), DWRITE_WORD_WRAPPING_NO_WRAP);
+    EXPECT_EQ(m.GetTextFormat(L"Arial", 15.0f, 1, 0, 0)->GetFontWeight(), 950);
+}
+
+TEST(D2DManager, MeasuringAddsATenthAndNeedsAFormat) {
+    D2DManager& m = D2DManager::GetInstance();
+    EXPECT_EQ(m.MeasureTextInFormat(L"TEST", nullptr).width, 0);
+    // "Tahoma" stands in for every family in the test prefix; only the rule is checked here.
+    IDWriteTextFormat* f = m.GetTextFormat(L"Tahoma", 15.0f, 0, 1, 4);
+    ComPtr<IDWriteTextLayout> layout;
+    ASSERT_HRESULT_SUCCEEDED(m.writeFactory->CreateTextLayout(L"TEST", 4, f, 1920, 1080, layout.receive()));
+    DWRITE_TEXT_METRICS metrics{};
+    layout->GetMetrics(&metrics);
+    TextSize size = m.MeasureTextInFormat(L"TEST", f);
+    EXPECT_GT(size.width, 0);
+    EXPECT_EQ(size.width, static_cast<int>(metrics.width) + static_cast<int>(metrics.width / 10.0f));
+    EXPECT_EQ(size.height, static_cast<int>(metrics.height) + static_cast<int>(metrics.height / 10.0f));
+}
+
+TEST(D2DManager, SlotsOutOfRangeAreEmpty) {
+    D2DManager& m = D2DManager::GetInstance();
+    EXPECT_TRUE(m.GetFontSlotName(5).IsEmpty());
+    EXPECT_TRUE(m.GetFontSlotFamily(7).IsEmpty());
+    EXPECT_TRUE(m.GetFontSlotName(-1).IsEmpty());
+    m.SetFontSlot(4, L"Arial");
+    EXPECT_EQ(m.GetFontSlotName(4), CString(L"Arial"));
+    EXPECT_EQ(m.GetFontSlotFamily(4), CString(L"Arial"));
+}
+
+TEST(D2DManager, FontFolderLoadsFontsAndSkipsOtherFiles) {
+    // The working folder holds Fonts/ with a free font under a slot's file name and a file that is no font.
+    FILE* junk = _wfopen(L"Fonts\\notes.ttf", L"wb");
+    ASSERT_NE(junk, nullptr);
+    fputs("not a font", junk);
+    fclose(junk);
+    wchar_t folder[MAX_PATH];
+    GetFullPathNameW(L"Fonts", MAX_PATH, folder, nullptr);
+
+    D2DManager& m = D2DManager::GetInstance();
+    m.LoadFontFolder(folder);
+    auto record = m.FindFontFile(L"C:\\elsewhere\\SUITE-Light.ttf");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->fileTitle, CString(L"SUITE-Light"));
+    EXPECT_EQ(record->FamilyNameFor(L"en-us"), CString(L"DejaVu Sans"));
+    EXPECT_EQ(record->FamilyNameFor(L"xx-yy"), CString(L"DejaVu Sans")) << "falls back to en-us";
+    EXPECT_FALSE(m.FindFontFile(L"notes"));
+
+    m.SetFontSlot(3, L"SUITE-Light.ttf");
+    EXPECT_EQ(m.GetFontSlotName(3), CString(L"SUITE-Light"));
+    EXPECT_EQ(m.GetFontSlotFamily(3), CString(L"DejaVu Sans"));
+    EXPECT_EQ(m.GetEditFontFaceName(), CString(L"DejaVu Sans"));
+
+    // A slot's file name gives a format over the file's own collection.
+    IDWriteTextFormat* f = m.GetTextFormat(L"SUITE-Light", 12.0f, 0, 1, 4);
+    ASSERT_NE(f, nullptr);
+    ComPtr<IDWriteFontCollection> collection;
+    f->GetFontCollection(collection.receive());
+    EXPECT_EQ(collection.get(), record->collection.get());
+    EXPECT_GT(m.MeasureTextInFormat(L"TEST", f).width, 0);
+}
+
+TEST(FontFileRecord, NamesByLocaleThenEnglishThenArial) {
+    FontFileRecord r;
+    r.names = {{L"ko-kr", L"Hangul Family", L"Hangul Full"}, {L"en-us", L"English Family", L"English Full"}};
+    EXPECT_EQ(r.FamilyNameFor(L"ko-kr"), CString(L"Hangul Family"));
+    EXPECT_EQ(r.FullNameFor(L"de-de"), CString(L"English Full"));
+    r.names.pop_back();
+    EXPECT_EQ(r.FamilyNameFor(L"de-de"), CString(L"Arial"));
+}
+
+TEST(D2DManager, OutlinedTextRangesAreFilledWithTheirBrush) {
+    WicTarget t(200, 60);
+    D2DManager& m = D2DManager::GetInstance();
+    OutlinedTextParams p;
+    p.text = L"\x2588\x2588";  // full blocks: solid glyphs to sample
+    p.left = 0;
+    p.top = 0;
+    p.right = 200;
+    p.bottom = 60;
+    p.fillColor = CLR(0, 0, 255);
+    p.rangeCount = 1;
+    p.ranges[0].range = {1, 1};
+    t.target->CreateSolidColorBrush(D2D1::ColorF(1, 0, 0, 1), p.ranges[0].brush.receive());
+    IDWriteTextFormat* f = m.GetTextFormat(L"DejaVu Sans", 40.0f, 0, 0, 0);
+    ASSERT_NE(f, nullptr);
+    ComPtr<IDWriteTextLayout> layout;
+    m.writeFactory->CreateTextLayout(p.text, 2, f, 200, 60, layout.receive());
+    DWRITE_CLUSTER_METRICS clusters[2] = {};
+    UINT32 count = 0;
+    ASSERT_HRESULT_SUCCEEDED(layout->GetClusterMetrics(clusters, 2, &count));
+    ASSERT_EQ(count, 2u);
+    t.target->BeginDraw();
+    t.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    m.DrawOutlinedText(t.target.get(), f, p);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    // Samples inside each block, away from its edges.
+    EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width / 2), 20), Rgb(0, 0, 255));
+    EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width + clusters[1].width / 2), 20), Rgb(255, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#include "mfc/app_shell.h"
+#include "mfc/controls.h"
+#include "mfc/dialog.h"
+#include "mfc/pickers.h"
+#include "mfc/win_thread.h"
+#include "mfc/wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kTestDialog = 300;
+
+// A top-level window that records what its handlers saw.
+struct SpyWnd : CWnd {
+    std::vector<std::wstring> seen;
+    short lastDelta = 0;
+    CPoint lastPoint;
+    int eatKeys = 0;
+
+    BOOL Make(CWnd* parent = nullptr, DWORD style = WS_POPUP) {
+        return CreateEx(0, nullptr, L"spy", style, CRect(10, 10, 210, 110), parent, 5);
+    }
+    void OnSize(UINT, int cx, int cy) override {
+        seen.push_back(L"size " + std::to_wstring(cx) + L"x" + std::to_wstring(cy));
+        Default();
+    }
+    BOOL OnMouseWheel(UINT, short delta, CPoint point) override {
+        lastDelta = delta;
+        lastPoint = point;
+        return TRUE;
+    }
+    void OnKeyDown(UINT ch, UINT, UINT) override { keys.push_back(L"key " + std::to_wstring(ch)); }
+    std::vector<std::wstring> keys;
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (eatKeys && msg->message == WM_KEYDOWN) {
+            keys.push_back(L"eaten");
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+TEST(CWnd, CracksMessagesAndDefaultAnswersTheRest) {
+    SpyWnd w;
+    ASSERT_TRUE(w.Make());
+    EXPECT_EQ(CWnd::FromHandlePermanent(w.m_hWnd), &w);
+
+    w.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 45));
+    EXPECT_EQ(w.seen.back(), L"size 120x45");
+
+    // Wheel deltas are signed: a backward notch is -120, never 65416.
+    w.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(static_cast<WORD>(-5), 7));
+    EXPECT_EQ(w.lastDelta, -120);
+    EXPECT_EQ(w.lastPoint, CPoint(-5, 7));
+
+    // Unhandled messages reach the class procedure through Default().
+    w.SetWindowText(L"renamed");
+    EXPECT_EQ(w.GetWindowText(), CString(L"renamed"));
+
+    HWND h = w.m_hWnd;
+    EXPECT_TRUE(w.DestroyWindow());
+    EXPECT_EQ(w.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+TEST(CWnd, ForeignWindowsGetATemporaryObjectThatNeverDestroysThem) {
+    HWND foreign = CreateWindowExW(0, L"STATIC", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(foreign), nullptr);
+    CWnd* temp = CWnd::FromHandle(foreign);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->m_hWnd, foreign);
+    EXPECT_TRUE(IsWindow(foreign));
+    DestroyWindow(foreign);
+}
+
+TEST(CWnd, PreTranslateWalkGoesFromTheTargetUpToItsTopLevelWindow) {
+    SpyWnd top, child;
+    ASSERT_TRUE(top.Make());
+    ASSERT_TRUE(child.Make(&top, WS_CHILD));
+
+    top.eatKeys = 1;
+    child.PostMessage(WM_KEYDOWN, 'A', 0);
+    AfxPumpFor(50);
+    EXPECT_EQ(top.keys, std::vector<std::wstring>{L"eaten"});
+    EXPECT_TRUE(child.keys.empty());
+
+    top.eatKeys = 0;
+    child.PostMessage(WM_KEYDOWN, 'B', 0);
+    AfxPumpFor(50);
+    EXPECT_EQ(child.keys, std::vector<std::wstring>{L"key 66"});
+}
+
+struct ReflectingEdit : CEdit {
+    CBrush brush{RGB(1, 2, 3)};
+    int changes = 0;
+    HBRUSH CtlColor(CDC*, UINT) override { return brush; }
+    BOOL OnReflectedCommand(UINT code) override {
+        if (code != EN_CHANGE) return FALSE;
+        ++changes;
+        return TRUE;
+    }
+};
+
+struct CommandSpy : SpyWnd {
+    int changes = 0;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        if (HIWORD(wParam) == EN_CHANGE) ++changes;
+        return TRUE;
+    }
+};
+
+TEST(CWnd, NotificationsAreReflectedToTheChildFirst) {
+    CommandSpy parent;
+    ASSERT_TRUE(parent.Make());
+    ReflectingEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 77));
+    EXPECT_EQ(edit.GetDlgCtrlID(), 77);
+
+    HDC dc = GetDC(edit.m_hWnd);
+    LRESULT brush = parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd));
+    ReleaseDC(edit.m_hWnd, dc);
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), static_cast<HBRUSH>(edit.brush));
+
+    // Typing through the subclassed system EDIT: EN_CHANGE goes to the edit's object, not the parent.
+    edit.ReplaceSel(L"12");
+    EXPECT_EQ(edit.GetWindowText(), CString(L"12"));
+    EXPECT_GE(edit.changes, 1);
+    EXPECT_EQ(parent.changes, 0);
+    edit.SetSel(0, 1);
+    int s = -1, e = -1;
+    edit.GetSel(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 1);
+}
+
+struct SelfDeleting : SpyWnd {
+    bool* deleted;
+    explicit SelfDeleting(bool* flag) : deleted(flag) {}
+    ~SelfDeleting() override { *deleted = true; }
+    void PostNcDestroy() override { delete this; }
+};
+
+TEST(CWnd, SelfDeletingWindowIsFreedAfterItsLastMessage) {
+    bool deleted = false;
+    auto* w = new SelfDeleting(&deleted);
+    ASSERT_TRUE(w->Make());
+    HWND h = w->m_hWnd;
+    DestroyWindow(h);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+}
+
+TEST(CWnd, ChildDestroyedWithItsParentLeavesAnEmptyObject) {
+    SpyWnd parent;
+    ASSERT_TRUE(parent.Make());
+    {
+        SpyWnd child;
+        ASSERT_TRUE(child.Make(&parent, WS_CHILD));
+        parent.DestroyWindow();
+        EXPECT_EQ(child.m_hWnd, nullptr);
+    }  // the child's destructor has nothing left to destroy
+    SUCCEED();
+}
+
+TEST(CStatic, ViewClassTakesMouseMessagesAndDoubleClicks) {
+    SpyWnd parent;
+    ASSERT_TRUE(parent.Make());
+    CStatic view;
+    ASSERT_TRUE(view.Create(L"", WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 9));
+    // The system Static answers HTTRANSPARENT; the layer's view class must not.
+    CPoint centre(25, 25);
+    view.ClientToScreen(&centre);
+    EXPECT_EQ(view.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT);
+    WNDCLASSEXW wc{sizeof(wc)};
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), AfxViewWindowClass(), &wc));
+    EXPECT_TRUE(wc.style & CS_DBLCLKS);
+    EXPECT_EQ(wc.hbrBackground, nullptr);
+}
+
+struct TestDialog : CDialogEx {
+    CStatic label;
+    int inits = 0;
+    TestDialog(CWnd* parent) : CDialogEx(kTestDialog, parent) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1001, label); }
+    BOOL OnInitDialog() override {
+        ++inits;
+        return CDialogEx::OnInitDialog();
+    }
+};
+
+struct ModalScript {
+    HWND owner;
+    bool ownerDisabled = false;
+    UINT post;
+    WPARAM wParam;
+};
+
+void PostFromHook(HWND dialog, void* context) {
+    auto* script = static_cast<ModalScript*>(context);
+    script->ownerDisabled = script->owner && !IsWindowEnabled(script->owner);
+    PostMessageW(dialog, script->post, script->wParam, 0);
+}
+
+TEST(CDialog, ModalLoopEndsWithTheResultAndGivesTheOwnerBack) {
+    SpyWnd owner;
+    ASSERT_TRUE(owner.Make());
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        INT_PTR expect;
+    };
+    const Case cases[] = {
+        {"close is cancel", WM_CLOSE, 0, IDCANCEL},
+        {"ok button", WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalScript script{owner.m_hWnd, false, c.message, c.wParam};
+        AfxSetModalCreatedHook(&PostFromHook, &script);
+        TestDialog dialog(&owner);
+        EXPECT_EQ(dialog.DoModal(), c.expect);
+        AfxSetModalCreatedHook(nullptr, nullptr);
+        EXPECT_EQ(dialog.inits, 1);
+        EXPECT_TRUE(script.ownerDisabled);
+        EXPECT_TRUE(owner.IsWindowEnabled());
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+        EXPECT_EQ(dialog.label.m_hWnd, nullptr);
+    }
+}
+
+TEST(CDialog, ModelessCreateSubclassesTheTemplateControls) {
+    TestDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Create(kTestDialog));
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    ASSERT_NE(dialog.label.m_hWnd, nullptr);
+    EXPECT_EQ(dialog.label.GetDlgCtrlID(), 1001);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dialog.label.m_hWnd), &dialog.label);
+    EXPECT_EQ(dialog.label.GetWindowText(), CString(L"label"));
+    dialog.DestroyWindow();
+    EXPECT_EQ(dialog.label.m_hWnd, nullptr);
+}
+
+struct QuitThread : CWinThread {
+    BOOL InitInstance() override {
+        window = new SpyWnd;
+        window->Make();
+        PostQuitMessage(11);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        window->DestroyWindow();
+        delete window;
+        return exitCode_ + 1;
+    }
+    SpyWnd* window = nullptr;
+};
+
+TEST(CWinThread, SuspendedUiThreadRunsItsOwnLoopAfterResume) {
+    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(QuitThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    thread->m_bAutoDelete = FALSE;
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    thread->ResumeThread();
+    ASSERT_EQ(WaitForSingleObject(thread->m_hThread, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(thread->m_hThread, &code);
+    EXPECT_EQ(code, 12u);
+    delete thread;
+}
+
+TEST(AppShell, StartUpCallsAreAccepted) {
+    EXPECT_TRUE(AfxEnableControlContainer());
+    [[maybe_unused]] CShellManager shell;
+    CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerWindows));
+    CObject* made = RUNTIME_CLASS(CMFCVisualManagerWindows)->CreateObject();
+    EXPECT_NE(dynamic_cast<CMFCVisualManager*>(made), nullptr);
+    delete made;
+}
+
+TEST(Pickers, FilterTextBecomesZeroSeparatedPairs) {
+    struct Case {
+        const wchar_t* in;
+        std::wstring out;
+    };
+    const Case cases[] = {
+        {L"Text|*.txt|All|*.*||", std::wstring(L"Text\0*.txt\0All\0*.*\0\0", 20)},
+        {L"JSON|*.json|", std::wstring(L"JSON\0*.json\0\0", 13)},
+        {L"", L""},
+        {nullptr, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AfxConvertFilter(c.in), c.out);
+}
+
+struct FakePickers : IPickerService {
+    CString answer;
+    FilePickRequest last;
+    bool PickFile(const FilePickRequest& r, CString& path) override {
+        last = r;
+        if (answer.IsEmpty()) return false;
+        path = answer;
+        return true;
+    }
+    bool PickFolder(const CString&, HWND, CString& path) override {
+        path = answer;
+        return !answer.IsEmpty();
+    }
+    bool PickColor(COLORREF initial, HWND, COLORREF& chosen) override {
+        chosen = initial ^ 0xFFFFFF;
+        return true;
+    }
+};
+
+TEST(Pickers, InjectedServiceAnswersTheDialogs) {
+    FakePickers fake;
+    IPickerService* previous = AfxSetPickerService(&fake);
+
+    fake.answer = L"C:\\data\\set.roi.json";
+    CFileDialog save(FALSE, L"json", L"set", OFN_OVERWRITEPROMPT, L"JSON|*.json||");
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_FALSE(fake.last.open);
+    EXPECT_EQ(fake.last.filter, std::wstring(L"JSON\0*.json\0\0", 13));
+    EXPECT_EQ(save.GetPathName(), CString(L"C:\\data\\set.roi.json"));
+    EXPECT_EQ(save.GetFileName(), CString(L"set.roi.json"));
+    EXPECT_EQ(save.GetFileExt(), CString(L"json"));
+    EXPECT_EQ(save.GetFileTitle(), CString(L"set.roi"));
+    EXPECT_EQ(save.GetFolderPath(), CString(L"C:\\data"));
+
+    fake.answer = L"";
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open.GetPathName().IsEmpty());
+
+    CColorDialog colour(RGB(1, 2, 3));
+    ASSERT_EQ(colour.DoModal(), IDOK);
+    EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3) ^ 0xFFFFFF);
+
+    AfxSetPickerService(previous);
+}
+
+}  // namespace

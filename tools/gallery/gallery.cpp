@@ -1,0 +1,323 @@
+// A window with every control of the Direct2D toolkit built so far, in its
+// states, so that a reviewer can look at the toolkit. scripts/gallery runs it
+// under Xvfb and saves a screenshot.
+//   gallery.exe [--marker FILE] [--seconds N]
+// FILE is written once everything has been painted; the program ends after N seconds (default: when closed).
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_list.h"
+#include "app/d2dui/d2dui_message_box.h"
+#include "app/d2dui/d2dui_static_view.h"
+#include "mfc/win_app.h"
+
+#include <objbase.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSettingsTemplate = 193;
+constexpr UINT_PTR kMarkerTimer = 1;
+constexpr UINT_PTR kEndTimer = 2;
+
+const CLR kPane(34, 32, 47);
+const CLR kFrame(64, 62, 77);
+const CLR kAccent(118, 194, 175);
+
+D2DUIButton* MakeButton(const wchar_t* text) {
+    auto* b = new D2DUIButton;
+    b->text = text;
+    b->fontSize = 13.0f;
+    return b;
+}
+
+D2DUILabel* MakeLabel(const wchar_t* text) {
+    auto* l = new D2DUILabel;
+    l->labelText = text;
+    l->fontFace = L"Arial";
+    l->fontSize = 13.0f;
+    return l;
+}
+
+// A false-colour ramp, as a thermal picture would look.
+std::vector<uint32_t> ThermalPicture(int w, int h) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = x - w * 0.6, dy = y - h * 0.45;
+            double t = std::exp(-(dx * dx + dy * dy) / (w * h * 0.08)) * 0.8 + 0.2 * x / w;
+            int r = static_cast<int>(255 * std::min(1.0, t * 1.8));
+            int g = static_cast<int>(255 * std::max(0.0, std::min(1.0, t * 1.8 - 0.6)));
+            int b = static_cast<int>(255 * std::max(0.0, 0.6 - t));
+            pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    return pixels;
+}
+
+class Gallery : public D2DUIDialog, public ID2DUIEventHandler {
+public:
+    Gallery(const wchar_t* marker, int seconds)
+        : D2DUIDialog(kSettingsTemplate, 1, kPane, this, nullptr), marker_(marker), seconds_(seconds),
+          view_(this, nullptr), picture_(ThermalPicture(160, 120)) {
+        gradientVisible = 1;
+        gradientStartColor = CLR(24, 22, 37);
+        gradientEndColor = CLR(20, 20, 20);
+        gradientDirection = 2;
+        frameVisible = 1;
+        frameColor = kFrame;
+    }
+
+    BOOL OnInitDialog() override {
+        D2DUIDialog::OnInitDialog();
+        // Hover states below are set by hand: no poll may reset them.
+        KillTimer(kHoverTimer);
+        SetWindowPos(nullptr, 10, 10, 1100, 720, SWP_NOZORDER);
+        SetTitle(0, L"Toolkit gallery", L"Arial", 16.0f, 1, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+        BuildButtons();
+        BuildLabels();
+        BuildList();
+        BuildViews();
+        LayOut();
+        box_.title = L"Message box";
+        box_.Create(191, nullptr);
+        // The button texts come from the language module, which the gallery does not load.
+        for (auto [id, text] : {std::pair<int, const wchar_t*>{IDYES, L"Yes"}, {IDNO, L"No"}}) {
+            if (auto* button = dynamic_cast<D2DUIButton*>(box_.FindControl(id))) {
+                button->text = text;
+                button->SetRect(button->rect);
+            }
+        }
+        CRect me;
+        GetWindowRect(&me);
+        box_.SetWindowPos(nullptr, me.left + 540, me.bottom - 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetTimer(kMarkerTimer, 2500);
+        SetTimer(77, 1200);
+        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        return TRUE;
+    }
+
+    void onBtnClk(int id) override {
+        if (id == kCloseButtonId) EndDialog(IDCANCEL);
+    }
+
+private:
+    D2DUIGridPanel* Section(int gridId, const wchar_t* caption) {
+        D2DUIGridPanel* p = AddPanel(gridId, 1, CLR(28, 26, 40), 10, 10, 10, 10);
+        p->frameVisible = 1;
+        p->frameColor = kFrame;
+        p->rounded = 1;
+        p->cornerRadius = {8, 8};
+        p->caption = caption;
+        p->captionSize = 13.0f;
+        p->rowSpacing = 12;
+        return p;
+    }
+
+    void Host(int gridId, int row, std::vector<std::pair<int, ID2DUIControlBase*>> cells) {
+        AddRow(gridId, 40, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 12;
+        int n = 0;
+        for (auto [width, control] : cells) {
+            AddCell(gridId, row, width, 0, CLR(), 0, 0, 0, 0);
+            if (control) {
+                AddControl(control);
+                AttachToCell(gridId, row, n, control, nullptr);
+            }
+            ++n;
+        }
+    }
+
+    void BuildButtons() {
+        Section(100, L"Buttons: idle, idle fill, hovered, pressed / disabled, toggled icon, rounded border, shadow");
+        D2DUIButton* idle = MakeButton(L"Idle");
+        D2DUIButton* filled = MakeButton(L"Idle fill");
+        filled->idleFill = 1;
+        filled->idleColor = kFrame;
+        D2DUIButton* hovered = MakeButton(L"Hovered");
+        hovered->hovered = 1;
+        D2DUIButton* pressed = MakeButton(L"Pressed");
+        pressed->hovered = pressed->pressed = 1;
+        Host(100, 0, {{110, idle}, {110, filled}, {110, hovered}, {110, pressed}});
+
+        D2DUIButton* disabled = MakeButton(L"Disabled");
+        disabled->enabled = 0;
+        disabled->hovered = 1;
+        disabled->disabledColor = CLR(45, 45, 50);
+        D2DUIButton* toggled = MakeButton(L"");
+        toggled->iconVisible = 1;
+        toggled->textVisible = 0;
+        toggled->placementKind = 1;
+        toggled->iconBitmap = GetBitmap(133);
+        toggled->toggleMode = toggled->toggled = 1;
+        toggled->toggledIconBitmap = GetBitmap(134);
+        toggled->idleFill = 1;
+        toggled->idleColor = CLR(54, 52, 77);
+        D2DUIButton* rounded = MakeButton(L"Rounded");
+        rounded->rounded = 1;
+        rounded->cornerRadius = {15, 15};
+        rounded->borderVisible = 1;
+        rounded->borderColor = kAccent;
+        D2DUIButton* shadow = MakeButton(L"Shadow");
+        shadow->idleFill = 1;
+        shadow->idleColor = CLR(62, 123, 188);
+        shadow->shadowVisible = 1;
+        shadow->shadowOffset = {4, 4};
+        Host(100, 1, {{110, disabled}, {110, toggled}, {110, rounded}, {110, shadow}});
+    }
+
+    void BuildLabels() {
+        Section(101, L"Labels: plain, background and border, disabled, icon with text");
+        D2DUILabel* plain = MakeLabel(L"Plain label");
+        D2DUILabel* boxed = MakeLabel(L"Boxed");
+        boxed->backgroundVisible = 1;
+        boxed->backgroundColor = CLR(54, 52, 77);
+        boxed->borderVisible = 1;
+        boxed->rounded = 1;
+        boxed->cornerRadius = {6, 6};
+        D2DUILabel* disabled = MakeLabel(L"Disabled");
+        disabled->enabled = 0;
+        disabled->backgroundVisible = 1;
+        disabled->backgroundDisabledColor = CLR(54, 52, 77);
+        D2DUILabel* icon = MakeLabel(L"Warning");
+        icon->iconVisible = 1;
+        icon->iconBitmap = GetBitmap(212);
+        icon->placementKind = 2;
+        icon->iconTextGap = 8;
+        Host(101, 0, {{110, plain}, {110, boxed}, {110, disabled}, {130, icon}});
+    }
+
+    void BuildList() {
+        Section(102, L"List control: header, selection, shading, scroll bars");
+        list_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
+        list_.owner = this;
+        list_.backgroundColor = CLR(28, 26, 40);
+        list_.frameVisible = 1;
+        list_.rowFontSize = 13.0f;
+        list_.headerFontSize = 13.0f;
+        list_.headerHeight = 44;
+        list_.rowHeight = 30;
+        list_.CreateFrame();
+        list_.AddColumn(L"Time", 110);
+        list_.AddColumn(L"Event", 260);
+        list_.AddColumn(L"File", 200);
+        const wchar_t* events[] = {L"Camera connected", L"Recording started", L"Snapshot saved", L"Alarm 1 on",
+                                   L"Alarm 1 off",      L"Recording stopped", L"CSV written",    L"Camera lost",
+                                   L"Reconnected",      L"Playback opened"};
+        for (int i = 0; i < 10; ++i) {
+            CString key;
+            key.Format(L"12:%02d:%02d", 3 + i, (i * 17) % 60);
+            int row = list_.InsertItem(key);
+            list_.SetItemText(row, 0, key, 1);
+            D2DUIButton* cell = list_.SetItemText(row, 1, events[i], 0);
+            if (i == 3) cell->textColor = CLR(199, 99, 92);
+            list_.SetItemText(row, 2, L"C:\\Halvex\\20261212\\file.qtf", 0);
+        }
+        list_.selectedRow = 2;
+        AddRow(102, -1, 0, CLR(), 0, 0, 0, 0);
+        AttachToCell(102, 0, -1, nullptr, &list_);
+    }
+
+    void BuildViews() {
+        Section(103, L"Static view with controls / image view");
+        view_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
+        view_.CreateRenderTargets(&view_);
+        view_.backgroundColor = CLR(24, 22, 37);
+        view_.gradientVisible = 1;
+        view_.gradientStartColor = CLR(40, 38, 60);
+        view_.gradientEndColor = CLR(24, 22, 37);
+        view_.gradientDirection = 1;
+        view_.AddPanel(1, 0, CLR(), 10, 10, 10, 10);
+        view_.AddRow(1, 34, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 8;
+        for (int i = 0; i < 3; ++i) {
+            D2DUIButton* b = MakeButton(i == 0 ? L"Play" : i == 1 ? L"Pause" : L"Stop");
+            b->idleFill = 1;
+            b->idleColor = i == 0 ? CLR(88, 164, 145) : kFrame;
+            b->rounded = 1;
+            b->cornerRadius = {8, 8};
+            view_.AddCell(1, 0, 70, 0, CLR(), 0, 0, 0, 0);
+            view_.AddControl(b);
+            view_.AttachToCell(1, 0, i, b, nullptr);
+        }
+        image_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
+        image_.CreateRenderTargets(&image_);
+        image_.SetImageSize(160, 120, 4);
+        image_.imageData = picture_.data();
+
+        AddRow(103, -1, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 12;
+        AddCell(103, 0, -1, 0, CLR(), 0, 0, 0, 0);
+        AddCell(103, 0, 200, 0, CLR(), 0, 0, 0, 0);
+        AttachToCell(103, 0, 0, nullptr, &view_);
+        AttachToCell(103, 0, 1, nullptr, &image_);
+    }
+
+    void LayOut() {
+        SetPanelRect(100, RectF(20.0f, 75.0f, 540.0f, 215.0f));
+        SetPanelRect(101, RectF(20.0f, 255.0f, 540.0f, 335.0f));
+        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 440.0f));
+        SetPanelRect(103, RectF(20.0f, 375.0f, 540.0f, 540.0f));
+        Recalc();
+        view_.SetPanelRect(1, ToRectF(CRect(0, 0, 300, 100)));
+        view_.Recalc();
+        Invalidate(FALSE);
+    }
+
+    void OnTimer(UINT_PTR id) override {
+        if (id == 77) {
+            KillTimer(77);
+            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE);
+            return;
+        }
+        if (id == kMarkerTimer) {
+            KillTimer(kMarkerTimer);
+            if (marker_ && *marker_) {
+                FILE* f = _wfopen(marker_, L"w");
+                if (f) {
+                    fputs("painted\n", f);
+                    fclose(f);
+                }
+            }
+            return;
+        }
+        if (id == kEndTimer) {
+            EndDialog(IDOK);
+            return;
+        }
+        D2DUIDialog::OnTimer(id);
+    }
+
+    const wchar_t* marker_;
+    int seconds_;
+    D2DUIListControl list_;
+    D2DUIStaticView view_;
+    D2DUIImageView image_;
+    std::vector<uint32_t> picture_;
+    D2DUIMessageBox box_{L"Delete the selected ROI set?", MB_YESNO, kPane};
+};
+
+class GalleryApp : public CWinApp {
+public:
+    GalleryApp() : CWinApp(L"Halvex") {}
+    BOOL InitInstance() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const wchar_t* marker = L"";
+        int seconds = 0;
+        int argc = 0;
+        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+        for (int i = 1; argv && i + 1 < argc; ++i) {
+            if (wcscmp(argv[i], L"--marker") == 0) marker = argv[++i];
+            else if (wcscmp(argv[i], L"--seconds") == 0) seconds = _wtoi(argv[++i]);
+        }
+        {
+            Gallery gallery(marker, seconds);
+            gallery.DoModal();
+        }
+        LocalFree(argv);
+        CoUninitialize();
+        return FALSE;
+    }
+};
+
+GalleryApp theApp;
+
+}  // namespace
