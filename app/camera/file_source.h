@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+class IRFileLoader;
+
 class FileSource {
 public:
     // ReadNext's answer when the cursor lies outside the file: nothing was read and nothing failed.
@@ -24,6 +26,9 @@ public:
     virtual int CurrentFrame() const = 0;
     // Seconds since 1970 (UTC) from the row of the frame read last.
     virtual int64_t FrameTime() const = 0;
+    // The playback loader behind the source, whose mode, loop, range and cursor the playback bar sets; null
+    // for a source without one.
+    virtual IRFileLoader* Loader() { return nullptr; }
 };
 
 // The source over the playback loader.

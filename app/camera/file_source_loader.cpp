@@ -21,6 +21,7 @@ public:
     int FrameCount() const override { return loader_.GetFrameCount(); }
     int CurrentFrame() const override { return loader_.GetCurrentFrame(); }
     int64_t FrameTime() const override { return loader_.GetFrameTime(); }
+    IRFileLoader* Loader() override { return &loader_; }
 
 private:
     IRFileLoader loader_;

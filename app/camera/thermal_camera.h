@@ -176,6 +176,9 @@ public:
     CameraROISlot& ROI(int n) { return m_image.rois[n]; }
     SOCKET ConnectionHandle() const { return m_handle; }
     FileSource& File() { return *m_fileSource; }
+    // The playback bar's way to the file's play mode, loop, range and cursor; null when the file source has no
+    // loader.
+    IRFileLoader* FileLoader() { return m_fileSource->Loader(); }
     IROISelection* RoiSelection() const { return m_roiMan; }
     IHistoryList* History() const { return m_history; }
     CThreadEx<ThermalCamera>& StreamThread() { return m_streamThread; }

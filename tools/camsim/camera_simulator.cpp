@@ -191,7 +191,7 @@ void CameraSimulator::Io::ServeOnce() {
     if (closingSince) {
         if (now - *closingSince > kCloseLinger) { CloseNow(); return; }
     } else {
-        if (streaming && now >= nextFrame) {
+        if (streaming && !settings.silent && now >= nextFrame) {
             QueueFrame();
             nextFrame += FramePeriod();
             if (nextFrame < now) nextFrame = now + FramePeriod();  // fell behind: skip rather than burst
@@ -207,7 +207,7 @@ void CameraSimulator::Io::ServeOnce() {
     };
     const bool wantWrite = !out.empty() && now >= frontReadyAt && !closingSince;
     if (!out.empty() && !wantWrite && !closingSince) until(frontReadyAt);
-    if (streaming && !closingSince) until(nextFrame);
+    if (streaming && !closingSince && !settings.silent) until(nextFrame);
 
     const bool wantRead = !settings.stopReading;
     if (!wantRead && !wantWrite) {
@@ -268,7 +268,7 @@ void CameraSimulator::Io::HandlePacket(ReceivedPacket packet) {
         sim.changed_.notify_all();
     }
     if (observer) observer(packet);
-    if (closingSince) return;
+    if (closingSince || settings.silent) return;
 
     switch (packet.id) {
     case id::kCamDataRequest:

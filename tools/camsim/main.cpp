@@ -36,6 +36,7 @@ const char kUsage[] =
     "                        unknown-id|nak|close-mid|never|ack-first\n"
     "  --drop-silent MS      close a client silent for MS milliseconds (default: never)\n"
     "  --stop-reading        never read what the client sends (its sends stall)\n"
+    "  --silent              send nothing at all (no frame, no answer) and keep the connection open\n"
     "  --duration S          exit after S seconds (default: run until Ctrl+C)\n"
     "  --announce FILE       write a DNS-SD stand-in scenario announcing this simulator (removed on exit)\n"
     "  --quiet               do not print received packets\n";
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
         if (arg == "--quiet") { quiet = true; continue; }
         if (arg == "--stop-reading") { settings.stopReading = true; continue; }
+        if (arg == "--silent") { settings.silent = true; continue; }
         if (i + 1 >= argc) return Fail("missing value after " + std::string(arg));
         const char* value = argv[++i];
         long long n = 0;

@@ -29,11 +29,17 @@ bool Logged(const std::wstring& fragment) {
     return false;
 }
 
-TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
+void CaptureLog() {
     wchar_t folder[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, folder);
     EnvironmentMan::SetBasePathOverride(folder);
     SetDebugSink(&Sink);
+    std::lock_guard<std::mutex> guard(g_mutex);
+    g_lines.clear();
+}
+
+TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
+    CaptureLog();
 
     camsim::CameraSimulator sim;
     ASSERT_TRUE(sim.Start()) << sim.Error();
@@ -86,6 +92,67 @@ TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
     owner.react = nullptr;
     owner.Pump();
     EXPECT_TRUE(owner.Events(kCameraReceiveFailed).empty());
+    cam.reset();
+    SetDebugSink(nullptr);
+}
+
+// A camera that stops answering altogether while it streams leaves the receive thread blocked in the network:
+// Close and Release still return within their bounds, and say which wait ran out.
+TEST(CameraLive, CloseAndReleaseEndAgainstACameraThatWentSilent) {
+    CaptureLog();
+    camsim::CameraSimulator sim;
+    ASSERT_TRUE(sim.Start()) << sim.Error();
+    FakeOwner owner;
+    CameraServices services;
+    services.threadAnswerMs = 500;
+    auto cam = std::make_unique<ThermalCamera>(std::move(services));
+    cam->SetOwner(owner.Handle());
+    owner.react = [&](const PostedMessage& m) {
+        if (m.Event() == kCameraConnectResult && m.lParam == 1) cam->StartStreaming();
+    };
+    auto streamThenSilence = [&] {
+        sim.Update([](camsim::Settings& s) { s.silent = false; });
+        const size_t before = owner.Events(kCameraConnectResult).size();
+        cam->RequestConnect(L"127.0.0.1", sim.Port());
+        ASSERT_TRUE(owner.PumpUntil([&] { return owner.Events(kCameraConnectResult).size() > before; }, 15000));
+        ASSERT_EQ(owner.Events(kCameraConnectResult).back().lParam, 1);
+        const uint64_t received = cam->m_receivePasses;
+        ASSERT_TRUE(owner.PumpUntil([&] { return cam->m_receivePasses > received + 3; }, 10000));
+        sim.Update([](camsim::Settings& s) { s.silent = true; });
+        // Past the frame that was on its way: the receive thread now waits for one that never comes.
+        const uint64_t sent = sim.FramesSent();
+        owner.PumpUntil([] { return false; }, 300);
+        ASSERT_EQ(sim.FramesSent(), sent);
+        std::lock_guard<std::mutex> guard(g_mutex);
+        g_lines.clear();
+    };
+    const std::wstring ranOut =
+        L">> [E] < ThermalCamera > receive thread did not answer its reset in 500 ms; camera socket shut down.";
+
+    streamThenSilence();
+    ULONGLONG start = GetTickCount64();
+    cam->Close();
+    EXPECT_LT(GetTickCount64() - start, 5000u) << "Close";
+    EXPECT_TRUE(Logged(L"< ThermalCamera > streamThreadProc wait Ok."));
+    EXPECT_TRUE(Logged(ranOut));
+    EXPECT_TRUE(Logged(L"< ThermalCamera > camera connect disconnect."));
+    EXPECT_TRUE(Logged(L"< ThermalCmaera > thermal camera close Finsih!"));
+    EXPECT_EQ(cam->ConnectionHandle(), INVALID_SOCKET);
+    EXPECT_TRUE(sim.WaitForConnections(1, 1, std::chrono::milliseconds(5000)));
+    cam->ResetThermalData();
+
+    // The camera connects again after such a close, and Release of the silent stream ends too.
+    streamThenSilence();
+    start = GetTickCount64();
+    cam->Release();
+    EXPECT_LT(GetTickCount64() - start, 5000u) << "Release";
+    EXPECT_TRUE(Logged(ranOut));
+    EXPECT_TRUE(Logged(L"< ThermalCamera > thermal release finish!."));
+    EXPECT_FALSE(cam->ReceiveThread().IsRunning());
+    EXPECT_FALSE(cam->StreamThread().IsRunning());
+    owner.react = nullptr;
+    owner.Pump();
+    EXPECT_TRUE(owner.Events(kCameraReceiveFailed).empty()) << "the close's own shutdown is no failure";
     cam.reset();
     SetDebugSink(nullptr);
 }
