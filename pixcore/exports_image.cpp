@@ -6,11 +6,11 @@
 
 using namespace pixcore;
 
-#define PX_LOOKUP(handle)                            \
-    ISPVAR* object;                                  \
-    if (const int32_t found = Lookup(handle, object); \
-        found != SUCCESS)                            \
-    return static_cast<PXCORE_RESULT>(found)
+#define PX_LOOKUP(handle)                                           \
+    const ObjectCall call(handle);                                  \
+    if (call.Status() != SUCCESS)                                   \
+        return static_cast<PXCORE_RESULT>(call.Status());           \
+    ISPVAR* const object = call.Object()
 
 namespace {
 

@@ -1,7 +1,9 @@
 // PXAPI_ exports: check the wrapper object, then hand the call to the engine with its handle.
+#include <windows.h>
+
 #include <cstdlib>
 
-#include "module_version.h"
+#include "common/module_version.h"
 #include "pixwrap/pixwrap.h"
 #include "wrapper_object.h"
 
@@ -88,7 +90,7 @@ PXCORE_RESULT PXAPI_GetCLDeviceInfoList(__thermal_camera_isp_cl_device_informati
 PXCORE_RESULT PXAPI_GetVersion(int32_t wrapperVersion[4], int32_t engineVersion[4])
 {
     if (!wrapperVersion) return INVALID_PARAM;
-    pixcore::ReadModuleVersion(pixwrap::ModuleHandle(), wrapperVersion);
+    halvex::ReadModuleVersion(static_cast<HMODULE>(pixwrap::ModuleHandle()), wrapperVersion);
     return PXCORE_GetVersion(engineVersion);
 }
 

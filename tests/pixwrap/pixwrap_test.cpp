@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/owned.h"
 #include "pixwrap/pixwrap.h"
 
 namespace {
@@ -32,12 +33,12 @@ size_t CountLogLines(const wchar_t* needle)
     GetLocalTime(&now);
     wchar_t path[MAX_PATH];
     swprintf(path, MAX_PATH, L"LOG\\pixcore_sdk_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay);
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 0;
+    const halvex::HandleOwner f(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return 0;
     std::vector<char> bytes(1 << 20);
     DWORD got = 0;
-    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(f);
+    ReadFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
     std::wstring text(got / 2, L'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     size_t count = 0;
