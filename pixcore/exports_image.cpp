@@ -1,5 +1,5 @@
 // The operation exports. Pointers and indexes are checked here, once, where they enter: a null
-// pointer or an index outside its range gives -6 with nothing written.
+// pointer or an index outside its range gives INVALID_PARAM with nothing written.
 #include <cstring>
 
 #include "exports_common.h"

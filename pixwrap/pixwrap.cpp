@@ -11,7 +11,8 @@ using pixwrap::WrapperObject;
 
 namespace {
 
-// Null -> -6; a back end other than the CPU -> -7; otherwise 2 and the engine handle.
+// Null -> INVALID_PARAM; a back end other than the CPU -> INVALID_PLATFORM; otherwise SUCCESS and the
+// engine handle.
 PXCORE_RESULT Resolve(PXAPI_OBJECT object, PXCORE_HANDLE& handle)
 {
     if (!object) return INVALID_PARAM;
@@ -70,7 +71,8 @@ PXCORE_RESULT PXAPI_DeleteObject(PXAPI_OBJECT object)
     PXCORE_RESULT result = SUCCESS;
     if (wrapper->backEnd == 0) result = PXCORE_DeleteObject(wrapper->engineHandle);
     std::free(wrapper);
-    // The engine's refusal (-14, an engine handle it no longer knows) is passed on rather than hidden.
+    // The engine's refusal (DELETE_ISP_OBJECT_FAILURE, an engine handle it no longer knows) is passed on
+    // rather than hidden.
     return result;
 }
 

@@ -143,13 +143,18 @@ TEST(Pixwrap, ComputeDeviceCallsSucceedAndTouchNothing)
     EXPECT_EQ(dev.reserved[319], 0x5A);
 }
 
+// header_from_c.c: the same export called from a C translation unit.
+extern "C" PXCORE_RESULT PixwrapVersionFromC(int32_t wrapperVersion[4], int32_t engineVersion[4]);
+
 TEST(Pixwrap, VersionsOfBothLibraries)
 {
-    int32_t wrapper[4] = {-1, -1, -1, -1};
-    int32_t engine[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(PXAPI_GetVersion(wrapper, engine), SUCCESS);
-    EXPECT_EQ(std::vector<int32_t>(wrapper, wrapper + 4), (std::vector<int32_t>{1, 1, 0, 0}));
-    EXPECT_EQ(std::vector<int32_t>(engine, engine + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+    for (auto* getVersion : {&PXAPI_GetVersion, &PixwrapVersionFromC}) {
+        int32_t wrapper[4] = {-1, -1, -1, -1};
+        int32_t engine[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(getVersion(wrapper, engine), SUCCESS);
+        EXPECT_EQ(std::vector<int32_t>(wrapper, wrapper + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+        EXPECT_EQ(std::vector<int32_t>(engine, engine + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+    }
 }
 
 TEST(Pixwrap, StaleEngineHandle)
