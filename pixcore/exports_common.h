@@ -1,6 +1,8 @@
 // The first steps every handle-taking export shares.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 
 #include "ispvar.h"
@@ -9,7 +11,9 @@
 namespace pixcore {
 
 // One export's hold on its engine object. The object stays alive until the call ends even when
-// another thread deletes its handle meanwhile (the table only unlinks it; the last holder frees it).
+// another thread deletes its handle meanwhile (the table only unlinks it; the last holder frees it),
+// and the object's lock is held for the whole call: a settings change from another thread (the UI
+// setting ROIs while the stream thread processes frames) lands between two calls, never inside one.
 class ObjectCall {
 public:
     // Handle 0 gives INVALID_PARAM, an unknown handle ISP_OBJECT_NOT_FOUND.
@@ -24,7 +28,12 @@ public:
             status_ = ISP_OBJECT_NOT_FOUND;
             return;
         }
+        AcquireSRWLockExclusive(&object_->callLock);
         status_ = SUCCESS;
+    }
+    ~ObjectCall()
+    {
+        if (object_) ReleaseSRWLockExclusive(&object_->callLock);
     }
     ObjectCall(const ObjectCall&) = delete;
     ObjectCall& operator=(const ObjectCall&) = delete;

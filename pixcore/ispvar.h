@@ -2,6 +2,8 @@
 // Every buffer is made at creation; operations never allocate.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -73,6 +75,8 @@ public:
     // Creation step 4. Returns SUCCESS or READ_PALETTE_FILE_FAILURE.
     int32_t LoadPalettes(void* module);
 
+    // Held by every export for the whole call (exports_common.h).
+    SRWLOCK callLock = SRWLOCK_INIT;
     int32_t ready = 0;
     int32_t status = 0;
     void* owner = nullptr;
@@ -142,8 +146,6 @@ private:
     IspBuffer<uint8_t> scratchU8;
     IspBuffer<float> scratchF32;
     uint8_t currentPalette[kPaletteBytes]{};
-    uint16_t lut16[256]{};
-    uint32_t lut32[256]{};
     IspBuffer<uint8_t> roiMasks[kRoiCount];
     uint8_t palettes[kBuiltInPalettes][2][kPaletteBytes]{};
     RoiBounds roiBounds[kRoiCount]{};
