@@ -1,6 +1,7 @@
 // Module entry: the diagnostic object, the object list's lock and the volume-maintenance privilege.
 #include <windows.h>
 
+#include "common/owned.h"
 #include "diagnostics.h"
 #include "module_state.h"
 #include "object_registry.h"
@@ -10,26 +11,13 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-class TokenHandle {
-public:
-    explicit TokenHandle(HANDLE h) : h_(h) {}
-    ~TokenHandle() { if (h_) CloseHandle(h_); }
-    TokenHandle(const TokenHandle&) = delete;
-    TokenHandle& operator=(const TokenHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
 void EnableVolumePrivilege()
 {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &raw)) {
+    halvex::HandleOwner token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.receive())) {
         DebuggerLine(L"[PXO] Failed To GetCurrentProcess. (%08X)\r\n", static_cast<unsigned>(GetLastError()));
         return;
     }
-    TokenHandle token(raw);
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;

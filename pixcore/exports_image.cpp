@@ -1,16 +1,16 @@
 // The operation exports. Pointers and indexes are checked here, once, where they enter: a null
-// pointer or an index outside its range gives -6 with nothing written.
+// pointer or an index outside its range gives INVALID_PARAM with nothing written.
 #include <cstring>
 
 #include "exports_common.h"
 
 using namespace pixcore;
 
-#define PX_LOOKUP(handle)                            \
-    ISPVAR* object;                                  \
-    if (const int32_t found = Lookup(handle, object); \
-        found != SUCCESS)                            \
-    return static_cast<PXCORE_RESULT>(found)
+#define PX_LOOKUP(handle)                                           \
+    const ObjectCall call(handle);                                  \
+    if (call.Status() != SUCCESS)                                   \
+        return static_cast<PXCORE_RESULT>(call.Status());           \
+    ISPVAR* const object = call.Object()
 
 namespace {
 

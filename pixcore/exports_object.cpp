@@ -2,12 +2,13 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <memory>
 #include <new>
 
+#include "common/module_version.h"
 #include "diagnostics.h"
 #include "ispvar.h"
 #include "module_state.h"
-#include "module_version.h"
 #include "object_registry.h"
 
 using namespace pixcore;
@@ -21,8 +22,10 @@ bool SizeAccepted(int32_t width, int32_t height)
     return width <= kMaxSide && height <= kMaxSide && static_cast<int64_t>(width) * height <= kMaxPixels;
 }
 
-PXCORE_HANDLE CreateFailed()
+// The half-made object, if any, is destroyed before the failure is logged.
+PXCORE_HANDLE CreateFailed(std::unique_ptr<ISPVAR> object = nullptr)
 {
+    object.reset();
     LogMessage(L"Create Object Fail", L"PXCORE_CreateObject", 141);
     return 0;
 }
@@ -34,7 +37,7 @@ extern "C" PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_
 {
     LogMessage(L"Create Object Start", L"PXCORE_CreateObject", 82);
     int32_t version[4];
-    ReadModuleVersion(ModuleHandle(), version);
+    halvex::ReadModuleVersion(static_cast<HMODULE>(ModuleHandle()), version);
     wchar_t text[256];
     swprintf(text, 256, L"Pixcore version: %d.%d.%d.%d", version[0], version[1], version[2], version[3]);
     LogMessage(text, L"PXCORE_CreateObject", 91);
@@ -46,7 +49,7 @@ extern "C" PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_
         return CreateFailed();
     }
 
-    ISPVAR* object = new (std::nothrow) ISPVAR();
+    std::unique_ptr<ISPVAR> object(new (std::nothrow) ISPVAR());
     if (!object) {
         *code = ISP_ERROR;
         return CreateFailed();
@@ -54,18 +57,22 @@ extern "C" PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_
     object->Initialise(*config);
     if (object->ready == 0) {
         *code = static_cast<__thermal_camera_isp_sdk_error_code__>(object->status);
-        delete object;
-        return CreateFailed();
+        return CreateFailed(std::move(object));
     }
     object->owner = owner;
     const int32_t loaded = object->LoadPalettes(ModuleHandle());
     if (loaded != SUCCESS) {
         *code = static_cast<__thermal_camera_isp_sdk_error_code__>(loaded);
-        delete object;
+        return CreateFailed(std::move(object));
+    }
+    PXCORE_HANDLE handle = 0;
+    try {
+        handle = RegisterObject(std::shared_ptr<ISPVAR>(std::move(object)));
+    } catch (const std::bad_alloc&) {
+        // No exception may leave a C export; the object went with the failed listing.
+        *code = ISP_ERROR;
         return CreateFailed();
     }
-    RegisterObject(object);
-    const PXCORE_HANDLE handle = object->handle;
     *code = SUCCESS;
     LogMessage(L"Create Object Success", L"PXCORE_CreateObject", 132);
     return handle;
@@ -85,6 +92,6 @@ extern "C" PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle)
 extern "C" PXCORE_RESULT PXCORE_GetVersion(int32_t version[4])
 {
     if (!version) return INVALID_PARAM;
-    ReadModuleVersion(ModuleHandle(), version);
+    halvex::ReadModuleVersion(static_cast<HMODULE>(ModuleHandle()), version);
     return SUCCESS;
 }

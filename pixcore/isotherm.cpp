@@ -145,6 +145,97 @@ __attribute__((target("avx2"))) void PaintGlobalAvx2(const GlobalBand& g, uint8_
     PaintGlobalBody(g, out, source, grey, t, n);
 }
 
+// The enabled global bands of the version-2 isotherms, ready to paint, in index order: a grey-level
+// band takes its palette scale from the level table at its two levels, a temperature band from its
+// range within the table's ends. Returns their number.
+int PrepareGlobalBands(const IsothermV2 (&isotherms)[kIsothermCount], const float* levels, const ISPVAR& engine,
+                       GlobalBand (&bands)[kIsothermCount])
+{
+    int count = 0;
+    for (const IsothermV2& iso : isotherms) {
+        if (iso.enabled == 0) continue;
+        const IsothermBand band = BandOf(iso);
+        if (band.trackByColor == 1) {
+            const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
+            const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
+            bands[count++] = GlobalBand{band, BandPainter(band, levels[gmin], levels[gmax], BandPalette(band, engine))};
+        } else if (band.trackByColor == 0) {
+            const float hi = levels[255] < band.tempMax ? levels[255] : band.tempMax;
+            const float lo = levels[0] > band.tempMin ? levels[0] : band.tempMin;
+            bands[count++] = GlobalBand{band, BandPainter(band, lo, hi, BandPalette(band, engine))};
+        }
+    }
+    return count;
+}
+
+// The copy and the global bands a block of pixels at a time, while the block is in the cache. Each
+// band still reads only the source image and the block's pixels take the bands in index order, so the
+// result is that of whole-image passes one after the other.
+void PaintGlobalBands(const GlobalBand* bands, int count, uint8_t* out, const uint8_t* source, const uint8_t* grey,
+                      const float* t, int64_t n)
+{
+    const bool wide = HasAvx2();
+    constexpr int64_t kBlock = 4096;
+    for (int64_t start = 0; start < n; start += kBlock) {
+        const int64_t m = n - start < kBlock ? n - start : kBlock;
+        std::memcpy(out + 4 * start, source + 4 * start, static_cast<size_t>(m) * 4);
+        for (int b = 0; b < count; ++b) {
+            if (wide) {
+                PaintGlobalAvx2(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
+            } else {
+                PaintGlobal(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
+            }
+        }
+    }
+}
+
+// A ROI's extent and pixels, copied from the engine for one call.
+struct RoiArea {
+    RoiBounds bounds;
+    const uint8_t* mask;
+    int32_t width;
+};
+
+// The running extremes of the ROI bands' pixels: never reset between ROIs, and the maximum starts at 0
+// so a scene below 0 degrees keeps 0.
+struct RunningExtremes {
+    float min = 9999.0f;
+    float max = 0.0f;
+
+    void Add(const RoiArea& a, const float* t)
+    {
+        const RoiBounds& b = a.bounds;
+        for (int32_t y = b.top; y <= b.bottom; ++y) {
+            const int64_t row = static_cast<int64_t>(y) * a.width;
+            for (int32_t x = b.left; x <= b.right; ++x) {
+                if (a.mask[row + x] == 0) continue;
+                const float v = t[row + x];
+                if (v < min) min = v;
+                if (v > max) max = v;
+            }
+        }
+    }
+};
+
+// Paints a ROI's band over the pixels of its mask that lie in the band.
+void PaintRoiBand(const IsothermBand& band, const BandPainter& painter, const RoiArea& a, uint8_t* out,
+                  const uint8_t* source, const uint8_t* grey, const float* t)
+{
+    const RoiBounds& b = a.bounds;
+    const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
+    const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
+    for (int32_t y = b.top; y <= b.bottom; ++y) {
+        const int64_t row = static_cast<int64_t>(y) * a.width;
+        for (int32_t x = b.left; x <= b.right; ++x) {
+            const int64_t i = row + x;
+            if (a.mask[i] != 1) continue;
+            const bool inBand = band.trackByColor == 1 ? (gmin <= grey[i] && grey[i] <= gmax)
+                                                       : (band.tempMin <= t[i] && t[i] <= band.tempMax);
+            if (inBand) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
+        }
+    }
+}
+
 } // namespace
 
 void ISPVAR::GetIsoImage(uint8_t* out, const uint8_t* source, const float* t, const uint8_t* grey) const
@@ -178,82 +269,31 @@ void ISPVAR::GetIsoImageV2(uint8_t* out, const uint8_t* source, const uint8_t* g
 {
     const int64_t n = PixelCount();
     if (n <= 0) return;
-
-    // The copy and the global bands a block of pixels at a time, while the block is in the cache. Each
-    // band still reads only the source image and the block's pixels take the bands in index order, so
-    // the result is that of whole-image passes one after the other.
     GlobalBand bands[kIsothermCount];
-    int count = 0;
-    for (const IsothermV2& iso : isothermsV2) {
-        if (iso.enabled == 0) continue;
-        const IsothermBand band = BandOf(iso);
-        if (band.trackByColor == 1) {
-            const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
-            const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
-            bands[count++] = GlobalBand{band, BandPainter(band, levels[gmin], levels[gmax], BandPalette(band, *this))};
-        } else if (band.trackByColor == 0) {
-            const float hi = levels[255] < band.tempMax ? levels[255] : band.tempMax;
-            const float lo = levels[0] > band.tempMin ? levels[0] : band.tempMin;
-            bands[count++] = GlobalBand{band, BandPainter(band, lo, hi, BandPalette(band, *this))};
-        }
-    }
-    const bool wide = HasAvx2();
-    constexpr int64_t kBlock = 4096;
-    for (int64_t start = 0; start < n; start += kBlock) {
-        const int64_t m = n - start < kBlock ? n - start : kBlock;
-        std::memcpy(out + 4 * start, source + 4 * start, static_cast<size_t>(m) * 4);
-        for (int b = 0; b < count; ++b) {
-            if (wide) {
-                PaintGlobalAvx2(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
-            } else {
-                PaintGlobal(bands[b], out + 4 * start, source + 4 * start, grey + start, t + start, m);
-            }
-        }
-    }
+    const int count = PrepareGlobalBands(isothermsV2, levels, *this, bands);
+    PaintGlobalBands(bands, count, out, source, grey, t, n);
 
-    // Running extremes over every ROI band so far; never reset between ROIs, and the maximum starts
-    // at 0 so a scene below 0 degrees keeps 0.
-    float runMin = 9999.0f;
-    float runMax = 0.0f;
+    // The ROI bands, after every global band, in ROI order; slot 0, the whole image, takes no part.
+    RunningExtremes extremes;
     for (int slot = 1; slot < kRoiCount; ++slot) {
         const RoiRecord& roi = rois[slot];
         if (roi.enabled == 0 || roi.iso.enabled == 0) continue;
-        const RoiBounds& b = roiBounds[slot];
+        const RoiArea area{roiBounds[slot], roiMasks[slot].Data(), width};
+        const RoiBounds& b = area.bounds;
         if (b.left > b.right || b.top > b.bottom) continue;
-        const uint8_t* mask = roiMasks[slot].Data();
-        for (int32_t y = b.top; y <= b.bottom; ++y) {
-            const int64_t row = static_cast<int64_t>(y) * width;
-            for (int32_t x = b.left; x <= b.right; ++x) {
-                if (mask[row + x] == 0) continue;
-                const float v = t[row + x];
-                if (v < runMin) runMin = v;
-                if (v > runMax) runMax = v;
-            }
-        }
+        extremes.Add(area, t);
         const IsothermBand& band = roi.iso;
         float lo, hi;
         if (band.trackByColor == 1) {
             lo = levels[static_cast<uint8_t>(band.levelMin)];
             hi = levels[static_cast<uint8_t>(band.levelMax)];
         } else if (band.trackByColor == 0) {
-            hi = band.tempMax < runMax ? band.tempMax : runMax;
-            lo = runMin > band.tempMin ? runMin : band.tempMin;
+            hi = band.tempMax < extremes.max ? band.tempMax : extremes.max;
+            lo = extremes.min > band.tempMin ? extremes.min : band.tempMin;
         } else {
             continue;
         }
-        const BandPainter painter(band, lo, hi, BandPalette(band, *this));
-        const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
-        const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
-        for (int32_t y = b.top; y <= b.bottom; ++y) {
-            const int64_t row = static_cast<int64_t>(y) * width;
-            for (int32_t x = b.left; x <= b.right; ++x) {
-                const int64_t i = row + x;
-                if (mask[i] != 1) continue;
-                const bool inBand = band.trackByColor == 1 ? (gmin <= grey[i] && grey[i] <= gmax)
-                                                           : (band.tempMin <= t[i] && t[i] <= band.tempMax);
-                if (inBand) painter.Paint(out + 4 * i, source + 4 * i, t[i]);
-            }
-        }
+        PaintRoiBand(band, BandPainter(band, lo, hi, BandPalette(band, *this)), area, out, source, grey, t);
     }
 }
 

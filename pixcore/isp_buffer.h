@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "pixcore/pixcore.h"
 
 namespace pixcore {
 
@@ -55,26 +56,26 @@ public:
     int32_t Elements() const { return elements_; }
     int32_t Bytes() const { return bytes_; }
 
-    // Copies every element to the caller; 2, or -13 after the diagnostic line.
+    // Copies every element to the caller; SUCCESS, or COPY_FAILURE after the diagnostic line.
     int32_t GetData(void* out) const
     {
-        if (bytes_ == 0) return 2;
+        if (bytes_ == 0) return SUCCESS;
         if (!out || memcpy_s(out, static_cast<size_t>(bytes_), data_, static_cast<size_t>(bytes_)) != 0) {
             LogCopyFailure(BufferTypeName<T>::text, L"GetData", 97);
-            return -13;
+            return COPY_FAILURE;
         }
-        return 2;
+        return SUCCESS;
     }
 
-    // Copies every element from the caller; 2, or -13 after the diagnostic line.
+    // Copies every element from the caller; SUCCESS, or COPY_FAILURE after the diagnostic line.
     int32_t SetData(const void* in)
     {
-        if (bytes_ == 0) return 2;
+        if (bytes_ == 0) return SUCCESS;
         if (!in || memcpy_s(data_, static_cast<size_t>(bytes_), in, static_cast<size_t>(bytes_)) != 0) {
             LogCopyFailure(BufferTypeName<T>::text, L"SetData", 118);
-            return -13;
+            return COPY_FAILURE;
         }
-        return 2;
+        return SUCCESS;
     }
 
 private:

@@ -2,6 +2,8 @@
 // Every buffer is made at creation; operations never allocate.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -67,12 +69,14 @@ public:
     ISPVAR& operator=(const ISPVAR&) = delete;
     ~ISPVAR();
 
-    // Creation step 3: copies the configuration, allocates and builds every table. Returns 2,
-    // or -1 when memory could not be obtained.
+    // Creation step 3: copies the configuration, allocates and builds every table. Returns SUCCESS,
+    // or ISP_ERROR when memory could not be obtained.
     int32_t Initialise(const InitialConfig& config);
-    // Creation step 4. Returns 2 or -17.
+    // Creation step 4. Returns SUCCESS or READ_PALETTE_FILE_FAILURE.
     int32_t LoadPalettes(void* module);
 
+    // Held by every export for the whole call (exports_common.h).
+    SRWLOCK callLock = SRWLOCK_INIT;
     int32_t ready = 0;
     int32_t status = 0;
     void* owner = nullptr;
@@ -131,7 +135,7 @@ private:
     float Correct(float t, const Correction& c, float lo, float hi) const;
     float Uncorrect(float t, const Correction& c, float lo, float hi) const;
     void AgcLinear(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const;
-    void AgcEqualise(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc);
+    void AgcEqualise(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const;
     void AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc);
     void RasterisePolyline(const RoiRecord& r, uint8_t* mask, bool closed) const;
     void PolygonFill(const RoiRecord& r, uint8_t* mask) const;
@@ -142,11 +146,7 @@ private:
     IspBuffer<uint8_t> scratchU8;
     IspBuffer<float> scratchF32;
     uint8_t currentPalette[kPaletteBytes]{};
-    uint16_t lut16[256]{};
-    uint32_t lut32[256]{};
     IspBuffer<uint8_t> roiMasks[kRoiCount];
-    int32_t agcCounts[256]{};
-    int32_t agcCumulative[256]{};
     uint8_t palettes[kBuiltInPalettes][2][kPaletteBytes]{};
     RoiBounds roiBounds[kRoiCount]{};
     IspBuffer<uint32_t> combinedMask;

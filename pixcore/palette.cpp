@@ -7,9 +7,11 @@
 namespace pixcore {
 namespace {
 
-// out[i] = lut[grey[i]]: eight grey values per load, taken apart in a register.
+// out[i] = lut[grey[i]]: eight grey values per load, taken apart in a register. Kept out of line: inlined
+// beside a table on the caller's stack, the eight lookups get packed into vector registers, which is
+// slower than eight plain stores.
 template <class T>
-void LookUp(T* out, const uint8_t* grey, int64_t n, const T* lut)
+[[gnu::noinline]] void LookUp(T* out, const uint8_t* grey, int64_t n, const T* lut)
 {
     int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -45,6 +47,7 @@ int32_t ISPVAR::GetPalettedImage(uint8_t* image, const uint8_t* grey)
     const uint8_t* pal = currentPalette;
     switch (bpp) {
     case 16: {
+        uint16_t lut16[256];
         for (int k = 0; k < 256; ++k) {
             const uint32_t b = pal[3 * k], g = pal[3 * k + 1], r = pal[3 * k + 2];
             lut16[k] = static_cast<uint16_t>((b >> 3) << 11 | (g >> 2) << 5 | (r >> 3));
@@ -72,6 +75,7 @@ int32_t ISPVAR::GetPalettedImage(uint8_t* image, const uint8_t* grey)
         return SUCCESS;
     }
     case 32: {
+        uint32_t lut32[256];
         for (int k = 0; k < 256; ++k) {
             lut32[k] = static_cast<uint32_t>(pal[3 * k]) | static_cast<uint32_t>(pal[3 * k + 1]) << 8 |
                        static_cast<uint32_t>(pal[3 * k + 2]) << 16;

@@ -1,7 +1,9 @@
 // PXAPI_ exports: check the wrapper object, then hand the call to the engine with its handle.
+#include <windows.h>
+
 #include <cstdlib>
 
-#include "module_version.h"
+#include "common/module_version.h"
 #include "pixwrap/pixwrap.h"
 #include "wrapper_object.h"
 
@@ -9,7 +11,8 @@ using pixwrap::WrapperObject;
 
 namespace {
 
-// Null -> -6; a back end other than the CPU -> -7; otherwise 2 and the engine handle.
+// Null -> INVALID_PARAM; a back end other than the CPU -> INVALID_PLATFORM; otherwise SUCCESS and the
+// engine handle.
 PXCORE_RESULT Resolve(PXAPI_OBJECT object, PXCORE_HANDLE& handle)
 {
     if (!object) return INVALID_PARAM;
@@ -68,7 +71,8 @@ PXCORE_RESULT PXAPI_DeleteObject(PXAPI_OBJECT object)
     PXCORE_RESULT result = SUCCESS;
     if (wrapper->backEnd == 0) result = PXCORE_DeleteObject(wrapper->engineHandle);
     std::free(wrapper);
-    // The engine's refusal (-14, an engine handle it no longer knows) is passed on rather than hidden.
+    // The engine's refusal (DELETE_ISP_OBJECT_FAILURE, an engine handle it no longer knows) is passed on
+    // rather than hidden.
     return result;
 }
 
@@ -88,7 +92,7 @@ PXCORE_RESULT PXAPI_GetCLDeviceInfoList(__thermal_camera_isp_cl_device_informati
 PXCORE_RESULT PXAPI_GetVersion(int32_t wrapperVersion[4], int32_t engineVersion[4])
 {
     if (!wrapperVersion) return INVALID_PARAM;
-    pixcore::ReadModuleVersion(pixwrap::ModuleHandle(), wrapperVersion);
+    halvex::ReadModuleVersion(static_cast<HMODULE>(pixwrap::ModuleHandle()), wrapperVersion);
     return PXCORE_GetVersion(engineVersion);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/owned.h"
 #include "pixcore/pixcore.h"
 
 namespace pxtest {
@@ -96,14 +97,13 @@ inline std::wstring ReadEngineLog()
     GetLocalTime(&now);
     wchar_t path[MAX_PATH];
     swprintf(path, MAX_PATH, L"LOG\\pixcore_sdk_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay);
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return L"";
+    const halvex::HandleOwner f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return L"";
     std::vector<char> bytes;
     char buf[65536];
     DWORD got = 0;
-    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buf, buf + got);
-    CloseHandle(f);
+    while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buf, buf + got);
     std::wstring text(bytes.size() / 2, L'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);

@@ -18,6 +18,9 @@ void FillPattern(T& record, uint8_t seed)
 
 } // namespace
 
+// header_from_c.c: the header's inline name table compiled as C.
+extern "C" const wchar_t* PixcoreErrorNameFromC(int32_t code);
+
 TEST(Records, ErrorNames)
 {
     struct Case {
@@ -35,6 +38,7 @@ TEST(Records, ErrorNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_STREQ(GetIspErrorCodeName(c.code), c.name);
+        EXPECT_STREQ(PixcoreErrorNameFromC(c.code), c.name);
     }
 }
 

@@ -144,6 +144,9 @@ TEST(Registry, DeletedHandleIsNeverIssuedAgain)
     }
 }
 
+// header_from_c.c: the same export called from a C translation unit.
+extern "C" int32_t PixcoreVersionFromC(int32_t version[4]);
+
 TEST(Registry, VersionIsOneOneZeroZero)
 {
     int32_t v[4] = {-1, -1, -1, -1};
@@ -152,6 +155,9 @@ TEST(Registry, VersionIsOneOneZeroZero)
     EXPECT_EQ(v[1], 1);
     EXPECT_EQ(v[2], 0);
     EXPECT_EQ(v[3], 0);
+    int32_t fromC[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(PixcoreVersionFromC(fromC), SUCCESS);
+    EXPECT_EQ(std::vector<int32_t>(fromC, fromC + 4), std::vector<int32_t>(v, v + 4));
 }
 
 TEST(Registry, ZeroSizedObjectAcceptsWholeImageOperations)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/owned.h"
 #include "pixwrap/pixwrap.h"
 
 namespace {
@@ -32,12 +33,12 @@ size_t CountLogLines(const wchar_t* needle)
     GetLocalTime(&now);
     wchar_t path[MAX_PATH];
     swprintf(path, MAX_PATH, L"LOG\\pixcore_sdk_%04d%02d%02d.log", now.wYear, now.wMonth, now.wDay);
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 0;
+    const halvex::HandleOwner f(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return 0;
     std::vector<char> bytes(1 << 20);
     DWORD got = 0;
-    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(f);
+    ReadFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
     std::wstring text(got / 2, L'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     size_t count = 0;
@@ -142,13 +143,18 @@ TEST(Pixwrap, ComputeDeviceCallsSucceedAndTouchNothing)
     EXPECT_EQ(dev.reserved[319], 0x5A);
 }
 
+// header_from_c.c: the same export called from a C translation unit.
+extern "C" PXCORE_RESULT PixwrapVersionFromC(int32_t wrapperVersion[4], int32_t engineVersion[4]);
+
 TEST(Pixwrap, VersionsOfBothLibraries)
 {
-    int32_t wrapper[4] = {-1, -1, -1, -1};
-    int32_t engine[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(PXAPI_GetVersion(wrapper, engine), SUCCESS);
-    EXPECT_EQ(std::vector<int32_t>(wrapper, wrapper + 4), (std::vector<int32_t>{1, 1, 0, 0}));
-    EXPECT_EQ(std::vector<int32_t>(engine, engine + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+    for (auto* getVersion : {&PXAPI_GetVersion, &PixwrapVersionFromC}) {
+        int32_t wrapper[4] = {-1, -1, -1, -1};
+        int32_t engine[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(getVersion(wrapper, engine), SUCCESS);
+        EXPECT_EQ(std::vector<int32_t>(wrapper, wrapper + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+        EXPECT_EQ(std::vector<int32_t>(engine, engine + 4), (std::vector<int32_t>{1, 1, 0, 0}));
+    }
 }
 
 TEST(Pixwrap, StaleEngineHandle)

@@ -1,16 +1,21 @@
 /* Pixcore: the image-processing engine. Engine objects are named by 64-bit handles (below 2^32,
    never 0); every record below crosses Qvlink -> Pixwrap -> Pixcore unchanged, so each one is a
    fixed little-endian layout. Buffers are caller-owned, row-major and unpadded: pixel (x, y) is
-   element y * width + x. Colour pixels are blue, green, red (, fourth byte). */
+   element y * width + x. Colour pixels are blue, green, red (, fourth byte). Includable from C11
+   and C++. */
 #ifndef PIXCORE_H
 #define PIXCORE_H
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h> /* static_assert */
+#endif
 
 #pragma pack(push, 1)
 
 /* One temperature range: a line from (rawMin, tempMin) to (rawMax, tempMax). */
+typedef struct __thermal_camera_isp_temperature_range__ __thermal_camera_isp_temperature_range__;
 struct __thermal_camera_isp_temperature_range__ {
     float tempMin;
     float tempMax;
@@ -18,6 +23,7 @@ struct __thermal_camera_isp_temperature_range__ {
     uint16_t rawMax;
 };
 
+typedef struct __thermal_camera_isp_initial_configuration__ __thermal_camera_isp_initial_configuration__;
 struct __thermal_camera_isp_initial_configuration__ {
     int32_t backEnd;                                            /* 0 = CPU, the only back end */
     uint8_t reserved0[328];
@@ -29,12 +35,14 @@ struct __thermal_camera_isp_initial_configuration__ {
     uint8_t reserved2[512];
 };
 
+typedef struct __thermal_camera_isp_point__ __thermal_camera_isp_point__;
 struct __thermal_camera_isp_point__ {
     int32_t x;
     int32_t y;
 };
 
 /* The band part of an isotherm v2 record; a ROI record carries one as its own isotherm. */
+typedef struct __thermal_camera_isp_sdk_isotherm_band__ __thermal_camera_isp_sdk_isotherm_band__;
 struct __thermal_camera_isp_sdk_isotherm_band__ {
     uint32_t enabled;
     uint32_t trackByColor;  /* 1 grey-level band, 0 temperature band, anything else paints nothing */
@@ -49,6 +57,7 @@ struct __thermal_camera_isp_sdk_isotherm_band__ {
     float alpha;            /* below 1: blended with the source image */
 };
 
+typedef struct __thermal_camera_isp_sdk_roi_config_param__ __thermal_camera_isp_sdk_roi_config_param__;
 struct __thermal_camera_isp_sdk_roi_config_param__ {
     uint32_t enabled;
     uint32_t type;          /* 0 spot, 1 line, 2 rectangle, 3 ellipse, 4 polygon, 5 3x3 spot */
@@ -62,6 +71,7 @@ struct __thermal_camera_isp_sdk_roi_config_param__ {
     uint8_t reserved[512];
 };
 
+typedef struct __thermal_camera_isp_sdk_isotherm_config_param_v2__ __thermal_camera_isp_sdk_isotherm_config_param_v2__;
 struct __thermal_camera_isp_sdk_isotherm_config_param_v2__ {
     uint32_t enabled;
     uint32_t trackByColor;
@@ -78,6 +88,7 @@ struct __thermal_camera_isp_sdk_isotherm_config_param_v2__ {
 };
 
 /* First version. Note that offset 4 has the opposite sense from trackByColor. */
+typedef struct __thermal_camera_isp_sdk_isotherm_config_param__ __thermal_camera_isp_sdk_isotherm_config_param__;
 struct __thermal_camera_isp_sdk_isotherm_config_param__ {
     uint32_t enabled;
     uint32_t byTemperature; /* exactly 1: temperature band; anything else: grey-level band */
@@ -89,6 +100,7 @@ struct __thermal_camera_isp_sdk_isotherm_config_param__ {
     uint8_t reserved[256];
 };
 
+typedef struct __thermal_camera_isp_sdk_palette_config_param__ __thermal_camera_isp_sdk_palette_config_param__;
 struct __thermal_camera_isp_sdk_palette_config_param__ {
     int32_t palette;        /* 0..12 built-in, 13 the user table */
     int32_t reverse;        /* 1 the reversed table */
@@ -97,6 +109,7 @@ struct __thermal_camera_isp_sdk_palette_config_param__ {
     uint8_t reserved[256];
 };
 
+typedef struct __thermal_camera_isp_sdk_agc_config_param__ __thermal_camera_isp_sdk_agc_config_param__;
 struct __thermal_camera_isp_sdk_agc_config_param__ {
     uint32_t mode;          /* 0 linear, 1 plateau equalisation, 2 equalisation with detail enhancement */
     float low;
@@ -106,6 +119,7 @@ struct __thermal_camera_isp_sdk_agc_config_param__ {
     float detailGain;
 };
 
+typedef struct __thermal_camera_isp_sdk_thermal_correction_information__ __thermal_camera_isp_sdk_thermal_correction_information__;
 struct __thermal_camera_isp_sdk_thermal_correction_information__ {
     float emissivity;       /* (0, 1] */
     float atmosphereTemp;   /* degrees Celsius */
@@ -113,6 +127,7 @@ struct __thermal_camera_isp_sdk_thermal_correction_information__ {
     float zeroOffset;       /* degrees added to every result */
 };
 
+typedef struct __thermal_camera_isp_sdk_roi_statistics__ __thermal_camera_isp_sdk_roi_statistics__;
 struct __thermal_camera_isp_sdk_roi_statistics__ {
     float min;
     int32_t minX;
@@ -126,6 +141,7 @@ struct __thermal_camera_isp_sdk_roi_statistics__ {
 };
 
 /* The application's declarations; the engine reads only the leading fields. */
+typedef struct __thermal_camera_isp_sdk_histogram_config__ __thermal_camera_isp_sdk_histogram_config__;
 struct __thermal_camera_isp_sdk_histogram_config__ {
     int32_t roiIndex;
     int32_t binCount;
@@ -134,6 +150,7 @@ struct __thermal_camera_isp_sdk_histogram_config__ {
     uint8_t reserved[260];
 };
 
+typedef struct __thermal_camera_isp_sdk_profile_plot_config__ __thermal_camera_isp_sdk_profile_plot_config__;
 struct __thermal_camera_isp_sdk_profile_plot_config__ {
     int32_t roiIndex;
     int32_t direction;      /* 0 one value per column, 1 one value per row */
@@ -142,11 +159,13 @@ struct __thermal_camera_isp_sdk_profile_plot_config__ {
 };
 
 /* Compute-device records of back ends that this engine does not have. */
+typedef struct __thermal_camera_isp_cl_context_configuration__ __thermal_camera_isp_cl_context_configuration__;
 struct __thermal_camera_isp_cl_context_configuration__ {
     int32_t platformType;   /* 0 Intel, 1 NVIDIA, 2 AMD */
     int32_t deviceType;     /* 0 CPU, 1 GPU, 2 accelerator */
 };
 
+typedef struct __thermal_camera_isp_cl_device_information__ __thermal_camera_isp_cl_device_information__;
 struct __thermal_camera_isp_cl_device_information__ {
     int32_t platformType;
     int32_t deviceType;
@@ -186,8 +205,12 @@ static_assert(sizeof(__thermal_camera_isp_sdk_profile_plot_config__) == 268, "pr
 static_assert(sizeof(__thermal_camera_isp_cl_context_configuration__) == 8, "CL context layout");
 static_assert(sizeof(__thermal_camera_isp_cl_device_information__) == 328, "CL device layout");
 
-/* Result of every engine, wrapper and forwarding operation. */
+/* Result of every engine, wrapper and forwarding operation: 32 bits in either language. */
+#ifdef __cplusplus
 enum __thermal_camera_isp_sdk_error_code__ : int32_t {
+#else
+enum __thermal_camera_isp_sdk_error_code__ {
+#endif
     SUCCESS = 2,
     CANCEL = 1,
     NONE = 0,
@@ -208,10 +231,13 @@ enum __thermal_camera_isp_sdk_error_code__ : int32_t {
     READ_PALETTE_FILE_FAILURE = -17,
     CL_ERROR = -18
 };
+#ifndef __cplusplus
+typedef enum __thermal_camera_isp_sdk_error_code__ __thermal_camera_isp_sdk_error_code__;
+#endif
 static_assert(sizeof(__thermal_camera_isp_sdk_error_code__) == 4, "error code width");
 
 /* The text shown for a result code. */
-inline const wchar_t* GetIspErrorCodeName(int32_t code)
+static inline const wchar_t* GetIspErrorCodeName(int32_t code)
 {
     switch (code) {
     case SUCCESS: return L"SUCCESS";
@@ -240,10 +266,12 @@ inline const wchar_t* GetIspErrorCodeName(int32_t code)
 typedef __thermal_camera_isp_sdk_error_code__ PXCORE_RESULT;
 typedef uint64_t PXCORE_HANDLE;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
-/* Returns the new object's handle, or 0 with *code set (-6 bad size or null configuration,
-   -1 out of memory, -17 palette resource unreadable). */
+/* Returns the new object's handle, or 0 with *code set (INVALID_PARAM: bad size or null
+   configuration; ISP_ERROR: out of memory; READ_PALETTE_FILE_FAILURE: palette resource unreadable). */
 PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_configuration__* config, void* owner,
                                   __thermal_camera_isp_sdk_error_code__* code);
 PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle);
@@ -305,6 +333,8 @@ PXCORE_RESULT PXCORE_GetProfilePlot(PXCORE_HANDLE handle, float* values, int32_t
 /* Fills the engine's file version (1, 1, 0, 0). */
 PXCORE_RESULT PXCORE_GetVersion(int32_t version[4]);
 
+#ifdef __cplusplus
 } /* extern "C" */
+#endif
 
 #endif /* PIXCORE_H */

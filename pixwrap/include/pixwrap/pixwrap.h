@@ -10,17 +10,19 @@
 
 typedef void* PXAPI_OBJECT;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
-/* Returns the object, or null with *code set (-7 for a back end other than 0, the engine's code
-   when the engine refuses, -6 for a null configuration). */
+/* Returns the object, or null with *code set (INVALID_PLATFORM for a back end other than 0, the
+   engine's code when the engine refuses, INVALID_PARAM for a null configuration). */
 PXAPI_OBJECT PXAPI_CreateObject(const __thermal_camera_isp_initial_configuration__* config,
                                 __thermal_camera_isp_sdk_error_code__* code);
-/* Frees the object; returns the engine's result of deleting its object (2 normally). */
+/* Frees the object; returns the engine's result of deleting its object (SUCCESS normally). */
 PXCORE_RESULT PXAPI_DeleteObject(PXAPI_OBJECT object);
 PXCORE_RESULT PXAPI_GetInitCfg(PXAPI_OBJECT object, __thermal_camera_isp_initial_configuration__* config);
 
-/* Compute devices do not exist in this engine: each returns 2 and touches nothing. */
+/* Compute devices do not exist in this engine: each returns SUCCESS and touches nothing. */
 PXCORE_RESULT PXAPI_InitOpenCLContext(__thermal_camera_isp_cl_context_configuration__* context);
 PXCORE_RESULT PXAPI_DestroyOpenCLContext(__thermal_camera_isp_cl_context_configuration__* context);
 PXCORE_RESULT PXAPI_GetCLDeviceCounts(int* count);
@@ -77,6 +79,8 @@ PXCORE_RESULT PXAPI_GetHistogram(PXAPI_OBJECT object, int32_t* counts, float* ed
 PXCORE_RESULT PXAPI_GetProfilePlot(PXAPI_OBJECT object, float* values, int32_t* count, const float* temperatures,
                                    const __thermal_camera_isp_sdk_profile_plot_config__* config);
 
+#ifdef __cplusplus
 } /* extern "C" */
+#endif
 
 #endif /* PIXWRAP_H */

@@ -1,17 +1,18 @@
-#include "module_version.h"
+// The four numbers of a module's "FileVersion" string, read from its version resource. Modules that
+// use it link the system's version library.
+#pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <vector>
 
-namespace pixcore {
-namespace {
+namespace halvex {
 
 // "a.b.c.d": each of the first three is converted where it starts and the text is skipped past the
 // next '.'; a missing '.' leaves the remaining parts 0.
-void ParseVersion(const wchar_t* text, int32_t version[4])
-{
+inline void ParseModuleVersion(const wchar_t* text, int32_t version[4]) {
     const wchar_t* p = text;
     for (int i = 0; i < 4 && p; ++i) {
         version[i] = static_cast<int32_t>(wcstol(p, nullptr, 10));
@@ -21,13 +22,11 @@ void ParseVersion(const wchar_t* text, int32_t version[4])
     }
 }
 
-} // namespace
-
-void ReadModuleVersion(void* module, int32_t version[4])
-{
+// Fills zeros when the module has no readable version block.
+inline void ReadModuleVersion(HMODULE module, int32_t version[4]) {
     for (int i = 0; i < 4; ++i) version[i] = 0;
     wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path, MAX_PATH);
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
@@ -48,7 +47,7 @@ void ReadModuleVersion(void* module, int32_t version[4])
     swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", translation->language, translation->codePage);
     wchar_t* text = nullptr;
     if (!VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&text), &bytes) || !text || bytes == 0) return;
-    ParseVersion(text, version);
+    ParseModuleVersion(text, version);
 }
 
-} // namespace pixcore
+}  // namespace halvex
