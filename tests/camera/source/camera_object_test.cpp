@@ -156,9 +156,10 @@ TEST_F(CameraObject, SetFrameRateRestartsTheStreamThenSendsTheDivider) {
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0], "SendCommand(3)");
         EXPECT_EQ(calls[1], "SendMessageToCamera(10,2561," + std::to_string(FrameRateDivider(choice)) + ",0,0,0)");
+        // The first request starts the receive thread: it takes the scripted ACK, then waits in the silent
+        // socket. Checked before the next round clears the counts, which a slow thread would otherwise miss.
+        if (choice == 5) EXPECT_TRUE(owner.PumpUntil([] { return fakesdk::ReceiveCalls() >= 2; }, 5000));
     }
-    // The receive thread was started: it takes the scripted ACK, then waits in the silent socket.
-    EXPECT_TRUE(owner.PumpUntil([] { return fakesdk::ReceiveCalls() >= 2; }, 5000));
 }
 
 TEST_F(CameraObject, ReceivePassPublishesFramesOnly) {
