@@ -432,7 +432,12 @@ void CHalvexDlg::ApplyFileRequest(FileRequest request, const CString& path) {
     switch (request) {
         case FileRequest::OpenRecording:
             // A source that is open but not streaming (a paused file) would make the camera ignore the open.
-            if (camera_.m_sourceOpen.load()) camera_.Close();
+            if (camera_.m_sourceOpen.load()) {
+                const bool wasFile = camera_.m_fileMode.load() != 0;
+                camera_.Close();
+                AddHistory(Text(wasFile ? 20130 : 20129), CLR(88, 164, 145), CString());
+            }
+            AddHistory(Text(20131), CLR(255, 255, 255), CString());
             camera_.RequestOpenFile(path);
             Invalidate(FALSE);
             break;
