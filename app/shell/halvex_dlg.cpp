@@ -429,6 +429,8 @@ void CHalvexDlg::OnFileChosen(FileRequest request, const CString& path) {
 }
 
 void CHalvexDlg::ApplyFileRequest(FileRequest request, const CString& path) {
+    // A step that arrives while the window is being destroyed finds the camera released already.
+    if (closing_.load()) return;
     switch (request) {
         case FileRequest::OpenRecording:
             // A source that is open but not streaming (a paused file) would make the camera ignore the open.
