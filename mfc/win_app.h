@@ -4,6 +4,13 @@
 // the destructors of static and function-local objects.
 #include <windows.h>
 
+class CWnd;
+
+// The command id of the help entry in an application's message map.
+#ifndef ID_HELP
+#define ID_HELP 0xE146
+#endif
+
 class CWinApp {
 public:
     explicit CWinApp(const wchar_t* appName = nullptr);
@@ -18,10 +25,20 @@ public:
     // The message loop, entered only when InitInstance returned TRUE.
     virtual int Run();
 
+    // Stores the key only: nothing in the program writes a profile, so the
+    // registry is never touched.
+    void SetRegistryKey(const wchar_t* key) { m_pszRegistryKey = key ? key : L""; }
+    // The help command has no help file to open.
+    virtual void OnHelp() {}
+
     HINSTANCE m_hInstance = nullptr;
     const wchar_t* m_lpCmdLine = L"";
     int m_nCmdShow = SW_SHOWNORMAL;
     const wchar_t* m_pszAppName = nullptr;
+    const wchar_t* m_pszRegistryKey = L"";
+    // The window that runs the program (a modal main dialog while it runs);
+    // AfxGetMainWnd answers with it.
+    CWnd* m_pMainWnd = nullptr;
 
 protected:
     int exitCode_ = 0;

@@ -1,5 +1,7 @@
 #include "mfc/wnd.h"
 
+#include "mfc/win_app.h"
+
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -432,7 +434,11 @@ void AfxPumpFor(DWORD milliseconds) {
     }
 }
 
-CWnd* AfxGetMainWnd() { return g_mainWindow; }
+CWnd* AfxGetMainWnd() {
+    // The application's own main window first; a program or test without one sets it here.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) return app->m_pMainWnd;
+    return g_mainWindow;
+}
 void AfxSetMainWnd(CWnd* window) { g_mainWindow = window; }
 HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
 HINSTANCE AfxGetResourceHandle() { return g_resources ? g_resources : AfxGetInstanceHandle(); }

@@ -1,0 +1,114 @@
+#pragma once
+// The program's only top-level window: a modal toolkit dialog that hosts every
+// pane, owns the camera object and runs the file dialogs on a worker.
+// Before windows.h: the camera and discovery headers need the socket API.
+#include <winsock2.h>
+
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_static_view.h"
+#include "app/foundation/string_list_ex.h"
+#include "app/foundation/subject.h"
+#include "app/shell/file_requests.h"
+#include "app/shell/main_layout.h"
+
+#include <atomic>
+
+// Ids of the main window's own controls.
+enum : int {
+    kCameraMessageButton = 20000,
+    kRawRecordButton = 20001,
+    kAviRecordButton = 20002,
+    kChartPanelButton = 20010,
+    kStatisticsPanelButton = 20011,
+    kEnvironmentButton = 20014,
+    kOpenRecordingButton = 20015,
+    kSearchAgainButton = 20016,
+    kCameraList = 20017,
+    kConnectButton = 20018,
+    kDisconnectButton = 20019,
+    kSectionHeader = 20035,
+    kHistoryHeader = 20036,
+};
+
+class CHalvexDlg : public D2DUIDialog, public IObserver, public ID2DUIEventHandler, private IFileRequestHandler {
+public:
+    CHalvexDlg();
+    ~CHalvexDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+    void onBtnClk(int id) override;
+    void Update(CSubject* subject, unsigned event, uint64_t a, uint64_t b) override;
+
+    void Relayout();
+    // Button 20005's menu and button 20015 signal these.
+    void RequestFile(FileRequest request) { fileWorker_.Signal(request); }
+
+    // The ROI-set commands, on the window's own thread.
+    void ExportROISet(const CString& path);
+
+    ThermalCamera& Camera() { return camera_; }
+    // The process's main dialog while its window exists.
+    static CHalvexDlg* GetMain() { return s_main; }
+
+    static constexpr UINT kApplyFileRequest = WM_APP + 40;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    CString GetInitialFolder() override;
+    void OnFileChosen(FileRequest request, const CString& path) override;
+    void ApplyFileRequest(FileRequest request, const CString& path);
+
+    void RegisterPrivateFonts();
+    void RemovePrivateFonts();
+    void BuildToolbar();
+    void BuildSourceBar();
+    void BuildPanes();
+    // A panel of one full row hosting one window.
+    void AddWindowPanel(int panel, CLR frame, const RectF& margins, CWnd* window);
+    void EnableSourceButtons(int on);
+    void OnMaximiseToggle();
+    void AddHistory(const CString& text, CLR color, const CString& path);
+    D2DUIButton* MakeHeader(int id, UINT png, UINT text);
+
+    static CHalvexDlg* s_main;
+
+    D2DUIButton* toolbar_[14] = {};
+    D2DUIButton* sourceButtons_[4] = {};
+    D2DUIButton* headers_[3] = {};
+
+    // Placeholders of the panes, in the template's control ids. Each becomes
+    // its own view when that view exists: 1001 the ROI tool column, 1000 the
+    // thermal image, 1002 the colour bar, 1003 the minimap, 1004 the source
+    // information list, 1006 the history list, 1007 the playback bar, 1005 the
+    // level/span bar, 1010 the statistics table.
+    D2DUIStaticView quickToolbar_;
+    D2DUIStaticView screenView_;
+    D2DUIStaticView colorbar_;
+    D2DUIStaticView minimap_;
+    D2DUIStaticView sourceInfo_;
+    D2DUIStaticView history_;
+    D2DUIStaticView player_;
+    D2DUIStaticView levelSpan_;
+    D2DUIStaticView statistics_;
+
+    float rightPanelWidth_ = 0.0f;
+    float bottomPanelHeight_ = 0.0f;
+    CStringListEx fontFiles_;
+    ThermalCamera camera_;
+    // The search's threads call Update; once set it does nothing.
+    std::atomic<bool> closing_{false};
+    int maximised_ = 0;
+    int restoring_ = 0;
+    DWORD lastRepaint_;
+    HICON icon_ = nullptr;
+    // Last: stopped before anything it may hand work to is gone.
+    FileRequestWorker fileWorker_;
+};

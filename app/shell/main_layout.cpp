@@ -1,0 +1,33 @@
+#include "app/shell/main_layout.h"
+
+const RectF* MainLayout::Find(int panel) const {
+    switch (panel) {
+        case kToolbarPanel: return &toolbar;
+        case kSourceBarPanel: return &sourceBar;
+        case kToolColumnPanel: return &toolColumn;
+        case kImageColumnPanel: return &imageColumn;
+        case kColourBarPanel: return &colourBar;
+        case kRightColumnPanel: return &rightColumn;
+        case kStatisticsPanel: return &statistics;
+        case kChartPanel: return &charts;
+        default: return nullptr;
+    }
+}
+
+MainLayout ComputeMainLayout(const RectF& client, float captionHeight, bool chartsShown, bool statisticsShown) {
+    const float l = client.left, t = client.top, r = client.right, b = client.bottom;
+    const float a = chartsShown ? 0.25f * (r - l) : 0.0f;
+    const float h = statisticsShown ? 220.0f : 0.0f;
+    const float y1 = t + captionHeight + 80.0f;
+    const float y2 = y1 + 60.0f;
+    MainLayout m;
+    m.toolbar = RectF(l, t + captionHeight, r, y1);
+    m.sourceBar = RectF(l, y1 + 10.0f, r - a, y1 + 50.0f);
+    m.toolColumn = RectF(l, y2, l + 60.0f, b - h);
+    m.imageColumn = RectF(l + 60.0f, y2, r - a - 380.0f, b - h);
+    m.colourBar = RectF(r - a - 380.0f, y2, r - a - 280.0f, b - h);
+    m.rightColumn = RectF(r - a - 280.0f, y2 + 10.0f, r - a, b);
+    m.statistics = RectF(l, b - h, r - a - 280.0f, b);
+    m.charts = RectF(r - a, y1, r, b);
+    return m;
+}

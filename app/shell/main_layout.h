@@ -1,0 +1,27 @@
+#pragma once
+// Where the main window's panels go for a client rectangle: the toolbar on
+// top, the source bar under it, then the tool column, the image, the colour
+// bar and the right-hand column side by side; the statistics table along the
+// bottom and the chart column on the right take space only while shown.
+#include "app/foundation/value_types.h"
+
+enum MainPanel : int {
+    kToolbarPanel = 3000,
+    kSourceBarPanel = 4000,
+    kToolColumnPanel = 5000,
+    kImageColumnPanel = 6000,
+    kColourBarPanel = 7000,
+    kRightColumnPanel = 8000,
+    kStatisticsPanel = 10000,
+    kChartPanel = 11000,
+};
+
+struct MainLayout {
+    RectF toolbar, sourceBar, toolColumn, imageColumn, colourBar, rightColumn, statistics, charts;
+
+    const RectF* Find(int panel) const;
+};
+
+// captionHeight: the toolkit dialog's caption; chartsShown and statisticsShown:
+// the two panel switches of the toolbar.
+MainLayout ComputeMainLayout(const RectF& client, float captionHeight, bool chartsShown, bool statisticsShown);

@@ -1,0 +1,218 @@
+#include "app/shell/roi_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+RoiSetEntry Rect(int x, int y, int w, int h, const wchar_t* name = L"Rect 1") {
+    RoiSetEntry e;
+    e.name = name;
+    e.color = 0x0000FF;
+    e.type = 2;
+    e.x = x;
+    e.y = y;
+    e.width = w;
+    e.height = h;
+    e.indicator = 1;
+    e.rect = RECT{x, y, x + w, y + h};
+    return e;
+}
+
+RoiSetEntry Polygon(std::initializer_list<POINT> points) {
+    RoiSetEntry e;
+    e.type = 4;
+    e.pointCount = static_cast<int>(points.size());
+    int j = 0;
+    LONG l = 10000, t = 10000, r = 0, b = 0;
+    for (POINT p : points) {
+        e.points[j++] = p;
+        l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+    }
+    e.x = l, e.y = t, e.width = r - l, e.height = b - t;
+    e.rect = RECT{l, t, r, b};
+    return e;
+}
+
+TEST(RoiSetExport, OneRectangleInTheFileFormat) {
+    const std::string expected =
+        "{\n"
+        "   \"ROI_INFORMATION\" : \n"
+        "   {\n"
+        "      \"CAMERA_HEIGHT\" : \"288\",\n"
+        "      \"CAMERA_WIDTH\" : \"384\",\n"
+        "      \"ROI_1\" : \n"
+        "      {\n"
+        "         \"COLOR\" : \"255\",\n"
+        "         \"HEIGHT\" : \"40\",\n"
+        "         \"INDICATOR\" : \"1\",\n"
+        "         \"NAME\" : \"Rect 1\",\n"
+        "         \"POINTS_CNT\" : \"0\",\n"
+        "         \"ROI_RECT\" : \"10,20,40,60\",\n"
+        "         \"TYPE\" : \"2\",\n"
+        "         \"WIDTH\" : \"30\",\n"
+        "         \"X\" : \"10\",\n"
+        "         \"Y\" : \"20\"\n"
+        "      },\n"
+        "      \"ROI_COUNT\" : \"1\"\n"
+        "   }\n"
+        "}\n";
+    EXPECT_EQ(ExportRoiSet({Rect(10, 20, 30, 40)}, 384, 288), expected);
+}
+
+TEST(RoiSetExport, NumbersEntriesInOrderAndReadsBackTheSame) {
+    std::vector<RoiSetEntry> rois = {Rect(1, 2, 3, 4), Polygon({{5, 5}, {50, 8}, {20, 40}}), Rect(100, 100, 20, 20)};
+    std::string text = ExportRoiSet(rois, 384, 288);
+    EXPECT_NE(text.find("\"ROI_COUNT\" : \"3\""), std::string::npos);
+    EXPECT_NE(
+        text.find("\"POINTS\" : \n         [\n            \"5,5\",\n            \"50,8\",\n            \"20,40\"\n"),
+        std::string::npos)
+        << text;
+
+    RoiSetImport in = ParseRoiSet(text, 384, 288, false, 0);
+    ASSERT_EQ(in.status, RoiSetStatus::Loaded);
+    ASSERT_EQ(in.entries.size(), 3u);
+    for (size_t i = 0; i < rois.size(); ++i) {
+        const RoiSetEntry &a = rois[i], &b = in.entries[i];
+        EXPECT_EQ(b.type, a.type);
+        EXPECT_EQ(b.x, a.x);
+        EXPECT_EQ(b.y, a.y);
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+        EXPECT_EQ(b.indicator, a.indicator);
+        EXPECT_EQ(b.pointCount, a.pointCount);
+        for (int j = 0; j < a.pointCount; ++j) {
+            EXPECT_EQ(b.points[j].x, a.points[j].x);
+            EXPECT_EQ(b.points[j].y, a.points[j].y);
+        }
+        EXPECT_EQ(b.rect.right, a.rect.right);
+        EXPECT_EQ(b.rect.bottom, a.rect.bottom);
+        // Names and colours are for other readers.
+        EXPECT_TRUE(b.name.IsEmpty());
+    }
+}
+
+// A set from its JSON members, each entry given as the text of its object.
+std::string Set(const std::string& size, const std::string& count, std::vector<std::string> entries) {
+    std::string s = "{\"ROI_INFORMATION\":{" + size;
+    if (!count.empty()) s += ",\"ROI_COUNT\":\"" + count + "\"";
+    for (size_t i = 0; i < entries.size(); ++i) s += ",\"ROI_" + std::to_string(i + 1) + "\":" + entries[i];
+    return s + "}}";
+}
+
+const std::string kSize384 = "\"CAMERA_WIDTH\":\"384\",\"CAMERA_HEIGHT\":\"288\"";
+const std::string kRect =
+    "{\"TYPE\":\"2\",\"X\":\"10\",\"Y\":\"10\",\"WIDTH\":\"20\",\"HEIGHT\":\"20\",\"INDICATOR\":\"0\","
+    "\"POINTS_CNT\":\"0\",\"ROI_RECT\":\"10,10,30,30\"}";
+
+std::string Entry(const std::string& type, const std::string& extra, const std::string& count = "0",
+                  const std::string& rect = "10,10,30,30", const std::string& x = "10") {
+    return "{\"TYPE\":\"" + type + "\",\"X\":\"" + x +
+           "\",\"Y\":\"10\",\"WIDTH\":\"20\",\"HEIGHT\":\"20\",\"INDICATOR\":\"0\",\"POINTS_CNT\":\"" + count +
+           "\",\"ROI_RECT\":\"" + rect + "\"" + extra + "}";
+}
+
+TEST(RoiSetImport, WholeFileChecks) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int width, height;
+        bool add;
+        int active;
+        RoiSetStatus status;
+        size_t entries;
+    };
+    const std::string size640 = "\"CAMERA_WIDTH\":\"640\",\"CAMERA_HEIGHT\":\"480\"";
+    const Case cases[] = {
+        {"not JSON", "ROI_INFORMATION", 384, 288, false, 0, RoiSetStatus::NotLoaded, 0},
+        {"another document", "{\"THERMAL_CAMERA\":{}}", 384, 288, false, 0, RoiSetStatus::NotLoaded, 0},
+        {"no size", Set("\"CAMERA_WIDTH\":\"384\"", "1", {kRect}), 384, 288, false, 0, RoiSetStatus::NotLoaded, 0},
+        {"larger sensor", Set(size640, "1", {kRect}), 384, 288, false, 0, RoiSetStatus::NotLoaded, 0},
+        {"smaller sensor", Set(kSize384, "1", {kRect}), 640, 480, false, 0, RoiSetStatus::Loaded, 1},
+        {"replace without a count", Set(kSize384, "", {kRect}), 384, 288, false, 0, RoiSetStatus::Loaded, 0},
+        {"add without a count", Set(kSize384, "", {kRect}), 384, 288, true, 0, RoiSetStatus::NotLoaded, 0},
+        {"add 3 to 17", Set(kSize384, "3", {kRect, kRect, kRect}), 384, 288, true, 17, RoiSetStatus::ExceedsLimit, 0},
+        {"add 2 to 17", Set(kSize384, "2", {kRect, kRect}), 384, 288, true, 17, RoiSetStatus::Loaded, 2},
+        {"count beyond the entries", Set(kSize384, "2000000000", {kRect}), 384, 288, false, 0, RoiSetStatus::Loaded, 1},
+    };
+    for (const Case& c : cases) {
+        RoiSetImport r = ParseRoiSet(c.text, c.width, c.height, c.add, c.active);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.entries.size(), c.entries) << c.what;
+    }
+}
+
+TEST(RoiSetImport, MalformedEntriesAreSkippedAndTheRestLoad) {
+    struct Case {
+        const char* what;
+        std::string entry;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"rectangle without points", Entry("2", ""), true},
+        {"polygon without points", Entry("4", "", "3"), false},
+        {"polygon with two vertices", Entry("4", ",\"POINTS\":[\"1,1\",\"5,5\"]", "2"), false},
+        {"polygon", Entry("4", ",\"POINTS\":[\"1,1\",\"5,5\",\"1,9\"]", "3"), true},
+        {"points shorter than the count", Entry("4", ",\"POINTS\":[\"1,1\",\"5,5\",\"1,9\"]", "4"), false},
+        {"more vertices than a record holds",
+         Entry("4",
+               ",\"POINTS\":[\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\","
+               "\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\",\"1,1\"]",
+               "21"),
+         false},
+        {"vertex outside the image", Entry("4", ",\"POINTS\":[\"1,1\",\"500,5\",\"1,9\"]", "3"), false},
+        {"a kind that does not exist", Entry("6", ""), false},
+        {"negative kind", Entry("-1", ""), false},
+        {"rectangle outside the image", Entry("2", "", "0", "10,10,400,30"), false},
+        {"negative position", Entry("2", "", "0", "10,10,30,30", "-5"), false},
+        {"no bounding rectangle",
+         "{\"TYPE\":\"2\",\"X\":\"1\",\"Y\":\"1\",\"WIDTH\":\"2\",\"HEIGHT\":\"2\","
+         "\"INDICATOR\":\"0\",\"POINTS_CNT\":\"0\"}",
+         false},
+        {"a number member",
+         "{\"TYPE\":2,\"X\":\"1\",\"Y\":\"1\",\"WIDTH\":\"2\",\"HEIGHT\":\"2\","
+         "\"INDICATOR\":\"0\",\"POINTS_CNT\":\"0\",\"ROI_RECT\":\"1,1,3,3\"}",
+         false},
+        {"not an object", "\"ROI\"", false},
+    };
+    for (const Case& c : cases) {
+        // The bad entry sits between two good ones: both of those load whatever happens to it.
+        RoiSetImport r = ParseRoiSet(Set(kSize384, "3", {kRect, c.entry, kRect}), 384, 288, false, 0);
+        ASSERT_EQ(r.status, RoiSetStatus::Loaded) << c.what;
+        EXPECT_EQ(r.entries.size(), c.accepted ? 3u : 2u) << c.what;
+    }
+}
+
+TEST(RoiSetImport, ASkippedPolygonLeavesNoVerticesToTheNextEntry) {
+    std::string bad = Entry("4", ",\"POINTS\":[\"7,7\",\"8,8\",\"9,9\",\"6,6\"]", "3");
+    RoiSetImport r = ParseRoiSet(Set(kSize384, "2", {bad, kRect}), 384, 288, false, 0);
+    ASSERT_EQ(r.entries.size(), 1u);
+    EXPECT_EQ(r.entries[0].pointCount, 0);
+    EXPECT_EQ(r.entries[0].points[0].x, 0);
+}
+
+TEST(RoiSetImport, ReplaceStopsAtTheNineteenSlots) {
+    std::vector<std::string> many(25, kRect);
+    RoiSetImport r = ParseRoiSet(Set(kSize384, "25", many), 384, 288, false, 0);
+    EXPECT_EQ(r.entries.size(), 19u);
+}
+
+TEST(RoiSetNumber, ReadsLikeTheRunTime) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"42", 42},
+                          {"  -7", -7},
+                          {"+3x", 3},
+                          {"", 0},
+                          {"abc", 0},
+                          {"12,5", 12},
+                          {"99999999999", INT_MAX},
+                          {"-99999999999", INT_MIN}};
+    for (const Case& c : cases) EXPECT_EQ(RoiSetNumber(c.text), c.value) << c.text;
+}
+
+}  // namespace
