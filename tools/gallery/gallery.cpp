@@ -4,6 +4,7 @@
 //   gallery.exe [--marker FILE] [--seconds N]
 // FILE is written once everything has been painted; the program ends after N seconds (default: when closed).
 #include "app/d2dui/d2dui_check_button.h"
+#include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_list.h"
@@ -213,7 +214,20 @@ private:
         for (const wchar_t* t : {L"Celsius", L"Kelvin", L"Fahrenheit"}) radio->AddOption(t, nullptr, 0);
         radio->SetCurSel(1, nullptr);
         radio_ = radio;
-        Host(104, 0, {{90, switches_[0]}, {90, switches_[1]}, {90, switches_[2]}, {50, colour}});
+        combo_ = new D2DUICombo(this, 3, 3, nullptr, this);
+        combo_->fontFace = L"Arial";
+        combo_->fontSize = 12.0f;
+        combo_->idleFill = 1;
+        combo_->idleColor = CLR(54, 52, 77);
+        combo_->textAlign = 0;
+        combo_->insets = RectF(8.0f, 0.0f, 0.0f, 0.0f);
+        combo_->rounded = 1;
+        combo_->cornerRadius = {5, 5};
+        combo_->Create();
+        for (const wchar_t* t : {L"Iron", L"Rainbow", L"Grey"}) combo_->dropDown->AddItem(t);
+        combo_->SetCurSel(1);
+        combo_->dropDown->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+        Host(104, 0, {{90, switches_[0]}, {90, switches_[1]}, {90, switches_[2]}, {50, colour}, {120, combo_}});
         Host(104, 1, {{330, radio}});
 
         auto* slider = new D2DUISlider(this, this);
@@ -314,6 +328,7 @@ private:
         Recalc();
         for (D2DUICheckButton* sw : switches_) sw->SetRect(sw->rect);
         if (radio_) radio_->SetCurSel(1, nullptr);
+
         view_.SetPanelRect(1, ToRectF(CRect(0, 0, 300, 100)));
         view_.Recalc();
         Invalidate(FALSE);
@@ -323,6 +338,8 @@ private:
         if (id == 77) {
             KillTimer(77);
             list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE);
+            // Opened once the gallery is shown: an open list closes when its window loses the activation.
+            if (combo_) combo_->OnClick(nullptr, {});
             return;
         }
         if (id == kMarkerTimer) {
@@ -347,6 +364,7 @@ private:
     int seconds_;
     std::vector<D2DUICheckButton*> switches_;
     D2DUIRadioButton* radio_ = nullptr;
+    D2DUICombo* combo_ = nullptr;
     D2DUIListControl list_;
     D2DUIStaticView view_;
     D2DUIImageView image_;
