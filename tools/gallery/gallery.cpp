@@ -8,6 +8,7 @@
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_list.h"
+#include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "mfc/win_app.h"
@@ -214,7 +215,8 @@ private:
         for (const wchar_t* t : {L"Celsius", L"Kelvin", L"Fahrenheit"}) radio->AddOption(t, nullptr, 0);
         radio->SetCurSel(1, nullptr);
         radio_ = radio;
-        combo_ = new D2DUICombo(this, 3, 3, nullptr, this);
+        // The editable style opens without taking the activation, so the menu can be shown open beside it.
+        combo_ = new D2DUICombo(this, 2, 3, nullptr, this);
         combo_->fontFace = L"Arial";
         combo_->fontSize = 12.0f;
         combo_->idleFill = 1;
@@ -253,6 +255,23 @@ private:
         AddCell(104, 1, 150, 0, CLR(), 0, 0, 0, 0);
         AddControl(group);
         AttachToCell(104, 1, 1, group, nullptr);
+    }
+
+    void ShowMenu() {
+        menu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
+        if (!menu_->Create(191)) return;
+        menu_->ShowWindow(SW_HIDE);
+        menu_->gradientVisible = 1;
+        menu_->gradientDirection = 2;
+        menu_->gradientStartColor = CLR(24, 22, 37);
+        menu_->AddItem(1, L"Connect", 1);
+        menu_->AddItem(2, L"Disconnect", 0);
+        menu_->AddSeparator();
+        menu_->AddItem(3, L"Camera settings", 1);
+        CRect me;
+        GetWindowRect(&me);
+        menu_->ShowAt({me.left + 390, me.top + 400});
+        if (auto* hovered = dynamic_cast<D2DUIButton*>(menu_->FindControl(3))) hovered->hovered = 1;
     }
 
     void BuildList() {
@@ -340,6 +359,7 @@ private:
             list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE);
             // Opened once the gallery is shown: an open list closes when its window loses the activation.
             if (combo_) combo_->OnClick(nullptr, {});
+            ShowMenu();
             return;
         }
         if (id == kMarkerTimer) {
@@ -354,6 +374,8 @@ private:
             return;
         }
         if (id == kEndTimer) {
+            if (menu_) menu_->CloseByOwner();
+            menu_ = nullptr;
             EndDialog(IDOK);
             return;
         }
@@ -365,6 +387,7 @@ private:
     std::vector<D2DUICheckButton*> switches_;
     D2DUIRadioButton* radio_ = nullptr;
     D2DUICombo* combo_ = nullptr;
+    D2DUIPopupMenu* menu_ = nullptr;
     D2DUIListControl list_;
     D2DUIStaticView view_;
     D2DUIImageView image_;
