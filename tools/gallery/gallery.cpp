@@ -11,6 +11,7 @@
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/view/ir_player_control.h"
 #include "mfc/win_app.h"
 
 #include <objbase.h>
@@ -85,6 +86,7 @@ public:
         BuildList();
         BuildViews();
         BuildChoices();
+        BuildPlaybackBar();
         LayOut();
         box_.title = L"Message box";
         box_.Create(191, nullptr);
@@ -257,6 +259,19 @@ private:
         AttachToCell(104, 1, 1, group, nullptr);
     }
 
+    void BuildPlaybackBar() {
+        Section(105, L"Playback bar (no file open)");
+        bar_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
+        loader_.SetLoop(1);
+        loader_.SetRangeStart(1);
+        loader_.SetRangeEnd(1);
+        bar_.Attach(&loader_);
+        bar_.CreateControls();
+        bar_.SetPlayMode(5);
+        AddRow(105, -1, 0, CLR(), 0, 0, 0, 0);
+        AttachToCell(105, 0, -1, nullptr, &bar_);
+    }
+
     void ShowMenu() {
         menu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
         if (!menu_->Create(191)) return;
@@ -341,7 +356,8 @@ private:
     void LayOut() {
         SetPanelRect(100, RectF(20.0f, 75.0f, 540.0f, 215.0f));
         SetPanelRect(101, RectF(20.0f, 255.0f, 540.0f, 335.0f));
-        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 440.0f));
+        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 320.0f));
+        SetPanelRect(105, RectF(560.0f, 355.0f, 1080.0f, 465.0f));
         SetPanelRect(103, RectF(20.0f, 375.0f, 540.0f, 540.0f));
         SetPanelRect(104, RectF(20.0f, 580.0f, 540.0f, 770.0f));
         Recalc();
@@ -356,7 +372,7 @@ private:
     void OnTimer(UINT_PTR id) override {
         if (id == 77) {
             KillTimer(77);
-            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE);
+            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE); bar_.Invalidate(FALSE);
             // Opened once the gallery is shown: an open list closes when its window loses the activation.
             if (combo_) combo_->OnClick(nullptr, {});
             ShowMenu();
@@ -390,6 +406,8 @@ private:
     D2DUIPopupMenu* menu_ = nullptr;
     D2DUIListControl list_;
     D2DUIStaticView view_;
+    IRFileLoader loader_;
+    IRPlayerControl bar_{this};
     D2DUIImageView image_;
     std::vector<uint32_t> picture_;
     D2DUIMessageBox box_{L"Delete the selected ROI set?", MB_YESNO, kPane};
