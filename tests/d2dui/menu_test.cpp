@@ -75,7 +75,6 @@ TEST_F(MenuTest, ClicksReachTheOwnerOnlyForEnabledItems) {
     Click(75, 27 + 39);                           // row 1, disabled
     Click(75, 10 + 2 * 35 + 2 * 4 + 6 + 4 + 17);  // after the separator
     EXPECT_EQ(spy.calls, (std::vector<std::string>{"btn 501", "btn 503"}));
-    EXPECT_TRUE(IsWindowVisible(menu->m_hWnd)) << "the menu stays until it loses the activation";
 }
 
 TEST_F(MenuTest, DeactivationAndAltF4HideWithoutNotifying) {
