@@ -279,6 +279,8 @@ D2DUICombo::~D2DUICombo() {
             delete dropDown;
         dropDown = nullptr;
     }
+    delete editWindow;
+    editWindow = nullptr;
     DebugTrace(L"[ %s ] end(%s)", L"D2DUICombo::~D2DUICombo", text);
 }
 
@@ -295,11 +297,78 @@ bool D2DUICombo::Create() {
         return false;
     }
     dropDown->UpdateWindow();
+    if (comboStyle == 2 && parentWindow && parentWindow->GetSafeHwnd()) {
+        editWindow = new CEditEx;
+        const UINT editId = id + 20000 == -1 ? 2000 : static_cast<UINT>(id + 20000);
+        if (!editWindow->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL, CRect(0, 0, 0, 0),
+                                parentWindow, editId)) {
+            delete editWindow;
+            editWindow = nullptr;
+            return true;
+        }
+        editWindow->SetFontFace(editFontFace);
+        editWindow->SetBackColor(RGB(64, 62, 77));
+        editWindow->textColor = RGB(255, 255, 255);
+        editWindow->PlaceTextVertically();
+        editWindow->ShowWindow(SW_HIDE);
+        editWindow->handler = this;
+    }
     return true;
+}
+
+CString D2DUICombo::GetText() const {
+    if (comboStyle == 2 && editWindow && editWindow->GetSafeHwnd()) return editWindow->GetText();
+    return text;
+}
+
+void D2DUICombo::CloseEdit() {
+    if (editWindow && editWindow->GetSafeHwnd()) editWindow->ShowWindow(SW_HIDE);
+    if (dropDown && dropDown->GetSafeHwnd()) dropDown->ShowWindow(SW_HIDE);
+}
+
+int D2DUICombo::OnEditKeyDown(int, UINT key, UINT) {
+    if (!editWindow) return 1;
+    if (key == VK_ESCAPE) {
+        editWindow->SetWindowText(text);
+        CloseEdit();
+    } else if (key == VK_RETURN) {
+        text = editWindow->GetText();
+        CloseEdit();
+    }
+    return 1;
+}
+
+void D2DUICombo::OnSetFocus(int) {
+    DebugTrace(L"[ %s ] start", L"D2DUICombo::OnSetFocus");
+    if (!editWindow) return;
+    editWindow->SendMessage(EM_SETSEL, 0, -1);
+    editWindow->SendMessage(EM_SCROLLCARET);
+    if (parentWindow && parentWindow->GetSafeHwnd()) parentWindow->Invalidate(TRUE);
+}
+
+void D2DUICombo::OnKillFocus(int) {
+    if (!editWindow || !editWindow->IsWindowVisible()) return;
+    // The press that took the focus is about to choose an item of the list.
+    if (dropDown && dropDown->GetSafeHwnd() && dropDown->IsWindowVisible()) {
+        POINT cursor;
+        GetCursorPos(&cursor);
+        RECT popup;
+        dropDown->GetWindowRect(&popup);
+        if (PtInRect(&popup, cursor)) return;
+    }
+    DebugTrace(L"[ %s ] start", L"D2DUICombo::OnKillFocus");
+    text = editWindow->GetText();
+    CloseEdit();
+    if (parentWindow && parentWindow->GetSafeHwnd()) parentWindow->Invalidate(TRUE);
 }
 
 void D2DUICombo::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     D2DUIButton::Draw(t, b);
+    if (comboStyle == 2 && editWindow && editWindow->GetSafeHwnd() && editWindow->IsWindowVisible()) {
+        b->SetOpacity(opacity);
+        b->SetColor(ToD2DColor(pressedColor));
+        t->FillRectangle(ToD2DRect(rect), b);
+    }
     if (!arrowVisible || !enabled || locked || !visible) return;
     const wchar_t* glyph = listPlacement == 1 ? L"\u25B2" : listPlacement == 3 ? L"\u25BC" : nullptr;
     if (!glyph) return;
@@ -313,10 +382,24 @@ void D2DUICombo::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     const CRect r = IntRect(rect);
     const float width = dropDownWidth > 0 ? dropDownWidth : static_cast<float>(r.Width());
     dropDown->ShowDropDown(r, width);
+    if (comboStyle != 2 || !editWindow) return;
+    CRect edit = IntRect(textRect);
+    edit.DeflateRect(2, 2, 2, 2);
+    edit.OffsetRect(-7, 0);
+    editWindow->MoveWindow(edit.left, edit.top, edit.Width(), edit.Height());
+    editWindow->SetWindowText(text);
+    editWindow->ShowWindow(SW_SHOW);
+    editWindow->SetFocus();
+    editWindow->SendMessage(EM_SETSEL, 0, -1);
+    editWindow->SendMessage(EM_SCROLLCARET);
 }
 
 void D2DUICombo::onBtnClk(int index) {
     const CString chosen = dropDown ? dropDown->GetItemText(index) : CString();
+    if (comboStyle == 2 && editWindow && editWindow->GetSafeHwnd()) {
+        editWindow->SetWindowText(chosen);
+        editWindow->ShowWindow(SW_HIDE);
+    }
     if (!keepText) text = chosen;
     if (dropDown && dropDown->GetSafeHwnd()) dropDown->ShowWindow(SW_HIDE);
     if (owner) owner->onComboSel(id, index);

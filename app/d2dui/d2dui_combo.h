@@ -2,6 +2,7 @@
 // The combo box: a button showing the current text and a drop arrow that opens
 // a borderless popup listing the items, with a scroll thumb past ten items.
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_edit.h"
 
 #include <vector>
 
@@ -89,7 +90,7 @@ private:
     CWnd* parentWindow_;
 };
 
-class D2DUICombo : public D2DUIButton, public ID2DUIEventHandler {
+class D2DUICombo : public D2DUIButton, public IEditHandlerEx, public ID2DUIEventHandler {
 public:
     D2DUICombo(ID2DUIEventHandler* owner, int comboStyle, int listPlacement, ID2DUIButtonHandler* itemPainter,
                CWnd* parentWindow);
@@ -104,14 +105,20 @@ public:
     void SetCurSel(int index);
     // The later of equal captions; case matters.
     int FindStringExact(const CString& text) const;
-    CString GetText() const { return text; }
+    // The editable style reads what was typed.
+    CString GetText() const;
     void SetDropDownColor(CLR colour);
 
     // An item of the popup was chosen.
     void onBtnClk(int index) override;
+    // Enter takes the typed text, Escape restores the combo's; neither is swallowed (the host's walk does).
+    int OnEditKeyDown(int id, UINT key, UINT keyData) override;
+    void OnSetFocus(int id) override;
+    void OnKillFocus(int id) override;
 
     CWnd* parentWindow;
     D2DUIComboDlg* dropDown = nullptr;
+    CEditEx* editWindow = nullptr;
     int comboStyle;
     int listPlacement;
     int dropDownGap = 0;
@@ -121,4 +128,7 @@ public:
     ID2DUIButtonHandler* itemPainter;
     int arrowVisible = 1;
     int keepText = 0;
+
+private:
+    void CloseEdit();
 };
