@@ -375,6 +375,8 @@ private:
             list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE); bar_.Invalidate(FALSE);
             // Opened once the gallery is shown: an open list closes when its window loses the activation.
             if (combo_) combo_->OnClick(nullptr, {});
+            // The menu takes the focus from the combo's edit, which would close the list: both stay open here.
+            if (combo_ && combo_->editWindow) combo_->editWindow->handler = nullptr;
             ShowMenu();
             return;
         }
