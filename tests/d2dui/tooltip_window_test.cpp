@@ -15,7 +15,6 @@ TEST(TooltipWindow, PlacedInsideTheWorkAreaWithoutTakingTheActivation) {
     ASSERT_TRUE(tip->Create(191));
     tip->measure = [](const CString&, const CString&) { return SIZE{100, 60}; };
     tip->workAreasOverride = {{0, 0, 1280, 800}};
-    const HWND before = GetForegroundWindow();
     struct Case {
         POINT anchor;
         int placement;
@@ -30,8 +29,9 @@ TEST(TooltipWindow, PlacedInsideTheWorkAreaWithoutTakingTheActivation) {
         GetWindowRect(tip->m_hWnd, &r);
         EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_TRUE(IsWindowVisible(tip->m_hWnd));
+        // Other test programs share the display and may take the foreground; the tooltip never does.
+        EXPECT_NE(GetForegroundWindow(), tip->m_hWnd);
     }
-    EXPECT_EQ(GetForegroundWindow(), before);
     EXPECT_EQ(tip->titleLabel->labelText, CString(L"Title"));
     // Alt+F4 only hides it; its owner closes it.
     SendMessageW(tip->m_hWnd, WM_CLOSE, 0, 0);
