@@ -175,6 +175,39 @@ def arrow(left):
     return c
 
 
+def transport(*shapes):
+    """A 24x24 transport picture from triangles ('<' or '>' with their left x) and bars (x)."""
+    c = Canvas(24, 24)
+    for kind, x in shapes:
+        if kind == ">":
+            c.polygon([(x, 6), (x + 9, 12), (x, 18)], WHITE)
+        elif kind == "<":
+            c.polygon([(x + 9, 6), (x, 12), (x + 9, 18)], WHITE)
+        else:
+            c.rect(x, 6, x + 2.4, 18, WHITE)
+    return c
+
+
+def loop(colour):
+    c = Canvas(24, 24)
+    c.fill(lambda x, y: 25 <= (x - 12) ** 2 + (y - 12) ** 2 <= 49 and not (x > 12 and y < 12), colour)
+    c.polygon([(12, 2.5), (17.5, 5.5), (12, 9.5)], colour)
+    return c
+
+
+def check_mark():
+    c = Canvas(12, 12)
+    c.line(2, 6.5, 5, 9.5, 2, ACCENT)
+    c.line(5, 9.5, 10, 2.5, 2, ACCENT)
+    return c
+
+
+def range_marker():
+    c = Canvas(16, 16)
+    c.polygon([(8, 2), (14, 13), (2, 13)], ACCENT)
+    return c
+
+
 IMAGES = {
     "caption_minimise.png": minimise,
     "caption_maximise.png": maximise,
@@ -186,6 +219,17 @@ IMAGES = {
     "msgbox_warning.png": warning_icon,
     "calendar_previous.png": lambda: arrow(True),
     "calendar_next.png": lambda: arrow(False),
+    "playback_first.png": lambda: transport(("|", 3.5), ("<", 6.5), ("<", 13)),
+    "playback_last.png": lambda: transport((">", 2), (">", 8.5), ("|", 18)),
+    "playback_step_back.png": lambda: transport(("<", 5.5), ("|", 16)),
+    "playback_pause.png": lambda: transport(("|", 7), ("|", 14.5)),
+    "playback_play.png": lambda: transport((">", 8)),
+    "playback_play_backward.png": lambda: transport(("<", 7)),
+    "playback_step_forward.png": lambda: transport(("|", 5.5), (">", 9.5)),
+    "playback_loop_on.png": lambda: loop(ACCENT),
+    "playback_loop_off.png": lambda: loop(WHITE),
+    "check_mark.png": check_mark,
+    "range_marker.png": range_marker,
 }
 
 if __name__ == "__main__":

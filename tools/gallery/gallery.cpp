@@ -3,10 +3,15 @@
 // under Xvfb and saves a screenshot.
 //   gallery.exe [--marker FILE] [--seconds N]
 // FILE is written once everything has been painted; the program ends after N seconds (default: when closed).
+#include "app/d2dui/d2dui_check_button.h"
+#include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_list.h"
+#include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/view/ir_player_control.h"
 #include "mfc/win_app.h"
 
 #include <objbase.h>
@@ -14,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -73,12 +79,14 @@ public:
         D2DUIDialog::OnInitDialog();
         // Hover states below are set by hand: no poll may reset them.
         KillTimer(kHoverTimer);
-        SetWindowPos(nullptr, 10, 10, 1100, 720, SWP_NOZORDER);
+        SetWindowPos(nullptr, 10, 10, 1100, 785, SWP_NOZORDER);
         SetTitle(0, L"Toolkit gallery", L"Arial", 16.0f, 1, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
         BuildButtons();
         BuildLabels();
         BuildList();
         BuildViews();
+        BuildChoices();
+        BuildPlaybackBar();
         LayOut();
         box_.title = L"Message box";
         box_.Create(191, nullptr);
@@ -91,7 +99,7 @@ public:
         }
         CRect me;
         GetWindowRect(&me);
-        box_.SetWindowPos(nullptr, me.left + 540, me.bottom - 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        box_.SetWindowPos(nullptr, me.left + 560, me.top + 470, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         SetTimer(kMarkerTimer, 2500);
         SetTimer(77, 1200);
         if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
@@ -187,6 +195,100 @@ private:
         Host(101, 0, {{110, plain}, {110, boxed}, {110, disabled}, {130, icon}});
     }
 
+    void BuildChoices() {
+        Section(104, L"Check and switch (on, off, disabled), colour, radio, sliders, group box");
+        for (int state : {1, 0, 2}) {
+            auto* sw = new D2DUICheckButton;
+            sw->fontFace = L"Arial";
+            sw->fontSize = 12.0f;
+            sw->switchLook = 1;
+            sw->checked = state == 1 || state == 2;
+            sw->enabled = state != 2;
+            switches_.push_back(sw);
+        }
+        auto* colour = new D2DUIColorButton;
+        colour->swatchInset = RectF(6.0f, 6.0f, 6.0f, 6.0f);
+        colour->borderVisible = 1;
+        colour->SetColor(0x003C8CF0);
+        colour->hovered = 1;
+        auto* radio = new D2DUIRadioButton;
+        radio->fontFace = L"Arial";
+        radio->fontSize = 12.0f;
+        for (const wchar_t* t : {L"Celsius", L"Kelvin", L"Fahrenheit"}) radio->AddOption(t, nullptr, 0);
+        radio->SetCurSel(1, nullptr);
+        radio_ = radio;
+        // The editable style opens without taking the activation, so the menu can be shown open beside it.
+        combo_ = new D2DUICombo(this, 2, 3, nullptr, this);
+        combo_->fontFace = L"Arial";
+        combo_->fontSize = 12.0f;
+        combo_->idleFill = 1;
+        combo_->idleColor = CLR(54, 52, 77);
+        combo_->textAlign = 0;
+        combo_->insets = RectF(8.0f, 0.0f, 0.0f, 0.0f);
+        combo_->rounded = 1;
+        combo_->cornerRadius = {5, 5};
+        combo_->Create();
+        for (const wchar_t* t : {L"Iron", L"Rainbow", L"Grey"}) combo_->dropDown->AddItem(t);
+        combo_->SetCurSel(1);
+        combo_->dropDown->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+        Host(104, 0, {{90, switches_[0]}, {90, switches_[1]}, {90, switches_[2]}, {50, colour}, {120, combo_}});
+        Host(104, 1, {{330, radio}});
+
+        auto* slider = new D2DUISlider(this, this);
+        slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
+        slider->SetPos(4, 0);
+        auto* valued = new D2DUISlider(this, this);
+        valued->insets = RectF(20.0f, 0.0f, 20.0f, 0.0f);
+        valued->valueTextVisible = 1;
+        valued->valueFontFace = L"Arial";
+        valued->text = L"7";
+        valued->SetPos(7, 0);
+        valued->thumbHovered = 1;
+        auto* off = new D2DUISlider(this, this);
+        off->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
+        off->enabled = 0;
+        auto* group = new D2DUIGroupBox;
+        group->text = L"Group";
+        group->fontFace = L"Arial";
+        group->textAlign = 0;
+        group->frameWidth = 1.0f;
+        group->cornerRadius = {6, 6};
+        Host(104, 2, {{150, slider}, {150, valued}, {110, off}});
+        AddCell(104, 1, 150, 0, CLR(), 0, 0, 0, 0);
+        AddControl(group);
+        AttachToCell(104, 1, 1, group, nullptr);
+    }
+
+    void BuildPlaybackBar() {
+        Section(105, L"Playback bar (no file open)");
+        bar_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
+        loader_.SetLoop(1);
+        loader_.SetRangeStart(1);
+        loader_.SetRangeEnd(1);
+        bar_.Attach(&loader_);
+        bar_.CreateControls();
+        bar_.SetPlayMode(5);
+        AddRow(105, -1, 0, CLR(), 0, 0, 0, 0);
+        AttachToCell(105, 0, -1, nullptr, &bar_);
+    }
+
+    void ShowMenu() {
+        menu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
+        if (!menu_->Create(191)) return;
+        menu_->ShowWindow(SW_HIDE);
+        menu_->gradientVisible = 1;
+        menu_->gradientDirection = 2;
+        menu_->gradientStartColor = CLR(24, 22, 37);
+        menu_->AddItem(1, L"Connect", 1);
+        menu_->AddItem(2, L"Disconnect", 0);
+        menu_->AddSeparator();
+        menu_->AddItem(3, L"Camera settings", 1);
+        CRect me;
+        GetWindowRect(&me);
+        menu_->ShowAt({me.left + 390, me.top + 400});
+        if (auto* hovered = dynamic_cast<D2DUIButton*>(menu_->FindControl(3))) hovered->hovered = 1;
+    }
+
     void BuildList() {
         Section(102, L"List control: header, selection, shading, scroll bars");
         list_.Create(L"", WS_VISIBLE, CRect(0, 0, 10, 10), this);
@@ -254,9 +356,14 @@ private:
     void LayOut() {
         SetPanelRect(100, RectF(20.0f, 75.0f, 540.0f, 215.0f));
         SetPanelRect(101, RectF(20.0f, 255.0f, 540.0f, 335.0f));
-        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 440.0f));
+        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 320.0f));
+        SetPanelRect(105, RectF(560.0f, 355.0f, 1080.0f, 465.0f));
         SetPanelRect(103, RectF(20.0f, 375.0f, 540.0f, 540.0f));
+        SetPanelRect(104, RectF(20.0f, 580.0f, 540.0f, 770.0f));
         Recalc();
+        for (D2DUICheckButton* sw : switches_) sw->SetRect(sw->rect);
+        if (radio_) radio_->SetCurSel(1, nullptr);
+
         view_.SetPanelRect(1, ToRectF(CRect(0, 0, 300, 100)));
         view_.Recalc();
         Invalidate(FALSE);
@@ -265,7 +372,12 @@ private:
     void OnTimer(UINT_PTR id) override {
         if (id == 77) {
             KillTimer(77);
-            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE);
+            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE); bar_.Invalidate(FALSE);
+            // Opened once the gallery is shown: an open list closes when its window loses the activation.
+            if (combo_) combo_->OnClick(nullptr, {});
+            // The menu takes the focus from the combo's edit, which would close the list: both stay open here.
+            if (combo_ && combo_->editWindow) combo_->editWindow->handler = nullptr;
+            ShowMenu();
             return;
         }
         if (id == kMarkerTimer) {
@@ -280,6 +392,8 @@ private:
             return;
         }
         if (id == kEndTimer) {
+            if (menu_) menu_->CloseByOwner();
+            menu_ = nullptr;
             EndDialog(IDOK);
             return;
         }
@@ -288,8 +402,14 @@ private:
 
     const wchar_t* marker_;
     int seconds_;
+    std::vector<D2DUICheckButton*> switches_;
+    D2DUIRadioButton* radio_ = nullptr;
+    D2DUICombo* combo_ = nullptr;
+    D2DUIPopupMenu* menu_ = nullptr;
     D2DUIListControl list_;
     D2DUIStaticView view_;
+    IRFileLoader loader_;
+    IRPlayerControl bar_{this};
     D2DUIImageView image_;
     std::vector<uint32_t> picture_;
     D2DUIMessageBox box_{L"Delete the selected ROI set?", MB_YESNO, kPane};

@@ -1,0 +1,302 @@
+#include "app/view/ir_player_control.h"
+
+#include "app/camera/playback/frame_time.h"
+#include "app/d2dui/d2dui_draw_text.h"
+#include "app/foundation/environment.h"
+
+namespace {
+
+const CLR kSlate(64, 62, 77);
+const CLR kMint(118, 194, 175);
+const CLR kGreen(88, 164, 145);
+
+// Left to right as the bar shows them, with their pictures.
+struct TransportButton {
+    int id;
+    UINT png;
+};
+constexpr TransportButton kTransport[7] = {{kFirstButton, 237}, {kPlayBackwardButton, 242}, {kStepBackButton, 239},
+                                           {kPauseButton, 240}, {kStepForwardButton, 243},  {kPlayButton, 241},
+                                           {kLastButton, 238}};
+
+}  // namespace
+
+IRPlayerControl::IRPlayerControl(CWnd* parent) : D2DUIStaticView(this, parent) {
+    tooltipBelow = 1;
+    backgroundColor = CLR(34, 32, 47);
+}
+
+void IRPlayerControl::Attach(IRFileLoader* fileLoader) {
+    CreateRenderTargets(this);
+    if (offscreenTarget && !brush) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
+    loader = fileLoader;
+    backgroundColor = CLR(34, 32, 47);
+    contentHandler = this;
+}
+
+void IRPlayerControl::CreateControls() {
+    controls_.Clear();
+    slider = nullptr;
+    timeLabel = nullptr;
+    loopSwitch = nullptr;
+    for (auto*& b : buttons) b = nullptr;
+
+    AddPanel(kPlaybackPanel, 0, CLR(), 0, 0, 0, 0);
+    for (int height : {-1, -1, 30, 30, -1}) D2DUIGrid::AddRow(kPlaybackPanel, height, 0, CLR(), 0, 0, 0, 0);
+    AddCell(kPlaybackPanel, 1, -1, 0, CLR(), 0, 0, 0, 0);
+    for (int width : {40, -1, 40}) AddCell(kPlaybackPanel, 2, width, 0, CLR(), 0, 0, 0, 0);
+    for (int width : {60, 45, 25, -1, 45, 45, 45, 45, 45, 45, 45, -1, 75, 60})
+        AddCell(kPlaybackPanel, 3, width, 0, CLR(), 0, 0, 0, 0);
+
+    const int frameCount = loader ? loader->GetFrameCount() : 0;
+    slider = new D2DUISlider(this, this);
+    slider->id = kPlaybackSlider;
+    slider->tooltipId = 143;
+    slider->insets = RectF(20.0f, 0.0f, 20.0f, 0.0f);
+    slider->thumbWidth = 50;
+    slider->thumbHeight = 25;
+    slider->thumbFitsText = 0;
+    slider->valueTextVisible = 1;
+    slider->valueFontFace = D2DManager::GetInstance().GetFontSlotName(3);
+    slider->valueFontSize = 13.0f;
+    slider->wheelStep = 1;
+    slider->minValue = 1;
+    // A file of fewer frames still gets a range the slider can divide by; the handles do not move then.
+    slider->maxValue = frameCount > 1 ? frameCount : 1;
+    slider->value = 1;
+    slider->text = L"1";
+    slider->painter = this;
+    AddControl(slider);
+    AttachToCell(kPlaybackPanel, 2, 1, slider, nullptr);
+
+    loopSwitch = new D2DUICheckButton;
+    loopSwitch->id = kLoopSwitch;
+    loopSwitch->textVisible = 0;
+    loopSwitch->iconVisible = 1;
+    loopSwitch->iconBitmap = GetBitmap(245);
+    loopSwitch->toggleMode = 1;
+    loopSwitch->toggledIconBitmap = GetBitmap(244);
+    loopSwitch->checkMarkBitmap = GetBitmap(185);
+    loopSwitch->checkMarkOffset = {-10, -8};
+    loopSwitch->rounded = 1;
+    loopSwitch->cornerRadius = {10, 10};
+    loopSwitch->tooltipId = 144;
+    loopSwitch->checked = loader ? loader->GetLoop() : 0;
+    loopSwitch->toggled = loopSwitch->checked;
+    AddControl(loopSwitch);
+    AttachToCell(kPlaybackPanel, 3, 1, loopSwitch, nullptr);
+
+    for (int i = 0; i < 7; ++i) {
+        auto* b = new D2DUIButton;
+        b->id = kTransport[i].id;
+        b->tooltipId = 145 + i;
+        b->textVisible = 0;
+        b->iconVisible = 1;
+        b->iconPngId = static_cast<int>(kTransport[i].png);
+        b->iconBitmap = GetBitmap(kTransport[i].png);
+        b->rounded = 1;
+        b->cornerRadius = {10, 10};
+        b->borderColor = kMint;
+        b->borderHoverColor = kMint;
+        b->borderWidth = 2.0f;
+        b->borderVisible = 0;
+        buttons[i] = b;
+        AddControl(b);
+        AttachToCell(kPlaybackPanel, 3, 4 + i, b, nullptr);
+    }
+
+    timeLabel = new D2DUILabel;
+    timeLabel->id = kTimeLabel;
+    timeLabel->fontFace = D2DManager::GetInstance().GetFontSlotFamily(3);
+    timeLabel->fontSize = 11.0f;
+    timeLabel->textAlign = 2;
+    timeLabel->textVAlign = 0;
+    AddControl(timeLabel);
+    AttachToCell(kPlaybackPanel, 3, 12, timeLabel, nullptr);
+
+    CRect client;
+    GetClientRect(&client);
+    SetPanelRect(kPlaybackPanel, ToRectF(client));
+    Recalc();
+    Invalidate(FALSE);
+}
+
+int IRPlayerControl::ActiveButton() const {
+    for (const D2DUIButton* b : buttons)
+        if (b && b->borderVisible) return b->id;
+    return 0;
+}
+
+void IRPlayerControl::ShowMode(int mode) {
+    if (mode < 1 || mode > 7) return;
+    const int lit = ModeToActiveButton(mode);
+    for (D2DUIButton* b : buttons)
+        if (b) b->borderVisible = b->id == lit ? 1 : 0;
+}
+
+void IRPlayerControl::SetPlayMode(int mode) {
+    ShowMode(mode);
+    if (loader) loader->SetPlayMode(mode);
+    Invalidate(FALSE);
+}
+
+void IRPlayerControl::UpdateFrameInfo() {
+    if (!loader || !slider) return;
+    const int frame = loader->GetCurrentFrame();
+    slider->value = frame;
+    slider->text.Format(L"%d", frame);
+    if (timeLabel) {
+        CString time = FormatFrameTime(*loader, EnvironmentMan::GetInstance().TIMESTAMP_FORMAT.load());
+        time.Replace(L" ", L"\r\n");
+        timeLabel->labelText = time;
+    }
+    ShowMode(loader->GetPlayMode());
+    // Frames arrive far faster than anyone can see; repaints coalesce into the next WM_PAINT.
+    Invalidate(FALSE);
+}
+
+void IRPlayerControl::onBtnClk(int id) {
+    const int mode = ButtonToMode(id);
+    if (mode) SetPlayMode(mode);
+}
+
+void IRPlayerControl::onCheckBtnClk(int id, int state) {
+    if (id != kLoopSwitch) return;
+    if (loader) loader->SetLoop(state);
+    Invalidate(FALSE);
+}
+
+void IRPlayerControl::onSliderPos(int, int position) {
+    SetPlayMode(4);
+    if (loader) loader->SetCurrentFrame(position);
+}
+
+RangeBoxes IRPlayerControl::CurrentBoxes() const {
+    const int start = loader ? loader->GetRangeStart() : 1;
+    const int end = loader ? loader->GetRangeEnd() : 1;
+    return ComputeRangeBoxes(TrackLeft(), TrackWidth(), slider ? slider->minValue : 1, slider ? slider->maxValue : 1,
+                             start, end);
+}
+
+void IRPlayerControl::OnDraw() {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    if (!t || !brush || !slider) return;
+    const RangeBoxes boxes = CurrentBoxes();
+    const int values[2] = {loader ? loader->GetRangeStart() : 1, loader ? loader->GetRangeEnd() : 1};
+    const RectF* rects[2] = {&boxes.start, &boxes.end};
+    const int hoveredFlags[2] = {startHovered, endHovered};
+    ID2D1Bitmap* marker = GetBitmap(235);
+    for (int i = 0; i < 2; ++i) {
+        brush->SetOpacity(1.0f);
+        brush->SetColor(ToD2DColor(hoveredFlags[i] ? kMint : kSlate));
+        t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(*rects[i]), 10.0f, 10.0f), brush.get(), 2.0f);
+        CString number;
+        number.Format(L"%d", values[i]);
+        brush->SetColor(ToD2DColor(CLR(255, 255, 255)));
+        DrawCaption(t, brush.get(), number, D2DManager::GetInstance().GetFontSlotName(3), 13.0f, 0, 1, 4, *rects[i]);
+        if (marker) {
+            const float x = RangeX(values[i], TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
+            const float cy = rects[i]->Center().y;
+            t->DrawBitmap(marker, D2D1::RectF(x - 8, cy + 2, x + 8, cy + 18), 0.5f,
+                          D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        }
+    }
+    CRect client;
+    GetClientRect(&client);
+    brush->SetColor(ToD2DColor(kSlate));
+    StrokeShape(t, brush.get(), ToRectF(client), rounded, cornerRadius, 2.0f);
+}
+
+void IRPlayerControl::DrawSlider(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const D2DUISlider& s = *slider;
+    const auto track = D2D1::RoundedRect(ToD2DRect(s.trackRect), 3.0f, 3.0f);
+    b->SetOpacity(s.opacity);
+    b->SetColor(ToD2DColor(s.enabled ? CLR(24, 22, 37) : CLR(100, 100, 100)));
+    t->FillRoundedRectangle(track, b);
+    b->SetColor(ToD2DColor(kSlate));
+    t->DrawRoundedRectangle(track, b, 1.0f);
+    const float xs = RangeX(loader ? loader->GetRangeStart() : 1, TrackLeft(), TrackWidth(), s.minValue, s.maxValue);
+    const float xe = RangeX(loader ? loader->GetRangeEnd() : 1, TrackLeft(), TrackWidth(), s.minValue, s.maxValue);
+    b->SetColor(ToD2DColor(kGreen));
+    t->FillRoundedRectangle(
+        D2D1::RoundedRect(D2D1::RectF(xs + 1, s.trackRect.top + 1, xe - 1, s.trackRect.bottom - 1), 3.0f, 3.0f), b);
+    if (!s.enabled) return;
+    const RectF thumbRect = s.GetThumbRect();
+    const auto thumb = D2D1::RoundedRect(ToD2DRect(thumbRect), 5.0f, 5.0f);
+    const float fill = s.opacity - (s.dragging ? 0.2f : 0.7f);
+    b->SetOpacity(fill < 0 ? 0 : fill);
+    b->SetColor(ToD2DColor(kGreen));
+    t->FillRoundedRectangle(thumb, b);
+    b->SetOpacity(s.opacity);
+    b->SetColor(ToD2DColor(s.thumbHovered ? CLR(255, 255, 255) : kSlate));
+    t->DrawRoundedRectangle(thumb, b, 1.0f);
+    if (s.valueTextVisible) {
+        b->SetColor(ToD2DColor(CLR(255, 255, 255)));
+        DrawCaption(t, b, s.text, s.valueFontFace, s.valueFontSize, 0, 1, 4, thumbRect);
+    }
+}
+
+void IRPlayerControl::OnLButtonDown(UINT flags, CPoint point) {
+    CRect client;
+    GetClientRect(&client);
+    if (client.PtInRect(point)) SetFocus();
+    if (slider && loader && loader->GetFrameCount() >= 2) {
+        const RangeBoxes boxes = CurrentBoxes();
+        const float xs = RangeX(loader->GetRangeStart(), TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
+        const float xe = RangeX(loader->GetRangeEnd(), TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
+        if (boxes.start.Contains(point.x, point.y)) {
+            draggingStart = 1;
+            grabOffset = point.x - xs;
+            SetCapture();
+        } else if (boxes.end.Contains(point.x, point.y)) {
+            draggingEnd = 1;
+            grabOffset = point.x - xe;
+            SetCapture();
+        }
+    }
+    D2DUIStaticView::OnLButtonDown(flags, point);
+}
+
+void IRPlayerControl::OnMouseMove(UINT flags, CPoint point) {
+    if (slider && loader && (draggingStart || draggingEnd)) {
+        const int v = DragToValue(point.x - grabOffset, TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
+        const int start = loader->GetRangeStart(), end = loader->GetRangeEnd(), count = loader->GetFrameCount();
+        if (draggingStart)
+            loader->SetRangeStart(DragStartTo(v, start, end, count));
+        else
+            loader->SetRangeEnd(DragEndTo(v, start, end, count));
+    } else if (slider) {
+        const RangeBoxes boxes = CurrentBoxes();
+        startHovered = boxes.start.Contains(point.x, point.y) ? 1 : 0;
+        endHovered = boxes.end.Contains(point.x, point.y) ? 1 : 0;
+    }
+    D2DUIStaticView::OnMouseMove(flags, point);
+    Invalidate(FALSE);
+}
+
+void IRPlayerControl::OnLButtonUp(UINT flags, CPoint point) {
+    draggingStart = draggingEnd = 0;
+    if (::GetCapture() == m_hWnd) ReleaseCapture();
+    D2DUIStaticView::OnLButtonUp(flags, point);
+}
+
+void IRPlayerControl::OnCaptureChanged(CWnd* window) {
+    draggingStart = draggingEnd = 0;
+    D2DUIStaticView::OnCaptureChanged(window);
+}
+
+BOOL IRPlayerControl::OnMouseWheel(UINT flags, short delta, CPoint point) {
+    if (slider && slider->enabled) {
+        int v = slider->value + (delta <= 0 ? -1 : 1);
+        if (v < slider->minValue) v = slider->minValue;
+        if (v > slider->maxValue) v = slider->maxValue;
+        slider->value = v;
+        slider->OnClick(this, {});
+    }
+    return D2DUIStaticView::OnMouseWheel(flags, delta, point);
+}
+
+void IRPlayerControl::OnSize(UINT type, int cx, int cy) {
+    SetPanelRect(kPlaybackPanel, RectF(0, 0, cx, cy));
+    D2DUIStaticView::OnSize(type, cx, cy);
+}

@@ -1,0 +1,84 @@
+// The playback bar on a hidden parent: its slots write the loader, and showing a frame never writes it.
+#include "app/view/ir_player_control.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Parent : CWnd {
+    BOOL Make() { return CreateEx(0, nullptr, L"bar parent", WS_POPUP, CRect(0, 0, 900, 200), nullptr, 0); }
+};
+
+class PlayerControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.Make());
+        ASSERT_TRUE(bar.Create(L"", WS_VISIBLE, CRect(0, 0, 800, 120), &parent));
+        bar.Attach(&loader);
+        bar.CreateControls();
+    }
+    Parent parent;
+    IRFileLoader loader;
+    IRPlayerControl bar{&parent};
+};
+
+TEST_F(PlayerControlTest, ButtonsSetAndShowTheMode) {
+    const int cases[][3] = {{50002, 1, 50005}, {50003, 2, 50005}, {50004, 3, 50004}, {50005, 4, 50005},
+                            {50006, 5, 50006}, {50007, 6, 50005}, {50008, 7, 50005}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        bar.onBtnClk(c[0]);
+        EXPECT_EQ(loader.GetPlayMode(), c[1]);
+        EXPECT_EQ(bar.ActiveButton(), c[2]);
+    }
+    bar.onBtnClk(50001);
+    EXPECT_EQ(loader.GetPlayMode(), 7) << "ids without a mode change nothing";
+}
+
+TEST_F(PlayerControlTest, LoopSliderAndFrameInfo) {
+    bar.onCheckBtnClk(50009, 1);
+    EXPECT_EQ(loader.GetLoop(), 1);
+    bar.onCheckBtnClk(50009, 0);
+    EXPECT_EQ(loader.GetLoop(), 0);
+
+    bar.onBtnClk(50006);
+    bar.onSliderPos(50001, 17);
+    EXPECT_EQ(loader.GetPlayMode(), 4);
+    EXPECT_EQ(loader.GetCurrentFrame(), 17);
+
+    // The stream thread set a one-shot step after the bar last looked: showing the frame must not re-arm
+    // anything, it only reflects the loader.
+    loader.SetPlayMode(6);
+    loader.SetCurrentFrame(23);
+    bar.UpdateFrameInfo();
+    EXPECT_EQ(bar.slider->value, 23);
+    EXPECT_EQ(bar.slider->text, CString(L"23"));
+    EXPECT_EQ(bar.ActiveButton(), 50005);
+    loader.SetPlayMode(4);  // the stream thread's fall-back
+    bar.UpdateFrameInfo();
+    EXPECT_EQ(loader.GetPlayMode(), 4);
+}
+
+TEST_F(PlayerControlTest, WheelPausesAtTheNextFrame) {
+    // No file: the slider's range is a single frame, so a wheel step stays on it.
+    bar.onBtnClk(50006);
+    SendMessageW(bar.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(5000, 5000));
+    EXPECT_EQ(loader.GetPlayMode(), 4);
+    EXPECT_EQ(loader.GetCurrentFrame(), 1);
+}
+
+TEST_F(PlayerControlTest, HandlesOfAOneFrameFileDoNotMove) {
+    loader.SetRangeStart(1);
+    loader.SetRangeEnd(1);
+    const RangeBoxes boxes = bar.CurrentBoxes();
+    EXPECT_LT(boxes.start.right, boxes.end.left);
+    const int x = static_cast<int>(boxes.end.Center().x), y = static_cast<int>(boxes.end.Center().y);
+    SendMessageW(bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 300, y));
+    SendMessageW(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x + 300, y));
+    EXPECT_EQ(loader.GetRangeStart(), 1);
+    EXPECT_EQ(loader.GetRangeEnd(), 1);
+    EXPECT_NE(GetCapture(), bar.m_hWnd);
+}
+
+}  // namespace
