@@ -27,6 +27,20 @@ float CorrectOne(Engine& e, float t, const Correction& c, int range = 0)
     return img[0];
 }
 
+// Pixels of `img` (the frame `values` corrected whole) that differ in any bit from the same value
+// corrected alone on the 1x1 object `single`; the first few are reported.
+int MismatchesWithOneByOne(Engine& single, const std::vector<float>& values, const std::vector<float>& img,
+                           const Correction& c) {
+    int mismatches = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const float alone = CorrectOne(single, values[i], c);
+        if (std::memcmp(&alone, &img[i], sizeof alone) != 0 && ++mismatches < 5) {
+            ADD_FAILURE() << "pixel " << i << " value " << values[i] << ": image " << img[i] << " alone " << alone;
+        }
+    }
+    return mismatches;
+}
+
 } // namespace
 
 TEST(Temperature, RangeTableLookup)
@@ -233,16 +247,46 @@ TEST(Temperature, WholeImageCorrectionOfRepeatedValuesMatchesOneByOne)
         for (int call = 0; call < 2; ++call) {
             std::vector<float> img = values;
             ASSERT_EQ(PXCORE_TempCorr(frame.handle, img.data(), &c, 0), SUCCESS);
-            int mismatches = 0;
-            for (size_t i = 0; i < values.size(); ++i) {
-                const float alone = CorrectOne(single, values[i], c);
-                if (std::memcmp(&alone, &img[i], sizeof alone) != 0 && ++mismatches < 5) {
-                    ADD_FAILURE() << "call " << call << " pixel " << i << " value " << values[i] << ": image "
-                                  << img[i] << " alone " << alone;
-                }
-            }
-            EXPECT_EQ(mismatches, 0);
+            SCOPED_TRACE(call);
+            EXPECT_EQ(MismatchesWithOneByOne(single, values, img, c), 0);
         }
+    }
+}
+
+TEST(Temperature, WholeImageCorrectionOfRandomFramesMatchesOneByOne) {
+    // Random frames whose pixels share memo slots under different tags (indexes 65,536 apart, the
+    // last slot among them), mixed with NaN, infinities and values outside the table, corrected three
+    // times in a row with alternating constants: every pixel equals the value corrected alone.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {kNaN, inf, -inf, -101.0f, 3000.0f, -34.465f, 31.071f, 96.607f};
+    const int w = 203, h = 41;  // odd width: blocks end inside a group of eight
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::vector<float> values(static_cast<size_t>(w) * h);
+    for (float& v : values) {
+        const uint32_t r = next();
+        if (r % 23 == 0) {
+            v = specials[(r >> 8) % 8];
+        } else {
+            const float base = -34.465f + 65.536f * static_cast<float>((r >> 8) % 4);
+            v = base + 0.001f * static_cast<float>((r >> 12) % 64);
+        }
+    }
+    Engine frame(RangeConfig(w, h, -60.0f, 1400.0f, 0, 65535));
+    Engine single(RangeConfig(1, 1, -60.0f, 1400.0f, 0, 65535));
+    const Correction corrections[] = {MakeCorrection(0.85f, 25.0f, 0.97f, 0.5f),
+                                      MakeCorrection(0.6f, 10.0f, 1.0f, 0.0f),
+                                      MakeCorrection(0.85f, 25.0f, 0.97f, 0.5f)};
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        const Correction& c = corrections[call];
+        std::vector<float> img = values;
+        ASSERT_EQ(PXCORE_TempCorr(frame.handle, img.data(), &c, 0), SUCCESS);
+        EXPECT_EQ(MismatchesWithOneByOne(single, values, img, c), 0);
+        // The same constants again find their results in the memo.
+        std::vector<float> again = values;
+        ASSERT_EQ(PXCORE_TempCorr(frame.handle, again.data(), &c, 0), SUCCESS);
+        EXPECT_EQ(std::memcmp(again.data(), img.data(), img.size() * sizeof(float)), 0);
     }
 }
 
