@@ -3,19 +3,44 @@
 #include "common/le_bytes.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
 using fakesdk::Calls;
 using fakesdk::S;
 
+// The connect sequence prepares the recorders on the stream thread after it has posted its result, so the
+// test reads the calls under a lock and waits for the ones still to come.
 struct RecordingHooks : CameraHooks {
-    void PrepareRecorders() override { calls.push_back("PrepareRecorders"); }
-    void StopRecorders() override { calls.push_back("StopRecorders"); }
-    void EvaluateAlarms() override { calls.push_back("EvaluateAlarms"); }
-    void DriveDigitalOutputs() override { calls.push_back("DriveDigitalOutputs"); }
-    void StopOutputJobs() override { calls.push_back("StopOutputJobs"); }
-    void ResetAlarms() override { calls.push_back("ResetAlarms"); }
+    void PrepareRecorders() override { Add("PrepareRecorders"); }
+    void StopRecorders() override { Add("StopRecorders"); }
+    void EvaluateAlarms() override { Add("EvaluateAlarms"); }
+    void DriveDigitalOutputs() override { Add("DriveDigitalOutputs"); }
+    void StopOutputJobs() override { Add("StopOutputJobs"); }
+    void ResetAlarms() override { Add("ResetAlarms"); }
+
+    void Add(const char* call) {
+        std::lock_guard<std::mutex> guard(mutex);
+        calls.push_back(call);
+    }
+    // The calls once at least count have arrived (or after 5 s, to fail with what there is).
+    std::vector<std::string> After(size_t count) {
+        const ULONGLONG end = GetTickCount64() + 5000;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                if (calls.size() >= count || GetTickCount64() > end) return calls;
+            }
+            Sleep(1);
+        }
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(mutex);
+        calls.clear();
+    }
+
+    std::mutex mutex;
     std::vector<std::string> calls;
 };
 
@@ -29,7 +54,7 @@ TEST_F(CameraSetUp, ConnectFailureIsLoggedAndPosted) {
     EXPECT_TRUE(LogCapture::Has(L">> [E] < ThermalCamera > connect error. err: -10, msg: Connection error from a Camera."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > ip(127.0.0.1), port(15001) connect try."));
     EXPECT_EQ(cam.m_sourceOpen.load(), 0);
-    EXPECT_TRUE(hooks.calls.empty()) << "no recorder is prepared";
+    EXPECT_TRUE(hooks.After(0).empty()) << "no recorder is prepared";
 }
 
 TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
@@ -54,8 +79,8 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
         "SetROI(0)",
         "SetPalette(1,0)",
     };
+    EXPECT_EQ(hooks.After(1), std::vector<std::string>{"PrepareRecorders"});
     EXPECT_EQ(Calls(), expected);
-    EXPECT_EQ(hooks.calls, std::vector<std::string>{"PrepareRecorders"});
     EXPECT_EQ(cam.GetMacAddress(), CString(L"00:1B:5A:10:20:30"));
     EXPECT_EQ(cam.GetFirmwareVersion(), CString(L"1.2.3-4-5"));
     EXPECT_EQ(cam.GetIPAddress(), CString(L"192.168.0.10"));
@@ -217,7 +242,7 @@ TEST_F(CameraSetUp, CloseWithoutASourceTouchesNoConnection) {
     LogCapture::Clear();
     cam.Close();
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"StopRecorders", "StopOutputJobs", "ResetAlarms"}));
+    EXPECT_EQ(hooks.After(3), (std::vector<std::string>{"StopRecorders", "StopOutputJobs", "ResetAlarms"}));
     EXPECT_EQ(cam.ChartFeedCount(), 0u);
     auto lines = LogCapture::Lines();
     ASSERT_FALSE(lines.empty());
@@ -262,16 +287,17 @@ TEST_F(CameraSetUp, HooksRunAtTheirPointsOfTheSequences) {
     cam.SetHooks(&hooks);
     S().dataBlock[4] = 32;
     EXPECT_EQ(Connect(), -1003);
-    EXPECT_EQ(hooks.calls, std::vector<std::string>{"PrepareRecorders"}) << "also after a failed set-up";
+    EXPECT_EQ(hooks.After(1), std::vector<std::string>{"PrepareRecorders"}) << "also after a failed set-up";
     cam.Close();
     cam.ResetThermalData();
     S().dataBlock[4] = 33;
-    hooks.calls.clear();
+    hooks.Clear();
     ASSERT_EQ(Connect(), 1);
+    ASSERT_EQ(hooks.After(1).size(), 1u);
     PutRawFrame(5000, 1);
     cam.ProcessFrame();
     cam.Close();
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"PrepareRecorders", "EvaluateAlarms", "DriveDigitalOutputs",
+    EXPECT_EQ(hooks.After(6), (std::vector<std::string>{"PrepareRecorders", "EvaluateAlarms", "DriveDigitalOutputs",
                                                      "StopRecorders", "StopOutputJobs", "ResetAlarms"}));
 }
 
