@@ -19,6 +19,15 @@ bool ValidRoi(int roi) { return roi >= 0 && roi < kROISlotCount; }
 
 uint32_t DigitalBits(const AlarmOutputs& o) { return (o.digital1 ? 1u : 0u) | (o.digital2 ? 2u : 0u); }
 
+// What an alarm plays when its factory gave no sound.
+class SilentSound : public IAlarmSound {
+public:
+    void Start(const CString&, HWND, UINT) override {}
+    void Stop() override {}
+    void OnNotify() override {}
+    bool IsPlaying() const override { return false; }
+};
+
 }  // namespace
 
 void AlarmRuntime::Reset(uint32_t now) {
@@ -32,6 +41,7 @@ CameraAlarms::CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, Alar
       m_environment(environment ? *environment : EnvironmentMan::GetInstance()) {
     for (int n = 0; n < kAlarmCount; ++n) {
         m_sounds[n] = sounds ? sounds(n) : MakeDirectShowSound();
+        if (!m_sounds[n]) m_sounds[n] = std::make_unique<SilentSound>();
         m_state[n].Reset(Now());
     }
 }

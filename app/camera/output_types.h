@@ -29,8 +29,9 @@ class IOutputRequests {
 public:
     virtual ~IOutputRequests() = default;
     // StartOutput (type, periodic, ROI, kind, request name): a pooled job, or for RECORDING and AVI the
-    // recorder's requester bit 1 << kind (1 << ROI when kind is -1).
-    virtual void StartOutput(OutputType type, int periodic, int roi, int kind, const CString& name) = 0;
+    // recorder's requester bit 1 << kind (1 << ROI when kind is -1). The job's serial number, 0 when no job
+    // was made (always for the recorders).
+    virtual uint64_t StartOutput(OutputType type, int periodic, int roi, int kind, const CString& name) = 0;
     // FindOutput (type, ROI, alarm) and the job's stop event; false when no such job runs.
     virtual bool StopOutput(OutputType type, int roi, int alarm) = 0;
     virtual bool IsOutputRunning(OutputType type, int roi, int alarm) = 0;

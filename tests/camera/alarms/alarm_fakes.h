@@ -18,11 +18,12 @@ struct FakeJob {
 
 class FakeOutputs : public IOutputRequests {
 public:
-    void StartOutput(OutputType type, int, int roi, int kind, const CString&) override {
+    uint64_t StartOutput(OutputType type, int, int roi, int kind, const CString&) override {
         log.push_back(Text(L"start", type, roi, kind));
         if (type == OutputType::RECORDING) rawMask |= 1 << (kind >= 0 ? kind : roi);
         else if (type == OutputType::AVI) aviMask |= 1 << (kind >= 0 ? kind : roi);
         else running.push_back({type, roi, kind});
+        return 0;
     }
     bool StopOutput(OutputType type, int roi, int alarm) override {
         for (auto it = running.begin(); it != running.end(); ++it) {
