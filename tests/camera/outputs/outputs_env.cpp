@@ -91,3 +91,31 @@ void OutputsTest::Publish(uint32_t n) {
     cam.Slot(0).frameNumber = n;
     cam.m_published.store(&cam.Slot(0));
 }
+
+const int kQuadrant[4][3] = {{200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {100, 100, 100}};
+
+void FillPicture(ThermalCamera& camera, FrameSlot& slot) {
+    const uint32_t w = camera.m_width, h = camera.m_height;
+    uint8_t* p = slot.display.get();
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const int q = (y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0);
+            uint8_t* px = p + (size_t(y) * w + x) * 4;
+            px[0] = uint8_t(kQuadrant[q][2]);
+            px[1] = uint8_t(kQuadrant[q][1]);
+            px[2] = uint8_t(kQuadrant[q][0]);
+            px[3] = 255;
+        }
+    }
+    for (int i = 0; i < 257; ++i) slot.levels[i] = 20.0f + float(i) * 0.1f;
+    EngineROIStatistics& s = slot.rois[0].stats;
+    s = EngineROIStatistics{};
+    s.min = 21.5f;
+    s.minX = 100;
+    s.minY = 100;
+    s.max = 44.25f;
+    s.maxX = 500;
+    s.maxY = 300;
+    s.mean = 30.0f;
+    s.count = int32_t(w * h);
+}

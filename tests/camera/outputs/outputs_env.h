@@ -4,6 +4,7 @@
 #include "camera_env.h"
 
 #include "app/camera/outputs/camera_outputs.h"
+#include "app/camera/outputs/roi_export.h"
 #include "app/foundation/environment.h"
 
 #include <mutex>
@@ -96,3 +97,33 @@ protected:
     FakeHistory history;
     CString outputFolder_;
 };
+
+// A ROI manager stand-in: each ROI draws its rectangle filled in its record's colour and remembers the call.
+class FakeROIDrawer : public IROIExportDrawer {
+public:
+    struct Call {
+        int index;
+        float scaleX, scaleY;
+        D2D1_RECT_F image;
+        int alarmEffect;
+        bool hadFormat;
+    };
+    void DrawExport(int index, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                    IDWriteTextFormat* format, float sx, float sy, const D2D1_RECT_F& image, IDWriteFactory*,
+                    int alarmEffect) override {
+        calls.push_back({index, sx, sy, image, alarmEffect, format != nullptr});
+        const ROIRect& r = slot.record.rect;
+        const int c = slot.record.color;
+        brush->SetColor(D2D1::ColorF((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f));
+        const D2D1_RECT_F box = D2D1::RectF(float(r.left) * sx, float(r.top) * sy, float(r.right + 1) * sx,
+                                            float(r.bottom + 1) * sy);
+        target->FillRectangle(&box, brush);
+    }
+    std::vector<Call> calls;
+};
+
+// The picture a test composes: four coloured quadrants, levels 20.0 .. 45.6, ROI 0's coldest pixel at
+// (100, 100) and hottest at (500, 300) of a 640 x 480 sensor.
+void FillPicture(ThermalCamera& camera, FrameSlot& slot);
+// Colours of the quadrants (red, green, blue): top left, top right, bottom left, bottom right.
+extern const int kQuadrant[4][3];
