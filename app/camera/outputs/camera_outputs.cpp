@@ -20,7 +20,7 @@ CameraOutputs::~CameraOutputs() {
 }
 
 void CameraOutputs::CreateRecorders() {
-    if (!m_raw) m_raw = MakeRawRecorder(m_camera, m_services.rawSdk);
+    if (!m_raw) m_raw = MakeRawRecorder(m_camera, m_services.rawSdk, m_alarms.get());
     if (!m_avi) m_avi = MakeAviRecorder(m_camera, m_services.roiDrawer);
 }
 

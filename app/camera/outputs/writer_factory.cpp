@@ -4,6 +4,7 @@
 
 #include "app/camera/outputs/output_csv.h"
 #include "app/camera/outputs/output_png.h"
+#include "app/camera/outputs/output_raw.h"
 #include "app/camera/thermal_camera.h"
 
 OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* rois, const OutputJob& job) {
@@ -25,6 +26,8 @@ OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* rois, const Outp
     }
 }
 
-std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera&, const RawFileSdk*) { return nullptr; }
+std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileSdk* sdk, CameraAlarms* alarms) {
+    return std::make_unique<OutputRAW>(camera, sdk, alarms);
+}
 
 std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera&, IROIExportDrawer*) { return nullptr; }

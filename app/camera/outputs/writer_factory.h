@@ -11,5 +11,6 @@ struct RawFileSdk;
 
 // The writer of the job's type, or null for a type without one or a ROI or isotherm index out of range.
 OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* roiDrawer, const OutputJob& job);
-std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileSdk* sdk);
+class CameraAlarms;
+std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileSdk* sdk, CameraAlarms* alarms);
 std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera, IROIExportDrawer* roiDrawer);
