@@ -2,6 +2,7 @@
 
 #include "app/camera/outputs/writer_factory.h"
 
+#include "app/camera/outputs/output_avi.h"
 #include "app/camera/outputs/output_csv.h"
 #include "app/camera/outputs/output_png.h"
 #include "app/camera/outputs/output_raw.h"
@@ -30,4 +31,6 @@ std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileS
     return std::make_unique<OutputRAW>(camera, sdk, alarms);
 }
 
-std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera&, IROIExportDrawer*) { return nullptr; }
+std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera, IROIExportDrawer* rois) {
+    return std::make_unique<OutputAVI>(camera, rois);
+}

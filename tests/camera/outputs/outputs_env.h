@@ -68,11 +68,12 @@ public:
         int textId;
         int color;
         std::wstring path;
+        ULONGLONG at;
     };
     void AddItem(const CString&, int, const CString&) override {}
     void AddReport(int textId, int color, const CString& path) override {
         std::lock_guard<std::mutex> guard(mutex);
-        rows.push_back({textId, color, path.GetString()});
+        rows.push_back({textId, color, path.GetString(), GetTickCount64()});
     }
     std::vector<Row> Rows() {
         std::lock_guard<std::mutex> guard(mutex);
