@@ -45,7 +45,7 @@ bool OutputAVI::OpenVideo() {
     std::string ansi;
     if (!AnsiPath(path, ansi)) return false;
     try {
-        return m_video.open(ansi, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFramesPerSecond,
+        return m_video.open(ansi, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), kFramesPerSecond,
                             cv::Size(m_composer.Width(), m_composer.Height()), true);
     } catch (const cv::Exception&) {
         return false;
