@@ -97,10 +97,11 @@ void ThermalCamera::ConnectSequence() {
         return;
     }
     int result = SetUp();
-    // Open before the post: the owner answers success with SendCommand, which needs it.
+    // Open before the post: the owner answers success with SendCommand, which needs it. The recorders too are
+    // ready before it, so that a recording the owner asks for at once is not refused.
     m_sourceOpen = result == 1 ? 1 : 0;
-    Post(kCameraConnectResult, LPARAM(short(result)));
     m_hooks->PrepareRecorders();
+    Post(kCameraConnectResult, LPARAM(short(result)));
 }
 
 void ThermalCamera::OpenSequence() {

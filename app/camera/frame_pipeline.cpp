@@ -31,7 +31,10 @@ const float* ThermalCamera::ROITemperatures(FrameSlot& slot, int i) {
 bool ThermalCamera::TakeRawFrame() {
     if (m_fileMode) {
         uint16_t* buffer = m_raw[m_rawIndex].get();
+        std::atomic<uint32_t>& sequence = m_rawSequence[m_rawIndex];
+        sequence.fetch_add(1, std::memory_order_acq_rel);
         int status = m_fileSource->ReadNext(buffer, kRawCapacity, m_cameraData);
+        sequence.fetch_add(1, std::memory_order_release);
         if (status == FileSource::kNothingRead) return false;
         if (status == IRF_NO_ERROR || status == IRF_END_OF_STREAM) {
             m_rawIndex = (m_rawIndex + 1) % 3;
@@ -52,6 +55,7 @@ void ThermalCamera::ProcessFrame() {
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
     const int k = m_slotIndex;
     FrameSlot& slot = *m_slots[k];
+    slot.sequence.fetch_add(1, std::memory_order_acq_rel);
     std::memcpy(slot.raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
     // Read before the chart feeds, which compare it with the frame they fed last.
     const size_t pixels = size_t(m_width) * m_height;
@@ -65,6 +69,7 @@ void ThermalCamera::ProcessFrame() {
     FeedCharts();
     m_hooks->DriveDigitalOutputs();
 
+    slot.sequence.fetch_add(1, std::memory_order_release);
     m_published.store(&slot, std::memory_order_release);
     for (ICameraImageView* view : {m_screenView, m_minimap}) {
         if (!view) continue;
@@ -152,9 +157,12 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
             sdk.GetProfilePlot(engine, profile.values, &profile.count, ROITemperatures(slot, i), &roi.profileConfigs[p]);
         }
     }
+    slot.masksMade = 0;
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
-        if (roi.Enabled() && roi.consumers.load() != 0) sdk.GetROIMask(engine, i, slot.rois[i].mask.get());
+        if (!roi.Enabled() || roi.consumers.load() == 0) continue;
+        sdk.GetROIMask(engine, i, slot.rois[i].mask.get());
+        slot.masksMade |= 1u << i;
     }
 }
 

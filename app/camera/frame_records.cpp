@@ -33,6 +33,7 @@ FrameSlot::FrameSlot()
 }
 
 void FrameSlot::Reset() {
+    masksMade = 0;
     frameNumber = 0;
     std::memset(grey.get(), 0, kMaxPixels);
     std::memset(levels, 0, sizeof(levels));

@@ -63,6 +63,12 @@ struct FrameSlot {
     FrameSlot();
     void Reset();
 
+    // Odd while the stream thread fills the slot, even from just before it is published: a reader on another
+    // thread copies what it needs and checks that the number did not move (the slot is refilled two passes
+    // after it was published).
+    std::atomic<uint32_t> sequence{0};
+    // Bit i: the mask of ROI i was made for this frame.
+    uint32_t masksMade = 0;
     uint32_t frameNumber = 0;
     FrameBuffer<uint8_t> grey;
     float levels[257] = {};

@@ -165,6 +165,16 @@ int ThermalCamera::FindROIByName(const CString& name) const {
     return 0;
 }
 
+int ThermalCamera::RawIndexOf(const uint16_t* frame) const {
+    for (int i = 0; i < 3; ++i)
+        if (m_raw[i].get() == frame) return i;
+    return -1;
+}
+
+bool ThermalCamera::SendCameraConfig(uint16_t item, uint16_t value) {
+    return Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, item, value, 0, 0, 0); });
+}
+
 int ThermalCamera::SendCommand(int command) {
     if (!m_sourceOpen) return 0;
     IRF_STATUS status = IRF_HANDLE_ERROR;
@@ -201,6 +211,14 @@ void ThermalCamera::Post(int event, LPARAM lParam) {
 }
 
 int ThermalCamera::streamThreadProc(void*) {
+    // The alarm sounds create their DirectShow graphs on this thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    struct ComScope {
+        HRESULT hr;
+        ~ComScope() {
+            if (SUCCEEDED(hr)) CoUninitialize();
+        }
+    } comScope{com};
     HANDLE events[5] = {m_streamQuit.get(), m_streamConnect.get(), m_streamOpen.get(), m_streamProcess.get(),
                         m_streamReset.get()};
     DWORD timeout = INFINITE;
@@ -268,7 +286,10 @@ bool ThermalCamera::ReceivePass() {
         uint16_t* buffer = m_raw[m_rawIndex].get();
         m_cameraData.rawBuffer = buffer;
         const uint32_t closes = m_closeCount;
+        std::atomic<uint32_t>& sequence = m_rawSequence[m_rawIndex];
+        sequence.fetch_add(1, std::memory_order_acq_rel);
         IRF_STATUS status = m_sdk->GetIRImages(m_handle, &m_context, &m_cameraData);
+        sequence.fetch_add(1, std::memory_order_release);
         if (status == IRF_NO_ERROR) {
             // Answers to the commands sent while streaming (ACK, data block, system data) arrive here too; only
             // a frame fills the buffer.

@@ -13,6 +13,10 @@
 //   frame_records.cpp    frame slots, ROI slots, image settings, palette loading
 //   camera_texts.cpp     status and error texts
 //   camera_sdk.cpp       the table of SDK exports
+//   alarms.cpp           the four alarms, their actions and the digital outputs (alarm_rules.cpp: the pure
+//                        rules; alarm_sound_dshow.cpp: the looping sound); the camera calls them through
+//                        CameraHooks, which app/camera/outputs (CameraOutputs) implements with the output jobs
+//                        and the two recorders
 // Winsock before windows.h.
 #include <winsock2.h>
 
@@ -99,6 +103,8 @@ public:
     CString GetIPAddress() const;
     int FindROIByName(const CString& name) const;
     int SendCommand(int command);
+    // A configuration item (digital outputs 1025 and 1028) through the connection; false without one.
+    bool SendCameraConfig(uint16_t item, uint16_t value);
     void SetFrameRate(int choice);
     // The owner's start of streaming after a successful connect or open: SetFrameRate without its message.
     void StartStreaming();
@@ -156,6 +162,9 @@ public:
 
     std::atomic<FrameSlot*> m_published{nullptr};
     std::atomic<uint16_t*> m_latestRaw{nullptr};
+    // Sequence of each raw buffer: odd while a receive or a file read writes it (readers on other threads copy
+    // a frame and check that the number did not move).
+    std::atomic<uint32_t> m_rawSequence[3] = {};
     int m_rawIndex = 0;
     int m_slotIndex = 0;
 
@@ -173,6 +182,8 @@ public:
 
     FrameSlot& Slot(int k) { return *m_slots[k]; }
     uint16_t* RawBuffer(int i) { return m_raw[i].get(); }
+    // The buffer index of a raw frame pointer, -1 when it is none of the three.
+    int RawIndexOf(const uint16_t* frame) const;
     CameraROISlot& ROI(int n) { return m_image.rois[n]; }
     SOCKET ConnectionHandle() const { return m_handle; }
     FileSource& File() { return *m_fileSource; }

@@ -1,0 +1,397 @@
+// The alarms' evaluation, actions and digital outputs. A reset request keeps the stored configuration, a condition judges only statistics
+// that this frame computed for an enabled ROI in range, and the sound's interfaces are guarded by its own lock.
+#include <winsock2.h>
+
+#include "app/camera/alarms.h"
+
+#include "app/camera/alarm_rules.h"
+#include "app/camera/thermal_camera.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/file_helper.h"
+
+#include <atomic>
+
+namespace {
+
+bool ValidRoi(int roi) { return roi >= 0 && roi < kROISlotCount; }
+
+uint32_t DigitalBits(const AlarmOutputs& o) { return (o.digital1 ? 1u : 0u) | (o.digital2 ? 2u : 0u); }
+
+// What an alarm plays when its factory gave no sound.
+class SilentSound : public IAlarmSound {
+public:
+    void Start(const CString&, HWND, UINT) override {}
+    void Stop() override {}
+    void OnNotify() override {}
+    bool IsPlaying() const override { return false; }
+};
+
+}  // namespace
+
+void AlarmRuntime::Reset(uint32_t now) {
+    *this = AlarmRuntime();
+    thresholdStart = delayStart = intervalStart = now;
+}
+
+CameraAlarms::CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, AlarmSoundFactory sounds,
+                           AlarmClock clock, EnvironmentMan* environment)
+    : m_camera(camera), m_outputs(outputs), m_clock(std::move(clock)),
+      m_environment(environment ? *environment : EnvironmentMan::GetInstance()) {
+    for (int n = 0; n < kAlarmCount; ++n) {
+        m_sounds[n] = sounds ? sounds(n) : MakeDirectShowSound();
+        if (!m_sounds[n]) m_sounds[n] = std::make_unique<SilentSound>();
+        m_state[n].Reset(Now());
+    }
+}
+
+CameraAlarms::~CameraAlarms() {
+    for (auto& sound : m_sounds)
+        if (sound) sound->Stop();
+}
+
+uint32_t CameraAlarms::Now() const { return m_clock.tick ? m_clock.tick() : GetTickCount(); }
+
+int CameraAlarms::DayOfWeek() const {
+    COleDateTime now = m_clock.localNow ? m_clock.localNow() : COleDateTime::GetCurrentTime();
+    if (now.GetStatus() != COleDateTime::valid) return -1;
+    int day = now.GetDayOfWeek();
+    return day >= 1 && day <= 7 ? day - 1 : -1;
+}
+
+void CameraAlarms::Post(int event, int n) {
+    HWND owner = m_camera.GetOwner();
+    if (owner) PostMessageW(owner, WM_CAMERA_EVENT, WPARAM(INT_PTR(event)), LPARAM(n));
+}
+
+void CameraAlarms::RequestReset(int n) {
+    if (n >= 0 && n < kAlarmCount) m_resetRequest[n] = 1;
+}
+
+void CameraAlarms::OnSoundEvent(int n) {
+    if (n >= 0 && n < kAlarmCount) m_sounds[n]->OnNotify();
+}
+
+int CameraAlarms::ConditionRoi(int n, int c) const {
+    const AlarmCondition& cond = m_camera.m_alarms[n].conditions[c];
+    return cond.enabled && ValidRoi(cond.roiIndex) ? cond.roiIndex : -1;
+}
+
+bool CameraAlarms::Evaluate(int n, const FrameSlot& slot) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    // Without an engine object (security mode, a failed set-up) no statistics were computed.
+    const bool engine = m_camera.m_engine.load() != nullptr;
+    bool results[2] = {false, false};
+    for (int c = 0; c < 2; ++c) {
+        AlarmCondition& cond = alarm.conditions[c];
+        if (!cond.enabled) continue;
+        const int roi = cond.roiIndex;
+        const bool measured = engine && ValidRoi(roi) && m_camera.ROI(roi).Enabled() && slot.rois[roi].stats.count > 0;
+        if (!measured) {
+            // Nothing measured counts as a miss, also for a trend.
+            cond.trendCounter = 0;
+            continue;
+        }
+        const float v = AlarmTargetValue(slot.rois[roi].stats, cond.target);
+        results[c] = ConditionHolds(cond.type, v, cond.temp1, cond.temp2, cond.trendCount, cond.trendCounter);
+    }
+    const bool holds = CombineConditions(alarm.conditions[0].enabled != 0, results[0],
+                                         alarm.conditions[1].enabled != 0, results[1], alarm.combineOperator);
+    if (!holds || !alarm.schedule.useSchedule) return holds;
+    return WeekMaskAllows(alarm.schedule.weekMask, DayOfWeek());
+}
+
+void CameraAlarms::EndIfRaised(int n) {
+    if (!m_state[n].raised) return;
+    Post(kCameraAlarmCleared, n);
+    ApplyAlarmActions(false, n);
+}
+
+void CameraAlarms::ResetRuntime(int n) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    m_sounds[n]->Stop();
+    for (AlarmCondition& cond : alarm.conditions) {
+        if (ValidRoi(cond.workingRoiIndex)) ClearAlarmMark(cond.workingRoiIndex, n);
+        cond.workingRoiIndex = -1;
+        cond.trendCounter = 0;
+    }
+    m_state[n].Reset(Now());
+}
+
+void CameraAlarms::EvaluateAlarms() {
+    const int threshold = m_environment.ALM_THRESHOLD;
+    const int delay = m_environment.ALM_DELAY;
+    const int interval = m_environment.ALM_INTERVAL;
+    const FrameSlot* slot = m_camera.m_published.load(std::memory_order_acquire);
+    if (!slot) return;
+
+    if (m_camera.m_image.alarmFunction == 0) {
+        for (int n = 0; n < kAlarmCount; ++n) {
+            ScopedLock guard(m_locks[n]);
+            EndIfRaised(n);
+            if (m_resetRequest[n].exchange(0)) {
+                ResetRuntime(n);
+            } else {
+                AlarmRuntime& st = m_state[n];
+                st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
+            }
+        }
+        return;
+    }
+
+    for (int n = 0; n < kAlarmCount; ++n) {
+        ScopedLock guard(m_locks[n]);
+        AlarmSlot& alarm = m_camera.m_alarms[n];
+        AlarmRuntime& st = m_state[n];
+        if (m_resetRequest[n].exchange(0)) {
+            EndIfRaised(n);
+            ResetRuntime(n);
+            continue;
+        }
+        if (!alarm.enabled || !alarm.configured) {
+            EndIfRaised(n);
+            st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
+            continue;
+        }
+        const bool holds = Evaluate(n, *slot);
+        const uint32_t now = Now();
+        if (holds) {
+            if (st.raisedOnce) {
+                if (MoreThanElapsed(now, st.intervalStart, interval)) {
+                    st.intervalStart = now;
+                    st.mayRaise = 1;
+                }
+            } else {
+                st.mayRaise = 1;
+            }
+            if (!st.mayRaise) continue;
+            if (!st.pending && !st.raised) {
+                st.thresholdStart = now;
+                st.pending = 1;
+            } else if (st.pending && !st.raised) {
+                if (MoreThanElapsed(now, st.thresholdStart, threshold)) {
+                    st.thresholdStart = now;
+                    // The raising pass held too: the delay counts from it.
+                    st.delayStart = now;
+                    st.raised = st.raisedOnce = 1;
+                    ApplyAlarmActions(true, n);
+                    Post(kCameraAlarmRaised, n);
+                }
+            } else if (st.raised) {
+                st.delayStart = now;
+                // Again on every holding pass, so that changed output choices take effect while raised.
+                ApplyAlarmActions(true, n);
+            }
+        } else if (st.pending) {
+            if (!st.raised) {
+                st.pending = 0;
+            } else if (MoreThanElapsed(now, st.delayStart, delay)) {
+                st.delayStart = now;
+                Post(kCameraAlarmCleared, n);
+                ApplyAlarmActions(false, n);
+                st.pending = st.raised = st.mayRaise = 0;
+                st.intervalStart = now;
+            }
+        }
+    }
+}
+
+void CameraAlarms::ClearAlarmMark(int roi, int n) {
+    if (!ValidRoi(roi)) return;
+    std::atomic_ref<uint32_t>(m_camera.ROI(roi).record.alarmMask).fetch_and(~(1u << n));
+}
+
+void CameraAlarms::SetAlarmMark(int roi, int n) {
+    if (!ValidRoi(roi)) return;
+    std::atomic_ref<uint32_t>(m_camera.ROI(roi).record.alarmMask).fetch_or(1u << n);
+}
+
+void CameraAlarms::UpdateMarks(int n) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    for (int c = 0; c < 2; ++c) {
+        AlarmCondition& cond = alarm.conditions[c];
+        const int roi = ConditionRoi(n, c);
+        const int old = cond.workingRoiIndex;
+        // A bit the condition leaves behind goes, unless the other condition watches that ROI.
+        if (old != roi && ValidRoi(old) && ConditionRoi(n, 1 - c) != old) ClearAlarmMark(old, n);
+        if (roi >= 0) SetAlarmMark(roi, n);
+        cond.workingRoiIndex = roi;
+    }
+}
+
+void CameraAlarms::DriveSound(int n) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    AlarmRuntime& st = m_state[n];
+    if (alarm.useSound && !st.soundPlaying) {
+        st.soundPlaying = 1;
+        DebugTrace(L"alm[%d], sound - ON", n);
+        const CString path = alarm.soundPath;
+        if (!path.IsEmpty() && FileHelper::IsFile(path))
+            m_sounds[n]->Start(path, m_camera.GetOwner(), WM_ALARM_SOUND_EVENT + UINT(n));
+    } else if (!alarm.useSound && st.soundPlaying) {
+        m_sounds[n]->Stop();
+        st.soundPlaying = 0;
+    }
+}
+
+void CameraAlarms::DriveSingleJob(int n, OutputType type, int32_t chosen, int32_t& on, const wchar_t* what) {
+    if (chosen && !on) {
+        on = 1;
+        m_outputs.StartOutput(type, 1, -1, n, CString());
+        DebugTrace(L"alm[%d], %s - ON", n, what);
+    } else if (!chosen && on) {
+        m_outputs.StopOutput(type, -1, n);
+        on = 0;
+        DebugTrace(L"alm[%d], %s - OFF", n, what);
+    }
+}
+
+void CameraAlarms::DriveRoiCsv(int n, bool chosen) {
+    AlarmRuntime& st = m_state[n];
+    const OutputType type = OutputType::ALM_ROI_CSV;
+    for (int c = 0; c < 2; ++c) {
+        const int roi = chosen ? ConditionRoi(n, c) : -1;
+        if (roi >= 0) {
+            if (st.roiCsvOn[c]) {
+                if (st.roiCsvJobRoi[c] != roi) {
+                    m_outputs.StopOutput(type, st.roiCsvJobRoi[c], n);
+                    m_outputs.StartOutput(type, 1, roi, n, CString());
+                    st.roiCsvJobRoi[c] = roi;
+                }
+            } else {
+                st.roiCsvJobRoi[c] = roi;
+                m_outputs.StartOutput(type, 1, roi, n, CString());
+                st.roiCsvOn[c] = 1;
+                if (c == 0) DebugTrace(L"alm[%d], roi CSV1 - ON", n);
+            }
+        } else if (st.roiCsvOn[c]) {
+            m_outputs.StopOutput(type, st.roiCsvJobRoi[c], n);
+            st.roiCsvOn[c] = 0;
+            st.roiCsvJobRoi[c] = -1;
+        }
+    }
+}
+
+void CameraAlarms::DriveRoiStatCsv(int n, bool chosen) {
+    AlarmRuntime& st = m_state[n];
+    const OutputType type = OutputType::ALM_STAT_CSV;
+    if (!chosen) {
+        for (int c = 0; c < 2; ++c) {
+            if (!st.roiStatCsvOn[c]) continue;
+            m_outputs.StopOutput(type, st.roiStatJobRoi[c], n);
+            st.roiStatCsvOn[c] = 0;
+            st.roiStatJobRoi[c] = -1;
+        }
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        const int other = 1 - c;
+        const int roi = ConditionRoi(n, c);
+        if (roi >= 0) {
+            if (st.roiStatCsvOn[c]) {
+                if (st.roiStatJobRoi[c] != roi) {
+                    const int old = st.roiStatJobRoi[c];
+                    if (ConditionRoi(n, other) != old) m_outputs.StopOutput(type, old, n);
+                    if (!(st.roiStatCsvOn[other] && st.roiStatJobRoi[other] == roi))
+                        m_outputs.StartOutput(type, 1, roi, n, CString());
+                    st.roiStatJobRoi[c] = roi;
+                }
+            } else {
+                st.roiStatJobRoi[c] = roi;
+                m_outputs.StartOutput(type, 1, roi, n, CString());
+                st.roiStatCsvOn[c] = 1;
+            }
+        } else if (st.roiStatCsvOn[c]) {
+            const bool shared = c == 1 && st.roiStatCsvOn[0] && st.roiStatJobRoi[0] == st.roiStatJobRoi[1];
+            if (!shared) m_outputs.StopOutput(type, st.roiStatJobRoi[c], n);
+            st.roiStatCsvOn[c] = 0;
+            st.roiStatJobRoi[c] = -1;
+        }
+    }
+}
+
+void CameraAlarms::DriveRecorder(int n, OutputType type, int32_t chosen, int32_t& on) {
+    if (chosen && !on) {
+        on = 1;
+        m_outputs.StartOutput(type, 1, -1, n + 1, CString());
+    } else if (!chosen && on) {
+        m_outputs.RecordOff(type, 1 << (n + 1));
+        on = 0;
+    }
+}
+
+void CameraAlarms::ApplyAlarmActions(bool on, int n) {
+    if (n < 0 || n >= kAlarmCount) return;
+    if (!on) {
+        ActionsOff(n);
+        return;
+    }
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    AlarmRuntime& st = m_state[n];
+    UpdateMarks(n);
+    const uint32_t shift = uint32_t(2 * n);
+    m_camera.m_digitalRequest.fetch_and(~(3u << shift));
+    m_camera.m_digitalRequest.fetch_or(DigitalBits(alarm.outputs) << shift);
+    DriveSound(n);
+    DriveSingleJob(n, OutputType::ALM_IMAGE, alarm.outputs.image, st.imageOn, L"image");
+    DriveSingleJob(n, OutputType::ALM_CSV, alarm.outputs.csv, st.csvOn, L"CSV");
+    DriveRoiCsv(n, alarm.outputs.roiCsv != 0);
+    DriveRoiStatCsv(n, alarm.outputs.roiStatCsv != 0);
+    DriveRecorder(n, OutputType::RECORDING, alarm.outputs.recordQtf, st.recordingOn);
+    DriveRecorder(n, OutputType::AVI, alarm.outputs.recordAvi, st.aviOn);
+}
+
+void CameraAlarms::ActionsOff(int n) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    AlarmRuntime& st = m_state[n];
+    // Every mark the alarm set goes, also one of a condition switched off while raised.
+    for (AlarmCondition& cond : alarm.conditions) {
+        if (ValidRoi(cond.workingRoiIndex)) ClearAlarmMark(cond.workingRoiIndex, n);
+        cond.workingRoiIndex = -1;
+    }
+    m_camera.m_digitalRequest.fetch_and(~(3u << uint32_t(2 * n)));
+    if (st.soundPlaying || m_sounds[n]->IsPlaying()) {
+        m_sounds[n]->Stop();
+        st.soundPlaying = 0;
+    }
+    if (st.imageOn) m_outputs.StopOutput(OutputType::ALM_IMAGE, -1, n);
+    if (st.csvOn) m_outputs.StopOutput(OutputType::ALM_CSV, -1, n);
+    st.imageOn = st.csvOn = 0;
+    for (int c = 0; c < 2; ++c) {
+        if (st.roiCsvOn[c]) m_outputs.StopOutput(OutputType::ALM_ROI_CSV, st.roiCsvJobRoi[c], n);
+        if (st.roiStatCsvOn[c]) m_outputs.StopOutput(OutputType::ALM_STAT_CSV, st.roiStatJobRoi[c], n);
+        st.roiCsvOn[c] = st.roiStatCsvOn[c] = 0;
+        st.roiCsvJobRoi[c] = st.roiStatJobRoi[c] = -1;
+    }
+    const int bit = 1 << (n + 1);
+    if (st.recordingOn) m_outputs.RecordOff(OutputType::RECORDING, bit);
+    if (st.aviOn) m_outputs.RecordOff(OutputType::AVI, bit);
+    st.recordingOn = st.aviOn = 0;
+}
+
+void CameraAlarms::ResetAll() {
+    const COleDateTime now = m_clock.localNow ? m_clock.localNow() : COleDateTime::GetCurrentTime();
+    for (int n = 0; n < kAlarmCount; ++n) {
+        ScopedLock guard(m_locks[n]);
+        if (m_state[n].raised) ApplyAlarmActions(false, n);
+        ResetRuntime(n);
+        m_resetRequest[n] = 0;
+        AlarmSlot& alarm = m_camera.m_alarms[n];
+        alarm.Reset();
+        alarm.schedule.startDate = alarm.schedule.endDate = now;
+        alarm.schedule.patternStart = alarm.schedule.patternEnd = now;
+    }
+}
+
+void CameraAlarms::DriveDigitalOutputs() {
+    const uint32_t request = m_camera.m_digitalRequest.load();
+    const bool wanted[2] = {(request & 0x55u) != 0, (request & 0xAAu) != 0};
+    std::atomic<int>* state[2] = {&m_camera.m_digitalOut1, &m_camera.m_digitalOut2};
+    const uint16_t items[2] = {IRF_CONFIG_DIGITAL_OUT_1, IRF_CONFIG_DIGITAL_OUT_2};
+    for (int k = 0; k < 2; ++k) {
+        if (wanted[k] == (state[k]->load() != 0)) continue;
+        DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", k + 1, wanted[k] ? L"ON" : L"OFF");
+        m_camera.SendCameraConfig(items[k], wanted[k] ? 1 : 0);
+        *state[k] = wanted[k] ? 1 : 0;
+    }
+}

@@ -1,0 +1,61 @@
+#include <winsock2.h>
+
+#include "app/camera/outputs/camera_outputs.h"
+
+#include "app/camera/outputs/writer_factory.h"
+#include "app/camera/thermal_camera.h"
+
+CameraOutputs::CameraOutputs(ThermalCamera& camera, OutputServices services)
+    : m_camera(camera), m_services(std::move(services)) {
+    OutputJobList::WriterFactory writers = m_services.writers;
+    if (!writers) writers = [this](const OutputJob& job) { return MakeWriter(m_camera, m_services.roiDrawer, job); };
+    m_jobs = std::make_unique<OutputJobList>(camera, std::move(writers), m_services.environment);
+    m_alarms = std::make_unique<CameraAlarms>(camera, *this, m_services.sounds, m_services.clock,
+                                              m_services.environment);
+}
+
+CameraOutputs::~CameraOutputs() {
+    StopRecorders();
+    m_jobs->EndAll();
+}
+
+void CameraOutputs::CreateRecorders() {
+    if (!m_raw) m_raw = MakeRawRecorder(m_camera, m_services.rawSdk, m_alarms.get());
+    if (!m_avi) m_avi = MakeAviRecorder(m_camera, m_services.roiDrawer);
+}
+
+void CameraOutputs::PrepareRecorders() {
+    for (IRecorder* recorder : {m_raw.get(), m_avi.get()})
+        if (recorder) recorder->Prepare();
+}
+
+void CameraOutputs::StopRecorders() {
+    for (IRecorder* recorder : {m_raw.get(), m_avi.get()})
+        if (recorder) recorder->Stop();
+}
+
+IRecorder* CameraOutputs::RecorderOf(OutputType type) {
+    if (type == OutputType::RECORDING) return m_raw.get();
+    if (type == OutputType::AVI) return m_avi.get();
+    return nullptr;
+}
+
+uint64_t CameraOutputs::StartOutput(OutputType type, int periodic, int roi, int kind, const CString& name) {
+    if (type == OutputType::RECORDING || type == OutputType::AVI) {
+        const int bitIndex = kind != -1 ? kind : roi;
+        // Requester bits are 0 (the operator) to 4 (alarm 3).
+        if (bitIndex < 0 || bitIndex > kAlarmCount) return 0;
+        if (IRecorder* recorder = RecorderOf(type)) recorder->RecordOn(1 << bitIndex);
+        return 0;
+    }
+    return m_jobs->StartJob(type, periodic, roi, kind, name);
+}
+
+bool CameraOutputs::IsOutputRunning(OutputType type, int roi, int alarm) {
+    if (IRecorder* recorder = RecorderOf(type)) return recorder->GetMask() != 0;
+    return m_jobs->FindOutput(type, roi, alarm) != 0;
+}
+
+void CameraOutputs::RecordOff(OutputType type, int bit) {
+    if (IRecorder* recorder = RecorderOf(type)) recorder->RecordOff(bit);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Everything the camera drives besides its pipeline, joined behind the camera's hooks: the four alarms, the
+// output job list and the two recorders. The owner builds one beside its ThermalCamera and installs it with
+// SetHooks; the camera itself never reaches this folder (it draws with Direct2D, a layer above the camera).
+//
+//     ThermalCamera camera;
+//     CameraOutputs outputs(camera, services);
+//     camera.SetHooks(&outputs);
+//     outputs.CreateRecorders();
+//     ...
+//     camera.Release();   // before outputs go
+#include "app/camera/alarms.h"
+#include "app/camera/camera_links.h"
+#include "app/camera/outputs/output_jobs.h"
+#include "app/camera/outputs/recorder.h"
+
+#include <memory>
+
+class ThermalCamera;
+class IROIExportDrawer;
+struct RawFileSdk;
+
+struct OutputServices {
+    // The ROI manager's drawing of ROI objects into exported images; no ROIs drawn when null.
+    IROIExportDrawer* roiDrawer = nullptr;
+    // Writers of the jobs; the real ones (writer_factory.cpp) when empty.
+    OutputJobList::WriterFactory writers;
+    AlarmSoundFactory sounds;
+    AlarmClock clock;
+    EnvironmentMan* environment = nullptr;
+    // Qvlink's .qtf exports for the raw recorder; the library's own when null.
+    const RawFileSdk* rawSdk = nullptr;
+};
+
+class CameraOutputs : public CameraHooks, public IOutputRequests {
+public:
+    explicit CameraOutputs(ThermalCamera& camera, OutputServices services = {});
+    ~CameraOutputs() override;
+    CameraOutputs(const CameraOutputs&) = delete;
+    CameraOutputs& operator=(const CameraOutputs&) = delete;
+
+    // ThermalCamera::CreateRecorders: the raw and AVI recorders (their threads start at the next Prepare).
+    void CreateRecorders();
+
+    // CameraHooks.
+    void PrepareRecorders() override;
+    void StopRecorders() override;
+    void EvaluateAlarms() override { m_alarms->EvaluateAlarms(); }
+    void DriveDigitalOutputs() override { m_alarms->DriveDigitalOutputs(); }
+    void StopOutputJobs() override { m_jobs->EndAll(); }
+    void ResetAlarms() override { m_alarms->ResetAll(); }
+
+    // IOutputRequests, also the owner's requests (toolbar, ROI and colour-bar menus).
+    uint64_t StartOutput(OutputType type, int periodic, int roi, int kind, const CString& name) override;
+    bool StopOutput(OutputType type, int roi, int alarm) override { return m_jobs->StopOutput(type, roi, alarm); }
+    bool IsOutputRunning(OutputType type, int roi, int alarm) override;
+    void RecordOff(OutputType type, int bit) override;
+
+    CameraAlarms& Alarms() { return *m_alarms; }
+    OutputJobList& Jobs() { return *m_jobs; }
+    // Null before CreateRecorders.
+    IRecorder* RawRecorder() { return m_raw.get(); }
+    IRecorder* AviRecorder() { return m_avi.get(); }
+
+private:
+    IRecorder* RecorderOf(OutputType type);
+
+    ThermalCamera& m_camera;
+    OutputServices m_services;
+    std::unique_ptr<OutputJobList> m_jobs;
+    std::unique_ptr<CameraAlarms> m_alarms;
+    std::unique_ptr<IRecorder> m_raw;
+    std::unique_ptr<IRecorder> m_avi;
+};

@@ -1,0 +1,355 @@
+#include <winsock2.h>
+
+#include "app/camera/outputs/frame_composer.h"
+
+#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/outputs/roi_export.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/foundation/environment.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+D2D1_RECT_F ToD2D(const LayoutRect& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
+
+// Rotation by angle degrees (clockwise on screen) about a point.
+D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
+    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
+    const float cs = float(std::cos(radians)), sn = float(std::sin(radians));
+    D2D1_MATRIX_3X2_F m;
+    m._11 = cs;
+    m._12 = sn;
+    m._21 = -sn;
+    m._22 = cs;
+    m._31 = c.x - c.x * cs + c.y * sn;
+    m._32 = c.y - c.x * sn - c.y * cs;
+    return m;
+}
+
+D2D1_MATRIX_3X2_F Identity() {
+    D2D1_MATRIX_3X2_F m{};
+    m._11 = m._22 = 1.0f;
+    return m;
+}
+
+}  // namespace
+
+struct FrameComposer::Settings {
+    int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
+    CString unit;
+};
+
+bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
+    const uint32_t w = camera.m_width, h = camera.m_height;
+    if (w == 0 || h == 0 || size_t(w) * h > kMaxPixels) return false;
+    copy.width = w;
+    copy.height = h;
+    copy.display.resize(size_t(w) * h * 4);
+    return CopyPublishedSlot(camera, [&](const FrameSlot& slot) {
+        copy.frameNumber = slot.frameNumber;
+        std::memcpy(copy.display.data(), slot.display.get(), copy.display.size());
+        std::memcpy(copy.levels, slot.levels, sizeof(copy.levels));
+        copy.whole = slot.rois[0].stats;
+    });
+}
+
+FrameComposer::FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool video, EnvironmentMan* environment)
+    : camera_(camera), rois_(rois), video_(video),
+      environment_(environment ? *environment : EnvironmentMan::GetInstance()) {}
+
+FrameComposer::~FrameComposer() { Release(); }
+
+void FrameComposer::Release() {
+    gradientBrush_.reset();
+    gradientKey_ = -1;
+    gradients_.clear();
+    brush_.reset();
+    image_.reset();
+    renderTarget_.reset();
+    target_.reset();
+}
+
+bool FrameComposer::Prepare() {
+    Release();
+    D2DManager& d2d = D2DManager::GetInstance();
+    if (!d2d.d2dFactory || !d2d.wicFactory) return false;
+    sensorWidth_ = camera_.m_width;
+    sensorHeight_ = camera_.m_height;
+    if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
+    OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
+    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(width_), UINT(height_), GUID_WICPixelFormat32bppPBGRA,
+                                              WICBitmapCacheOnLoad, target_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateBitmap", hr);
+        return false;
+    }
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(target_.get(), props, renderTarget_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
+        Release();
+        return false;
+    }
+    const D2D1_BITMAP_PROPERTIES imageProps =
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
+    hr = renderTarget_->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps,
+                                     image_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateBitmap", hr);
+        Release();
+        return false;
+    }
+    hr = renderTarget_->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateSolidColorBrush", hr);
+        Release();
+        return false;
+    }
+    frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
+    return true;
+}
+
+bool FrameComposer::Compose() {
+    if (!CopyFrameForComposition(camera_, frame_)) return false;
+    return ComposeCopy(frame_);
+}
+
+void FrameComposer::SetColor(uint8_t r, uint8_t g, uint8_t b) {
+    brush_->SetColor(D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
+}
+
+bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
+    if (!Ready()) return true;
+    // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
+    if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
+    Settings s{environment_.IMG_INC_TIMESTAMP, environment_.IMG_TIMESTAMP_LOC, environment_.IMG_INC_COLORBAR,
+               environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI, environment_.TIMESTAMP_FORMAT,
+               environment_.TEMP_FORMAT, environment_.GetTempUnit()};
+    const ComposeLayout layout = LayoutFor(width_, height_, s.colorBar != 0, s.timestamp != 0, s.timestampLocation);
+    scaleX_ = layout.image.right / float(sensorWidth_);
+    scaleY_ = layout.image.bottom / float(sensorHeight_);
+
+    ID2D1RenderTarget* rt = renderTarget_.get();
+    rt->BeginDraw();
+    rt->SetTransform(Identity());
+    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
+    image_->CopyFromMemory(nullptr, frame.display.data(), sensorWidth_ * 4);
+    const D2D1_RECT_F imageRect = ToD2D(layout.image);
+    rt->DrawBitmap(image_.get(), &imageRect, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    if (layout.hasBar) {
+        SetColor(50, 50, 50);
+        const D2D1_RECT_F band = ToD2D(layout.bar);
+        rt->FillRectangle(&band, brush_.get());
+        DrawColorBar(layout.bar, frame, s);
+    }
+    if (s.roi) DrawROIs(layout.image);
+    if (s.indicator) DrawMarkers(frame, layout.image, s);
+    if (layout.hasStamp) {
+        if (layout.stampBand) {
+            SetColor(50, 50, 50);
+            const D2D1_RECT_F band = ToD2D(layout.stamp);
+            rt->FillRectangle(&band, brush_.get());
+        }
+        DrawTimestamp(layout.stamp, s);
+    }
+    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
+    if (FAILED(hr)) LogD2DFailure(L"EndDraw", hr);
+    return true;
+}
+
+ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {
+    if (palette < 0 || palette >= kPaletteCount) return nullptr;
+    const int key = palette * 2 + (reversed ? 1 : 0);
+    halvex::ComPtr<ID2D1GradientStopCollection>& stops = gradients_[key];
+    if (!stops) {
+        const GradientStop* source = camera_.m_image.Stops(palette, reversed ? 1 : 0);
+        D2D1_GRADIENT_STOP d2dStops[256];
+        for (int j = 0; j < 256; ++j) {
+            d2dStops[j].position = source[j].position;
+            d2dStops[j].color = D2D1::ColorF(source[j].color[0], source[j].color[1], source[j].color[2],
+                                             source[j].color[3]);
+        }
+        if (FAILED(renderTarget_->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2,
+                                                               D2D1_EXTEND_MODE_CLAMP, stops.receive())))
+            return nullptr;
+    }
+    const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line =
+        D2D1::LinearGradientBrushProperties(D2D1::Point2F(0.0f, bottomY), D2D1::Point2F(0.0f, topY));
+    const D2D1_BRUSH_PROPERTIES props = D2D1::BrushProperties(1.0f);
+    if (gradientKey_ != key || !gradientBrush_) {
+        gradientBrush_.reset();
+        if (FAILED(renderTarget_->CreateLinearGradientBrush(&line, &props, stops.get(), gradientBrush_.receive())))
+            return nullptr;
+        gradientKey_ = key;
+    } else {
+        gradientBrush_->SetStartPoint(line.startPoint);
+        gradientBrush_->SetEndPoint(line.endPoint);
+    }
+    return gradientBrush_.get();
+}
+
+void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s) {
+    ID2D1RenderTarget* rt = renderTarget_.get();
+    const LayoutRect bar = ColorBarRect(band);
+    int palette, reversed;
+    {
+        ScopedLock guard(camera_.ConfigLock());
+        palette = camera_.m_image.palette.palette;
+        reversed = camera_.m_image.palette.reverse;
+    }
+    const D2D1_RECT_F barRect = ToD2D(bar);
+    if (ID2D1LinearGradientBrush* gradient = GradientBrush(palette, reversed, bar.bottom, bar.top))
+        rt->FillRectangle(&barRect, gradient);
+    rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    SetColor(255, 255, 255);
+    rt->DrawRectangle(&barRect, brush_.get(), 1.0f, nullptr);
+    SetColor(200, 200, 200);
+    for (int i = 0; i <= 8; ++i) {
+        const float y = ColorBarTickY(bar, i);
+        rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), brush_.get(), 1.0f,
+                     nullptr);
+    }
+    rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    if (IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4)) {
+        for (int i = 0; i <= 8; ++i) {
+            const float y = ColorBarTickY(bar, i);
+            wchar_t text[32];
+            swprintf(text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
+            const D2D1_RECT_F box = D2D1::RectF(band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f);
+            rt->DrawText(text, UINT32(wcslen(text)), format, &box, brush_.get(), D2D1_DRAW_TEXT_OPTIONS_NONE,
+                         DWRITE_MEASURING_MODE_NATURAL);
+        }
+    }
+    DrawIsotherms(bar);
+}
+
+void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
+    IsothermRecord isotherms[kIsothermCount];
+    float low, high;
+    {
+        ScopedLock guard(camera_.ConfigLock());
+        for (int i = 0; i < kIsothermCount; ++i) isotherms[i].config = camera_.m_image.isotherms[i].config;
+        low = camera_.m_image.agc.low;
+        high = camera_.m_image.agc.high;
+    }
+    ID2D1RenderTarget* rt = renderTarget_.get();
+    for (const IsothermRecord& record : isotherms) {
+        const EngineIsothermConfigV2& iso = record.config;
+        if (!iso.enabled) continue;
+        float top = 0, bottom = 0;
+        if (!IsothermBandOnBar(iso, bar, low, high, top, bottom)) continue;
+        const D2D1_RECT_F band = D2D1::RectF(bar.left, top, bar.right - 1.0f, bottom);
+        if (iso.usePalette) {
+            if (ID2D1LinearGradientBrush* gradient = GradientBrush(int(iso.paletteIndex), 0, bottom, top))
+                rt->FillRectangle(&band, gradient);
+        } else {
+            SetColor(uint8_t(iso.color & 0xFF), uint8_t((iso.color >> 8) & 0xFF), uint8_t((iso.color >> 16) & 0xFF));
+            rt->FillRectangle(&band, brush_.get());
+        }
+    }
+}
+
+void FrameComposer::DrawROIs(const LayoutRect& image) {
+    if (!rois_) return;
+    D2DManager& d2d = D2DManager::GetInstance();
+    IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 13.0f, 0, 1, 4);
+    if (!format) format = rois_->DefaultLabelFormat();
+    const D2D1_RECT_F imageRect = ToD2D(image);
+    for (int i = 1; i < kROISlotCount; ++i) {
+        CameraROISlot& slot = camera_.ROI(i);
+        if (!slot.Enabled()) continue;
+        const int index = slot.record.index;
+        if (index < 0 || index >= kROISlotCount) continue;
+        rois_->DrawExport(index, slot, renderTarget_.get(), brush_.get(), format, scaleX_, scaleY_, imageRect,
+                          d2d.writeFactory.get(), video_ ? 1 : 0);
+    }
+    renderTarget_->SetTransform(Identity());
+}
+
+void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
+    const EngineROIStatistics& w = frame.whole;
+    DrawMarker({float(w.minX) * scaleX_, float(w.minY) * scaleY_}, 0, image, w.min, s);
+    DrawMarker({float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, 1, image, w.max, s);
+}
+
+void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s) {
+    D2DManager& d2d = D2DManager::GetInstance();
+    ID2D1RenderTarget* rt = renderTarget_.get();
+    halvex::ComPtr<ID2D1PathGeometry> path;
+    if (FAILED(d2d.d2dFactory->CreatePathGeometry(path.receive()))) return;
+    halvex::ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(path->Open(sink.receive()))) return;
+    const auto figure = MarkerFigure(p);
+    sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+    sink->BeginFigure(D2D1::Point2F(figure[0].x, figure[0].y), D2D1_FIGURE_BEGIN_FILLED);
+    for (int i = 1; i < 4; ++i) sink->AddLine(D2D1::Point2F(figure[i].x, figure[i].y));
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    if (FAILED(sink->Close())) return;
+
+    const LabelPlacement place = PlaceLabelBox(p, index, image);
+    rt->SetTransform(RotationAbout(place.angle, p));
+    // The PNG's colours also in video frames: the frames are written as BGR, so blue stays blue.
+    index == 0 ? SetColor(0, 0, 255) : SetColor(255, 0, 0);
+    rt->FillGeometry(path.get(), brush_.get(), nullptr);
+    SetColor(0, 0, 0);
+    rt->DrawGeometry(path.get(), brush_.get(), 1.0f, nullptr);
+    rt->SetTransform(Identity());
+
+    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4)) {
+        OutlinedTextParams params;
+        params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
+        params.left = int(place.label.left);
+        params.top = int(place.label.top);
+        params.right = int(place.label.right);
+        params.bottom = int(place.label.bottom);
+        params.fillFlag = 1;
+        params.fillColor = CLR(255, 255, 255);
+        params.outlineFlag = 1;
+        params.outlineColor = CLR(0, 0, 0);
+        params.outlineWidth = 0.5f;
+        params.fontName = L"Arial";
+        d2d.DrawOutlinedText(rt, format, params, d2d.writeFactory.get());
+    }
+}
+
+void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::wstring text = TimestampText(s.timestampFormat, now);
+    if (text.empty()) return;
+    D2DManager& d2d = D2DManager::GetInstance();
+    IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 20.0f, 0, 1, 4);
+    if (!format) return;
+    OutlinedTextParams params;
+    params.text = text.c_str();
+    params.left = int(band.left);
+    params.top = int(band.top);
+    params.right = int(band.right);
+    params.bottom = int(band.bottom);
+    params.fillFlag = 1;
+    params.fillColor = CLR(255, 255, 255);
+    params.outlineFlag = 1;
+    params.outlineColor = CLR(0, 0, 0);
+    params.outlineWidth = 0.5f;
+    params.fontName = L"Arial";
+    d2d.DrawOutlinedText(renderTarget_.get(), format, params, d2d.writeFactory.get());
+}
+
+bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {
+    if (!target_) return false;
+    WICRect rect{0, 0, width_, height_};
+    halvex::ComPtr<IWICBitmapLock> lock;
+    HRESULT hr = target_->Lock(&rect, WICBitmapLockRead, lock.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"IWICBitmap Lock", hr);
+        return false;
+    }
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels) return false;
+    // The lock is held until use returns: the pixels are the bitmap's own memory.
+    return use(pixels, stride, width_, height_);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The off-screen composition of one exported picture: the frame's display image stretched over
+// the image region, then the colour bar with its isotherm bands, the ROIs, the hot and cold markers and the
+// time stamp, drawn with Direct2D into a WIC bitmap. One per writer, used on the writer's thread only; the
+// PNG writer saves the bitmap, the AVI writer appends it to its video.
+#include "app/camera/frame_records.h"
+#include "app/camera/outputs/compose_layout.h"
+#include "common/com_ptr.h"
+
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wincodec.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class ThermalCamera;
+class EnvironmentMan;
+class IROIExportDrawer;
+
+// What the composition takes of the published slot, copied under the slot's sequence.
+struct FrameCopy {
+    uint32_t width = 0, height = 0;
+    uint32_t frameNumber = 0;
+    std::vector<uint8_t> display;  // width x height x 4, BGRA
+    float levels[257] = {};
+    EngineROIStatistics whole{};   // ROI 0
+};
+
+// Copies the published slot; false when none is published or no stable copy could be had.
+bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy);
+
+class FrameComposer {
+public:
+    // video: the composition of an AVI frame (ROIs draw their alarm effects).
+    FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool video, EnvironmentMan* environment = nullptr);
+    ~FrameComposer();
+    FrameComposer(const FrameComposer&) = delete;
+    FrameComposer& operator=(const FrameComposer&) = delete;
+
+    // PrepareRenderer: the target for the current IMG_SIZE (values outside 0..3 count as 0) and sensor size;
+    // false when it cannot be built.
+    bool Prepare();
+    void Release();
+    bool Ready() const { return target_ && renderTarget_ && image_ && brush_; }
+
+    // ComposeFrame on the currently published slot; false (nothing drawn) when none is published yet.
+    bool Compose();
+    // Draws a frame copy the caller made (benchmarks, tests).
+    bool ComposeCopy(const FrameCopy& frame);
+
+    // Locks the target's pixels for reading and calls use(pixels, stride, width, height) while the lock is
+    // held; use's result, false when the lock failed.
+    bool ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    float ScaleX() const { return scaleX_; }
+    float ScaleY() const { return scaleY_; }
+
+private:
+    struct Settings;
+    void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s);
+    void DrawIsotherms(const LayoutRect& bar);
+    void DrawROIs(const LayoutRect& image);
+    void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
+    void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
+    void DrawTimestamp(const LayoutRect& band, const Settings& s);
+    ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
+    void SetColor(uint8_t r, uint8_t g, uint8_t b);
+
+    ThermalCamera& camera_;
+    IROIExportDrawer* rois_;
+    bool video_;
+    EnvironmentMan& environment_;
+    FrameCopy frame_;
+    int width_ = 0, height_ = 0;
+    uint32_t sensorWidth_ = 0, sensorHeight_ = 0;
+    float scaleX_ = 1.0f, scaleY_ = 1.0f;
+    halvex::ComPtr<IWICBitmap> target_;
+    halvex::ComPtr<ID2D1RenderTarget> renderTarget_;
+    halvex::ComPtr<ID2D1Bitmap> image_;
+    halvex::ComPtr<ID2D1SolidColorBrush> brush_;
+    // Gradient stop collections by palette x 2 + reversed, made once per writer.
+    std::map<int, halvex::ComPtr<ID2D1GradientStopCollection>> gradients_;
+    halvex::ComPtr<ID2D1LinearGradientBrush> gradientBrush_;
+    int gradientKey_ = -1;
+};

@@ -1,0 +1,30 @@
+#include "app/camera/outputs/frame_copy.h"
+
+#include "common/le_bytes.h"
+
+#include <cstring>
+
+uint32_t RawFrameNumber(const uint16_t* frame, uint32_t width, uint32_t height) {
+    return halvex::GetU32LE(reinterpret_cast<const uint8_t*>(frame + size_t(width) * height + 146));
+}
+
+bool CopyLatestRaw(ThermalCamera& camera, uint16_t* into, size_t words, uint32_t& frameNumber) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const uint16_t* raw = camera.m_latestRaw.load(std::memory_order_acquire);
+        if (!raw) return false;
+        const int index = camera.RawIndexOf(raw);
+        if (index < 0) return false;
+        std::atomic<uint32_t>& sequence = camera.m_rawSequence[index];
+        const uint32_t before = sequence.load(std::memory_order_acquire);
+        if (before & 1u) {
+            Sleep(0);
+            continue;
+        }
+        std::memcpy(into, raw, words * sizeof(uint16_t));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) != before) continue;
+        frameNumber = RawFrameNumber(into, camera.m_width, camera.m_height);
+        return true;
+    }
+    return false;
+}

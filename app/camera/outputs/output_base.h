@@ -1,0 +1,61 @@
+#pragma once
+// The common interface of every output writer: created per job by the pooled output worker,
+// opened once, written once or every output interval, finished once, all on the job's worker thread.
+#include "app/camera/output_types.h"
+#include "mfc/cstring.h"
+
+#include <windows.h>
+
+class ThermalCamera;
+class IHistoryList;
+
+// What a writer knows of its job, fixed when the job starts.
+struct OutputJobInfo {
+    OutputType type = OutputType(-1);
+    int alarm = -1;  // -1 for the operator's jobs
+    int roi = -1;    // the ROI, or the isotherm index of an isotherm job
+};
+
+// History rows: start rows white without a path, finish rows in this blue with the last file's path.
+constexpr int kStartRowColor = 255 | (255 << 8) | (255 << 16);
+constexpr int kFinishRowColor = 62 | (123 << 8) | (188 << 16);
+
+class OutputBase {
+public:
+    explicit OutputBase(ThermalCamera* camera) : m_camera(camera) {}
+    virtual ~OutputBase() = default;
+    OutputBase(const OutputBase&) = delete;
+    OutputBase& operator=(const OutputBase&) = delete;
+
+    // Stores the three values and binds the camera's history list; 1 on success.
+    virtual int Open(int periodic, const CString& basePath, const CString& requestName);
+    virtual int Reserved() { return 1; }
+    // One sample or frame: non-zero goes on, 0 stops the job.
+    virtual int Write() = 0;
+    // Closes and reports; the owner window is not used by any writer.
+    virtual void Finish(HWND owner);
+    virtual int GetROIIndex() const { return -1; }
+
+    void SetJob(const OutputJobInfo& job) { m_job = job; }
+    const OutputJobInfo& Job() const { return m_job; }
+    // ALM_IMAGE, ALM_CSV, ALM_ROI_CSV or ALM_STAT_CSV.
+    bool IsAlarmJob() const;
+    const CString& GetFilePath() const { return m_filePath; }
+    const CString& GetFolder() const { return m_folder; }
+
+protected:
+    void SetLastFile(const CString& path);
+    // A row, when a history list is bound.
+    void Report(int textId, int color, const CString& path) const;
+    // The alarm number of names (alarm index + 1).
+    int AlarmNumber() const { return m_job.alarm + 1; }
+
+    ThermalCamera* m_camera;
+    OutputJobInfo m_job;
+    IHistoryList* m_history = nullptr;
+    int m_periodic = 0;
+    CString m_basePath;
+    CString m_requestName;
+    CString m_filePath;
+    CString m_folder;
+};

@@ -1,0 +1,58 @@
+// The isotherm CSV: the matrix with only the pixels inside one isotherm's band.
+#include <winsock2.h>
+
+#include "app/camera/outputs/output_csv.h"
+
+#include "app/camera/outputs/csv_format.h"
+#include "app/camera/outputs/output_naming.h"
+#include "app/camera/thermal_camera.h"
+#include "app/foundation/environment.h"
+
+void IsothermCsvBand(const EngineIsothermConfigV2& iso, float greyLow, float greyHigh, float& low, float& high) {
+    if (iso.trackByColor) {
+        low = greyLow + float(iso.levelMin) * (greyHigh - greyLow) / 255.0f;
+        high = greyLow + float(iso.levelMax) * (greyHigh - greyLow) / 255.0f;
+    } else {
+        low = iso.tempMin;
+        high = iso.tempMax;
+    }
+}
+
+bool OutputISOCSV::CopyFrame() {
+    if (m_isotherm < 0 || m_isotherm >= kIsothermCount) return false;
+    {
+        ScopedLock guard(m_camera->ConfigLock());
+        const ImageSettings& im = m_camera->m_image;
+        IsothermCsvBand(im.isotherms[m_isotherm].config, im.agc.low, im.agc.high, m_low, m_high);
+    }
+    return OutputCSV::CopyFrame();
+}
+
+CString OutputISOCSV::MakeFileName(const SYSTEMTIME& t) const {
+    const CString folder = KindFolder(m_basePath, t, L"CSV");
+    const CString clock = NameClock(t);
+    if (!m_requestName.IsEmpty()) return RequestFileName(folder, clock, L"_iso");
+    CString name;
+    name.Format(L"%s\\%s_iso%d_%s.csv", folder.GetString(), SafeNamePart(m_camera->GetConnectAddress()).GetString(),
+                m_isotherm, clock.GetString());
+    return name;
+}
+
+void OutputISOCSV::WriteLines(OutputFile& file) {
+    const int unit = EnvironmentMan::GetInstance().TEMP_FORMAT;
+    for (uint32_t y = 0; y < m_height; ++y) {
+        const float* row = m_temps.data() + size_t(y) * m_width;
+        m_line.clear();
+        for (uint32_t x = 0; x < m_width; ++x) {
+            if (x) m_line += ',';
+            // The band is tested on the Celsius value; the cell shows it in the display unit.
+            if (row[x] >= m_low && row[x] <= m_high) AppendCell(m_line, CellTemperature(row[x], unit));
+        }
+        m_line += "\r\n";
+        file.Write(m_line);
+    }
+}
+
+void OutputISOCSV::Finish(HWND) {
+    if (!m_filePath.IsEmpty()) Report(20141, kFinishRowColor, m_filePath);
+}

@@ -1,0 +1,120 @@
+#include <winsock2.h>
+
+#include "app/camera/outputs/recorder_base.h"
+
+#include "app/camera/thermal_camera.h"
+
+#include <objbase.h>
+
+namespace {
+HANDLE NewAutoResetEvent() { return CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+}  // namespace
+
+RecorderBase::RecorderBase(ThermalCamera& camera, const wchar_t* tag, const wchar_t* arrow)
+    : m_camera(camera), m_tag(tag), m_arrow(arrow), m_quit(NewAutoResetEvent()), m_finish(NewAutoResetEvent()),
+      m_start(NewAutoResetEvent()) {}
+
+RecorderBase::~RecorderBase() { Stop(); }
+
+CString RecorderBase::MaskBits(int mask) {
+    CString bits;
+    for (int b = 7; b >= 0; --b) bits += (mask >> b) & 1 ? L'1' : L'0';
+    return bits;
+}
+
+void RecorderBase::Prepare() {
+    {
+        ScopedLock guard(m_lock);
+        m_basePath = m_camera.GetOutputPath();
+        m_history = m_camera.History();
+    }
+    if (!m_thread.IsRunning()) m_thread.Run(this, &RecorderBase::RecordThreadProc);
+}
+
+void RecorderBase::Stop() {
+    if (!m_thread.IsRunning()) return;
+    SetEvent(m_quit.get());
+    WaitThreadPumpingMessages(&m_thread);
+}
+
+bool RecorderBase::RecordOn(int bit) {
+    ScopedLock guard(m_lock);
+    if (!m_thread.IsRunning()) {
+        DebugTrace(L"[ %s ON ] refused: the recorder does not run.", m_tag);
+        return false;
+    }
+    if (m_mask == 0) {
+        ++m_generation;
+        m_mask = bit;
+        SetEvent(m_start.get());
+    } else {
+        m_mask |= bit;
+    }
+    DebugTrace(L"[ %s ON ] mask %s %s", m_tag, m_arrow, MaskBits(m_mask).GetString());
+    return true;
+}
+
+void RecorderBase::RecordOff(int bit) {
+    ScopedLock guard(m_lock);
+    const int before = m_mask;
+    m_mask &= ~bit;
+    // Only the last requester's leaving ends the recording; a mask already 0 reports nothing again.
+    if (before != 0 && m_mask == 0) SetEvent(m_finish.get());
+    DebugTrace(L"[ %s OFF ] mask %s %s", m_tag, m_arrow, MaskBits(m_mask).GetString());
+}
+
+int RecorderBase::GetMask() const {
+    ScopedLock guard(m_lock);
+    return m_mask;
+}
+
+int RecorderBase::CurrentMask() const { return GetMask(); }
+
+int RecorderBase::RecordThreadProc(void*) {
+    // The AVI frames are composed with Direct2D and WIC on this thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HANDLE events[3] = {m_quit.get(), m_finish.get(), m_start.get()};
+    DWORD timeout = INFINITE;
+    bool recording = false;
+    uint32_t recordingGeneration = 0;
+    for (;;) {
+        const DWORD result = WaitForMultipleObjects(3, events, FALSE, timeout);
+        if (result == WAIT_OBJECT_0) {
+            if (recording) EndRecording();
+            ScopedLock guard(m_lock);
+            m_mask = 0;
+            break;
+        }
+        if (result == WAIT_FAILED) {
+            Sleep(10);
+            continue;
+        }
+        int mask;
+        uint32_t generation;
+        {
+            ScopedLock guard(m_lock);
+            mask = m_mask;
+            generation = m_generation;
+        }
+        // Served in request order: a recording whose requesters all left, or that a newer 0 -> non-zero
+        // change replaced, ends before the next one starts.
+        if (recording && (mask == 0 || generation != recordingGeneration)) {
+            EndRecording();
+            recording = false;
+        }
+        if (!recording && mask != 0 && generation != recordingGeneration) {
+            recordingGeneration = generation;
+            StartRecording();
+            recording = true;
+        }
+        if (recording && !WriteFrame()) {
+            EndRecording();
+            recording = false;
+            ScopedLock guard(m_lock);
+            if (m_generation == recordingGeneration) m_mask = 0;
+        }
+        timeout = recording ? NextFrameWait() : INFINITE;
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The requester logic and thread that the raw and AVI recorders share. One lock guards the requester mask;
+// RecordOn and RecordOff only change it and signal; the recorder's own thread alone opens and closes files, in the order of the requests.
+// Each 0 -> non-zero change of the mask starts a new recording (a new file), even when the thread has not yet
+// served the finish of the one before; RecordOn is refused while the thread does not run.
+#include "app/camera/outputs/recorder.h"
+#include "app/foundation/lock.h"
+#include "app/foundation/thread_ex.h"
+#include "common/owned.h"
+#include "mfc/cstring.h"
+
+#include <cstdint>
+
+class ThermalCamera;
+class IHistoryList;
+
+class RecorderBase : public IRecorder {
+public:
+    // tag: "RAW" or "AVI" for the debug traces; arrow: "=>" or ":" between "mask" and the bits.
+    RecorderBase(ThermalCamera& camera, const wchar_t* tag, const wchar_t* arrow);
+    ~RecorderBase() override;
+
+    void Prepare() override;
+    void Stop() override;
+    bool RecordOn(int bit) override;
+    void RecordOff(int bit) override;
+    int GetMask() const override;
+    bool IsRunning() const { return m_thread.IsRunning() != 0; }
+
+    // The low 8 bits of a mask as '0'/'1', most significant first.
+    static CString MaskBits(int mask);
+
+protected:
+    // On the recorder's thread. A recording starts (its start row, its first file); a frame is due (false
+    // ends the recording); the recording ends (its file closed, its finish row).
+    virtual void StartRecording() = 0;
+    virtual bool WriteFrame() = 0;
+    virtual void EndRecording() = 0;
+    // Milliseconds until the next frame is due while recording.
+    virtual DWORD NextFrameWait() { return 1; }
+    // The mask now, for the frame rows.
+    int CurrentMask() const;
+
+    ThermalCamera& m_camera;
+    CString m_basePath;
+    IHistoryList* m_history = nullptr;
+
+private:
+    int RecordThreadProc(void* param);
+
+    const wchar_t* m_tag;
+    const wchar_t* m_arrow;
+    mutable CSection m_lock;
+    int m_mask = 0;
+    // Counts the 0 -> non-zero changes of the mask: a recording belongs to one of them.
+    uint32_t m_generation = 0;
+    halvex::HandleOwner m_quit, m_finish, m_start;
+    CThreadEx<RecorderBase> m_thread;
+};

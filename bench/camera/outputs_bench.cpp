@@ -1,0 +1,306 @@
+// Figures of the output writers: the off-screen composition, PNG files, AVI frames, CSV files, raw frame
+// writes and the shared text services, at the sensor sizes that matter, on synthetic frames. One line per
+// case: case, size, median, unit, budget. The camera object is real (no connection: its frame slot is
+// filled here); files go to a folder of their own under the working folder and are removed afterwards.
+//   scripts/wine-run build/bin/camera_outputs_bench.exe [--quick]
+#include <winsock2.h>
+
+#include "app/camera/outputs/csv_format.h"
+#include "app/camera/outputs/frame_composer.h"
+#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/outputs/output_csv.h"
+#include "app/camera/outputs/output_png.h"
+#include "app/camera/outputs/output_raw.h"
+#include "app/camera/outputs/roi_export.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/foundation/environment.h"
+#include "common/le_bytes.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+LARGE_INTEGER g_frequency;
+
+double NowMs() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(g_frequency.QuadPart);
+}
+
+// The median of n runs of body, in milliseconds.
+double MedianMs(int n, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < n; ++i) {
+        const double start = NowMs();
+        body();
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void Report(const char* name, const char* size, double value, const char* unit, const char* budget) {
+    std::printf("%-28s %-10s %10.3f %-8s %s\n", name, size, value, unit, budget);
+    std::fflush(stdout);
+}
+
+// ROIs drawn as their rectangles' outlines, as the ROI objects would.
+class RectDrawer : public IROIExportDrawer {
+public:
+    void DrawExport(int, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                    IDWriteTextFormat*, float sx, float sy, const D2D1_RECT_F&, IDWriteFactory*, int) override {
+        const ROIRect& r = slot.record.rect;
+        brush->SetColor(D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f));
+        const D2D1_RECT_F box = D2D1::RectF(r.left * sx, r.top * sy, (r.right + 1) * sx, (r.bottom + 1) * sy);
+        target->DrawRectangle(&box, brush, 2.0f, nullptr);
+    }
+};
+
+// A sensor of w x h with a hot spot, four ROIs, a temperature ramp and a raw frame.
+void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
+    cam.m_width = w;
+    cam.m_height = h;
+    FrameSlot& slot = cam.Slot(0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = slot.display.get() + (size_t(y) * w + x) * 4;
+            p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = 128, p[3] = 255;
+            slot.rois[0].temperatures[size_t(y) * w + x] = 20.0f + 30.0f * float(x) / float(w);
+        }
+    for (int i = 0; i < 257; ++i) slot.levels[i] = 20.0f + float(i) * 0.12f;
+    EngineROIStatistics& s = slot.rois[0].stats;
+    s.min = 20.0f, s.minX = 0, s.minY = int(h / 2), s.max = 50.0f, s.maxX = int(w - 1), s.maxY = int(h / 3);
+    s.mean = 35.0f, s.count = int(w * h);
+    for (int i = 1; i <= 4; ++i) {
+        CameraROISlot& roi = cam.ROI(i);
+        roi.record.config.enabled = 1;
+        roi.record.index = i;
+        roi.record.rect = ROIRect{int(w) * i / 6, int(h) / 4, int(w) * i / 6 + 40, int(h) / 4 + 40};
+    }
+    std::fill(slot.rois[5].mask.get(), slot.rois[5].mask.get() + size_t(w) * h, uint8_t(1));
+    cam.ROI(5).record.config.enabled = 1;
+    cam.ROI(5).record.rect = ROIRect{0, 0, 199, 199};
+    cam.m_published.store(&slot);
+    uint16_t* raw = cam.RawBuffer(0);
+    std::fill(raw, raw + size_t(w) * h, uint16_t(8000));
+    cam.m_latestRaw.store(raw);
+    cam.m_cameraData.dataBlock[4] = 33;
+    cam.m_cameraData.dataBlock[5] = w == 640 ? IRF_MODEL_BIRCH : w == 1024 ? IRF_MODEL_CEDAR : IRF_MODEL_ALDER;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW d;
+    HANDLE f = FindFirstFileW((folder + L"\\*").c_str(), &d);
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = d.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(f, &d));
+        FindClose(f);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    const int runs = quick ? 5 : 30;
+    QueryPerformanceFrequency(&g_frequency);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::wstring folder = std::wstring(cwd) + L"\\outputs_bench_files";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EnvironmentMan::SetBasePathOverride(folder.c_str());
+    EnvironmentMan& env = EnvironmentMan::GetInstance();
+    env.IMG_SIZE = 0;
+    env.IMG_INC_COLORBAR = env.IMG_INC_TIMESTAMP = env.IMG_TIMESTAMP_LOC = 1;
+    env.IMG_INC_INDICATOR = env.IMG_INC_ROI = 1;
+
+    CameraServices services;
+    services.noPaletteModule = false;
+    ThermalCamera cam(std::move(services));
+    RectDrawer drawer;
+    std::printf("%-28s %-10s %10s %-8s %s\n", "case", "size", "median", "unit", "budget");
+
+    for (uint32_t w : {640u, 1024u}) {
+        const uint32_t h = w * 3 / 4;
+        char size[32];
+        std::snprintf(size, sizeof(size), "%ux%u", w, h);
+        Fill(cam, w, h);
+
+        FrameComposer composer(cam, &drawer, false);
+        if (!composer.Prepare()) {
+            std::printf("no Direct2D target at %s\n", size);
+            continue;
+        }
+        composer.Compose();  // warm: factories, fonts, gradients
+        Report("compose (all overlays)", size, MedianMs(runs, [&] { composer.Compose(); }), "ms", "<= 33 ms at 1024x768");
+        {
+            // The share of each overlay: the picture alone, then one overlay at a time.
+            struct Part {
+                const char* name;
+                std::atomic<int>* flag;
+            };
+            const Part parts[] = {{"  image alone", nullptr},
+                                  {"  + colour bar", &env.IMG_INC_COLORBAR},
+                                  {"  + ROIs", &env.IMG_INC_ROI},
+                                  {"  + markers", &env.IMG_INC_INDICATOR},
+                                  {"  + time stamp", &env.IMG_INC_TIMESTAMP}};
+            for (const Part& part : parts) {
+                env.IMG_INC_COLORBAR = env.IMG_INC_TIMESTAMP = env.IMG_INC_INDICATOR = env.IMG_INC_ROI = 0;
+                if (part.flag) *part.flag = 1;
+                Report(part.name, size, MedianMs(runs, [&] { composer.Compose(); }), "ms", "");
+            }
+            env.IMG_INC_COLORBAR = env.IMG_INC_TIMESTAMP = env.IMG_INC_INDICATOR = env.IMG_INC_ROI = 1;
+        }
+
+        OutputPNG png(&cam, &drawer, 0);
+        png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
+        png.Open(1, cam.GetOutputPath(), L"");
+        Report("compose + PNG file", size, MedianMs(quick ? 3 : 10, [&] { png.Write(); }), "ms", "<= 300 ms at 1024x768");
+        png.Finish(nullptr);
+
+        // One AVI frame as the recorder makes it: composition, pixels to BGR, Motion-JPEG append.
+        FrameComposer video(cam, &drawer, true);
+        video.Prepare();
+        cv::VideoWriter writer;
+        const std::string aviPath = std::string(folder.begin(), folder.end()) + "\\bench.avi";
+        writer.open(aviPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0, cv::Size(int(w), int(h)), true);
+        cv::Mat bgr;
+        auto aviFrame = [&] {
+            video.Compose();
+            video.ReadPixels([&](const uint8_t* p, UINT stride, int fw, int fh) {
+                cv::cvtColor(cv::Mat(fh, fw, CV_8UC4, const_cast<uint8_t*>(p), stride), bgr, cv::COLOR_BGRA2BGR);
+                return true;
+            });
+            writer.write(bgr);
+        };
+        aviFrame();
+        Report("AVI frame", size, MedianMs(quick ? 10 : 60, aviFrame), "ms", "< 10 ms at 1024x768");
+        Report("  of which compose", size, MedianMs(runs, [&] { video.Compose(); }), "ms", "");
+        Report("  of which MJPEG append", size, MedianMs(runs, [&] { writer.write(bgr); }), "ms", "");
+        writer.release();
+
+        OutputCSV csv(&cam);
+        csv.SetJob(OutputJobInfo{OutputType::CSV, -1, -1});
+        csv.Open(1, cam.GetOutputPath(), L"");
+        Report("matrix CSV file", size, MedianMs(quick ? 2 : 5, [&] { csv.Write(); }), "ms", "<= 250 ms at 1024x768");
+        // The same cells through snprintf, formatting only, for comparison.
+        std::string text;
+        Report("  cells by snprintf (only)", size, MedianMs(quick ? 2 : 3, [&] {
+                   text.clear();
+                   char cell[32];
+                   const float* t = cam.Slot(0).rois[0].temperatures.get();
+                   for (size_t i = 0; i < size_t(w) * h; ++i) {
+                       const int n = std::snprintf(cell, sizeof(cell), "%.1f,", double(t[i]));
+                       text.append(cell, size_t(n));
+                   }
+               }), "ms", "");
+        Report("  cells by to_chars (only)", size, MedianMs(quick ? 2 : 3, [&] {
+                   text.clear();
+                   const float* t = cam.Slot(0).rois[0].temperatures.get();
+                   for (size_t i = 0; i < size_t(w) * h; ++i) {
+                       AppendCell(text, t[i]);
+                       text += ',';
+                   }
+               }), "ms", "");
+
+        std::vector<float> temps(size_t(w) * h);
+        std::vector<uint8_t> mask(size_t(w) * h);
+        Report("sequence-checked copy", size, MedianMs(runs, [&] {
+                   CopyPublishedSlot(cam, [&](const FrameSlot& s) {
+                       std::memcpy(temps.data(), s.rois[0].temperatures.get(), temps.size() * sizeof(float));
+                       std::memcpy(mask.data(), s.rois[5].mask.get(), mask.size());
+                   });
+               }), "ms", "<= 2 ms at 1024x768");
+
+        // A raw frame as the recorder writes it: copy under the buffer's sequence, its row, Qvlink's append.
+        IRF_IR_FILE_HEADER_T fh{};
+        fh.version = 33, fh.width = uint16_t(w), fh.height = uint16_t(h);
+        IRF_IR_DATA_HEADER_T dh{};
+        FILE* file = nullptr;
+        const std::string qtf = std::string(folder.begin(), folder.end()) + "\\bench.qtf";
+        if (QVAPI_CreateQTF(&file, qtf.c_str(), &fh, &dh) == IRF_NO_ERROR) {
+            std::vector<uint16_t> frame(kRawCapacity);
+            AlarmSlot alarms[kAlarmCount];
+            CString names[kROISlotCount];
+            IRF_WRITE_TEMPORARY_T row;
+            uint32_t counter = 0, number = 0;
+            const size_t words = size_t(w) * h + w;
+            Report("raw frame write", size, MedianMs(quick ? 20 : 100, [&] {
+                       CopyLatestRaw(cam, frame.data(), words, number);
+                       BuildFrameRow(row, 0, 1, alarms, names);
+                       QVAPI_Write_v2(file, frame.data(), w * h, &counter, 33, &row, IRF_FILE_SIZE_600MB);
+                   }), "ms", "< 1 ms");
+            IRF_IR_CAM_DATA_T scratch{};
+            QVAPI_CloseQTF(&file, &scratch);
+        }
+    }
+
+    OutputROICSV roiCsv(&cam, nullptr, 5);
+    roiCsv.SetJob(OutputJobInfo{OutputType::ROI_CSV, -1, 5});
+    roiCsv.Open(1, cam.GetOutputPath(), L"");
+    Report("ROI CSV file 200x200", "1024x768", MedianMs(quick ? 3 : 10, [&] { roiCsv.Write(); }), "ms", "");
+    OutputROIStatisticCSV stat(&cam, 5);
+    stat.SetJob(OutputJobInfo{OutputType::STAT_CSV, -1, 5});
+    stat.Open(1, cam.GetOutputPath(), L"");
+    const int lines = quick ? 100 : 1000;
+    const double statMs = MedianMs(1, [&] {
+        for (int i = 0; i < lines; ++i) stat.Write();
+    });
+    Report("stats CSV line (append)", "-", statMs * 1000.0 / lines, "us", "");
+
+    D2DManager& d2d = D2DManager::GetInstance();
+    d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    const int calls = 100000;
+    const double formatMs = MedianMs(3, [&] {
+        for (int i = 0; i < calls; ++i) d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    });
+    Report("GetTextFormat cache hit", "-", formatMs * 1e6 / calls, "ns", "<= 2000 ns");
+
+    FrameComposer target(cam, nullptr, false);
+    target.Prepare();
+    IWICImagingFactory* wic = d2d.wicFactory.get();
+    halvex::ComPtr<IWICBitmap> bitmap;
+    halvex::ComPtr<ID2D1RenderTarget> rt;
+    wic->CreateBitmap(640, 480, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, bitmap.receive());
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, rt.receive());
+    OutlinedTextParams params;
+    params.text = L"[ 123.4\u00B0C ] outlined";
+    params.left = 10, params.top = 10, params.right = 300, params.bottom = 60;
+    params.outlineFlag = 1;
+    IDWriteTextFormat* bold = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    const int draws = quick ? 20 : 200;
+    const double outlinedMs = MedianMs(3, [&] {
+        rt->BeginDraw();
+        for (int i = 0; i < draws; ++i) d2d.DrawOutlinedText(rt.get(), bold, params);
+        rt->EndDraw(nullptr, nullptr);
+    });
+    Report("DrawOutlinedText 20 chars", "-", outlinedMs * 1000.0 / draws, "us", "");
+
+    RemoveTree(folder);
+    CoUninitialize();
+    return 0;
+}

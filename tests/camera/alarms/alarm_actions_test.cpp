@@ -1,0 +1,281 @@
+// What a raised alarm drives, through the fakes: ROI marks, digital outputs, the sound, jobs and recorder
+// bits; switching an alarm off while raised; the dialog's reset request.
+#include "alarm_fakes.h"
+
+#include "app/foundation/debug_trace.h"
+
+#include <fstream>
+
+namespace {
+
+using fakesdk::CallsStartingWith;
+
+class AlarmActions : public AlarmTest {
+protected:
+    uint32_t Mask(int roi) { return cam.ROI(roi).record.alarmMask; }
+};
+
+TEST_F(AlarmActions, TwoAlarmsShareADigitalOutput) {
+    Configure(0, 1).outputs.digital1 = 1;
+    Configure(1, 2).outputs.digital1 = 1;
+    Hot(1);
+    Hot(2);
+    EvalAt(tick);
+    EvalAt(tick + 1001);
+    ASSERT_EQ(Raised(), (std::vector<LPARAM>{0, 1}));
+    EXPECT_EQ(cam.m_digitalRequest.load(), 0b0101u);
+    alarms->DriveDigitalOutputs();
+    alarms->DriveDigitalOutputs();
+    EXPECT_EQ(CallsStartingWith("SendCameraConfig"), std::vector<std::string>{"SendCameraConfig(1025,1,0,0,0)"});
+    EXPECT_EQ(cam.m_digitalOut1.load(), 1);
+
+    Cold(1);
+    EvalAt(tick + 1002);
+    alarms->DriveDigitalOutputs();
+    ASSERT_EQ(Cleared(), std::vector<LPARAM>{0});
+    EXPECT_EQ(CallsStartingWith("SendCameraConfig").size(), 1u) << "alarm 1 still asks";
+    Cold(2);
+    EvalAt(tick + 1002);
+    alarms->DriveDigitalOutputs();
+    EXPECT_EQ(CallsStartingWith("SendCameraConfig"),
+              (std::vector<std::string>{"SendCameraConfig(1025,1,0,0,0)", "SendCameraConfig(1025,0,0,0,0)"}));
+    EXPECT_EQ(cam.m_digitalOut1.load(), 0);
+}
+
+TEST_F(AlarmActions, OutputTwoFollowsTheOddBits) {
+    struct Case {
+        uint32_t request;
+        int out1, out2;
+    };
+    const Case cases[] = {{0b10, 0, 1}, {0b1000, 0, 1}, {0b100000, 0, 1}, {0b10000000, 0, 1},
+                          {0b11, 1, 1}, {0b01000000, 1, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        cam.m_digitalRequest = c.request;
+        alarms->DriveDigitalOutputs();
+        EXPECT_EQ(cam.m_digitalOut1.load(), c.out1);
+        EXPECT_EQ(cam.m_digitalOut2.load(), c.out2);
+    }
+    EXPECT_EQ(CallsStartingWith("SendCameraConfig(1028"),
+              (std::vector<std::string>{"SendCameraConfig(1028,1,0,0,0)", "SendCameraConfig(1028,0,0,0,0)"}));
+}
+
+TEST_F(AlarmActions, SwitchingOffWhileRaisedEndsEverythingOnce) {
+    struct Case {
+        const char* name;
+        void (*switchOff)(ThermalCamera&, int n);
+    };
+    const Case cases[] = {
+        {"alarm function 0", [](ThermalCamera& c, int) { c.m_image.alarmFunction = 0; }},
+        {"enabled 0", [](ThermalCamera& c, int n) { c.m_alarms[n].enabled = 0; }},
+        {"configured 0", [](ThermalCamera& c, int n) { c.m_alarms[n].configured = 0; }},
+    };
+    const std::wstring folder = L"sound_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+    { std::ofstream(folder.c_str()) << "RIFF"; }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = 2;
+        AlarmSlot& a = Configure(n, 7);
+        a.useSound = 1;
+        a.soundPath = folder.c_str();
+        a.outputs.image = 1;
+        a.outputs.recordQtf = 1;
+        a.outputs.recordAvi = 1;
+        a.outputs.digital2 = 1;
+        const int startsBefore = sounds[n]->starts;
+        Raise(n, 7);
+        EXPECT_EQ(Mask(7), 1u << n);
+        EXPECT_EQ(outputs.rawMask, 1 << (n + 1));
+        EXPECT_EQ(outputs.aviMask, 1 << (n + 1));
+        EXPECT_TRUE(outputs.IsOutputRunning(OutputType::ALM_IMAGE, -1, n));
+        EXPECT_EQ(sounds[n]->starts - startsBefore, 1);
+        EXPECT_EQ(sounds[n]->message, WM_ALARM_SOUND_EVENT + n);
+        EXPECT_EQ(cam.m_digitalRequest.load(), 2u << (2 * n));
+
+        c.switchOff(cam, n);
+        EvalAt(tick + 5);
+        EvalAt(tick + 5);
+        EXPECT_EQ(Cleared(), std::vector<LPARAM>{n}) << "one message 5";
+        EXPECT_FALSE(sounds[n]->playing);
+        EXPECT_FALSE(outputs.IsOutputRunning(OutputType::ALM_IMAGE, -1, n));
+        EXPECT_EQ(outputs.rawMask, 0);
+        EXPECT_EQ(outputs.aviMask, 0);
+        EXPECT_EQ(Mask(7), 0u);
+        EXPECT_EQ(cam.m_digitalRequest.load(), 0u);
+        EXPECT_EQ(alarms->Runtime(n).raised, 0);
+
+        cam.m_image.alarmFunction = 1;
+        alarms->ResetAll();
+        owner.Clear();
+        outputs = FakeOutputs();
+    }
+    DeleteFileW(folder.c_str());
+}
+
+TEST_F(AlarmActions, AMissingSoundFileCountsAsPlayingButStartsNothing) {
+    AlarmSlot& a = Configure(0);
+    a.useSound = 1;
+    a.soundPath = L"no such file.wav";
+    LogCapture::Clear();
+    Raise(0);
+    EXPECT_EQ(alarms->Runtime(0).soundPlaying, 1);
+    EXPECT_EQ(sounds[0]->starts, 0);
+    EXPECT_TRUE(LogCapture::Has(L"alm[0], sound - ON"));
+    a.soundPath = L".";  // a folder
+    a.useSound = 0;
+    EvalAt(tick + 1);
+    EXPECT_EQ(alarms->Runtime(0).soundPlaying, 0);
+    alarms->OnSoundEvent(0);
+    alarms->OnSoundEvent(9);
+    EXPECT_EQ(sounds[0]->notifies, 1);
+}
+
+TEST_F(AlarmActions, MarksFollowTheConditionsROIs) {
+    AlarmSlot& a = Configure(1, 3);
+    a.conditions[1] = a.conditions[0];
+    a.conditions[1].roiIndex = 5;
+    a.combineOperator = 1;
+    Raise(1, 3);
+    EXPECT_EQ(Mask(3), 2u);
+    EXPECT_EQ(Mask(5), 2u);
+
+    a.conditions[0].roiIndex = 4;
+    Hot(4);
+    EvalAt(tick + 1);
+    EXPECT_EQ(Mask(3), 0u) << "the bit moved";
+    EXPECT_EQ(Mask(4), 2u);
+
+    a.conditions[0].roiIndex = 5;
+    Hot(5);
+    EvalAt(tick + 1);
+    EXPECT_EQ(Mask(4), 0u);
+    a.conditions[0].roiIndex = 6;
+    Hot(6);
+    EvalAt(tick + 1);
+    EXPECT_EQ(Mask(5), 2u) << "kept: condition 2 watches ROI 5";
+    EXPECT_EQ(Mask(6), 2u);
+
+    a.conditions[1].enabled = 0;
+    EvalAt(tick + 1);
+    EXPECT_EQ(Mask(5), 0u) << "condition 2 switched off leaves nothing behind";
+    a.conditions[0].roiIndex = 25;
+    EvalAt(tick + 1);
+    EXPECT_EQ(Mask(6), 2u) << "no longer holding, but raised until the delay has passed";
+    EvalAt(tick + 1002);
+    ASSERT_EQ(Cleared(), std::vector<LPARAM>{1});
+    for (int i = 0; i < kROISlotCount; ++i) EXPECT_EQ(Mask(i) & 2u, 0u) << "ROI " << i;
+}
+
+TEST_F(AlarmActions, ROIStatisticsJobsOfTwoConditionsOnOneROI) {
+    AlarmSlot& a = Configure(0, 3);
+    a.conditions[1] = a.conditions[0];
+    a.outputs.roiStatCsv = 1;
+    Raise(0, 3);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "one job each";
+
+    a.conditions[0].roiIndex = 5;
+    Hot(5);
+    EvalAt(tick + 1);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "condition 2 still uses ROI 3";
+    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 5), 1u);
+    a.conditions[0].roiIndex = 3;
+    EvalAt(tick + 1);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "no third job";
+    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 5), 0u);
+    EXPECT_EQ(outputs.running.size(), 2u);
+
+    a.outputs.roiStatCsv = 0;
+    EvalAt(tick + 1);
+    EXPECT_TRUE(outputs.running.empty());
+}
+
+TEST_F(AlarmActions, ROICsvJobFollowsItsCondition) {
+    AlarmSlot& a = Configure(3, 2);
+    a.outputs.roiCsv = 1;
+    LogCapture::Clear();
+    Raise(3, 2);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_ROI_CSV, 2), 1u);
+    EXPECT_TRUE(LogCapture::Has(L"alm[3], roi CSV1 - ON"));
+    a.conditions[0].roiIndex = 8;
+    Hot(8);
+    EvalAt(tick + 1);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_ROI_CSV, 2), 0u);
+    EXPECT_EQ(outputs.Count(OutputType::ALM_ROI_CSV, 8), 1u);
+    EXPECT_EQ(alarms->Runtime(3).roiCsvJobRoi[0], 8);
+    Cold(8);
+    EvalAt(tick + 1001);
+    EXPECT_TRUE(outputs.running.empty()) << "cleared: the job stops";
+    EXPECT_EQ(alarms->Runtime(3).roiCsvJobRoi[0], -1);
+}
+
+TEST_F(AlarmActions, ImageAndCsvJobsComeAndGoWithTheirChoice) {
+    AlarmSlot& a = Configure(1);
+    a.outputs.image = 1;
+    LogCapture::Clear();
+    Raise(1);
+    EXPECT_TRUE(LogCapture::Has(L"alm[1], image - ON"));
+    a.outputs.csv = 1;
+    a.outputs.image = 0;
+    EvalAt(tick + 1);
+    EXPECT_TRUE(LogCapture::Has(L"alm[1], image - OFF"));
+    EXPECT_TRUE(LogCapture::Has(L"alm[1], CSV - ON"));
+    ASSERT_EQ(outputs.running.size(), 1u);
+    EXPECT_EQ(outputs.running[0].type, OutputType::ALM_CSV);
+    EXPECT_EQ(outputs.running[0].alarm, 1);
+    a.outputs.recordQtf = 1;
+    EvalAt(tick + 1);
+    EXPECT_EQ(outputs.rawMask, 0b100) << "alarm 1's recording is requester bit 2";
+    a.outputs.recordQtf = 0;
+    EvalAt(tick + 1);
+    EXPECT_EQ(outputs.rawMask, 0);
+}
+
+TEST_F(AlarmActions, ResetRequestEndsTheAlarmAndKeepsItsConfiguration) {
+    AlarmSlot& a = Configure(0, 4);
+    a.outputs.csv = 1;
+    a.useSound = 1;
+    a.soundPath = L"x.wav";
+    a.outputs.digital1 = 1;
+    Raise(0, 4);
+    alarms->RequestReset(0);
+    EXPECT_TRUE(alarms->ResetRequested(0));
+    EvalAt(tick + 1);
+    EXPECT_FALSE(alarms->ResetRequested(0));
+    EXPECT_EQ(Cleared(), std::vector<LPARAM>{0});
+    EXPECT_EQ(alarms->Runtime(0).raised, 0);
+    EXPECT_EQ(alarms->Runtime(0).raisedOnce, 0);
+    EXPECT_EQ(alarms->Runtime(0).soundPlaying, 0);
+    EXPECT_TRUE(outputs.running.empty());
+    EXPECT_EQ(Mask(4), 0u);
+    EXPECT_EQ(cam.m_digitalRequest.load(), 0u);
+    // The configuration the dialog stored stays.
+    EXPECT_EQ(a.enabled, 1);
+    EXPECT_EQ(a.configured, 1);
+    EXPECT_EQ(a.conditions[0].enabled, 1);
+    EXPECT_EQ(a.conditions[0].roiIndex, 4);
+    EXPECT_EQ(a.outputs.csv, 1);
+    EXPECT_EQ(a.soundPath, CString(L"x.wav"));
+    // And it works on: pending at once, raised after the threshold.
+    EvalAt(tick + 1);
+    EXPECT_EQ(alarms->Runtime(0).pending, 1);
+    EvalAt(tick + 1001);
+    EXPECT_EQ(Raised(), (std::vector<LPARAM>{0, 0}));
+}
+
+TEST_F(AlarmActions, ResetAllIsTheFullReset) {
+    AlarmSlot& a = Configure(2, 6);
+    a.outputs.recordAvi = 1;
+    Raise(2, 6);
+    alarms->ResetAll();
+    EXPECT_EQ(a.enabled, 0);
+    EXPECT_EQ(a.conditions[0].roiIndex, -1);
+    EXPECT_EQ(a.conditions[0].roiName, CString(L"Image"));
+    EXPECT_EQ(a.schedule.weekMask, 254);
+    EXPECT_EQ(a.effect.thickness, 6);
+    EXPECT_EQ(a.schedule.startDate.GetYear(), 2024) << "dates set to now";
+    EXPECT_EQ(outputs.aviMask, 0);
+    EXPECT_EQ(Mask(6), 0u);
+    EXPECT_EQ(alarms->Runtime(2).raised, 0);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The AVI recorder: about a second of video read back with OpenCV (size, rate, frame count against the wall
+// clock, colours of a known region), the requester sequence and its rows, an open failure.
+#include "outputs_env.h"
+
+#include "app/camera/outputs/frame_composer.h"
+#include "app/camera/outputs/output_avi.h"
+#include "app/camera/outputs/output_naming.h"
+
+#include <opencv2/videoio.hpp>
+
+#include "app/d2dui/d2d_manager.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The first Motion-JPEG frame of an AVI file: the data of its first "00dc" chunk. (The OpenCV of this build
+// reads the container but has no JPEG decoder; WIC decodes the frame.)
+std::string FirstJpegFrame(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string avi = bytes.str();
+    const size_t movi = avi.find("movi");
+    if (movi == std::string::npos) return {};
+    const size_t chunk = avi.find("00dc", movi);
+    if (chunk == std::string::npos || chunk + 8 > avi.size()) return {};
+    const auto* p = reinterpret_cast<const uint8_t*>(avi.data() + chunk + 4);
+    const uint32_t size = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+    if (chunk + 8 + size > avi.size()) return {};
+    return avi.substr(chunk + 8, size);
+}
+
+// Decodes a JPEG through WIC into BGRA rows.
+bool DecodeJpeg(const std::string& jpeg, std::vector<uint8_t>& bgra, UINT& width, UINT& height) {
+    IWICImagingFactory* wic = D2DManager::GetInstance().wicFactory.get();
+    if (!wic || jpeg.empty()) return false;
+    halvex::ComPtr<IWICStream> stream;
+    if (FAILED(wic->CreateStream(stream.receive()))) return false;
+    if (FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(jpeg.data())), DWORD(jpeg.size()))))
+        return false;
+    halvex::ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(wic->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.receive())))
+        return false;
+    halvex::ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, frame.receive()))) return false;
+    halvex::ComPtr<IWICFormatConverter> converter;
+    if (FAILED(wic->CreateFormatConverter(converter.receive()))) return false;
+    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom)))
+        return false;
+    converter->GetSize(&width, &height);
+    bgra.resize(size_t(width) * height * 4);
+    return SUCCEEDED(converter->CopyPixels(nullptr, width * 4, UINT(bgra.size()), bgra.data()));
+}
+
+class AviTest : public OutputsTest {
+protected:
+    void SetUp() override {
+        OutputsTest::SetUp();
+        fakesdk::SetModel(IRF_MODEL_BIRCH);  // 640 x 480
+        ASSERT_EQ(Connect(), 1);
+        cam.SetLinks(nullptr, nullptr, nullptr, &history);
+        FillPicture(cam, cam.Slot(0));
+        // The top-left quadrant pure blue: it must stay blue in the decoded video.
+        uint8_t* p = cam.Slot(0).display.get();
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                uint8_t* px = p + (size_t(y) * 640 + x) * 4;
+                px[0] = 255, px[1] = 0, px[2] = 0;
+            }
+        Publish(1);
+        EnvironmentMan& env = EnvironmentMan::GetInstance();
+        saved = {env.IMG_SIZE, env.IMG_INC_COLORBAR, env.IMG_INC_TIMESTAMP, env.IMG_INC_INDICATOR};
+        env.IMG_SIZE = 1;  // 480 x 360
+        env.IMG_INC_COLORBAR = 0;
+        env.IMG_INC_TIMESTAMP = 1;
+        env.IMG_INC_INDICATOR = 1;
+        // Direct2D's first use (factories, fonts) happens here, not inside the timed recording.
+        FrameComposer warm(cam, nullptr, true);
+        ASSERT_TRUE(warm.Prepare());
+        warm.Compose();
+        avi = std::make_unique<OutputAVI>(cam, &drawer);
+        avi->Prepare();
+    }
+    void TearDown() override {
+        avi.reset();
+        EnvironmentMan& env = EnvironmentMan::GetInstance();
+        env.IMG_SIZE = saved[0];
+        env.IMG_INC_COLORBAR = saved[1];
+        env.IMG_INC_TIMESTAMP = saved[2];
+        env.IMG_INC_INDICATOR = saved[3];
+        OutputsTest::TearDown();
+    }
+    static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+    FakeROIDrawer drawer;
+    std::unique_ptr<OutputAVI> avi;
+    std::vector<int> saved;
+};
+
+TEST_F(AviTest, ASecondOfVideoReadBack) {
+    LogCapture::Clear();
+    ASSERT_TRUE(avi->RecordOn(1));
+    WaitFor([] { return false; }, 1000);
+    avi->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    const auto rows = history.Rows();
+    // The recording lasted from its start row (the file opened) to its finish row (the file closed).
+    const ULONGLONG start = rows[0].at, stop = rows[1].at;
+    EXPECT_EQ(rows[0].textId, 20137);
+    EXPECT_TRUE(rows[0].path.empty());
+    EXPECT_EQ(rows[1].textId, 20138);
+    const std::wstring path = rows[1].path;
+    EXPECT_TRUE(std::regex_search(path, std::wregex(LR"(\\\d{8}\\AVI\\127\.0\.0\.1_AVI_\d{6}\.avi$)"))) << Narrow(path);
+    EXPECT_TRUE(LogCapture::Has(L"[ AVI ON ] mask : 00000001"));
+    EXPECT_TRUE(LogCapture::Has(L"[ AVI OFF ] mask : 00000000"));
+
+    cv::VideoCapture video(Narrow(path), cv::CAP_OPENCV_MJPEG);
+    ASSERT_TRUE(video.isOpened());
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_WIDTH), 480);
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_HEIGHT), 360);
+    EXPECT_DOUBLE_EQ(video.get(cv::CAP_PROP_FPS), 30.0);
+    const double frames = video.get(cv::CAP_PROP_FRAME_COUNT);
+    const double expected = double(stop - start) * 30.0 / 1000.0;
+    EXPECT_NEAR(frames, expected, 3.0) << "paced: the video lasts as long as the recording";
+    std::vector<uint8_t> bgra;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(DecodeJpeg(FirstJpegFrame(path), bgra, width, height));
+    ASSERT_EQ(width, 480u);
+    ASSERT_EQ(height, 360u);
+    auto closeTo = [&](int x, int y, int r, int g, int b) {
+        const uint8_t* p = bgra.data() + (size_t(y) * width + x) * 4;
+        return std::abs(p[2] - r) <= 30 && std::abs(p[1] - g) <= 30 && std::abs(p[0] - b) <= 30;
+    };
+    EXPECT_TRUE(closeTo(40, 30, 0, 0, 255)) << "blue stays blue";
+    EXPECT_TRUE(closeTo(420, 60, 0, 200, 200));
+    EXPECT_TRUE(closeTo(60, 250, 200, 0, 200));
+}
+
+TEST_F(AviTest, RequestersShareOneVideo) {
+    avi->RecordOn(1);
+    avi->RecordOn(1 << 1);
+    EXPECT_EQ(avi->GetMask(), 3);
+    avi->RecordOff(1);
+    EXPECT_EQ(avi->GetMask(), 2);
+    WaitFor([] { return false; }, 150);
+    avi->RecordOff(1 << 1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(history.Rows().size(), 2u) << "one start row, one finish row";
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KindFolder(OutputFolder(), t, L"AVI") + L"\\*.avi", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int files = 0;
+    do ++files;
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(AviTest, AVideoThatCannotBeOpenedEndsWithItsRows) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    // A file where the AVI folder should be: no video can be created there.
+    const CString day = KindFolder(OutputFolder(), t, L"");
+    CreateDirectoryW(day.Left(day.GetLength() - 1), nullptr);
+    FILE* f = _wfopen(KindFolder(OutputFolder(), t, L"AVI"), L"wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    avi->RecordOn(1);
+    ASSERT_TRUE(WaitFor([&] { return avi->GetMask() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    const auto rows = history.Rows();
+    EXPECT_EQ(rows[0].textId, 20137);
+    EXPECT_EQ(rows[1].textId, 20138);
+    EXPECT_NE(rows[1].path.find(L"_AVI_"), std::wstring::npos) << "the finish row names the attempted path";
+    DeleteFileW(KindFolder(OutputFolder(), t, L"AVI"));
+}
+
+TEST_F(AviTest, SplitsPastItsSize) {
+    avi->SetSplitBytes(1);  // every 30 frames
+    avi->RecordOn(1);
+    WaitFor([] { return false; }, 1500);
+    avi->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    EXPECT_EQ(history.Rows().size(), 2u) << "no rows for a split";
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KindFolder(OutputFolder(), t, L"AVI") + L"\\*.avi", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int files = 0;
+    do {
+        ++files;
+        cv::VideoCapture video(Narrow((KindFolder(OutputFolder(), t, L"AVI") + L"\\" + data.cFileName).str()),
+                               cv::CAP_OPENCV_MJPEG);
+        EXPECT_TRUE(video.isOpened()) << "each part is a finalised video";
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_GE(files, 2);
+}
+
+TEST_F(AviTest, RecordOnIsRefusedBeforePrepare) {
+    OutputAVI idle(cam, nullptr);
+    EXPECT_FALSE(idle.RecordOn(1));
+}
+
+}  // namespace

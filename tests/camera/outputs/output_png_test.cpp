@@ -1,0 +1,219 @@
+// PNG images composed off screen and read back: regions, colour bar, stamp band, a ROI, the markers, the file
+// name and the history row.
+#include "outputs_env.h"
+
+#include "app/camera/outputs/output_png.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdlib>
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class PngTest : public OutputsTest {
+protected:
+    void SetUp() override {
+        OutputsTest::SetUp();
+        fakesdk::SetModel(IRF_MODEL_BIRCH);  // 640 x 480
+        ASSERT_EQ(Connect(), 1);
+        cam.SetLinks(nullptr, nullptr, nullptr, &history);
+        FillPicture(cam, cam.Slot(0));
+        Publish(5);
+        EnvironmentMan& env = EnvironmentMan::GetInstance();
+        saved = {env.IMG_SIZE, env.IMG_INC_COLORBAR, env.IMG_INC_TIMESTAMP, env.IMG_TIMESTAMP_LOC,
+                 env.IMG_INC_INDICATOR, env.IMG_INC_ROI, env.TIMESTAMP_FORMAT};
+        env.IMG_SIZE = 0;
+        env.IMG_INC_COLORBAR = 1;
+        env.IMG_INC_TIMESTAMP = 1;
+        env.IMG_TIMESTAMP_LOC = 1;
+        env.IMG_INC_INDICATOR = 1;
+        env.IMG_INC_ROI = 1;
+        env.TIMESTAMP_FORMAT = 0;
+        // ROI 3: sensor rectangle (320..383, 40..79) in green.
+        CameraROISlot& roi = cam.ROI(3);
+        roi.record.config.enabled = 1;
+        roi.record.index = 3;
+        roi.record.color = 0x00FF00;
+        roi.record.rect = ROIRect{320, 40, 383, 79};
+    }
+    void TearDown() override {
+        EnvironmentMan& env = EnvironmentMan::GetInstance();
+        env.IMG_SIZE = saved[0];
+        env.IMG_INC_COLORBAR = saved[1];
+        env.IMG_INC_TIMESTAMP = saved[2];
+        env.IMG_TIMESTAMP_LOC = saved[3];
+        env.IMG_INC_INDICATOR = saved[4];
+        env.IMG_INC_ROI = saved[5];
+        env.TIMESTAMP_FORMAT = saved[6];
+        cam.ROI(3).Reset(3);
+        OutputsTest::TearDown();
+    }
+    // One operator PNG, written by a writer of its own; its path.
+    CString WriteOne(OutputType type = OutputType::IMAGE, int alarm = -1) {
+        OutputPNG png(&cam, &drawer, 0);
+        png.SetJob(OutputJobInfo{type, alarm, -1});
+        EXPECT_EQ(png.Open(0, cam.GetOutputPath(), L""), 1);
+        EXPECT_EQ(png.Write(), 1);
+        png.Finish(nullptr);
+        return png.GetFilePath();
+    }
+    cv::Mat Read(const CString& path) {
+        std::string narrow;
+        for (wchar_t c : path.str()) narrow += char(c);
+        return cv::imread(narrow, cv::IMREAD_UNCHANGED);
+    }
+    static Rgba At(const cv::Mat& m, int x, int y) {
+        const cv::Vec4b p = m.at<cv::Vec4b>(y, x);
+        return {p[2], p[1], p[0], p[3]};
+    }
+    static bool Near(const Rgba& c, int r, int g, int b, int tolerance = 12) {
+        return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+    }
+
+    FakeROIDrawer drawer;
+    std::vector<int> saved;
+};
+
+testing::AssertionResult ColorAt(const cv::Mat& m, int x, int y, int r, int g, int b) {
+    const cv::Vec4b p = m.at<cv::Vec4b>(y, x);
+    const int pr = p[2], pg = p[1], pb = p[0];
+    if (std::abs(pr - r) <= 12 && std::abs(pg - g) <= 12 && std::abs(pb - b) <= 12)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "at (" << x << ", " << y << "): " << pr << "," << pg << "," << pb
+                                       << " expected " << r << "," << g << "," << b;
+}
+
+TEST_F(PngTest, RegionsOfTheComposedPicture) {
+    const CString path = WriteOne();
+    const cv::Mat m = Read(path);
+    ASSERT_FALSE(m.empty()) << path.GetString();
+    ASSERT_EQ(m.cols, 640);
+    ASSERT_EQ(m.rows, 480);
+    ASSERT_EQ(m.channels(), 4);
+    for (int y = 0; y < m.rows; y += 7)
+        for (int x = 0; x < m.cols; x += 7) ASSERT_EQ(At(m, x, y).a, 255) << x << "," << y;
+
+    // The image, 560 x 440: the quadrants away from their edges and from the markers.
+    EXPECT_TRUE(ColorAt(m, 200, 30, 200, 200, 0));
+    EXPECT_TRUE(ColorAt(m, 500, 200, 0, 200, 200));
+    EXPECT_TRUE(ColorAt(m, 40, 400, 200, 0, 200));
+    EXPECT_TRUE(ColorAt(m, 350, 400, 100, 100, 100));
+    // The quadrants meet at the scaled middle (280, 220), not at the sensor's (320, 240).
+    EXPECT_TRUE(ColorAt(m, 270, 210, 200, 200, 0));
+    EXPECT_TRUE(ColorAt(m, 290, 230, 100, 100, 100));
+    // The colour-bar band (560, 0)-(640, 440) on (50, 50, 50), the bar at x 565..580, grey palette.
+    EXPECT_TRUE(ColorAt(m, 636, 300, 50, 50, 50));
+    EXPECT_TRUE(ColorAt(m, 562, 200, 50, 50, 50));
+    const Rgba high = At(m, 572, 30), low = At(m, 572, 410);
+    EXPECT_GT(high.r, 200) << "the top of a grey bar is light";
+    EXPECT_LT(low.r, 55) << "the bottom dark";
+    EXPECT_EQ(high.r, high.g);
+    // Aliased one-pixel lines on whole coordinates fill the pixel before: the outline at x 565 is column
+    // 564, the middle tick at y 220 row 219 (columns 582..584).
+    EXPECT_TRUE(ColorAt(m, 564, 220, 255, 255, 255));
+    EXPECT_TRUE(ColorAt(m, 583, 219, 200, 200, 200));
+    // The time-stamp band (0, 440)-(640, 480).
+    EXPECT_TRUE(ColorAt(m, 3, 470, 50, 50, 50));
+    EXPECT_TRUE(ColorAt(m, 637, 445, 50, 50, 50));
+    // ROI 3 in green, scaled: (280..336, 36.7..73.3).
+    EXPECT_TRUE(ColorAt(m, 308, 55, 0, 255, 0));
+    ASSERT_EQ(drawer.calls.size(), 1u);
+    EXPECT_EQ(drawer.calls[0].index, 3);
+    EXPECT_FLOAT_EQ(drawer.calls[0].scaleX, 560.0f / 640.0f);
+    EXPECT_FLOAT_EQ(drawer.calls[0].scaleY, 440.0f / 480.0f);
+    EXPECT_EQ(drawer.calls[0].alarmEffect, 0) << "PNG images show no alarm effects";
+    EXPECT_EQ(drawer.calls[0].image.right, 560.0f);
+    // Markers: the coldest at (87.5, 91.7) turned to point down at it from above, blue; the hottest at
+    // (437.5, 275) below its point, red.
+    EXPECT_TRUE(ColorAt(m, 87, 83, 0, 0, 255));
+    EXPECT_TRUE(ColorAt(m, 437, 284, 255, 0, 0));
+}
+
+TEST_F(PngTest, FileNameAndHistoryRow) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    const CString path = WriteOne();
+    GetLocalTime(&after);
+    const std::wstring p = path.str();
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_search(p, match, std::wregex(LR"(\\(\d{8})\\Image\\127\.0\.0\.1_Image_(\d{6})\.png$)")))
+        << p;
+    EXPECT_EQ(p.substr(0, size_t(cam.GetOutputPath().GetLength())), cam.GetOutputPath().str());
+    wchar_t lo[16], hi[16];
+    swprintf(lo, 16, L"%02d%02d%02d", before.wHour, before.wMinute, before.wSecond);
+    swprintf(hi, 16, L"%02d%02d%02d", after.wHour, after.wMinute, after.wSecond);
+    EXPECT_GE(match[2].str(), std::wstring(lo));
+    EXPECT_LE(match[2].str(), std::wstring(hi));
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].textId, 20139);
+    EXPECT_EQ(rows[0].color, 62 | (123 << 8) | (188 << 16));
+    EXPECT_EQ(rows[0].path, p);
+}
+
+TEST_F(PngTest, AlarmImagesAreNamedByAlarmAndAddNoRow) {
+    const CString path = WriteOne(OutputType::ALM_IMAGE, 2);
+    EXPECT_TRUE(std::regex_search(path.str(), std::wregex(LR"(\\Image\\127\.0\.0\.1_ALARM3_\d{6}\.png$)")))
+        << path.GetString();
+    EXPECT_TRUE(history.Rows().empty());
+}
+
+TEST_F(PngTest, TimeStampOverTheImageAtLocationZero) {
+    EnvironmentMan::GetInstance().IMG_TIMESTAMP_LOC = 0;
+    const cv::Mat m = Read(WriteOne());
+    ASSERT_FALSE(m.empty());
+    EXPECT_TRUE(ColorAt(m, 3, 470, 200, 0, 200)) << "the image keeps its bottom rows";
+    EXPECT_TRUE(ColorAt(m, 636, 470, 50, 50, 50)) << "the bar band reaches the bottom";
+}
+
+TEST_F(PngTest, TimestampFormatThreeDrawsTheBandWithoutText) {
+    auto textPixels = [&](int format) {
+        EnvironmentMan::GetInstance().TIMESTAMP_FORMAT = format;
+        const cv::Mat m = Read(WriteOne());
+        int n = 0;
+        for (int y = 441; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) n += !Near(At(m, x, y), 50, 50, 50, 0);
+        return n;
+    };
+    EXPECT_GT(textPixels(0), 200);
+    EXPECT_EQ(textPixels(3), 0);
+}
+
+TEST_F(PngTest, ImgSizeScalesThePicture) {
+    EnvironmentMan::GetInstance().IMG_SIZE = 1;
+    EnvironmentMan::GetInstance().IMG_INC_COLORBAR = 0;
+    EnvironmentMan::GetInstance().IMG_INC_TIMESTAMP = 0;
+    const cv::Mat m = Read(WriteOne());
+    ASSERT_EQ(m.cols, 480);
+    ASSERT_EQ(m.rows, 360);
+    EXPECT_TRUE(ColorAt(m, 470, 350, 100, 100, 100));
+    EnvironmentMan::GetInstance().IMG_SIZE = 9;
+    const cv::Mat sensor = Read(WriteOne());
+    EXPECT_EQ(sensor.cols, 640) << "IMG_SIZE outside 0..3 is the sensor size";
+}
+
+TEST_F(PngTest, NothingPublishedWritesNoFile) {
+    cam.m_published.store(nullptr);
+    OutputPNG png(&cam, &drawer, 0);
+    png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
+    ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
+    EXPECT_EQ(png.Write(), 1) << "a periodic job waits for the next tick";
+    png.Finish(nullptr);
+    EXPECT_TRUE(png.GetFilePath().IsEmpty());
+    EXPECT_TRUE(history.Rows().empty());
+}
+
+TEST_F(PngTest, OneShotImageJobWritesOneFile) {
+    CameraOutputs outputs(cam, OutputServices{&drawer});
+    ASSERT_NE(outputs.StartOutput(OutputType::IMAGE, 0, -1, -1, L""), 0u);
+    ASSERT_TRUE(WaitFor([&] { return outputs.Jobs().Count() == 0; }));
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(Read(rows[0].path.c_str()).empty());
+}
+
+}  // namespace

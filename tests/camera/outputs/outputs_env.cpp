@@ -1,0 +1,121 @@
+#include "outputs_env.h"
+
+#include "app/foundation/file_helper.h"
+
+#include <objbase.h>
+
+namespace {
+
+// The writers draw through Direct2D and WIC, whose factories are made on the test's thread.
+class ComEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    void TearDown() override { CoUninitialize(); }
+};
+const auto* g_com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+void DeleteTree(const CString& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(FileHelper::JoinPath(folder, L"*"), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!wcscmp(data.cFileName, L".") || !wcscmp(data.cFileName, L"..")) continue;
+            CString path = FileHelper::JoinPath(folder, data.cFileName);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(path);
+            else
+                DeleteFileW(path);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder);
+}
+
+}  // namespace
+
+void WriterLog::Add(const std::string& what, OutputType type, int roi) {
+    std::lock_guard<std::mutex> guard(mutex);
+    entries.push_back({what, type, roi, GetTickCount64()});
+}
+
+std::vector<WriterLog::Entry> WriterLog::Entries() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return entries;
+}
+
+std::vector<std::string> WriterLog::Calls() {
+    std::vector<std::string> out;
+    for (const Entry& e : Entries()) out.push_back(e.what);
+    return out;
+}
+
+size_t WriterLog::Count(const std::string& what) {
+    size_t n = 0;
+    for (const Entry& e : Entries()) n += e.what == what;
+    return n;
+}
+
+void WriterLog::Clear() {
+    std::lock_guard<std::mutex> guard(mutex);
+    entries.clear();
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+    return CameraEnv::Owner().PumpUntil(done, timeoutMs);
+}
+
+void OutputsTest::SetUp() {
+    CameraTest::SetUp();
+    // The camera's output folder is the working folder (the environment's base path); the day folders of
+    // earlier tests go.
+    outputFolder_ = cam.GetOutputPath();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(FileHelper::JoinPath(outputFolder_, L"????????"), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTree(FileHelper::JoinPath(outputFolder_, data.cFileName));
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 1000;
+}
+
+void OutputsTest::TearDown() {
+    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 1000;
+    cam.m_published.store(nullptr);
+    CameraTest::TearDown();
+}
+
+void OutputsTest::Publish(uint32_t n) {
+    cam.Slot(0).frameNumber = n;
+    cam.m_published.store(&cam.Slot(0));
+}
+
+const int kQuadrant[4][3] = {{200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {100, 100, 100}};
+
+void FillPicture(ThermalCamera& camera, FrameSlot& slot) {
+    const uint32_t w = camera.m_width, h = camera.m_height;
+    uint8_t* p = slot.display.get();
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const int q = (y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0);
+            uint8_t* px = p + (size_t(y) * w + x) * 4;
+            px[0] = uint8_t(kQuadrant[q][2]);
+            px[1] = uint8_t(kQuadrant[q][1]);
+            px[2] = uint8_t(kQuadrant[q][0]);
+            px[3] = 255;
+        }
+    }
+    for (int i = 0; i < 257; ++i) slot.levels[i] = 20.0f + float(i) * 0.1f;
+    EngineROIStatistics& s = slot.rois[0].stats;
+    s = EngineROIStatistics{};
+    s.min = 21.5f;
+    s.minX = 100;
+    s.minY = 100;
+    s.max = 44.25f;
+    s.maxX = 500;
+    s.maxY = 300;
+    s.mean = 30.0f;
+    s.count = int32_t(w * h);
+}
