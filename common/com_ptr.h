@@ -13,7 +13,9 @@ public:
     ComPtr() = default;
     // Takes over a reference the caller already holds (as returned by a Create call).
     explicit ComPtr(T* p) : p_(p) {}
-    ComPtr(const ComPtr& other) : p_(other.p_) { if (p_) p_->AddRef(); }
+    ComPtr(const ComPtr& other) : p_(other.p_) {
+        if (p_) p_->AddRef();
+    }
     ComPtr& operator=(const ComPtr& other) {
         if (other.p_) other.p_->AddRef();
         reset(other.p_);

@@ -33,8 +33,7 @@ public:
             for (const Entry& e : entries_) largest = std::max(largest, e.handle);
             handle = largest + 1;
             if (handle > limit_) {
-                for (handle = 1; Contains(handle); ++handle) {
-                }
+                for (handle = 1; Contains(handle); ++handle) {}
             }
         }
         lastIssued_ = std::max(lastIssued_, handle);
@@ -50,8 +49,7 @@ public:
 
     // Unlinks the object; the caller (or the last call still using it) frees it.
     std::shared_ptr<T> Remove(uint64_t handle) {
-        auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const Entry& e) { return e.handle == handle; });
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.handle == handle; });
         if (it == entries_.end()) return nullptr;
         std::shared_ptr<T> object = std::move(it->object);
         entries_.erase(it);

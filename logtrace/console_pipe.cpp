@@ -33,8 +33,8 @@ HandleOwner StartViewer(std::wstring_view shortName, std::wstring_view title) {
     startup.cb = sizeof startup;
     ::GetStartupInfoW(&startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                          nullptr, &startup, &process))
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                          &startup, &process))
         return {};
     HandleOwner thread(process.hThread);
     return HandleOwner(process.hProcess);
@@ -73,8 +73,8 @@ HandleOwner OpenViewerPipe(std::wstring_view shortName, std::wstring_view title)
     std::wstring name = L"\\\\.\\pipe\\";
     name.append(shortName);
     // Overlapped so that waiting for the viewer can have an end.
-    HandleOwner pipe(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_MESSAGE, 1, 4096, 0, 1, nullptr));
+    HandleOwner pipe(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_MESSAGE, 1,
+                                        4096, 0, 1, nullptr));
     if (!pipe) return {};
     HandleOwner viewer = StartViewer(shortName, title);
     if (!viewer) return {};
@@ -117,8 +117,7 @@ DWORD WritePipeRecord(HANDLE pipe, int level, std::wstring_view line) {
     if (!::WriteFile(pipe, record.data(), bytes, nullptr, &overlapped)) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_IO_PENDING) return error;
-        if (::WaitForSingleObject(done.get(), kRecordWriteTimeoutMs) != WAIT_OBJECT_0)
-            ::CancelIoEx(pipe, &overlapped);
+        if (::WaitForSingleObject(done.get(), kRecordWriteTimeoutMs) != WAIT_OBJECT_0) ::CancelIoEx(pipe, &overlapped);
     }
     DWORD written = 0;
     if (!::GetOverlappedResult(pipe, &overlapped, &written, TRUE)) {

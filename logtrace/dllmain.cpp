@@ -78,9 +78,9 @@ void Detach(HMODULE module) {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
-    case DLL_PROCESS_ATTACH: Attach(instance); break;
-    case DLL_PROCESS_DETACH: Detach(instance); break;
-    default: break;
+        case DLL_PROCESS_ATTACH: Attach(instance); break;
+        case DLL_PROCESS_DETACH: Detach(instance); break;
+        default: break;
     }
     return TRUE;
 }

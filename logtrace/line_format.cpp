@@ -7,8 +7,8 @@ namespace {
 
 std::wstring DateTimeStamp(const SYSTEMTIME& t) {
     wchar_t buf[40];
-    std::swprintf(buf, std::size(buf), L"[%04d/%02d/%02d %02d:%02d:%02d.%03d] ", t.wYear, t.wMonth, t.wDay,
-                  t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    std::swprintf(buf, std::size(buf), L"[%04d/%02d/%02d %02d:%02d:%02d.%03d] ", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, t.wMilliseconds);
     return buf;
 }
 
@@ -20,8 +20,7 @@ std::wstring DateStamp(const SYSTEMTIME& t) {
 
 std::wstring TimeStamp(const SYSTEMTIME& t) {
     wchar_t buf[24];
-    std::swprintf(buf, std::size(buf), L"[%02d:%02d:%02d.%03d] ", t.wHour, t.wMinute, t.wSecond,
-                  t.wMilliseconds);
+    std::swprintf(buf, std::size(buf), L"[%02d:%02d:%02d.%03d] ", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
     return buf;
 }
 
@@ -38,15 +37,15 @@ std::optional<std::wstring> FormatLine(int format, const SYSTEMTIME& time, std::
                                        std::wstring_view text) {
     std::wstring line;
     switch (format) {
-    case 0: line = DateTimeStamp(time); break;
-    case 1: line = DateStamp(time); break;
-    case 2: line = TimeStamp(time); break;
-    case 3: line = DateTimeStamp(time) + NameTag(objectName); break;
-    case 4: line = DateStamp(time) + NameTag(objectName); break;
-    case 5: line = TimeStamp(time) + NameTag(objectName); break;
-    case 6: line = NameTag(objectName); break;
-    case 7: break;
-    default: return std::nullopt;
+        case 0: line = DateTimeStamp(time); break;
+        case 1: line = DateStamp(time); break;
+        case 2: line = TimeStamp(time); break;
+        case 3: line = DateTimeStamp(time) + NameTag(objectName); break;
+        case 4: line = DateStamp(time) + NameTag(objectName); break;
+        case 5: line = TimeStamp(time) + NameTag(objectName); break;
+        case 6: line = NameTag(objectName); break;
+        case 7: break;
+        default: return std::nullopt;
     }
     line.append(text);
     line.append(L"\r\n");

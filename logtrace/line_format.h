@@ -9,7 +9,7 @@
 
 namespace logtrace {
 
-constexpr size_t kLineBufferChars = 1024;    // a line uses at most kLineBufferChars - 1
+constexpr size_t kLineBufferChars = 1024;  // a line uses at most kLineBufferChars - 1
 constexpr size_t kMaxLineChars = kLineBufferChars - 1;
 constexpr size_t kMaxTextChars = 512;
 

@@ -19,8 +19,8 @@ std::wstring LogFilePath(const std::wstring& folder, std::wstring_view prefix, c
 }
 
 HandleOwner OpenExisting(const std::wstring& path) {
-    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     LARGE_INTEGER zero{};
     if (!::SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) return {};
@@ -28,8 +28,8 @@ HandleOwner OpenExisting(const std::wstring& path) {
 }
 
 HandleOwner CreateWithByteOrderMark(const std::wstring& path) {
-    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    HandleOwner file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     static const unsigned char bom[2] = {0xFF, 0xFE};
     DWORD written = 0;

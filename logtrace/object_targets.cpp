@@ -30,14 +30,11 @@ int ReportedResult(DWORD error, const wchar_t* failureFormat) {
 
 bool OpenTarget(DebugObject& object) {
     switch (object.mode) {
-    case LG_MODE_FILE:
-        object.file = OpenLogFile(LogFolder(), object.prefix);
-        return static_cast<bool>(object.file);
-    case LG_MODE_OWN_PIPE:
-        object.pipe = OpenViewerPipe(OwnPipeName(object.name), object.name);
-        return static_cast<bool>(object.pipe);
-    default:
-        return true;
+        case LG_MODE_FILE: object.file = OpenLogFile(LogFolder(), object.prefix); return static_cast<bool>(object.file);
+        case LG_MODE_OWN_PIPE:
+            object.pipe = OpenViewerPipe(OwnPipeName(object.name), object.name);
+            return static_cast<bool>(object.pipe);
+        default: return true;
     }
 }
 
@@ -53,26 +50,23 @@ int WriteLine(DebugObject& object, int level, std::wstring_view text) {
     const std::optional<std::wstring> line = FormatLine(object.format, now, object.name, text);
     if (!line) return 0;
     switch (object.mode) {
-    case LG_MODE_DEBUGGER:
-        SendToDebugger(*line);
-        return 1;
-    case LG_MODE_FILE:
-        return object.file && WriteLogLine(object.file.get(), *line) ? 1 : 0;
-    case LG_MODE_GLOBAL_PIPE: {
-        DWORD error = 0;
-        {
-            GlobalPipeLock lock;
-            if (!GlobalPipe()) return 0;
-            error = WritePipeRecord(GlobalPipe().get(), level, *line);
+        case LG_MODE_DEBUGGER: SendToDebugger(*line); return 1;
+        case LG_MODE_FILE: return object.file && WriteLogLine(object.file.get(), *line) ? 1 : 0;
+        case LG_MODE_GLOBAL_PIPE: {
+            DWORD error = 0;
+            {
+                GlobalPipeLock lock;
+                if (!GlobalPipe()) return 0;
+                error = WritePipeRecord(GlobalPipe().get(), level, *line);
+            }
+            // Reported after the pipe lock is released: a thread writing through the library's own
+            // object in this mode takes the two locks in the other order.
+            return ReportedResult(error, L"ERROR : write console. %08X");
         }
-        // Reported after the pipe lock is released: a thread writing through the library's own
-        // object in this mode takes the two locks in the other order.
-        return ReportedResult(error, L"ERROR : write console. %08X");
-    }
-    default:
-        if (!object.pipe) return 0;
-        return ReportedResult(WritePipeRecord(object.pipe.get(), level, *line),
-                              L"ERROR : write object console. %08X");
+        default:
+            if (!object.pipe) return 0;
+            return ReportedResult(WritePipeRecord(object.pipe.get(), level, *line),
+                                  L"ERROR : write object console. %08X");
     }
 }
 

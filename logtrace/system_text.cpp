@@ -20,8 +20,7 @@ DWORD PageProtection(const void* address) {
 }  // namespace
 
 // Exported under two names (see the .def file).
-extern "C" int LGAPI_GerneralFormatMessage(uint32_t errorCode, int allocate, uint32_t bufferChars,
-                                           wchar_t* buffer) {
+extern "C" int LGAPI_GerneralFormatMessage(uint32_t errorCode, int allocate, uint32_t bufferChars, wchar_t* buffer) {
     if (!buffer) return 0;
     // Without IGNORE_INSERTS a text with %1 inserts would read arguments nobody passed.
     DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;

@@ -44,8 +44,7 @@ extern "C" int LGAPI_DebugOutputFormat(LGHANDLE handle, int level, const wchar_t
 }
 
 extern "C" int LGAPI_DebugOutputTraceInfo(LGHANDLE handle, int level, const wchar_t* className,
-                                          const wchar_t* functionName, int lineNumber, const wchar_t* format,
-                                          ...) {
+                                          const wchar_t* functionName, int lineNumber, const wchar_t* format, ...) {
     if (!AcceptableFormat(format)) return 0;
     wchar_t text[kLineBufferChars] = {};
     va_list args;

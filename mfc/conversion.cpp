@@ -10,9 +10,7 @@ std::string WideToMultiByte(const wchar_t* text, UINT codePage) {
     return out;
 }
 
-std::string WideToMultiByte(const CString& text, UINT codePage) {
-    return WideToMultiByte(text.GetString(), codePage);
-}
+std::string WideToMultiByte(const CString& text, UINT codePage) { return WideToMultiByte(text.GetString(), codePage); }
 
 CString MultiByteToWide(const char* text, UINT codePage) {
     if (!text || !*text) return {};
@@ -25,6 +23,4 @@ CString MultiByteToWide(const char* text, UINT codePage) {
     return out;
 }
 
-CString MultiByteToWide(const std::string& text, UINT codePage) {
-    return MultiByteToWide(text.c_str(), codePage);
-}
+CString MultiByteToWide(const std::string& text, UINT codePage) { return MultiByteToWide(text.c_str(), codePage); }

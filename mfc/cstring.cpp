@@ -94,9 +94,7 @@ CString& CString::Trim() {
     return *this;
 }
 
-int CString::CompareNoCase(const wchar_t* other) const {
-    return lstrcmpiW(text_.c_str(), other ? other : L"");
-}
+int CString::CompareNoCase(const wchar_t* other) const { return lstrcmpiW(text_.c_str(), other ? other : L""); }
 
 CString MsFormat(const wchar_t* format, ...) {
     CString text;
@@ -108,12 +106,18 @@ CString MsFormat(const wchar_t* format, ...) {
 }
 
 void CString::FormatV(const wchar_t* format, va_list args) {
-    if (!format) { text_.clear(); return; }
+    if (!format) {
+        text_.clear();
+        return;
+    }
     va_list counting;
     va_copy(counting, args);
     int needed = halvex::MsFormatCount(format, counting);
     va_end(counting);
-    if (needed <= 0) { text_.clear(); return; }
+    if (needed <= 0) {
+        text_.clear();
+        return;
+    }
     std::wstring buffer(static_cast<size_t>(needed) + 1, L'\0');
     int written = halvex::MsFormatInto(buffer.data(), buffer.size(), format, args);
     buffer.resize(written > 0 ? static_cast<size_t>(std::min(written, needed)) : 0);

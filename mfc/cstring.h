@@ -62,17 +62,48 @@ public:
     wchar_t* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
-    CString& operator=(const wchar_t* text) { text_ = text ? text : L""; return *this; }
-    CString& operator=(wchar_t ch) { text_.assign(1, ch); return *this; }
-    CString& operator+=(const CString& other) { text_ += other.text_; return *this; }
-    CString& operator+=(const wchar_t* text) { if (text) text_ += text; return *this; }
-    CString& operator+=(wchar_t ch) { text_ += ch; return *this; }
+    CString& operator=(const wchar_t* text) {
+        text_ = text ? text : L"";
+        return *this;
+    }
+    CString& operator=(wchar_t ch) {
+        text_.assign(1, ch);
+        return *this;
+    }
+    CString& operator+=(const CString& other) {
+        text_ += other.text_;
+        return *this;
+    }
+    CString& operator+=(const wchar_t* text) {
+        if (text) text_ += text;
+        return *this;
+    }
+    CString& operator+=(wchar_t ch) {
+        text_ += ch;
+        return *this;
+    }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.text_ + b.text_); }
-    friend CString operator+(const CString& a, const wchar_t* b) { CString r(a); r += b; return r; }
-    friend CString operator+(const wchar_t* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, wchar_t b) { CString r(a); r += b; return r; }
-    friend CString operator+(wchar_t a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, const wchar_t* b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const wchar_t* a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, wchar_t b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(wchar_t a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const CString& a, const CString& b) { return a.text_ == b.text_; }
     friend bool operator==(const CString& a, const wchar_t* b) { return a.Compare(b) == 0; }
@@ -110,4 +141,3 @@ template <class... Args>
 void CString::AppendFormat(const wchar_t* format, const Args&... args) {
     *this += MsFormat(format, FormatArg(args)...);
 }
-

@@ -29,21 +29,21 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     if (m_hWnd) return FALSE;
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
-    HWND made = CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(templateId),
-                                   parent ? parent->m_hWnd : nullptr, &CDialog::DialogProc,
-                                   reinterpret_cast<LPARAM>(this));
+    HWND made =
+        CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(templateId), parent ? parent->m_hWnd : nullptr,
+                           &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     return made != nullptr && made == m_hWnd;
 }
 
 INT_PTR CDialog::DoModal() {
     if (m_hWnd) return -1;
-    HWND owner = m_pParentWnd && m_pParentWnd->m_hWnd ? ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT)
-                                                     : ::GetActiveWindow();
+    HWND owner =
+        m_pParentWnd && m_pParentWnd->m_hWnd ? ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT) : ::GetActiveWindow();
     modalResult_ = -1;
     modalDone_ = false;
     inModal_ = true;
-    HWND made = CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), owner,
-                                   &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    HWND made = CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), owner, &CDialog::DialogProc,
+                                   reinterpret_cast<LPARAM>(this));
     if (!made || made != m_hWnd) {
         inModal_ = false;
         if (made) ::DestroyWindow(made);
@@ -105,8 +105,8 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
     UINT code = HIWORD(wParam);
     if (code != BN_CLICKED && code != 0) return FALSE;
     switch (LOWORD(wParam)) {
-    case IDOK: OnOK(); return TRUE;
-    case IDCANCEL: OnCancel(); return TRUE;
-    default: return FALSE;
+        case IDOK: OnOK(); return TRUE;
+        case IDCANCEL: OnCancel(); return TRUE;
+        default: return FALSE;
     }
 }

@@ -11,8 +11,7 @@ struct CPoint : POINT {
     CPoint(int px, int py) : POINT{px, py} {}
     CPoint(POINT p) : POINT(p) {}
     // The packed form of mouse messages: signed x in the low word, y in the high word.
-    explicit CPoint(LPARAM packed)
-        : POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))} {}
+    explicit CPoint(LPARAM packed) : POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))} {}
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
     bool operator!=(const CPoint& o) const { return !(*this == o); }
     CPoint operator-(const CPoint& o) const { return {x - o.x, y - o.y}; }
@@ -39,7 +38,12 @@ struct CRect : RECT {
     // Right and bottom edges excluded, as PtInRect.
     bool PtInRect(POINT p) const { return ::PtInRect(this, p) != FALSE; }
     void OffsetRect(int dx, int dy) { ::OffsetRect(this, dx, dy); }
-    void DeflateRect(int l, int t, int r, int b) { left += l; top += t; right -= r; bottom -= b; }
+    void DeflateRect(int l, int t, int r, int b) {
+        left += l;
+        top += t;
+        right -= r;
+        bottom -= b;
+    }
     void InflateRect(int dx, int dy) { ::InflateRect(this, dx, dy); }
     bool operator==(const CRect& o) const { return ::EqualRect(this, &o) != FALSE; }
     operator LPRECT() { return this; }

@@ -43,11 +43,10 @@ int DaysInMonth(int y, int m) {
 const double kMinDate = static_cast<double>(DaysFromCivil(100, 1, 1) + kUnixEpochDay);
 const double kMaxDate = static_cast<double>(DaysFromCivil(9999, 12, 31) + kUnixEpochDay) + 1.0;
 
-const wchar_t* const kDayNames[] = {L"Sunday", L"Monday", L"Tuesday", L"Wednesday",
+const wchar_t* const kDayNames[] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                     L"Thursday", L"Friday", L"Saturday"};
-const wchar_t* const kMonthNames[] = {L"January", L"February", L"March",     L"April",
-                                      L"May",     L"June",     L"July",      L"August",
-                                      L"September", L"October", L"November", L"December"};
+const wchar_t* const kMonthNames[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
+                                      L"July",    L"August",   L"September", L"October", L"November", L"December"};
 
 }  // namespace
 
@@ -58,9 +57,7 @@ long long COleDateTimeSpan::GetDays() const {
     return static_cast<long long>(span_ + (span_ < 0 ? -kHalfSecond : kHalfSecond));
 }
 
-long long COleDateTimeSpan::RoundedSeconds() const {
-    return std::llround(span_ * kSecondsPerDay);
-}
+long long COleDateTimeSpan::RoundedSeconds() const { return std::llround(span_ * kSecondsPerDay); }
 
 double COleDateTimeSpan::GetTotalHours() const {
     return static_cast<double>(static_cast<long long>((span_ + (span_ < 0 ? -kHalfSecond : kHalfSecond)) * 24));
@@ -82,8 +79,7 @@ COleDateTime::COleDateTime(__time64_t time) {
         status_ = invalid;
         return;
     }
-    SetDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec);
+    SetDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 COleDateTime::COleDateTime(const SYSTEMTIME& t) {
@@ -97,9 +93,8 @@ COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, i
 COleDateTime COleDateTime::GetCurrentTime() { return COleDateTime(_time64(nullptr)); }
 
 int COleDateTime::SetDateTime(int year, int month, int day, int hour, int minute, int second) {
-    bool ok = year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-              day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
-              second >= 0 && second <= 59;
+    bool ok = year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+              hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
     if (!ok) {
         date_ = 0.0;
         status_ = invalid;
@@ -153,9 +148,10 @@ int COleDateTime::GetDayOfWeek() const {
 bool COleDateTime::GetAsSystemTime(SYSTEMTIME& t) const {
     Parts p;
     if (!Split(p)) return false;
-    t = SYSTEMTIME{static_cast<WORD>(p.year),   static_cast<WORD>(p.month),  static_cast<WORD>(p.dayOfWeek),
-                   static_cast<WORD>(p.day),    static_cast<WORD>(p.hour),   static_cast<WORD>(p.minute),
-                   static_cast<WORD>(p.second), 0};
+    t = SYSTEMTIME{static_cast<WORD>(p.year),      static_cast<WORD>(p.month),
+                   static_cast<WORD>(p.dayOfWeek), static_cast<WORD>(p.day),
+                   static_cast<WORD>(p.hour),      static_cast<WORD>(p.minute),
+                   static_cast<WORD>(p.second),    0};
     return true;
 }
 
@@ -180,23 +176,26 @@ CString COleDateTime::Format(const wchar_t* pattern) const {
             ++c;
         }
         switch (*c) {
-        case L'Y': number(p.year, 4, pad); break;
-        case L'y': number(p.year % 100, 2, pad); break;
-        case L'm': number(p.month, 2, pad); break;
-        case L'd': number(p.day, 2, pad); break;
-        case L'H': number(p.hour, 2, pad); break;
-        case L'I': number(p.hour % 12 == 0 ? 12 : p.hour % 12, 2, pad); break;
-        case L'M': number(p.minute, 2, pad); break;
-        case L'S': number(p.second, 2, pad); break;
-        case L'j': number(p.dayOfYear, 3, pad); break;
-        case L'w': number(p.dayOfWeek, 1, pad); break;
-        case L'p': out += p.hour < 12 ? L"AM" : L"PM"; break;
-        case L'a': out.append(kDayNames[p.dayOfWeek], 3); break;
-        case L'A': out += kDayNames[p.dayOfWeek]; break;
-        case L'b': out.append(kMonthNames[p.month - 1], 3); break;
-        case L'B': out += kMonthNames[p.month - 1]; break;
-        case L'%': out += L'%'; break;
-        default: out += L'%'; out += *c; break;
+            case L'Y': number(p.year, 4, pad); break;
+            case L'y': number(p.year % 100, 2, pad); break;
+            case L'm': number(p.month, 2, pad); break;
+            case L'd': number(p.day, 2, pad); break;
+            case L'H': number(p.hour, 2, pad); break;
+            case L'I': number(p.hour % 12 == 0 ? 12 : p.hour % 12, 2, pad); break;
+            case L'M': number(p.minute, 2, pad); break;
+            case L'S': number(p.second, 2, pad); break;
+            case L'j': number(p.dayOfYear, 3, pad); break;
+            case L'w': number(p.dayOfWeek, 1, pad); break;
+            case L'p': out += p.hour < 12 ? L"AM" : L"PM"; break;
+            case L'a': out.append(kDayNames[p.dayOfWeek], 3); break;
+            case L'A': out += kDayNames[p.dayOfWeek]; break;
+            case L'b': out.append(kMonthNames[p.month - 1], 3); break;
+            case L'B': out += kMonthNames[p.month - 1]; break;
+            case L'%': out += L'%'; break;
+            default:
+                out += L'%';
+                out += *c;
+                break;
         }
     }
     return CString(out);
@@ -228,6 +227,4 @@ COleDateTime COleDateTime::operator-(const COleDateTimeSpan& span) const {
     return *this + COleDateTimeSpan(-static_cast<double>(span));
 }
 
-bool COleDateTime::operator<(const COleDateTime& o) const {
-    return static_cast<double>(*this - o) < 0.0;
-}
+bool COleDateTime::operator<(const COleDateTime& o) const { return static_cast<double>(*this - o) < 0.0; }

@@ -97,7 +97,9 @@ std::wstring AfxConvertFilter(const wchar_t* filter) {
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defaultExt, const wchar_t* fileName, DWORD flags,
                          const wchar_t* filter, CWnd* parent, DWORD, BOOL)
-    : open_(openFileDialog), defaultExt_(defaultExt), filter_(AfxConvertFilter(filter)),
+    : open_(openFileDialog),
+      defaultExt_(defaultExt),
+      filter_(AfxConvertFilter(filter)),
       buffer_(kPathBufferSize, L'\0') {
     if (fileName) lstrcpynW(buffer_.data(), fileName, static_cast<int>(buffer_.size()));
     m_ofn.lStructSize = sizeof(m_ofn);

@@ -33,8 +33,8 @@ unsigned __stdcall CWinThread::ThreadEntry(void* self) {
 BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize) {
     if (m_hThread) return FALSE;
     unsigned id = 0;
-    uintptr_t handle = _beginthreadex(nullptr, stackSize, &CWinThread::ThreadEntry, this,
-                                      flags & CREATE_SUSPENDED, &id);
+    uintptr_t handle =
+        _beginthreadex(nullptr, stackSize, &CWinThread::ThreadEntry, this, flags & CREATE_SUSPENDED, &id);
     if (!handle) return FALSE;
     m_hThread = reinterpret_cast<HANDLE>(handle);
     m_nThreadID = id;

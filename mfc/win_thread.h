@@ -19,7 +19,9 @@ struct CRuntimeClass {
 
 private:
     template <class T>
-    static const char* typeid_name() { return __PRETTY_FUNCTION__; }
+    static const char* typeid_name() {
+        return __PRETTY_FUNCTION__;
+    }
 };
 
 #define RUNTIME_CLASS(class_name) (CRuntimeClass::Of<class_name>())

@@ -66,9 +66,12 @@ bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <
 // The parent's notification goes to the child's object first.
 bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     HWND child = nullptr;
-    if (message == WM_COMMAND && lParam != 0) child = reinterpret_cast<HWND>(lParam);
-    else if (message == WM_NOTIFY && lParam != 0) child = reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
-    else if (IsCtlColor(message)) child = reinterpret_cast<HWND>(lParam);
+    if (message == WM_COMMAND && lParam != 0)
+        child = reinterpret_cast<HWND>(lParam);
+    else if (message == WM_NOTIFY && lParam != 0)
+        child = reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
+    else if (IsCtlColor(message))
+        child = reinterpret_cast<HWND>(lParam);
     if (!child) return false;
     CWnd* object = CWnd::FromHandlePermanent(child);
     return object && object->OnChildNotify(message, wParam, lParam, result);
@@ -151,8 +154,8 @@ void CWnd::DetachFromMap() {
     if (m_hWnd) Map().Remove(m_hWnd, this);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
-                    const RECT& rect, CWnd* parent, UINT id, void* param) {
+BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, void* param) {
     if (m_hWnd) return FALSE;
     const wchar_t* cls = className ? className : AfxPlainWindowClass();
     HWND parentWindow = parent ? parent->m_hWnd : nullptr;
@@ -170,8 +173,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* wind
         return made != nullptr && m_hWnd == made;
     }
     // A system class: it misses its creation messages and is routed through us from then on.
-    HWND made = CreateWindowExW(exStyle, cls, windowName, style, x, y, w, h, parentWindow, menu,
-                                AfxGetInstanceHandle(), param);
+    HWND made =
+        CreateWindowExW(exStyle, cls, windowName, style, x, y, w, h, parentWindow, menu, AfxGetInstanceHandle(), param);
     if (!made) return FALSE;
     return SubclassWindow(made);
 }
@@ -189,8 +192,8 @@ BOOL CWnd::DestroyWindow() {
 BOOL CWnd::SubclassWindow(HWND window) {
     if (m_hWnd || !window || FromHandlePermanent(window)) return FALSE;
     Attach(window);
-    auto previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    auto previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     if (previous && previous != &AfxWndProc) m_pfnSuper = previous;
     return TRUE;
 }
@@ -238,48 +241,48 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Handlers without a result of their own answer what Default() answered, if they called it.
     auto defaulted = [] { return t_current ? t_current->defaultResult : 0; };
     switch (message) {
-    case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-    case WM_PAINT: OnPaint(); return defaulted();
-    case WM_ERASEBKGND: {
-        CDC dc(reinterpret_cast<HDC>(wParam));
-        return OnEraseBkgnd(&dc);
-    }
-    case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return defaulted();
-    case WM_MOVE: OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))); return defaulted();
-    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_MOUSEHOVER: OnMouseHover(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_MOUSELEAVE: OnMouseLeave(); return defaulted();
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_RBUTTONDOWN: OnRButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_RBUTTONUP: OnRButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
-    case WM_MOUSEWHEEL:
-        return OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), CPoint(lParam));
-    case WM_SETCURSOR:
-        return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
-    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return defaulted();
-    case WM_MOUSEACTIVATE:
-        return OnMouseActivate(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
-    case WM_ACTIVATE:
-        OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
-        return defaulted();
-    case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return defaulted();
-    case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return defaulted();
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-        return defaulted();
-    case WM_CHAR: OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return defaulted();
-    case WM_TIMER: OnTimer(wParam); return defaulted();
-    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return defaulted();
-    case WM_COMMAND:
-        if (OnCommand(wParam, lParam)) return 0;
-        return Default();
-    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return defaulted();
-    case WM_CLOSE: OnClose(); return defaulted();
-    case WM_DESTROY: OnDestroy(); return defaulted();
-    case WM_NCDESTROY: OnNcDestroy(); return defaulted();
-    default: break;
+        case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
+        case WM_PAINT: OnPaint(); return defaulted();
+        case WM_ERASEBKGND: {
+            CDC dc(reinterpret_cast<HDC>(wParam));
+            return OnEraseBkgnd(&dc);
+        }
+        case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return defaulted();
+        case WM_MOVE:
+            OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            return defaulted();
+        case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_MOUSEHOVER: OnMouseHover(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_MOUSELEAVE: OnMouseLeave(); return defaulted();
+        case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_RBUTTONDOWN: OnRButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_RBUTTONUP: OnRButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return defaulted();
+        case WM_MOUSEWHEEL:
+            return OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), CPoint(lParam));
+        case WM_SETCURSOR:
+            return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return defaulted();
+        case WM_MOUSEACTIVATE:
+            return OnMouseActivate(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
+            return defaulted();
+        case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return defaulted();
+        case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return defaulted();
+        case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return defaulted();
+        case WM_CHAR: OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return defaulted();
+        case WM_TIMER: OnTimer(wParam); return defaulted();
+        case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return defaulted();
+        case WM_COMMAND:
+            if (OnCommand(wParam, lParam)) return 0;
+            return Default();
+        case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return defaulted();
+        case WM_CLOSE: OnClose(); return defaulted();
+        case WM_DESTROY: OnDestroy(); return defaulted();
+        case WM_NCDESTROY: OnNcDestroy(); return defaulted();
+        default: break;
     }
     if (IsCtlColor(message)) {
         CDC dc(reinterpret_cast<HDC>(wParam));
@@ -322,13 +325,9 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnNcDestroy() { Default(); }
 
-void CWnd::ClientToScreen(LPRECT r) const {
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ClientToScreen(LPRECT r) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2); }
 
-void CWnd::ScreenToClient(LPRECT r) const {
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ScreenToClient(LPRECT r) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2); }
 
 void CWnd::SetWindowText(const wchar_t* text) {
     if (GetWindowText() == CString(text)) return;
@@ -354,7 +353,9 @@ BOOL ModifyLong(HWND window, int index, DWORD remove, DWORD add, UINT flags) {
 }
 }  // namespace
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags); }
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+    return ModifyLong(m_hWnd, GWL_STYLE, remove, add, flags);
+}
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
     return ModifyLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
@@ -362,8 +363,8 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     bool child = (GetStyle() & WS_CHILD) != 0;
-    HWND owner = alternateOwner ? alternateOwner->m_hWnd
-                                : (child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
+    HWND owner =
+        alternateOwner ? alternateOwner->m_hWnd : (child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
     CRect self;
     GetWindowRect(&self);
     CRect area;

@@ -19,50 +19,46 @@ struct ColumnSums {
 // Adds one row of a block of columns to what the statistic needs. Each column keeps its own chain, in
 // row order.
 [[gnu::always_inline]] inline void AccumulateRowBody(int statistic, int32_t columns, const float* __restrict tr,
-                                                     const uint8_t* __restrict mr, const ColumnSums& a)
-{
+                                                     const uint8_t* __restrict mr, const ColumnSums& a) {
     switch (statistic) {
-    case 0:
-        for (int32_t c = 0; c < columns; ++c) a.min[c] = mr[c] != 0 && tr[c] < a.min[c] ? tr[c] : a.min[c];
-        break;
-    case 1:
-        for (int32_t c = 0; c < columns; ++c) a.max[c] = mr[c] != 0 && tr[c] > a.max[c] ? tr[c] : a.max[c];
-        break;
-    case 2:
-    case 3:
-        // Uncounted pixels add +0.0, which leaves every sum as it was. The choice is made on the float,
-        // so that the loop has no conditional conversion and vectorises.
-        for (int32_t c = 0; c < columns; ++c) {
-            const float value = tr[c];
-            const int32_t in = mr[c] != 0 ? 1 : 0;
-            a.sum[c] += static_cast<double>(in != 0 ? value : 0.0f);
-            a.count[c] += in;
-        }
-        break;
-    case 4:
-        for (int32_t c = 0; c < columns; ++c) {
-            const float value = tr[c];
-            const int32_t in = mr[c] != 0 ? 1 : 0;
-            const float v = in != 0 ? value : 0.0f;
-            a.sum[c] += static_cast<double>(v);
-            a.squares[c] += static_cast<double>(v * v);
-            a.count[c] += in;
-        }
-        break;
-    default:
-        break;
+        case 0:
+            for (int32_t c = 0; c < columns; ++c) a.min[c] = mr[c] != 0 && tr[c] < a.min[c] ? tr[c] : a.min[c];
+            break;
+        case 1:
+            for (int32_t c = 0; c < columns; ++c) a.max[c] = mr[c] != 0 && tr[c] > a.max[c] ? tr[c] : a.max[c];
+            break;
+        case 2:
+        case 3:
+            // Uncounted pixels add +0.0, which leaves every sum as it was. The choice is made on the float,
+            // so that the loop has no conditional conversion and vectorises.
+            for (int32_t c = 0; c < columns; ++c) {
+                const float value = tr[c];
+                const int32_t in = mr[c] != 0 ? 1 : 0;
+                a.sum[c] += static_cast<double>(in != 0 ? value : 0.0f);
+                a.count[c] += in;
+            }
+            break;
+        case 4:
+            for (int32_t c = 0; c < columns; ++c) {
+                const float value = tr[c];
+                const int32_t in = mr[c] != 0 ? 1 : 0;
+                const float v = in != 0 ? value : 0.0f;
+                a.sum[c] += static_cast<double>(v);
+                a.squares[c] += static_cast<double>(v * v);
+                a.count[c] += in;
+            }
+            break;
+        default: break;
     }
 }
 
-inline void AccumulateRow(int statistic, int32_t columns, const float* tr, const uint8_t* mr, const ColumnSums& a)
-{
+inline void AccumulateRow(int statistic, int32_t columns, const float* tr, const uint8_t* mr, const ColumnSums& a) {
     AccumulateRowBody(statistic, columns, tr, mr, a);
 }
 
 // The sums eight columns at a time, each column's chain unchanged; min and max vectorise as written.
 __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int32_t columns, const float* tr,
-                                                              const uint8_t* mr, const ColumnSums& a)
-{
+                                                              const uint8_t* mr, const ColumnSums& a) {
     if (statistic < 2 || statistic > 4) {
         AccumulateRowBody(statistic, columns, tr, mr, a);
         return;
@@ -100,4 +96,4 @@ __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -5,8 +5,7 @@
 
 namespace pixcore {
 
-inline bool HasAvx2()
-{
+inline bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
@@ -14,4 +13,4 @@ inline bool HasAvx2()
     return has;
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -13,13 +13,11 @@ namespace {
 LGHANDLE g_log = 0;
 constexpr size_t kTextChars = 4096;
 
-void Write(int level, const wchar_t* text)
-{
+void Write(int level, const wchar_t* text) {
     if (g_log != 0) LGAPI_DebugOutputMessage(g_log, level, text);
 }
 
-void WriteFormatted(int level, const wchar_t* format, ...)
-{
+void WriteFormatted(int level, const wchar_t* format, ...) {
     if (g_log == 0) return;
     wchar_t text[kTextChars];
     va_list args;
@@ -29,39 +27,33 @@ void WriteFormatted(int level, const wchar_t* format, ...)
     if (n >= 0) Write(level, text);
 }
 
-} // namespace
+}  // namespace
 
-void OpenLog()
-{
+void OpenLog() {
     g_log = LGAPI_CreateObject(L"pixcore_sdk", 1, 0, L"pixcore_sdk");
     if (g_log == 0) DebuggerLine(L"[PXO] Error Create Debug Object.\r\n");
 }
 
-void CloseLog()
-{
+void CloseLog() {
     if (g_log != 0) LGAPI_DeleteObject(g_log);
     g_log = 0;
 }
 
 void LogModuleLine(const wchar_t* text) { Write(1, text); }
 
-void LogMessage(const wchar_t* message, const wchar_t* context, int number)
-{
+void LogMessage(const wchar_t* message, const wchar_t* context, int number) {
     WriteFormatted(3, L"MSG: %ls %ls %d", message, context, number);
 }
 
-void LogError(const wchar_t* message, const wchar_t* context, int number)
-{
+void LogError(const wchar_t* message, const wchar_t* context, int number) {
     WriteFormatted(3, L"Error: %ls %ls %d", message, context, number);
 }
 
-void LogErrorValue(const wchar_t* message, int value, const wchar_t* context, int number)
-{
+void LogErrorValue(const wchar_t* message, int value, const wchar_t* context, int number) {
     WriteFormatted(3, L"Error: %ls %d %ls %d", message, value, context, number);
 }
 
-void LogCopyFailure(const wchar_t* typeName, const wchar_t* method, int number)
-{
+void LogCopyFailure(const wchar_t* typeName, const wchar_t* method, int number) {
     if (g_log == 0) return;
     const DWORD error = GetLastError();
     wchar_t systemText[256] = {};
@@ -71,8 +63,7 @@ void LogCopyFailure(const wchar_t* typeName, const wchar_t* method, int number)
     LogError(systemText, context, number);
 }
 
-void DebuggerLine(const wchar_t* format, ...)
-{
+void DebuggerLine(const wchar_t* format, ...) {
     wchar_t text[kTextChars];
     va_list args;
     va_start(args, format);
@@ -81,4 +72,4 @@ void DebuggerLine(const wchar_t* format, ...)
     if (n >= 0) OutputDebugStringW(text);
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -24,4 +24,4 @@ void LogCopyFailure(const wchar_t* typeName, const wchar_t* method, int number);
 // printf-style line to the debugger.
 void DebuggerLine(const wchar_t* format, ...);
 
-} // namespace pixcore
+}  // namespace pixcore

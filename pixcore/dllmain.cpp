@@ -11,8 +11,7 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-void EnableVolumePrivilege()
-{
+void EnableVolumePrivilege() {
     halvex::HandleOwner token;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.receive())) {
         DebuggerLine(L"[PXO] Failed To GetCurrentProcess. (%08X)\r\n", static_cast<unsigned>(GetLastError()));
@@ -35,30 +34,28 @@ void EnableVolumePrivilege()
     DebuggerLine(L"[PXO] Sucess Token Privileges.\r\n");
 }
 
-} // namespace
+}  // namespace
 
 void* ModuleHandle() { return g_module; }
 
-} // namespace pixcore
+}  // namespace pixcore
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
-{
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     using namespace pixcore;
     switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        g_module = instance;
-        OpenLog();
-        LogModuleLine(L"Process Attach");
-        InitialiseRegistry();
-        EnableVolumePrivilege();
-        break;
-    case DLL_PROCESS_DETACH:
-        LogModuleLine(L"Process Detach");
-        ShutdownRegistry(reserved != nullptr);
-        CloseLog();
-        break;
-    default:
-        break;
+        case DLL_PROCESS_ATTACH:
+            g_module = instance;
+            OpenLog();
+            LogModuleLine(L"Process Attach");
+            InitialiseRegistry();
+            EnableVolumePrivilege();
+            break;
+        case DLL_PROCESS_DETACH:
+            LogModuleLine(L"Process Detach");
+            ShutdownRegistry(reserved != nullptr);
+            CloseLog();
+            break;
+        default: break;
     }
     return TRUE;
 }

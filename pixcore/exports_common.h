@@ -17,8 +17,7 @@ namespace pixcore {
 class ObjectCall {
 public:
     // Handle 0 gives INVALID_PARAM, an unknown handle ISP_OBJECT_NOT_FOUND.
-    explicit ObjectCall(uint64_t handle)
-    {
+    explicit ObjectCall(uint64_t handle) {
         if (handle == 0) {
             status_ = INVALID_PARAM;
             return;
@@ -31,8 +30,7 @@ public:
         AcquireSRWLockExclusive(&object_->callLock);
         status_ = SUCCESS;
     }
-    ~ObjectCall()
-    {
+    ~ObjectCall() {
         if (object_) ReleaseSRWLockExclusive(&object_->callLock);
     }
     ObjectCall(const ObjectCall&) = delete;
@@ -49,4 +47,4 @@ private:
 inline bool RoiIndexValid(int index) { return index >= 0 && index < kRoiCount; }
 inline bool IsothermIndexValid(int index) { return index >= 0 && index < kIsothermCount; }
 
-} // namespace pixcore
+}  // namespace pixcore

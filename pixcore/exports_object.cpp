@@ -15,26 +15,23 @@ using namespace pixcore;
 
 namespace {
 
-bool SizeAccepted(int32_t width, int32_t height)
-{
+bool SizeAccepted(int32_t width, int32_t height) {
     if (width < 0 || height < 0) return false;
     // Every buffer's element and byte count must stay within i32.
     return width <= kMaxSide && height <= kMaxSide && static_cast<int64_t>(width) * height <= kMaxPixels;
 }
 
 // The half-made object, if any, is destroyed before the failure is logged.
-PXCORE_HANDLE CreateFailed(std::unique_ptr<ISPVAR> object = nullptr)
-{
+PXCORE_HANDLE CreateFailed(std::unique_ptr<ISPVAR> object = nullptr) {
     object.reset();
     LogMessage(L"Create Object Fail", L"PXCORE_CreateObject", 141);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_configuration__* config, void* owner,
-                                             __thermal_camera_isp_sdk_error_code__* code)
-{
+                                             __thermal_camera_isp_sdk_error_code__* code) {
     LogMessage(L"Create Object Start", L"PXCORE_CreateObject", 82);
     int32_t version[4];
     halvex::ReadModuleVersion(static_cast<HMODULE>(ModuleHandle()), version);
@@ -78,8 +75,7 @@ extern "C" PXCORE_HANDLE PXCORE_CreateObject(const __thermal_camera_isp_initial_
     return handle;
 }
 
-extern "C" PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle)
-{
+extern "C" PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle) {
     LogMessage(L"Delete Object Start", L"ISP_DeleteObject", 1192);
     if (!DestroyObject(handle)) {
         LogError(L"Fail to DeleteObject", L"ISP_DeleteObject", 1214);
@@ -89,8 +85,7 @@ extern "C" PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle)
     return SUCCESS;
 }
 
-extern "C" PXCORE_RESULT PXCORE_GetVersion(int32_t version[4])
-{
+extern "C" PXCORE_RESULT PXCORE_GetVersion(int32_t version[4]) {
     if (!version) return INVALID_PARAM;
     halvex::ReadModuleVersion(static_cast<HMODULE>(ModuleHandle()), version);
     return SUCCESS;

@@ -14,8 +14,7 @@ namespace {
 // operations S(x-1, y) + S(x, y-1) - S(x-1, y-1) + T(x, y). `above` is the row before the first,
 // rows[r] receives table row y0 + r and src[r] is temperature row y0 + r.
 template <int R>
-void SatRows(const double* above, double* const* rows, const float* const* src, int32_t w)
-{
+void SatRows(const double* above, double* const* rows, const float* const* src, int32_t w) {
     double prev[R];
     double column = above[0];
     for (int r = 0; r < R; ++r) {
@@ -48,9 +47,7 @@ class SatRing {
 public:
     static constexpr int32_t kBand = 8;
 
-    SatRing(double* buffer, const float* t, int32_t w, int32_t h, int32_t k)
-        : buffer_(buffer), t_(t), w_(w), h_(h)
-    {
+    SatRing(double* buffer, const float* t, int32_t w, int32_t h, int32_t k) : buffer_(buffer), t_(t), w_(w), h_(h) {
         // Rows y - k - 1 .. y + k + kBand - 1 may be needed at once.
         const int64_t span = 2 * static_cast<int64_t>(k) + kBand + 1;
         ring_ = span < h ? static_cast<int32_t>(span) : h;
@@ -59,8 +56,7 @@ public:
     const double* Row(int32_t y) const { return buffer_ + static_cast<int64_t>(y % ring_) * w_; }
 
     // Builds rows up to `last` (inclusive), a band at a time.
-    void BuildTo(int32_t last)
-    {
+    void BuildTo(int32_t last) {
         if (built_ == 0) {
             double* first = Slot(0);
             double run = 0.0;
@@ -86,8 +82,7 @@ private:
     double* Slot(int32_t y) { return buffer_ + static_cast<int64_t>(y % ring_) * w_; }
 
     template <int R>
-    void Build()
-    {
+    void Build() {
         double* rows[R];
         const float* src[R];
         for (int r = 0; r < R; ++r) {
@@ -110,9 +105,8 @@ private:
 // row terms are absent.
 template <bool HasUpper>
 [[gnu::always_inline]] inline void BlurRowBody(float* out, const float* wr, const double* s2, const double* s1,
-                                               int32_t w, int32_t k)
-{
-    const int32_t leftEnd = k + 1 < w ? k + 1 : w;         // x < leftEnd: x1 < 0
+                                               int32_t w, int32_t k) {
+    const int32_t leftEnd = k + 1 < w ? k + 1 : w;                 // x < leftEnd: x1 < 0
     const int32_t rightStart = w - k > leftEnd ? w - k : leftEnd;  // x >= rightStart: x + k > W - 1
     for (int32_t x = 0; x < leftEnd; ++x) {
         const int32_t x2 = x + k < w - 1 ? x + k : w - 1;
@@ -134,43 +128,37 @@ template <bool HasUpper>
 }
 
 template <bool HasUpper>
-void BlurRow(float* out, const float* wr, const double* s2, const double* s1, int32_t w, int32_t k)
-{
+void BlurRow(float* out, const float* wr, const double* s2, const double* s1, int32_t w, int32_t k) {
     BlurRowBody<HasUpper>(out, wr, s2, s1, w, k);
 }
 
 // The same row four doubles at a time.
 template <bool HasUpper>
 __attribute__((target("avx2"))) void BlurRowAvx2(float* out, const float* wr, const double* s2, const double* s1,
-                                                 int32_t w, int32_t k)
-{
+                                                 int32_t w, int32_t k) {
     BlurRowBody<HasUpper>(out, wr, s2, s1, w, k);
 }
 
 // One inner row of the sharpening: (8c - up - left - right - down) x 0.25 from the unsharpened rows.
 [[gnu::always_inline]] inline void SharpenRowBody(float* out, const float* up, const float* mid, const float* down,
-                                                  int32_t w)
-{
+                                                  int32_t w) {
     for (int32_t x = 1; x < w - 1; ++x) {
         out[x] = (8.0f * mid[x] - up[x] - mid[x - 1] - mid[x + 1] - down[x]) * 0.25f;
     }
 }
 
-void SharpenRow(float* out, const float* up, const float* mid, const float* down, int32_t w)
-{
+void SharpenRow(float* out, const float* up, const float* mid, const float* down, int32_t w) {
     SharpenRowBody(out, up, mid, down, w);
 }
 
-__attribute__((target("avx2"))) void SharpenRowAvx2(float* out, const float* up, const float* mid,
-                                                    const float* down, int32_t w)
-{
+__attribute__((target("avx2"))) void SharpenRowAvx2(float* out, const float* up, const float* mid, const float* down,
+                                                    int32_t w) {
     SharpenRowBody(out, up, mid, down, w);
 }
 
-} // namespace
+}  // namespace
 
-void ISPVAR::MirrorFlip(uint16_t* raw, int mirror, int flip)
-{
+void ISPVAR::MirrorFlip(uint16_t* raw, int mirror, int flip) {
     const bool doMirror = mirror == 1 && (flip == 0 || flip == 1);
     const bool doFlip = flip == 1 && (mirror == 0 || mirror == 1);
     if (!doMirror && !doFlip) return;
@@ -188,8 +176,7 @@ void ISPVAR::MirrorFlip(uint16_t* raw, int mirror, int flip)
     scratchU16.GetData(raw);
 }
 
-void ISPVAR::BoxBlur(float* t, int radius)
-{
+void ISPVAR::BoxBlur(float* t, int radius) {
     if (radius < 1) return;
     const int32_t w = width, h = height;
     if (w <= 0 || h <= 0) return;
@@ -240,8 +227,7 @@ void ISPVAR::BoxBlur(float* t, int radius)
     }
 }
 
-void ISPVAR::SharpeningFilter(float* t)
-{
+void ISPVAR::SharpeningFilter(float* t) {
     const int32_t w = width, h = height;
     if (w < 3 || h < 3) return;
     // Every output reads the unsharpened image. Rows are replaced top to bottom, so only the original
@@ -263,4 +249,4 @@ void ISPVAR::SharpeningFilter(float* t)
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -12,8 +12,7 @@
 namespace pixcore {
 
 // out[i] = TruncToByte((in[i] - offset) * scale)
-inline void ScaleToBytes(const float* in, uint8_t* out, int64_t n, float offset, float scale)
-{
+inline void ScaleToBytes(const float* in, uint8_t* out, int64_t n, float offset, float scale) {
     const __m128 vOffset = _mm_set1_ps(offset);
     const __m128 vScale = _mm_set1_ps(scale);
     const __m128 zero = _mm_setzero_ps();
@@ -36,8 +35,7 @@ inline void ScaleToBytes(const float* in, uint8_t* out, int64_t n, float offset,
 
 // ScaleToBytes 32 values at a time: the same operations on each value.
 __attribute__((target("avx2"))) inline void ScaleToBytesAvx2(const float* in, uint8_t* out, int64_t n, float offset,
-                                                            float scale)
-{
+                                                             float scale) {
     const __m256 vOffset = _mm256_set1_ps(offset);
     const __m256 vScale = _mm256_set1_ps(scale);
     const __m256 zero = _mm256_setzero_ps();
@@ -61,8 +59,7 @@ __attribute__((target("avx2"))) inline void ScaleToBytesAvx2(const float* in, ui
 }
 
 // The widest of the two forms the processor runs.
-inline void ScaleToBytesFast(const float* in, uint8_t* out, int64_t n, float offset, float scale)
-{
+inline void ScaleToBytesFast(const float* in, uint8_t* out, int64_t n, float offset, float scale) {
     if (HasAvx2()) {
         ScaleToBytesAvx2(in, out, n, offset, scale);
     } else {
@@ -70,4 +67,4 @@ inline void ScaleToBytesFast(const float* in, uint8_t* out, int64_t n, float off
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -21,8 +21,7 @@ struct EqualisationHistogram {
 // Mask pixels lie inside the ROI's bounds, so only that box is walked: a chunk's slots in a
 // vectorisable pass, then the counting.
 EqualisationHistogram CountEqualisation(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width,
-                                        float low, float high, float scale)
-{
+                                        float low, float high, float scale) {
     EqualisationHistogram h;
     if (b.left > b.right || b.top > b.bottom) return h;
     constexpr int32_t kChunk = 512;
@@ -41,8 +40,7 @@ EqualisationHistogram CountEqualisation(const float* t, const uint8_t* mask, con
 
 // Bins above the plateau are cut to it; what was cut and the pixels outside the span are shared out
 // evenly over every bin.
-void ClipToPlateau(EqualisationHistogram& h, int64_t plateau)
-{
+void ClipToPlateau(EqualisationHistogram& h, int64_t plateau) {
     int64_t excess = 0;
     for (int64_t& count : h.bins) {
         if (count > plateau) {
@@ -60,8 +58,7 @@ struct EqualisationTable {
     int32_t level[256];
 };
 
-EqualisationTable TableFromCumulative(const int64_t cumulative[256])
-{
+EqualisationTable TableFromCumulative(const int64_t cumulative[256]) {
     EqualisationTable table;
     const float eq = 256.0f / static_cast<float>(cumulative[255] - cumulative[0]);
     for (int i = 0; i < 256; ++i) {
@@ -74,8 +71,7 @@ EqualisationTable TableFromCumulative(const int64_t cumulative[256])
 
 // grey = table[bin of t]: the bins of a block of pixels first (the same truncation as the grey
 // conversion), then the lookup, eight pixels per word.
-void ApplyTable(const float* t, uint8_t* grey, int64_t n, float low, float scale, const uint8_t table[256])
-{
+void ApplyTable(const float* t, uint8_t* grey, int64_t n, float low, float scale, const uint8_t table[256]) {
     constexpr int64_t kBlock = 1024;
     uint8_t bin[kBlock];
     for (int64_t i = 0; i < n; i += kBlock) {
@@ -94,16 +90,14 @@ void ApplyTable(const float* t, uint8_t* grey, int64_t n, float low, float scale
 }
 
 // The level table of a linear mapping: level j is the temperature of grey value j.
-void LinearLevels(float* levels, float low, float scale)
-{
+void LinearLevels(float* levels, float low, float scale) {
     const float step = 1.0f / scale;
     for (int j = 0; j < kLevelCount; ++j) levels[j] = static_cast<float>(j) * step + low;
 }
 
 // The level table of an equalised image: each level the lowest temperature of the bins mapped to it,
 // the levels no bin maps to interpolated between their neighbours.
-void EqualisedLevels(float* levels, const int32_t levelOf[256], float low, float high, float scale)
-{
+void EqualisedLevels(float* levels, const int32_t levelOf[256], float low, float high, float scale) {
     bool used[kLevelCount] = {};
     for (int j = 0; j < kLevelCount; ++j) levels[j] = high;
     levels[0] = low;
@@ -136,8 +130,7 @@ void EqualisedLevels(float* levels, const int32_t levelOf[256], float low, float
 // inner loops vectorise. Skipped entries add +0, which leaves every sum as it was.
 constexpr int32_t kDetailBlock = 512;
 
-void RowNeighbourMeans(const float* t, float* horizontal, int32_t w, int32_t h, float thr)
-{
+void RowNeighbourMeans(const float* t, float* horizontal, int32_t w, int32_t h, float thr) {
     float sum[kDetailBlock];
     int32_t count[kDetailBlock];
     for (int32_t y = 0; y < h; ++y) {
@@ -172,9 +165,8 @@ void RowNeighbourMeans(const float* t, float* horizontal, int32_t w, int32_t h, 
 
 // Pass 2: each pixel's mean difference between the row means within three rows of it and its own value,
 // over the differences within thr; the grey value less gain times that mean, kept within 0..255.
-void EnhanceDetail(const float* t, const float* horizontal, const uint8_t* grey, uint8_t* out, int32_t w,
-                   int32_t h, float thr, float gain)
-{
+void EnhanceDetail(const float* t, const float* horizontal, const uint8_t* grey, uint8_t* out, int32_t w, int32_t h,
+                   float thr, float gain) {
     float sum[kDetailBlock];
     int32_t count[kDetailBlock];
     for (int32_t y = 0; y < h; ++y) {
@@ -212,28 +204,21 @@ void EnhanceDetail(const float* t, const float* horizontal, const uint8_t* grey,
     }
 }
 
-} // namespace
+}  // namespace
 
-int32_t ISPVAR::GetGreyImage(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc)
-{
+int32_t ISPVAR::GetGreyImage(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) {
     switch (agc.mode) {
-    case 0:
-        AgcLinear(grey, levels, t, agc);
-        return SUCCESS;
-    case 1:
-        AgcEqualise(grey, levels, t, agc);
-        return SUCCESS;
-    case 2:
-        AgcEqualise(grey, levels, t, agc);
-        AgcDetail(grey, t, agc);
-        return SUCCESS;
-    default:
-        return NONE;
+        case 0: AgcLinear(grey, levels, t, agc); return SUCCESS;
+        case 1: AgcEqualise(grey, levels, t, agc); return SUCCESS;
+        case 2:
+            AgcEqualise(grey, levels, t, agc);
+            AgcDetail(grey, t, agc);
+            return SUCCESS;
+        default: return NONE;
     }
 }
 
-void ISPVAR::AgcLinear(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const
-{
+void ISPVAR::AgcLinear(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const {
     const float low = agc.low;
     const float scale = 256.0f / std::fabs(agc.high - agc.low);
     const int64_t n = PixelCount();
@@ -246,8 +231,7 @@ void ISPVAR::AgcLinear(uint8_t* grey, float* levels, const float* t, const AgcRe
     LinearLevels(levels, low, scale);
 }
 
-void ISPVAR::AgcEqualise(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const
-{
+void ISPVAR::AgcEqualise(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc) const {
     const float low = agc.low;
     const float high = agc.high;
     const float scale = 256.0f / (high - low);
@@ -278,8 +262,7 @@ void ISPVAR::AgcEqualise(uint8_t* grey, float* levels, const float* t, const Agc
     EqualisedLevels(levels, table.level, low, high, scale);
 }
 
-void ISPVAR::AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc)
-{
+void ISPVAR::AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc) {
     const float thr = (agc.high - agc.low) * 0.15f;
     RowNeighbourMeans(t, scratchF32.Data(), width, height, thr);
     EnhanceDetail(t, scratchF32.Data(), grey, scratchU8.Data(), width, height, thr, agc.detailGain);
@@ -287,4 +270,4 @@ void ISPVAR::AgcDetail(uint8_t* grey, const float* t, const AgcRecord& agc)
     if (n > 0) std::memcpy(grey, scratchU8.Data(), static_cast<size_t>(n));
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -15,8 +15,7 @@ namespace pixcore {
 // runs of at most Chunk pixels: f(index of the run's first pixel, its length). The kernels below then
 // work on a run held in the cache and in a small array on the stack.
 template <int32_t Chunk, class F>
-void ForEachChunk(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, F&& f)
-{
+void ForEachChunk(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, F&& f) {
     for (int32_t y = top; y <= bottom; ++y) {
         const int64_t row = static_cast<int64_t>(y) * width;
         for (int32_t x0 = left; x0 <= right; x0 += Chunk) {
@@ -28,8 +27,7 @@ void ForEachChunk(int32_t left, int32_t top, int32_t right, int32_t bottom, int3
 
 // Histogram bin of each value: (T - min) / (max - min) x binCount truncated, lowered to binCount - 1 and
 // raised to 0; NaN and infinities (max == min, the empty-ROI sentinels) go to bin 0, as x86 has it.
-inline void BinIndexes(const float* t, int32_t* bin, int32_t n, float lo, float span, float binsF, int32_t bins)
-{
+inline void BinIndexes(const float* t, int32_t* bin, int32_t n, float lo, float span, float binsF, int32_t bins) {
     const float last = static_cast<float>(bins - 1);
     int32_t x = 0;
     // float(bins - 1) is exact below 2^24, so the truncated value never passes bins - 1 there.
@@ -55,8 +53,7 @@ inline void BinIndexes(const float* t, int32_t* bin, int32_t n, float lo, float 
 
 // BinIndexes eight at a time: the same operations in the same order.
 __attribute__((target("avx2"))) inline void BinIndexesAvx2(const float* t, int32_t* bin, int32_t n, float lo,
-                                                           float span, float binsF, int32_t bins)
-{
+                                                           float span, float binsF, int32_t bins) {
     int32_t x = 0;
     if (bins <= (1 << 24)) {
         const __m256 vLo = _mm256_set1_ps(lo), vSpan = _mm256_set1_ps(span), vBins = _mm256_set1_ps(binsF);
@@ -64,8 +61,7 @@ __attribute__((target("avx2"))) inline void BinIndexesAvx2(const float* t, int32
         const __m256 vMax = _mm256_set1_ps(FLT_MAX);
         const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         for (; x + 8 <= n; x += 8) {
-            const __m256 v =
-                _mm256_mul_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_loadu_ps(t + x), vLo), vSpan), vBins);
+            const __m256 v = _mm256_mul_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_loadu_ps(t + x), vLo), vSpan), vBins);
             const __m256 finite = _mm256_and_ps(v, _mm256_cmp_ps(_mm256_and_ps(v, absMask), vMax, _CMP_LE_OQ));
             const __m256 c = _mm256_and_ps(_mm256_min_ps(finite, vLast), _mm256_cmp_ps(finite, zero, _CMP_GE_OQ));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(bin + x), _mm256_cvttps_epi32(c));
@@ -77,8 +73,7 @@ __attribute__((target("avx2"))) inline void BinIndexesAvx2(const float* t, int32
 // The equalisation slot of each value: below the span 256, above it 257, else its bin, (T - low) x
 // scale truncated and kept within 0..255 with NaN in bin 0 (written without branches, so that the loop
 // vectorises).
-inline void EqualisationSlots(const float* t, int32_t* slot, int32_t n, float low, float high, float scale)
-{
+inline void EqualisationSlots(const float* t, int32_t* slot, int32_t n, float low, float high, float scale) {
     for (int32_t x = 0; x < n; ++x) {
         const float v = t[x];
         float f = (v - low) * scale;
@@ -94,16 +89,14 @@ inline void EqualisationSlots(const float* t, int32_t* slot, int32_t n, float lo
 template <int32_t Capacity>
 class SplitHistogram {
 public:
-    explicit SplitHistogram(int32_t slots)
-    {
+    explicit SplitHistogram(int32_t slots) {
         for (auto& table : tables_) std::memset(table, 0, static_cast<size_t>(slots) * sizeof(int32_t));
     }
     SplitHistogram(const SplitHistogram&) = delete;
     SplitHistogram& operator=(const SplitHistogram&) = delete;
 
     // Counts slot[x] for each pixel whose mask byte is not 0.
-    void AddMasked(const int32_t* slot, const uint8_t* mask, int32_t n)
-    {
+    void AddMasked(const int32_t* slot, const uint8_t* mask, int32_t n) {
         int32_t x = 0;
         for (; x + 8 <= n; x += 8) {
             for (int k = 0; k < 8; ++k) tables_[k][slot[x + k]] += mask[x + k] != 0 ? 1 : 0;
@@ -111,8 +104,7 @@ public:
         for (; x < n; ++x) tables_[x & 7][slot[x]] += mask[x] != 0 ? 1 : 0;
     }
 
-    int64_t Count(int32_t slot) const
-    {
+    int64_t Count(int32_t slot) const {
         int64_t sum = 0;
         for (const auto& table : tables_) sum += table[slot];
         return sum;
@@ -122,4 +114,4 @@ private:
     int32_t tables_[8][Capacity];
 };
 
-} // namespace pixcore
+}  // namespace pixcore

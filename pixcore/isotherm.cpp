@@ -12,8 +12,7 @@ struct Bgr {
     uint8_t b, g, r;
 };
 
-Bgr FromColor(uint32_t color)
-{
+Bgr FromColor(uint32_t color) {
     return Bgr{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color)};
 }
 
@@ -22,9 +21,13 @@ class BandPainter {
 public:
     BandPainter() = default;
     BandPainter(const IsothermBand& band, float lo, float hi, const uint8_t* palette)
-        : fixed_(FromColor(band.color)), palette_(palette), lo_(lo), hi_(hi), alpha_(band.alpha),
-          blend_(band.alpha < 1.0f), step_((hi - lo) / 255.0f)
-    {
+        : fixed_(FromColor(band.color)),
+          palette_(palette),
+          lo_(lo),
+          hi_(hi),
+          alpha_(band.alpha),
+          blend_(band.alpha < 1.0f),
+          step_((hi - lo) / 255.0f) {
         // Both parts of a blend depend on one byte each: tabulated once per band instead of per pixel.
         if (blend_) {
             for (int i = 0; i < 256; ++i) {
@@ -36,14 +39,12 @@ public:
 
     // A fixed colour without blending paints one constant pixel value.
     bool Constant() const { return palette_ == nullptr && !blend_; }
-    uint32_t ConstantPixel() const
-    {
+    uint32_t ConstantPixel() const {
         return static_cast<uint32_t>(fixed_.b) | static_cast<uint32_t>(fixed_.g) << 8 |
                static_cast<uint32_t>(fixed_.r) << 16 | 0xFF000000u;
     }
 
-    void Paint(uint8_t* out, const uint8_t* source, float t) const
-    {
+    void Paint(uint8_t* out, const uint8_t* source, float t) const {
         Bgr c = fixed_;
         if (palette_) {
             float v = t;
@@ -66,8 +67,7 @@ public:
     }
 
 private:
-    uint8_t Blend(uint8_t colour, uint8_t source) const
-    {
+    uint8_t Blend(uint8_t colour, uint8_t source) const {
         const int64_t v = static_cast<int64_t>(colourPart_[colour]) + sourcePart_[source];
         return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
@@ -82,14 +82,12 @@ private:
 };
 
 // Palette of a band, or null for its fixed colour. An index outside 0..12 uses the fixed colour.
-const uint8_t* BandPalette(const IsothermBand& band, const ISPVAR& engine)
-{
+const uint8_t* BandPalette(const IsothermBand& band, const ISPVAR& engine) {
     if (band.usePalette == 0 || band.paletteIndex >= static_cast<uint32_t>(kBuiltInPalettes)) return nullptr;
     return engine.BuiltInPalette(static_cast<int>(band.paletteIndex), false);
 }
 
-IsothermBand BandOf(const IsothermV2& iso)
-{
+IsothermBand BandOf(const IsothermV2& iso) {
     IsothermBand band;
     static_assert(sizeof(IsothermBand) <= sizeof(IsothermV2));
     std::memcpy(&band, &iso, sizeof(band));
@@ -104,8 +102,7 @@ struct GlobalBand {
 
 // One global band over a run of n pixels.
 [[gnu::always_inline]] inline void PaintGlobalBody(const GlobalBand& g, uint8_t* out, const uint8_t* source,
-                                                   const uint8_t* grey, const float* t, int64_t n)
-{
+                                                   const uint8_t* grey, const float* t, int64_t n) {
     const IsothermBand& band = g.band;
     const BandPainter& painter = g.painter;
     uint32_t* px = reinterpret_cast<uint32_t*>(out);
@@ -134,14 +131,12 @@ struct GlobalBand {
 }
 
 void PaintGlobal(const GlobalBand& g, uint8_t* out, const uint8_t* source, const uint8_t* grey, const float* t,
-                 int64_t n)
-{
+                 int64_t n) {
     PaintGlobalBody(g, out, source, grey, t, n);
 }
 
 __attribute__((target("avx2"))) void PaintGlobalAvx2(const GlobalBand& g, uint8_t* out, const uint8_t* source,
-                                                     const uint8_t* grey, const float* t, int64_t n)
-{
+                                                     const uint8_t* grey, const float* t, int64_t n) {
     PaintGlobalBody(g, out, source, grey, t, n);
 }
 
@@ -149,8 +144,7 @@ __attribute__((target("avx2"))) void PaintGlobalAvx2(const GlobalBand& g, uint8_
 // band takes its palette scale from the level table at its two levels, a temperature band from its
 // range within the table's ends. Returns their number.
 int PrepareGlobalBands(const IsothermV2 (&isotherms)[kIsothermCount], const float* levels, const ISPVAR& engine,
-                       GlobalBand (&bands)[kIsothermCount])
-{
+                       GlobalBand (&bands)[kIsothermCount]) {
     int count = 0;
     for (const IsothermV2& iso : isotherms) {
         if (iso.enabled == 0) continue;
@@ -172,8 +166,7 @@ int PrepareGlobalBands(const IsothermV2 (&isotherms)[kIsothermCount], const floa
 // band still reads only the source image and the block's pixels take the bands in index order, so the
 // result is that of whole-image passes one after the other.
 void PaintGlobalBands(const GlobalBand* bands, int count, uint8_t* out, const uint8_t* source, const uint8_t* grey,
-                      const float* t, int64_t n)
-{
+                      const float* t, int64_t n) {
     const bool wide = HasAvx2();
     constexpr int64_t kBlock = 4096;
     for (int64_t start = 0; start < n; start += kBlock) {
@@ -202,8 +195,7 @@ struct RunningExtremes {
     float min = 9999.0f;
     float max = 0.0f;
 
-    void Add(const RoiArea& a, const float* t)
-    {
+    void Add(const RoiArea& a, const float* t) {
         const RoiBounds& b = a.bounds;
         for (int32_t y = b.top; y <= b.bottom; ++y) {
             const int64_t row = static_cast<int64_t>(y) * a.width;
@@ -219,8 +211,7 @@ struct RunningExtremes {
 
 // Paints a ROI's band over the pixels of its mask that lie in the band.
 void PaintRoiBand(const IsothermBand& band, const BandPainter& painter, const RoiArea& a, uint8_t* out,
-                  const uint8_t* source, const uint8_t* grey, const float* t)
-{
+                  const uint8_t* source, const uint8_t* grey, const float* t) {
     const RoiBounds& b = a.bounds;
     const uint8_t gmin = static_cast<uint8_t>(band.levelMin);
     const uint8_t gmax = static_cast<uint8_t>(band.levelMax);
@@ -236,18 +227,17 @@ void PaintRoiBand(const IsothermBand& band, const BandPainter& painter, const Ro
     }
 }
 
-} // namespace
+}  // namespace
 
-void ISPVAR::GetIsoImage(uint8_t* out, const uint8_t* source, const float* t, const uint8_t* grey) const
-{
+void ISPVAR::GetIsoImage(uint8_t* out, const uint8_t* source, const float* t, const uint8_t* grey) const {
     const int64_t n = PixelCount();
     if (n <= 0) return;
     std::memcpy(out, source, static_cast<size_t>(n) * 4);
     for (const IsothermV1& iso : isotherms) {
         if (iso.enabled == 0) continue;
         const Bgr c = FromColor(iso.color);
-        const uint32_t paint = static_cast<uint32_t>(c.b) | static_cast<uint32_t>(c.g) << 8 |
-                               static_cast<uint32_t>(c.r) << 16;
+        const uint32_t paint =
+            static_cast<uint32_t>(c.b) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.r) << 16;
         uint32_t* px = reinterpret_cast<uint32_t*>(out);
         if (iso.byTemperature == 1) {
             const float lo = iso.tempMin, hi = iso.tempMax;
@@ -265,8 +255,7 @@ void ISPVAR::GetIsoImage(uint8_t* out, const uint8_t* source, const float* t, co
 }
 
 void ISPVAR::GetIsoImageV2(uint8_t* out, const uint8_t* source, const uint8_t* grey, const float* levels,
-                           const float* t) const
-{
+                           const float* t) const {
     const int64_t n = PixelCount();
     if (n <= 0) return;
     GlobalBand bands[kIsothermCount];
@@ -297,4 +286,4 @@ void ISPVAR::GetIsoImageV2(uint8_t* out, const uint8_t* source, const uint8_t* g
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

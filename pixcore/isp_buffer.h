@@ -11,13 +11,32 @@
 
 namespace pixcore {
 
-template <class T> struct BufferTypeName;
-template <> struct BufferTypeName<uint8_t> { static constexpr const wchar_t* text = L"unsigned char"; };
-template <> struct BufferTypeName<uint16_t> { static constexpr const wchar_t* text = L"unsigned short"; };
-template <> struct BufferTypeName<uint32_t> { static constexpr const wchar_t* text = L"unsigned int"; };
-template <> struct BufferTypeName<int32_t> { static constexpr const wchar_t* text = L"int"; };
-template <> struct BufferTypeName<float> { static constexpr const wchar_t* text = L"float"; };
-template <> struct BufferTypeName<double> { static constexpr const wchar_t* text = L"double"; };
+template <class T>
+struct BufferTypeName;
+template <>
+struct BufferTypeName<uint8_t> {
+    static constexpr const wchar_t* text = L"unsigned char";
+};
+template <>
+struct BufferTypeName<uint16_t> {
+    static constexpr const wchar_t* text = L"unsigned short";
+};
+template <>
+struct BufferTypeName<uint32_t> {
+    static constexpr const wchar_t* text = L"unsigned int";
+};
+template <>
+struct BufferTypeName<int32_t> {
+    static constexpr const wchar_t* text = L"int";
+};
+template <>
+struct BufferTypeName<float> {
+    static constexpr const wchar_t* text = L"float";
+};
+template <>
+struct BufferTypeName<double> {
+    static constexpr const wchar_t* text = L"double";
+};
 
 template <class T>
 class __image_signal_processing_buffer__ {
@@ -28,8 +47,7 @@ public:
     ~__image_signal_processing_buffer__() { Release(); }
 
     // Callers bound width x height x sizeof(T) below 2^31 before allocating.
-    bool Allocate(int32_t width, int32_t height)
-    {
+    bool Allocate(int32_t width, int32_t height) {
         Release();
         const int64_t count = static_cast<int64_t>(width) * height;
         if (count < 0 || count * static_cast<int64_t>(sizeof(T)) > INT32_MAX) return false;
@@ -44,8 +62,7 @@ public:
         return true;
     }
 
-    void Release()
-    {
+    void Release() {
         std::free(data_);
         data_ = nullptr;
         width_ = height_ = elements_ = bytes_ = 0;
@@ -57,8 +74,7 @@ public:
     int32_t Bytes() const { return bytes_; }
 
     // Copies every element to the caller; SUCCESS, or COPY_FAILURE after the diagnostic line.
-    int32_t GetData(void* out) const
-    {
+    int32_t GetData(void* out) const {
         if (bytes_ == 0) return SUCCESS;
         if (!out || memcpy_s(out, static_cast<size_t>(bytes_), data_, static_cast<size_t>(bytes_)) != 0) {
             LogCopyFailure(BufferTypeName<T>::text, L"GetData", 97);
@@ -68,8 +84,7 @@ public:
     }
 
     // Copies every element from the caller; SUCCESS, or COPY_FAILURE after the diagnostic line.
-    int32_t SetData(const void* in)
-    {
+    int32_t SetData(const void* in) {
         if (bytes_ == 0) return SUCCESS;
         if (!in || memcpy_s(data_, static_cast<size_t>(bytes_), in, static_cast<size_t>(bytes_)) != 0) {
             LogCopyFailure(BufferTypeName<T>::text, L"SetData", 118);
@@ -86,6 +101,7 @@ private:
     int32_t bytes_ = 0;
 };
 
-template <class T> using IspBuffer = __image_signal_processing_buffer__<T>;
+template <class T>
+using IspBuffer = __image_signal_processing_buffer__<T>;
 
-} // namespace pixcore
+}  // namespace pixcore

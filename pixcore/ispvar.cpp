@@ -12,17 +12,15 @@ namespace {
 constexpr int kPaletteResourceId = 102;
 constexpr DWORD kPaletteResourceBytes = 26 * kPaletteBytes;
 
-} // namespace
+}  // namespace
 
-ISPVAR::~ISPVAR()
-{
+ISPVAR::~ISPVAR() {
     combinedMask.Release();
     LogMessage(L"Memory Release Finish", L"ISPVAR::~ISPVAR", 135);
     // The remaining buffers are released by their own destructors.
 }
 
-int32_t ISPVAR::Initialise(const InitialConfig& cfg)
-{
+int32_t ISPVAR::Initialise(const InitialConfig& cfg) {
     config = cfg;
     width = cfg.width;
     height = cfg.height;
@@ -30,9 +28,8 @@ int32_t ISPVAR::Initialise(const InitialConfig& cfg)
     bool ok = scratchU16.Allocate(width, height) && scratchU8.Allocate(width, height) &&
               scratchF32.Allocate(width, height) && combinedMask.Allocate(width, height) &&
               blurSat.Allocate(width, height) && blurWeights.Allocate(width, height) &&
-              radiance.Allocate(kRadianceEntries, 1) &&
-              inverse.Allocate(kInverseEntries, 1) && memoTags.Allocate(kCorrectionMemoSlots, 1) &&
-              memoValues.Allocate(kCorrectionMemoSlots, 1);
+              radiance.Allocate(kRadianceEntries, 1) && inverse.Allocate(kInverseEntries, 1) &&
+              memoTags.Allocate(kCorrectionMemoSlots, 1) && memoValues.Allocate(kCorrectionMemoSlots, 1);
     for (int i = 0; ok && i < kRoiCount; ++i) ok = roiMasks[i].Allocate(width, height);
     rangeMask = cfg.rangeMask;
     for (int i = 0; ok && i < kRangeCount; ++i) {
@@ -51,8 +48,7 @@ int32_t ISPVAR::Initialise(const InitialConfig& cfg)
     return status;
 }
 
-int32_t ISPVAR::LoadPalettes(void* module)
-{
+int32_t ISPVAR::LoadPalettes(void* module) {
     const HMODULE hModule = static_cast<HMODULE>(module);
     for (int p = 0; p < kBuiltInPalettes; ++p) {
         for (int reversed = 0; reversed < 2; ++reversed) {
@@ -73,4 +69,4 @@ int32_t ISPVAR::LoadPalettes(void* module)
     return SUCCESS;
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -162,4 +162,4 @@ private:
     IspBuffer<float> blurWeights;
 };
 
-} // namespace pixcore
+}  // namespace pixcore

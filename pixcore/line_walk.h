@@ -7,8 +7,7 @@
 namespace pixcore {
 
 template <class Visit>
-void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit)
-{
+void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
     const int32_t dx = x1 - x0;
     const int32_t dy = y1 - y0;
     int32_t x = x0;
@@ -19,28 +18,40 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit)
             for (; y <= y1; ++y) {
                 e += 2 * dx;
                 visit(x, y);
-                if (e > 0) { ++x; e -= 2 * dy; }
+                if (e > 0) {
+                    ++x;
+                    e -= 2 * dy;
+                }
             }
         } else if (dy < 0 && dy >= -dx) {
             int32_t e = dx;
             for (; x <= x1; ++x) {
                 e += 2 * dy;
                 visit(x, y);
-                if (e <= 0) { --y; e += 2 * dx; }
+                if (e <= 0) {
+                    --y;
+                    e += 2 * dx;
+                }
             }
         } else if (dy >= 0) {
             int32_t e = -dx;
             for (; x <= x1; ++x) {
                 e += 2 * dy;
                 visit(x, y);
-                if (e >= 0) { ++y; e -= 2 * dx; }
+                if (e >= 0) {
+                    ++y;
+                    e -= 2 * dx;
+                }
             }
         } else {
             int32_t e = -dy;
             for (; y >= y1; --y) {
                 e -= 2 * dx;
                 visit(x, y);
-                if (e < 0) { ++x; e -= 2 * dy; }
+                if (e < 0) {
+                    ++x;
+                    e -= 2 * dy;
+                }
             }
         }
     } else {
@@ -49,31 +60,43 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit)
             for (; y <= y1; ++y) {
                 e += 2 * dx;
                 visit(x, y);
-                if (e <= 0) { --x; e += 2 * dy; }
+                if (e <= 0) {
+                    --x;
+                    e += 2 * dy;
+                }
             }
         } else if (dy < 0 && dy >= dx) {
             int32_t e = dx;
             for (; x >= x1; --x) {
                 e -= 2 * dy;
                 visit(x, y);
-                if (e >= 0) { --y; e += 2 * dx; }
+                if (e >= 0) {
+                    --y;
+                    e += 2 * dx;
+                }
             }
         } else if (dy >= 0) {
             int32_t e = -dx;
             for (; x >= x1; --x) {
                 e -= 2 * dy;
                 visit(x, y);
-                if (e <= 0) { ++y; e -= 2 * dx; }
+                if (e <= 0) {
+                    ++y;
+                    e -= 2 * dx;
+                }
             }
         } else {
             int32_t e = dy;
             for (; y >= y1; --y) {
                 e -= 2 * dx;
                 visit(x, y);
-                if (e >= 0) { --x; e += 2 * dy; }
+                if (e >= 0) {
+                    --x;
+                    e += 2 * dy;
+                }
             }
         }
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

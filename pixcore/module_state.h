@@ -5,4 +5,4 @@ namespace pixcore {
 // The engine module's own instance handle (resources, version block).
 void* ModuleHandle();
 
-} // namespace pixcore
+}  // namespace pixcore

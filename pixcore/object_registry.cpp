@@ -15,18 +15,21 @@ halvex::HandleTable<ISPVAR>* g_objects = nullptr;
 
 class ListLock {
 public:
-    ListLock() { if (g_lockReady) EnterCriticalSection(&g_lock); }
-    ~ListLock() { if (g_lockReady) LeaveCriticalSection(&g_lock); }
+    ListLock() {
+        if (g_lockReady) EnterCriticalSection(&g_lock);
+    }
+    ~ListLock() {
+        if (g_lockReady) LeaveCriticalSection(&g_lock);
+    }
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
 };
 
 constexpr uint64_t kHandleLimit = 0xFFFFFFFFull;
 
-} // namespace
+}  // namespace
 
-void InitialiseRegistry()
-{
+void InitialiseRegistry() {
     if (InitializeCriticalSectionAndSpinCount(&g_lock, 1024)) {
         g_lockReady = true;
     } else {
@@ -36,8 +39,7 @@ void InitialiseRegistry()
     g_objects = new halvex::HandleTable<ISPVAR>(kHandleLimit);
 }
 
-void ShutdownRegistry(bool processEnding)
-{
+void ShutdownRegistry(bool processEnding) {
     // Objects still listed when the library is released at run time are destroyed with the table;
     // at process exit the memory goes with the process.
     if (!processEnding) delete g_objects;
@@ -46,22 +48,19 @@ void ShutdownRegistry(bool processEnding)
     g_lockReady = false;
 }
 
-uint64_t RegisterObject(std::shared_ptr<ISPVAR> object)
-{
+uint64_t RegisterObject(std::shared_ptr<ISPVAR> object) {
     ISPVAR& listed = *object;
     ListLock lock;
     listed.handle = g_objects->Add(std::move(object), GetTickCount64());
     return listed.handle;
 }
 
-std::shared_ptr<ISPVAR> FindObject(uint64_t handle)
-{
+std::shared_ptr<ISPVAR> FindObject(uint64_t handle) {
     ListLock lock;
     return g_objects ? g_objects->Find(handle) : nullptr;
 }
 
-bool DestroyObject(uint64_t handle)
-{
+bool DestroyObject(uint64_t handle) {
     std::shared_ptr<ISPVAR> object;
     {
         ListLock lock;
@@ -71,4 +70,4 @@ bool DestroyObject(uint64_t handle)
     return object != nullptr;
 }
 
-} // namespace pixcore
+}  // namespace pixcore

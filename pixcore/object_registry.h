@@ -21,4 +21,4 @@ std::shared_ptr<ISPVAR> FindObject(uint64_t handle);
 // has the handle.
 bool DestroyObject(uint64_t handle);
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -26,8 +26,7 @@ struct ProfileCell {
     double squares = 0.0;
     int64_t count = 0;
 
-    void Add(float v)
-    {
+    void Add(float v) {
         if (v < min) min = v;
         if (v > max) max = v;
         sum += v;
@@ -36,28 +35,26 @@ struct ProfileCell {
     }
 
     // False for a statistic outside 0..4: that position is left unwritten.
-    bool Value(int statistic, float& out) const
-    {
+    bool Value(int statistic, float& out) const {
         switch (statistic) {
-        case 0: out = min; return true;
-        case 1: out = max; return true;
-        case 2: out = static_cast<float>(sum / static_cast<double>(count)); return true;
-        case 3: out = static_cast<float>(sum); return true;
-        case 4: {
-            const double mean = sum / static_cast<double>(count);
-            double variance = squares / static_cast<double>(count) - mean * mean;
-            if (variance < 0.0) variance = 0.0;
-            out = static_cast<float>(std::sqrt(variance));
-            return true;
-        }
-        default: return false;
+            case 0: out = min; return true;
+            case 1: out = max; return true;
+            case 2: out = static_cast<float>(sum / static_cast<double>(count)); return true;
+            case 3: out = static_cast<float>(sum); return true;
+            case 4: {
+                const double mean = sum / static_cast<double>(count);
+                double variance = squares / static_cast<double>(count) - mean * mean;
+                if (variance < 0.0) variance = 0.0;
+                out = static_cast<float>(std::sqrt(variance));
+                return true;
+            }
+            default: return false;
         }
     }
 };
 
 // One row of a profile, summed pixel by pixel.
-ProfileCell RowCell(const float* t, const uint8_t* mask, int32_t n)
-{
+ProfileCell RowCell(const float* t, const uint8_t* mask, int32_t n) {
     ProfileCell cell;
     for (int32_t x = 0; x < n; ++x) {
         if (mask[x] != 0) cell.Add(t[x]);
@@ -68,8 +65,7 @@ ProfileCell RowCell(const float* t, const uint8_t* mask, int32_t n)
 // What `statistic` (0..3) needs of RowCell, from one wide pass: the count, and the minimum, the maximum
 // or the sum. The extremes are the row's first pixels of those values, as the pixel-by-pixel walk keeps
 // them; the sum is the pass's own where it is exact, else the walk's.
-ProfileCell ScannedRowCell(const float* t, const uint8_t* mask, int32_t n, int statistic)
-{
+ProfileCell ScannedRowCell(const float* t, const uint8_t* mask, int32_t n, int statistic) {
     const RowScan r = ScanRowAvx2(t, mask, n);
     ProfileCell cell;
     cell.count = r.count;
@@ -95,15 +91,13 @@ struct StatisticsScan {
     double sum = 0.0;
     int64_t count = 0;
 
-    StatisticsScan()
-    {
+    StatisticsScan() {
         s.min = FLT_MAX;
         s.max = -FLT_MAX;
     }
 };
 
-StatisticsScan ScanPixels(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width)
-{
+StatisticsScan ScanPixels(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width) {
     StatisticsScan scan;
     RoiStatistics& s = scan.s;
     for (int32_t y = b.top; y <= b.bottom; ++y) {
@@ -111,8 +105,16 @@ StatisticsScan ScanPixels(const float* t, const uint8_t* mask, const RoiBounds& 
         for (int32_t x = b.left; x <= b.right; ++x) {
             if (mask[row + x] == 0) continue;
             const float v = t[row + x];
-            if (v < s.min) { s.min = v; s.minX = x; s.minY = y; }
-            if (v > s.max) { s.max = v; s.maxX = x; s.maxY = y; }
+            if (v < s.min) {
+                s.min = v;
+                s.minX = x;
+                s.minY = y;
+            }
+            if (v > s.max) {
+                s.max = v;
+                s.maxX = x;
+                s.maxY = y;
+            }
             scan.sum += v;
             ++scan.count;
         }
@@ -121,8 +123,7 @@ StatisticsScan ScanPixels(const float* t, const uint8_t* mask, const RoiBounds& 
 }
 
 // ScanPixels row by row in one wide pass; a row whose sum could round is added again pixel by pixel.
-StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width)
-{
+StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width) {
     StatisticsScan scan;
     RoiStatistics& s = scan.s;
     const int32_t n = b.right - b.left + 1;
@@ -156,8 +157,7 @@ StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b,
     return scan;
 }
 
-double SquaredDeviations(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, double mean)
-{
+double SquaredDeviations(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, double mean) {
     double squares = 0.0;
     for (int32_t y = b.top; y <= b.bottom; ++y) {
         const int64_t row = static_cast<int64_t>(y) * width;
@@ -177,8 +177,7 @@ constexpr int32_t kSplitBins = 1024;
 // chunk lives on the stack: calls on several objects at once share no scratch memory.
 template <class Count>
 void BinChunks(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, float lo, float span,
-               int32_t bins, Count&& count)
-{
+               int32_t bins, Count&& count) {
     constexpr int32_t kChunk = 512;
     int32_t binOf[kChunk];
     const float binsF = static_cast<float>(bins);
@@ -195,8 +194,7 @@ void BinChunks(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t 
 
 // A line ROI's profile: the pixels under each segment in walking order, a segment's first pixel
 // shared with the previous segment's last; segments that would pass the sample limit are dropped.
-int32_t LineProfile(const RoiRecord& roi, const float* t, int32_t width, float* values)
-{
+int32_t LineProfile(const RoiRecord& roi, const float* t, int32_t width, float* values) {
     int32_t count = 0;
     for (int32_t k = 0; k + 1 < roi.pointCount; ++k) {
         const auto& p0 = roi.points[k];
@@ -214,16 +212,15 @@ int32_t LineProfile(const RoiRecord& roi, const float* t, int32_t width, float* 
 
 // One value per row of the ROI's box.
 int32_t RowProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, int statistic,
-                   float* values)
-{
+                   float* values) {
     const bool scanned = HasAvx2() && statistic >= 0 && statistic <= 3;
     int32_t pos = 0;
     const int32_t n = b.right - b.left + 1;
     for (int32_t y = b.top; y <= b.bottom; ++y, ++pos) {
         const int64_t row = static_cast<int64_t>(y) * width + b.left;
         float v;
-        const ProfileCell cell = scanned ? ScannedRowCell(t + row, mask + row, n, statistic)
-                                         : RowCell(t + row, mask + row, n);
+        const ProfileCell cell =
+            scanned ? ScannedRowCell(t + row, mask + row, n, statistic) : RowCell(t + row, mask + row, n);
         if (cell.Value(statistic, v)) values[pos] = v;
     }
     return pos;
@@ -233,8 +230,7 @@ int32_t RowProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int3
 // row, which gives each column the same order of additions as walking it alone, without striding
 // through memory. Only what the statistic needs is accumulated; the accumulators live on the stack.
 int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, int statistic,
-                      float* values)
-{
+                      float* values) {
     constexpr int32_t kBlock = 256;
     const bool wide = HasAvx2();
     int32_t pos = 0;
@@ -273,10 +269,9 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
     return pos;
 }
 
-} // namespace
+}  // namespace
 
-void ISPVAR::GetROIMaskAll(uint32_t* out)
-{
+void ISPVAR::GetROIMaskAll(uint32_t* out) {
     const int64_t n = PixelCount();
     if (n <= 0) return;
     uint32_t* combined = combinedMask.Data();
@@ -290,8 +285,7 @@ void ISPVAR::GetROIMaskAll(uint32_t* out)
     combinedMask.GetData(out);
 }
 
-RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const
-{
+RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const {
     const RoiBounds b = roiBounds[index];
     const uint8_t* mask = roiMasks[index].Data();
     StatisticsScan scan;
@@ -309,8 +303,7 @@ RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const
     return s;
 }
 
-void ISPVAR::GetHistogram(int32_t* counts, float* edges, const float* t, const HistogramConfig& cfg) const
-{
+void ISPVAR::GetHistogram(int32_t* counts, float* edges, const float* t, const HistogramConfig& cfg) const {
     const int32_t bins = cfg.binCount;
     const float lo = cfg.min;
     const float span = cfg.max - cfg.min;
@@ -338,26 +331,23 @@ void ISPVAR::GetHistogram(int32_t* counts, float* edges, const float* t, const H
     for (int32_t j = 0; j <= bins; ++j) edges[j] = static_cast<float>(j) * span / binsF + lo;
 }
 
-int32_t ISPVAR::GetProfilePlot(float* values, const float* t, const ProfileConfig& cfg) const
-{
+int32_t ISPVAR::GetProfilePlot(float* values, const float* t, const ProfileConfig& cfg) const {
     const RoiRecord& roi = rois[cfg.roiIndex];
     const RoiBounds b = roiBounds[cfg.roiIndex];
     const uint8_t* mask = roiMasks[cfg.roiIndex].Data();
     switch (roi.type) {
-    case 1:
-        return LineProfile(roi, t, width, values);
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        if (Empty(b)) return 0;
-        if (cfg.direction == 1) return RowProfile(t, mask, b, width, cfg.statistic, values);
-        if (cfg.direction == 0) return ColumnProfile(t, mask, b, width, cfg.statistic, values);
-        return 0;
-    default:
-        return 0;
+        case 1: return LineProfile(roi, t, width, values);
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            if (Empty(b)) return 0;
+            if (cfg.direction == 1) return RowProfile(t, mask, b, width, cfg.statistic, values);
+            if (cfg.direction == 0) return ColumnProfile(t, mask, b, width, cfg.statistic, values);
+            return 0;
+        default: return 0;
     }
 }
 
-} // namespace pixcore
+}  // namespace pixcore

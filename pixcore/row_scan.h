@@ -22,8 +22,7 @@ struct RowScan {
     uint32_t maxExp = 0;    // 255: an infinity or a NaN
 };
 
-__attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const uint8_t* mask, int32_t n)
-{
+__attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const uint8_t* mask, int32_t n) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i absMask = _mm256_set1_epi32(0x7FFFFFFF);
     const __m256i noExp = _mm256_set1_epi32(255);
@@ -89,8 +88,7 @@ __attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const
 }
 
 // Exponent of the lowest set bit of a finite nonzero double.
-inline int LowestBitExponent(double v)
-{
+inline int LowestBitExponent(double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     const int biased = static_cast<int>(bits >> 52 & 0x7FF);
@@ -105,8 +103,7 @@ inline int LowestBitExponent(double v)
 // a multiple of q no larger than |sum| + count x 2^(maxExp - 126), and a multiple of q up to 2^53 q is
 // exact in a double. The row's sum taken in any order then gives the same double as the pixel-by-pixel
 // chain. Every quantity below is a power-of-two scaling or a difference of integers below 2^53: exact.
-inline bool AddsExactly(double sum, const RowScan& r)
-{
+inline bool AddsExactly(double sum, const RowScan& r) {
     if (r.maxExp >= 255) return false;
     if (r.minExp == 255) return true;  // zeros only
     int qe = r.minExp == 0 ? -149 : static_cast<int>(r.minExp) - 150;
@@ -123,12 +120,11 @@ inline bool AddsExactly(double sum, const RowScan& r)
 }
 
 // First counted pixel of a row equal to v.
-inline int32_t FirstEqual(const float* t, const uint8_t* mask, int32_t n, float v)
-{
+inline int32_t FirstEqual(const float* t, const uint8_t* mask, int32_t n, float v) {
     for (int32_t x = 0; x < n; ++x) {
         if (mask[x] != 0 && t[x] == v) return x;
     }
     return 0;
 }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -11,40 +11,32 @@ constexpr float kCalibrationEmissivity = 0.95f;
 constexpr float kRadianceIndexLimit = static_cast<float>(kRadianceEntries);
 
 // The radiance function outside the table's domain, in single precision like the rest of the model.
-float Radiance(float t)
-{
-    return 1.0f / (std::exp(14387.752f / ((t + 273.15f) * 9.364f + 178.4f)) - 1.0f);
-}
+float Radiance(float t) { return 1.0f / (std::exp(14387.752f / ((t + 273.15f) * 9.364f + 178.4f)) - 1.0f); }
 
-float Clamp(float v, float lo, float hi)
-{
+float Clamp(float v, float lo, float hi) {
     if (v < lo) v = lo;
     if (v > hi) v = hi;
     return v;
 }
 
-float Classify(float v, float lo, float hi)
-{
+float Classify(float v, float lo, float hi) {
     if (std::isnan(v)) return lo - 2.0f;
     if (std::isinf(v)) return v > 0 ? hi + 1.0f : lo - 1.0f;
     return Clamp(v, lo, hi);
 }
 
-bool CorrectionValid(const Correction& c)
-{
+bool CorrectionValid(const Correction& c) {
     // Written so that NaN fails as well.
     return c.emissivity > 0.0f && c.emissivity <= 1.0f && c.transmission > 0.0f && c.transmission <= 1.0f;
 }
 
-bool CorrectionIsDefault(const Correction& c)
-{
+bool CorrectionIsDefault(const Correction& c) {
     return c.emissivity == 0.95f && c.transmission == 1.0f && c.atmosphereTemp == 20.0f;
 }
 
 // The radiance table index of t, when t lies in the table's domain. (t + 100) * 1000 truncates toward
 // zero, so values just below -100 still land on entry 0.
-bool RadianceIndex(float t, int32_t& index)
-{
+bool RadianceIndex(float t, int32_t& index) {
     const float f = (t + 100.0f) * 1000.0f;
     if (!(f > -1.0f && f < kRadianceIndexLimit)) return false;
     index = static_cast<int32_t>(f);
@@ -58,8 +50,7 @@ struct Atmosphere {
     float formula;
 };
 
-Atmosphere AtmosphereRadiance(float atmosphereTemp, const float* radiance)
-{
+Atmosphere AtmosphereRadiance(float atmosphereTemp, const float* radiance) {
     Atmosphere a;
     a.formula = Radiance(atmosphereTemp);
     int32_t ia;
@@ -68,8 +59,7 @@ Atmosphere AtmosphereRadiance(float atmosphereTemp, const float* radiance)
 }
 
 // Inverse of the radiance with the inverse table's constants, for radiances past the table's end.
-float InverseRadiance(float po)
-{
+float InverseRadiance(float po) {
     return 14.387752f / (std::log(1.0f / po + 1.0f) * 0.009364f) - 19.05168731311405f - 273.15f;
 }
 
@@ -82,8 +72,7 @@ struct ModelConstants {
     float zeroOffset;
 };
 
-ModelConstants MakeModel(const Correction& c, const float* radiance)
-{
+ModelConstants MakeModel(const Correction& c, const float* radiance) {
     ModelConstants m;
     m.et = c.emissivity * c.transmission;
     const Atmosphere a = AtmosphereRadiance(c.atmosphereTemp, radiance);
@@ -96,8 +85,7 @@ ModelConstants MakeModel(const Correction& c, const float* radiance)
 }
 
 inline float CorrectOne(float t, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
-                        float hi)
-{
+                        float hi) {
     int32_t i;
     float po;
     if (RadianceIndex(t, i)) {
@@ -131,8 +119,7 @@ inline float CorrectOne(float t, const ModelConstants& m, const float* radiance,
 constexpr int kBlock = 256;
 
 void CorrectBlock(float* t, int n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
-                  float hi)
-{
+                  float hi) {
     // A non-finite zero offset makes every result non-finite, which only CorrectOne classifies.
     if (!std::isfinite(m.zeroOffset)) {
         for (int k = 0; k < n; ++k) t[k] = CorrectOne(t[k], m, radiance, inverse, lo, hi);
@@ -194,9 +181,8 @@ struct MemoKey {
 };
 static_assert(sizeof(MemoKey) <= sizeof(CorrectionMemoKey));
 
-void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse,
-                 float lo, float hi, CorrectionMemoKey& key, uint8_t* tags, float* values)
-{
+void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
+                 float hi, CorrectionMemoKey& key, uint8_t* tags, float* values) {
     constexpr int32_t kSlotMask = kCorrectionMemoSlots - 1;
     CorrectionMemoKey wanted{};
     const MemoKey k{m, lo, hi};
@@ -239,15 +225,13 @@ void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radi
     }
 }
 
-} // namespace
+}  // namespace
 
-bool ISPVAR::RangePresent(int range) const
-{
+bool ISPVAR::RangePresent(int range) const {
     return range >= 0 && range < kRangeCount && (rangeMask & (1u << range)) != 0;
 }
 
-void ISPVAR::BuildRangeTables()
-{
+void ISPVAR::BuildRangeTables() {
     for (int i = 0; i < kRangeCount; ++i) {
         if (!RangePresent(i)) continue;
         RangeTable& r = ranges[i];
@@ -278,8 +262,7 @@ void ISPVAR::BuildRangeTables()
     }
 }
 
-void ISPVAR::BuildCorrectionTables()
-{
+void ISPVAR::BuildCorrectionTables() {
     float* rad = radiance.Data();
     for (int i = 0; i < kRadianceEntries; ++i) {
         const double t = i * 0.001 - 100.0;
@@ -292,8 +275,7 @@ void ISPVAR::BuildCorrectionTables()
     }
 }
 
-void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const
-{
+void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const {
     const int64_t n = PixelCount();
     if (!RangePresent(range)) {
         if (n > 0) std::memset(out, 0, static_cast<size_t>(n) * sizeof(float));
@@ -313,15 +295,13 @@ void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const
     for (; i < n; ++i) out[i] = table[raw[i]];
 }
 
-float ISPVAR::Correct(float t, const Correction& c, float lo, float hi) const
-{
+float ISPVAR::Correct(float t, const Correction& c, float lo, float hi) const {
     if (CorrectionIsDefault(c)) return Clamp(t + c.zeroOffset, lo, hi);
     const ModelConstants m = MakeModel(c, radiance.Data());
     return CorrectOne(t, m, radiance.Data(), inverse.Data(), lo, hi);
 }
 
-float ISPVAR::Uncorrect(float t, const Correction& c, float lo, float hi) const
-{
+float ISPVAR::Uncorrect(float t, const Correction& c, float lo, float hi) const {
     const float u = t - c.zeroOffset;
     const float et = c.emissivity * c.transmission;
     int32_t iu;
@@ -339,8 +319,7 @@ float ISPVAR::Uncorrect(float t, const Correction& c, float lo, float hi) const
     return Classify(measured, lo, hi);
 }
 
-float ISPVAR::Raw2TempSingle(uint16_t raw, const Correction& c, int range) const
-{
+float ISPVAR::Raw2TempSingle(uint16_t raw, const Correction& c, int range) const {
     const bool present = RangePresent(range);
     const float lo = present ? ranges[range].tempMin : 0.0f;
     const float hi = present ? ranges[range].tempMax : 0.0f;
@@ -348,12 +327,11 @@ float ISPVAR::Raw2TempSingle(uint16_t raw, const Correction& c, int range) const
     return Correct(t, c, lo, hi);
 }
 
-uint16_t ISPVAR::Temp2RawSingle(float t, const Correction& c, int range) const
-{
+uint16_t ISPVAR::Temp2RawSingle(float t, const Correction& c, int range) const {
     if (!RangePresent(range)) return 0;
     const RangeTable& r = ranges[range];
-    const float m = CorrectionIsDefault(c) ? Clamp(t - c.zeroOffset, r.tempMin, r.tempMax)
-                                           : Uncorrect(t, c, r.tempMin, r.tempMax);
+    const float m =
+        CorrectionIsDefault(c) ? Clamp(t - c.zeroOffset, r.tempMin, r.tempMax) : Uncorrect(t, c, r.tempMin, r.tempMax);
     const float* table = r.table.Data();
     for (int raw = 0; raw < 65536; ++raw) {
         if (!(table[raw] < m)) return static_cast<uint16_t>(raw);
@@ -361,8 +339,7 @@ uint16_t ISPVAR::Temp2RawSingle(float t, const Correction& c, int range) const
     return r.rawMax;
 }
 
-void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const
-{
+void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const {
     const bool present = RangePresent(range);
     const float lo = present ? ranges[range].tempMin : 0.0f;
     const float hi = present ? ranges[range].tempMax : 0.0f;
@@ -390,4 +367,4 @@ void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const
 
 bool CorrectionAccepted(const Correction& c) { return CorrectionValid(c); }
 
-} // namespace pixcore
+}  // namespace pixcore

@@ -5,14 +5,13 @@
 namespace pixwrap {
 namespace {
 HMODULE g_module = nullptr;
-} // namespace
+}  // namespace
 
 void* ModuleHandle() { return g_module; }
 
-} // namespace pixwrap
+}  // namespace pixwrap
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) pixwrap::g_module = instance;
     return TRUE;
 }

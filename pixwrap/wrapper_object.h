@@ -17,4 +17,4 @@ static_assert(offsetof(WrapperObject, engineHandle) == 4, "wrapper layout");
 
 void* ModuleHandle();
 
-} // namespace pixwrap
+}  // namespace pixwrap

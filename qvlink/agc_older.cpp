@@ -26,12 +26,18 @@ void PercentileBounds(const uint32_t* h, uint32_t pixels, float fraction, int& l
     uint64_t run = 0;
     for (int i = 0; i < kRawBins; ++i) {
         run += h[i];
-        if (float(run) >= threshold) { lower = i; break; }
+        if (float(run) >= threshold) {
+            lower = i;
+            break;
+        }
     }
     run = 0;
     for (int i = kRawBins - 1; i >= 0; --i) {
         run += h[i];
-        if (float(run) >= threshold) { upper = i; break; }
+        if (float(run) >= threshold) {
+            upper = i;
+            break;
+        }
     }
 }
 
@@ -129,8 +135,16 @@ uint8_t GreyMapping::Map(uint16_t v) const {
 
 float AdaptiveClip(const uint32_t* h, uint32_t pixels, float spreadFactor, float smoothFactor, float& clipState) {
     int lo = 0, hi = 0;
-    for (int i = 0; i < 256; ++i) if (h[i]) { lo = i; break; }
-    for (int i = 255; i >= 0; --i) if (h[i]) { hi = i; break; }
+    for (int i = 0; i < 256; ++i)
+        if (h[i]) {
+            lo = i;
+            break;
+        }
+    for (int i = 255; i >= 0; --i)
+        if (h[i]) {
+            hi = i;
+            break;
+        }
     const int p1 = CumulativeBin(h, pixels, 0.01), p25 = CumulativeBin(h, pixels, 0.25);
     const int p75 = CumulativeBin(h, pixels, 0.75), p9999 = CumulativeBin(h, pixels, 0.9999);
     auto s = [h](int i) -> uint32_t {
@@ -142,17 +156,25 @@ float AdaptiveClip(const uint32_t* h, uint32_t pixels, float spreadFactor, float
     // A fall between neighbours counts as a very large rise: the difference is taken unsigned.
     auto rises = [&](int i) { return float(uint32_t(s(i) - s(i - 1))) > a; };
     int e = p25 == 0 ? 0 : p25 - 1;
-    for (int i = p25 - 1; i >= 2; --i) if (rises(i)) { e = i; break; }
+    for (int i = p25 - 1; i >= 2; --i)
+        if (rises(i)) {
+            e = i;
+            break;
+        }
     int u = uint8_t(p75 - 1);
-    for (int i = p75 + 1; i <= 254; ++i) if (rises(i)) { u = i; break; }
+    for (int i = p75 + 1; i <= 254; ++i)
+        if (rises(i)) {
+            u = i;
+            break;
+        }
     uint64_t A = 0, B = 0;
     for (int i = lo; i < e; ++i) A += h[i];
     for (int i = u + 1; i <= hi; ++i) B += h[i];
     // Without pixels outside the edges, or without width between them, there is no new limit: the carried
     // one stays (or the pixel count, which clips nothing, on the first call).
     if (A + B == 0 || u == e) return clipState != 0.0f ? clipState : float(pixels);
-    const float v = (float(pixels) - float(A) - float(B)) / float(A + B) * float(e - p1 < p9999 - u ? B : A) /
-                    float(u - e);
+    const float v =
+        (float(pixels) - float(A) - float(B)) / float(A + B) * float(e - p1 < p9999 - u ? B : A) / float(u - e);
     const int d = p9999 - p1;
     float w = d == 0 ? 1.0f : d > 255 ? 1.0f - 255.0f / float(d) : 1.0f - float(d) / 255.0f;
     float q = (p25 == p1 || p75 == p1) ? 1.0f : 1.0f - float(p25 - p1) / float(p75 - p1);
@@ -176,15 +198,18 @@ float ValleyClip(const uint32_t* h, float smoothFactor, float& clipState) {
     std::vector<float> valleys;
     for (size_t k = 1; k + 1 < m.size(); ++k) {
         const int64_t before = d(k - 1), here = std::llabs(d(k)), after = d(k + 1);
-        if (before < 0 && after > 0 && here < std::llabs(before) && here < std::llabs(after)) valleys.push_back(float(m[k]));
+        if (before < 0 && after > 0 && here < std::llabs(before) && here < std::llabs(after))
+            valleys.push_back(float(m[k]));
     }
     float e = 10.0f;
     if (!valleys.empty()) {
         size_t c0 = 0;
-        for (size_t i = 0; i < valleys.size(); ++i) if (valleys[i] >= valleys[c0]) c0 = i;
+        for (size_t i = 0; i < valleys.size(); ++i)
+            if (valleys[i] >= valleys[c0]) c0 = i;
         const size_t end = c0 + (valleys.size() - c0) / 2;
         for (size_t i = c0; i <= end; ++i)
-            for (size_t j = i + 1; j <= end; ++j) if (valleys[j] >= valleys[i]) std::swap(valleys[i], valleys[j]);
+            for (size_t j = i + 1; j <= end; ++j)
+                if (valleys[j] >= valleys[i]) std::swap(valleys[i], valleys[j]);
         e = std::fmax(valleys[end], 10.0f);
     }
     if (clipState == 0.0f) clipState = e;
@@ -202,12 +227,11 @@ void EqualizeClipped(uint8_t* grey, size_t pixels, float clip) {
     uint64_t cumulative[256];
     uint64_t run = 0;
     for (int g = 0; g < 256; ++g) {
-        run += clip == clip && h[g] > limit ? limit : h[g];   // a NaN limit clips nothing
+        run += clip == clip && h[g] > limit ? limit : h[g];  // a NaN limit clips nothing
         cumulative[g] = run;
     }
     if (run == 0) return;
-    for (size_t i = 0; i < pixels; ++i)
-        grey[i] = uint8_t(ToIndex(float(cumulative[grey[i]] * 255u) / float(run), 255));
+    for (size_t i = 0; i < pixels; ++i) grey[i] = uint8_t(ToIndex(float(cumulative[grey[i]] * 255u) / float(run), 255));
 }
 
 }  // namespace qvlink

@@ -29,7 +29,7 @@ struct GreyMapping {
     float lower, upper;
     uint8_t offset;
     float exponent;
-    bool threeSegments;       // corrected images, mapping 0 with automatic mode 4
+    bool threeSegments;  // corrected images, mapping 0 with automatic mode 4
     float innerLow, innerHigh;
     uint8_t Map(uint16_t v) const;
 };

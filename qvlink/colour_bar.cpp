@@ -87,8 +87,10 @@ void DrawBar(HDC dc, int W, int H, int h, const uint8_t* palette, bool scaleOnly
     }
     const int band = scaleOnly ? 3 : 43;
     FillWith(mem.get(), band, 0, band + 9, H, kBand);
-    if (scaleOnly) ::BitBlt(dc, W - 90, 0, 40, H, mem.get(), 0, 0, SRCCOPY);
-    else ::BitBlt(dc, W - 130, 0, kBitmapWidth, H, mem.get(), 0, 0, SRCCOPY);
+    if (scaleOnly)
+        ::BitBlt(dc, W - 90, 0, 40, H, mem.get(), 0, 0, SRCCOPY);
+    else
+        ::BitBlt(dc, W - 130, 0, kBitmapWidth, H, mem.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace

@@ -9,19 +9,19 @@
 
 namespace qvlink {
 
-constexpr int kBarMargin = 18;   // rows above and below the palette, where the top and bottom labels go
+constexpr int kBarMargin = 18;  // rows above and below the palette, where the top and bottom labels go
 
 struct ColorBarTick {
     int y;
-    int length;      // 8 major, 3 or 5 minor
+    int length;  // 8 major, 3 or 5 minor
     bool labelled;
     int label;
 };
 
 struct ColorBarScale {
-    int top, bottom;        // whole values at the ends of the scale (Ht and Lb)
+    int top, bottom;  // whole values at the ends of the scale (Ht and Lb)
     int n, step, divisions;
-    int majors, rest;       // whole steps between the ends, and what is left over
+    int majors, rest;  // whole steps between the ends, and what is left over
     int yTop, yBottom;
     std::vector<ColorBarTick> ticks;
 };

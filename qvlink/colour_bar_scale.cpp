@@ -15,11 +15,22 @@ int Truncate(double v) {
 }
 
 void StepOf(int n, int& step, int& divisions) {
-    if (n > 25) { step = 10; divisions = 5; }
-    else if (n >= 10) { step = 5; divisions = 5; }
-    else if (n >= 5) { step = 2; divisions = 4; }
-    else if (n >= 1) { step = 1; divisions = 5; }
-    else { step = 5; divisions = 5; }
+    if (n > 25) {
+        step = 10;
+        divisions = 5;
+    } else if (n >= 10) {
+        step = 5;
+        divisions = 5;
+    } else if (n >= 5) {
+        step = 2;
+        divisions = 4;
+    } else if (n >= 1) {
+        step = 1;
+        divisions = 5;
+    } else {
+        step = 5;
+        divisions = 5;
+    }
 }
 
 TRIVERTEX Vertex(LONG x, LONG y, COLOR16 r, COLOR16 g, COLOR16 b) { return TRIVERTEX{x, y, r, g, b, 0}; }
@@ -59,7 +70,8 @@ ColorBarScale ComputeColorBarScale(float T, float B, int h) {
         const double p = double(h) / (double(T) - double(B));
         if (B != std::trunc(B)) {
             const double f = double(B) - std::trunc(double(B));
-            s.yBottom = B >= 0 ? h - Truncate((1.0 - f) * p + 0.5) + kBarMargin : h + kBarMargin + Truncate(f * p - 0.5);
+            s.yBottom =
+                B >= 0 ? h - Truncate((1.0 - f) * p + 0.5) + kBarMargin : h + kBarMargin + Truncate(f * p - 0.5);
         }
         if (double(s.top) != double(T)) {
             const double q = T >= 0 ? 0.0 : 1.0;
@@ -71,7 +83,8 @@ ColorBarScale ComputeColorBarScale(float T, float B, int h) {
     if (degenerate) return s;
 
     const double F = double(s.yBottom - s.yTop) / s.majors;
-    for (int i = 1; i < s.majors; ++i) s.ticks.push_back({s.yBottom - Truncate(i * F + 0.5), 8, true, s.bottom + i * s.step});
+    for (int i = 1; i < s.majors; ++i)
+        s.ticks.push_back({s.yBottom - Truncate(i * F + 0.5), 8, true, s.bottom + i * s.step});
     const int d = s.divisions;
     for (int i = -1; i <= s.majors; ++i) {
         for (int j = 1; j < d; ++j) {
@@ -98,12 +111,12 @@ MarkerTriangles MakeMarkers(POINT cold, POINT hot, int c) {
     const LONG cc = LONG(Truncate(c));
     constexpr COLOR16 kOn = 0xFF00, kOff = 0;
     MarkerTriangles m;
-    m.hot[0] = Vertex(hot.x, hot.y, kOn, kOn, kOff);              // yellow tip
-    m.hot[1] = Vertex(hot.x - cc, hot.y + r, kOn, kOff, kOff);    // red base
+    m.hot[0] = Vertex(hot.x, hot.y, kOn, kOn, kOff);            // yellow tip
+    m.hot[1] = Vertex(hot.x - cc, hot.y + r, kOn, kOff, kOff);  // red base
     m.hot[2] = Vertex(hot.x + cc, hot.y + r, kOn, kOff, kOff);
-    m.cold[0] = Vertex(cold.x - cc, cold.y - r, kOff, kOff, kOn); // blue base
+    m.cold[0] = Vertex(cold.x - cc, cold.y - r, kOff, kOff, kOn);  // blue base
     m.cold[1] = Vertex(cold.x + cc, cold.y - r, kOff, kOff, kOn);
-    m.cold[2] = Vertex(cold.x, cold.y, kOn, kOn, kOff);           // yellow tip
+    m.cold[2] = Vertex(cold.x, cold.y, kOn, kOn, kOff);  // yellow tip
     return m;
 }
 

@@ -35,8 +35,7 @@ IRF_STATUS FailConnected(SOCKET* sock, HANDLE* timer, int status) {
 
 extern "C" {
 
-IRF_STATUS QVAPI_Connect2(SOCKET* sock, HANDLE* timer, const char* address, uint16_t port,
-                          IRF_IR_CAM_DATA_T* record) {
+IRF_STATUS QVAPI_Connect2(SOCKET* sock, HANDLE* timer, const char* address, uint16_t port, IRF_IR_CAM_DATA_T* record) {
     if (!sock || !timer || !address || !record) return IRF_ARGUMENT_ERROR;
     Log("===== [ %s ] Start. =====\n");
     *sock = INVALID_SOCKET;

@@ -27,7 +27,7 @@ void CloseConnection(SOCKET* sock, HANDLE timer) {
     }
     std::vector<HANDLE> strays;
     {
-        SendLockGuard lock(*sock);   // no send is half-way on the socket while it closes
+        SendLockGuard lock(*sock);  // no send is half-way on the socket while it closes
         shutdown(*sock, SD_BOTH);
         closesocket(*sock);
         // A sender that raced with the close may have started a timer the caller never saw; left alive it

@@ -19,7 +19,7 @@ void LibraryStartup() {
     if (WSAStartup(MAKEWORD(2, 0), &wsa) == 0) {
         gWinsockStarted = true;
     } else {
-        WSACleanup();   // loading goes on; the first socket call reports the failure
+        WSACleanup();  // loading goes on; the first socket call reports the failure
     }
 }
 
@@ -32,7 +32,9 @@ void LibraryShutdown() {
 }  // namespace qvlink
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) qvlink::LibraryStartup();
-    else if (reason == DLL_PROCESS_DETACH) qvlink::LibraryShutdown();
+    if (reason == DLL_PROCESS_ATTACH)
+        qvlink::LibraryStartup();
+    else if (reason == DLL_PROCESS_DETACH)
+        qvlink::LibraryShutdown();
     return TRUE;
 }

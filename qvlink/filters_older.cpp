@@ -58,7 +58,10 @@ void StackBlurLine(const int* in, int* out, int length, ptrdiff_t step, int radi
     for (int k = -radius; k <= radius; ++k) {
         const int v = at(k);
         sum += int64_t(radius + 1 - std::abs(k)) * v;
-        if (k <= 0) sumOut += v; else sumIn += v;
+        if (k <= 0)
+            sumOut += v;
+        else
+            sumIn += v;
     }
     for (int x = 0; x < length; ++x) {
         out[ptrdiff_t(x) * step] = quotient[size_t(sum)];
@@ -182,14 +185,15 @@ IRF_STATUS FastStackBlur(uint8_t* image, int width, int height, int radius) {
     if (!image) return IRF_BUFFER_ERROR;
     if (width <= 0 || height <= 0) return IRF_NO_ERROR;
     const uint64_t divisor = (uint64_t(radius) + 1) * (uint64_t(radius) + 1);
-    if (divisor > (uint64_t(1) << 40)) return IRF_BUFFER_ERROR;   // the table could never be allocated
+    if (divisor > (uint64_t(1) << 40)) return IRF_BUFFER_ERROR;  // the table could never be allocated
     std::vector<int> quotient, in, work;
     if (!Allocate(quotient, size_t(256 * divisor)) || !Allocate(in, size_t(width) * height) ||
         !Allocate(work, size_t(width) * height))
         return IRF_BUFFER_ERROR;
     for (size_t i = 0; i < quotient.size(); ++i) quotient[i] = int(i / divisor);
     for (size_t i = 0; i < in.size(); ++i) in[i] = image[i];
-    for (int y = 0; y < height; ++y) StackBlurLine(&in[size_t(y) * width], &work[size_t(y) * width], width, 1, radius, quotient);
+    for (int y = 0; y < height; ++y)
+        StackBlurLine(&in[size_t(y) * width], &work[size_t(y) * width], width, 1, radius, quotient);
     for (int x = 0; x < width; ++x) StackBlurLine(&work[size_t(x)], &in[size_t(x)], height, width, radius, quotient);
     for (size_t i = 0; i < in.size(); ++i) image[i] = uint8_t(in[i]);
     return IRF_NO_ERROR;

@@ -101,8 +101,7 @@ PXCORE_RESULT QVAPI_GetIsoImage_v2(QVAPI_OBJECT o, uint8_t* image, const uint8_t
                                    const float* levels, const float* t) {
     return PXAPI_GetIsoImage_v2(o, image, source, grey, levels, t);
 }
-PXCORE_RESULT QVAPI_GetROIStats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t,
-                                int i) {
+PXCORE_RESULT QVAPI_GetROIStats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t, int i) {
     return PXAPI_GetROIStats(o, s, t, i);
 }
 PXCORE_RESULT QVAPI_GetROIMaskAll(QVAPI_OBJECT o, uint32_t* mask) { return PXAPI_GetROIMaskAll(o, mask); }

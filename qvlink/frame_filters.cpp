@@ -18,7 +18,7 @@ struct MetadataLayout {
     uint32_t rangePairs;   // ten u16 pairs from here, clamped
     uint32_t rangeScaled;  // ten i32 from here
     uint32_t factorGap;
-    uint32_t plain;        // u16 increased without clamping
+    uint32_t plain;  // u16 increased without clamping
 };
 constexpr MetadataLayout kA{148, 192, 108, 152, 44, 240};
 constexpr MetadataLayout kB{192, 236, 152, 196, 44, 284};
@@ -29,11 +29,13 @@ uint16_t ClampAdd(uint16_t v, int32_t delta, uint16_t lo, uint16_t hi) {
     return uint16_t(r < lo ? lo : r > hi ? hi : r);
 }
 
-void AddClampedU16(uint8_t* p, int32_t delta, uint16_t lo, uint16_t hi) { PutU16(p, ClampAdd(GetU16(p), delta, lo, hi)); }
+void AddClampedU16(uint8_t* p, int32_t delta, uint16_t lo, uint16_t hi) {
+    PutU16(p, ClampAdd(GetU16(p), delta, lo, hi));
+}
 
 void AddScaledI32(uint8_t* p, const uint8_t* factor, int32_t delta) {
     const int64_t sum = int64_t(GetI32(p)) + int64_t(delta) * int64_t(GetI32(factor));
-    PutU32(p, uint32_t(uint64_t(sum)));   // wraps like the camera's 32-bit field
+    PutU32(p, uint32_t(uint64_t(sum)));  // wraps like the camera's 32-bit field
 }
 
 void CorrectMetadata(uint8_t* row, const MetadataLayout& m, int32_t delta, uint16_t lo, uint16_t hi) {
@@ -56,12 +58,24 @@ inline void Sort2(uint16_t& a, uint16_t& b) {
 
 // Median of nine by the classic 19-exchange network; equal to the fifth smallest.
 inline uint16_t Median9(uint16_t p[9]) {
-    Sort2(p[1], p[2]); Sort2(p[4], p[5]); Sort2(p[7], p[8]);
-    Sort2(p[0], p[1]); Sort2(p[3], p[4]); Sort2(p[6], p[7]);
-    Sort2(p[1], p[2]); Sort2(p[4], p[5]); Sort2(p[7], p[8]);
-    Sort2(p[0], p[3]); Sort2(p[5], p[8]); Sort2(p[4], p[7]);
-    Sort2(p[3], p[6]); Sort2(p[1], p[4]); Sort2(p[2], p[5]);
-    Sort2(p[4], p[7]); Sort2(p[4], p[2]); Sort2(p[6], p[4]);
+    Sort2(p[1], p[2]);
+    Sort2(p[4], p[5]);
+    Sort2(p[7], p[8]);
+    Sort2(p[0], p[1]);
+    Sort2(p[3], p[4]);
+    Sort2(p[6], p[7]);
+    Sort2(p[1], p[2]);
+    Sort2(p[4], p[5]);
+    Sort2(p[7], p[8]);
+    Sort2(p[0], p[3]);
+    Sort2(p[5], p[8]);
+    Sort2(p[4], p[7]);
+    Sort2(p[3], p[6]);
+    Sort2(p[1], p[4]);
+    Sort2(p[2], p[5]);
+    Sort2(p[4], p[7]);
+    Sort2(p[4], p[2]);
+    Sort2(p[6], p[4]);
     Sort2(p[4], p[2]);
     return p[4];
 }
@@ -95,8 +109,10 @@ int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* dataBlock, uint32_
     uint16_t* px = slot.frameBuffer;
     const size_t n = size_t(width) * height;
     for (size_t i = 0; i < n; ++i) px[i] = ClampAdd(px[i], delta, lo, hi);
-    if (tag == kLayoutA) CorrectMetadata(row, kA, delta, lo, hi);
-    else if (tag == kLayoutB) CorrectMetadata(row, kB, delta, lo, hi);
+    if (tag == kLayoutA)
+        CorrectMetadata(row, kA, delta, lo, hi);
+    else if (tag == kLayoutB)
+        CorrectMetadata(row, kB, delta, lo, hi);
     return 1;
 }
 

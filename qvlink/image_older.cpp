@@ -81,7 +81,7 @@ void Equalize(IRF_IMAGE_AGC_T& agc, uint8_t* grey, uint32_t pixels) {
     uint32_t h[256] = {};
     for (uint32_t i = 0; i < pixels; ++i) ++h[grey[i]];
     float clip;
-    float state = agc.clipState;   // the record is packed: no reference to its field
+    float state = agc.clipState;  // the record is packed: no reference to its field
     switch (agc.mapMode) {
         case 2: clip = float(agc.clipLimit); break;
         case 3: clip = AdaptiveClip(h, pixels, agc.spreadFactor, agc.smoothFactor, state); break;
@@ -124,8 +124,9 @@ IRF_STATUS GreyImage(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount, c
     for (uint32_t i = 0; i < pixels; ++i) ++histogram[source[i]];
 
     // From level 33 the corrected variants work in the temperatures the camera itself would show.
-    const bool correctLevel = how.corrected && scale.level() >= 33 &&
-                              !IsNeutralCorrection(correction->emissivity, correction->ambient, correction->transmission);
+    const bool correctLevel =
+        how.corrected && scale.level() >= 33 &&
+        !IsNeutralCorrection(correction->emissivity, correction->ambient, correction->transmission);
     float given = *level;
     if (correctLevel && agc->manual)
         given = UncorrectTemperature(given, correction->emissivity, correction->transmission, correction->ambient);
@@ -137,8 +138,9 @@ IRF_STATUS GreyImage(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount, c
                               : r.level;
     }
 
-    GreyMapping map{agc->mapMode, float(r.lower), float(r.upper), agc->greyOffset, agc->exponent,
-                    how.corrected && agc->mapMode == 0 && !agc->manual && r.wideUsed,
+    GreyMapping map{agc->mapMode,           float(r.lower),
+                    float(r.upper),         agc->greyOffset,
+                    agc->exponent,          how.corrected && agc->mapMode == 0 && !agc->manual && r.wideUsed,
                     float(r.wide.innerLow), float(r.wide.innerHigh)};
     for (uint32_t i = 0; i < pixels; ++i) grey[i] = map.Map(frame[i]);
     Equalize(*agc, grey, pixels);
@@ -165,8 +167,7 @@ IRF_STATUS GetCorrectedImage(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixel
 }
 
 IRF_STATUS GetCorrectedImageArbor(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount,
-                                  const IRF_TEMP_CORR_T* correction, float* level, float* span,
-                                  IRF_IMAGE_AGC_T* agc) {
+                                  const IRF_TEMP_CORR_T* correction, float* level, float* span, IRF_IMAGE_AGC_T* agc) {
     return GreyImage(grey, record, pixelCount, nullptr, correction, level, span, agc, {true, true});
 }
 

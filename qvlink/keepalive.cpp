@@ -11,13 +11,13 @@ namespace qvlink {
 
 struct SocketLine {
     std::mutex send;
-    bool closed = false;   // guarded by send
+    bool closed = false;  // guarded by send
 };
 
 namespace {
 
 struct KeepAlive {
-    HANDLE handle;   // null until CreateTimerQueueTimer has returned
+    HANDLE handle;  // null until CreateTimerQueueTimer has returned
     SOCKET sock;
 };
 

@@ -24,8 +24,8 @@ std::string& BaseFolderOverride() {
 
 std::string TimeStamp(const SYSTEMTIME& t) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%04d/%02d/%02d %02d:%02d:%02d]", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond);
+    std::snprintf(stamp, sizeof stamp, "[%04d/%02d/%02d %02d:%02d:%02d]", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
     return stamp;
 }
 
@@ -112,8 +112,8 @@ void WriteNetErrorLogText(const char* call, const char* message) {
 void WriteNetErrorLog(const char* call) {
     const DWORD code = GetLastError();
     char message[512] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                             message, sizeof message, nullptr);
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, message,
+                             sizeof message, nullptr);
     if (n == 0) std::snprintf(message, sizeof message, "error %lu\r\n", static_cast<unsigned long>(code));
     WriteNetErrorLogText(call, message);
     SetLastError(code);

@@ -25,6 +25,6 @@ std::string NetLogPath();
 // Lines for the debugger go through one replaceable sink (OutputDebugStringA by default).
 using DebugSink = void (*)(const char* text);
 void DebugOut(const char* text);
-void SetDebugSink(DebugSink sink);   // null restores the default
+void SetDebugSink(DebugSink sink);  // null restores the default
 
 }  // namespace qvlink

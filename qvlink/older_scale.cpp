@@ -5,7 +5,7 @@
 namespace qvlink {
 
 int TruncateClamped(float v, int low, int high) {
-    if (!(v > float(low))) return low;   // NaN included
+    if (!(v > float(low))) return low;  // NaN included
     if (!(v < float(high))) return high;
     return int(v);
 }

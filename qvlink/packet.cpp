@@ -21,8 +21,8 @@ namespace {
 struct PacketRoute {
     eIR_COMMAND_TYPE type;
     uint16_t id;
-    bool command;   // QVAPI_SendCommand, SendCameraMessage
-    bool message;   // SendMessageToCamera
+    bool command;  // QVAPI_SendCommand, SendCameraMessage
+    bool message;  // SendMessageToCamera
 };
 constexpr PacketRoute kRoutes[] = {
     {_IRF_ACK, kIdAck, true, true},
@@ -73,11 +73,9 @@ Packet BuildMessagePacket(int type, uint16_t value1, uint16_t value2, uint32_t v
                           uint32_t value5) {
     const uint16_t id = MessagePacketId(type);
     switch (id) {
-        case 0:
-            return {};
+        case 0: return {};
         case kIdAck:
-        case kIdNak:
-            return ReplyPacket(id, value1, value2);
+        case kIdNak: return ReplyPacket(id, value1, value2);
         case kIdCamConfig: {
             Packet p = MakePacket(id, 48);
             PutU16(p.data() + 16, value1);
@@ -90,8 +88,7 @@ Packet BuildMessagePacket(int type, uint16_t value1, uint16_t value2, uint32_t v
         case kIdReqSysData:
             // The camera reads a non-zero second value as "the first word is a parameter".
             return MakePacket(id, kHeaderSize, value2 != 0 ? value3 : kMagic);
-        default:
-            return MakePacket(id, kHeaderSize);
+        default: return MakePacket(id, kHeaderSize);
     }
 }
 

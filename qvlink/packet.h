@@ -31,7 +31,7 @@ enum PacketId : uint16_t {
     kIdRawBlock = 0x35,
     kIdCmd36 = 0x36,
     kIdTempTable37 = 0x37,
-    kIdTempTable38 = 0x38,   // both a camera reply and the temperature-offset message
+    kIdTempTable38 = 0x38,  // both a camera reply and the temperature-offset message
     kIdCmd50 = 0x50,
     kIdUpdate = 0x81,
     kIdFpga = 0x91,

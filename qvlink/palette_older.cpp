@@ -49,8 +49,7 @@ IRF_STATUS QVAPI_GetImageLUT(IRF_PALETTE_TYPE_T index, int reversed, uint8_t* pa
 IRF_STATUS GetTempMapTable(float* table, int type) {
     if (type != 0 && type != 1) return IRF_FILE_OPEN_ERROR;
     if (!table) return IRF_BUFFER_ERROR;
-    return ReadBeside(type == 0 ? "TempMapTable_L.bin" : "TempMapTable_M.bin", 0, table,
-                      kTableEntries * sizeof(float));
+    return ReadBeside(type == 0 ? "TempMapTable_L.bin" : "TempMapTable_M.bin", 0, table, kTableEntries * sizeof(float));
 }
 
 IRF_STATUS GetGrayToPaletteImage(const uint8_t* grey, void* image, uint16_t width, uint16_t height,
@@ -75,8 +74,10 @@ IRF_STATUS GetGrayToPaletteImage(const uint8_t* grey, void* image, uint16_t widt
                 continue;
             }
             const uint8_t* e = palette + 3 * g;
-            if (bitsPerPixel == 32) out32[at] = uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2];
-            else out16[at] = uint16_t((e[0] & 0xF8) << 8 | (e[1] & 0xFC) << 3 | e[2] >> 3);
+            if (bitsPerPixel == 32)
+                out32[at] = uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2];
+            else
+                out16[at] = uint16_t((e[0] & 0xF8) << 8 | (e[1] & 0xFC) << 3 | e[2] >> 3);
         }
     }
     return IRF_NO_ERROR;

@@ -1,6 +1,6 @@
 #include "qtf.h"
 
-#include <winsock2.h>   // before the windows.h of the owners
+#include <winsock2.h>  // before the windows.h of the owners
 
 #include <io.h>
 
@@ -26,8 +26,14 @@ uint32_t QtfRowWidth(uint32_t n) {
 uint64_t QtfFrameBytes(uint32_t n) { return 4ull * QtfRowWidth(n) + 2ull * n; }
 
 bool QtfSizeLimit(int limit, uint64_t& bytes) {
-    if (limit == 0) { bytes = 629145600ull; return true; }
-    if (limit >= 1 && limit <= 4) { bytes = uint64_t(limit) << 30; return true; }
+    if (limit == 0) {
+        bytes = 629145600ull;
+        return true;
+    }
+    if (limit >= 1 && limit <= 4) {
+        bytes = uint64_t(limit) << 30;
+        return true;
+    }
     return false;
 }
 
@@ -50,7 +56,7 @@ bool FrameFitsAt(uint64_t fileSize, uint64_t position, uint64_t frameBytes) {
 }
 
 int AtEndOfStream(uint64_t fileSize, uint64_t frameBytes, uint64_t firstFrame, int loop, uint64_t& position) {
-    if (fileSize < frameBytes) return IRF_END_OF_STREAM;   // not even one frame
+    if (fileSize < frameBytes) return IRF_END_OF_STREAM;  // not even one frame
     position = fileSize - frameBytes;
     if (!loop) return IRF_END_OF_STREAM;
     position = firstFrame;
@@ -138,8 +144,7 @@ IRF_STATUS LoadIRImage(FILE** file, char* path, uint64_t* fileSize) {
     return IRF_NO_ERROR;
 }
 
-IRF_STATUS SaveIRHeader(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fh,
-                        const IRF_IR_DATA_HEADER_T* dh) {
+IRF_STATUS SaveIRHeader(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fh, const IRF_IR_DATA_HEADER_T* dh) {
     if (!file || !path || !fh || !dh) return IRF_FILE_OPEN_ERROR;
     halvex::CrtFileOwner f(std::fopen(path, "wb"));
     if (!f) return IRF_FILE_OPEN_ERROR;
@@ -169,8 +174,7 @@ IRF_STATUS GetIRHeaders(FILE* file, IRF_IR_FILE_HEADER_T* fh, IRF_IR_DATA_HEADER
     return ReadHeaders(file, fh, dh, position);
 }
 
-IRF_STATUS QVAPI_GetIRHeaders(FILE* file, IRF_IR_FILE_HEADER_T* fh, IRF_IR_DATA_HEADER_T* dh,
-                              uint64_t* position) {
+IRF_STATUS QVAPI_GetIRHeaders(FILE* file, IRF_IR_FILE_HEADER_T* fh, IRF_IR_DATA_HEADER_T* dh, uint64_t* position) {
     return GetIRHeaders(file, fh, dh, position);
 }
 
@@ -203,15 +207,15 @@ IRF_STATUS QVAPI_CloseQTF(FILE** file, IRF_IR_CAM_DATA_T* record) {
     return st;
 }
 
-IRF_STATUS QVAPI_Write_v2(FILE* file, const uint16_t* frame, uint32_t pixelCount, uint32_t* frameCounter,
-                          uint8_t, const IRF_WRITE_TEMPORARY_T* row, IRF_IR_FILE_SIZE_T sizeLimit) {
+IRF_STATUS QVAPI_Write_v2(FILE* file, const uint16_t* frame, uint32_t pixelCount, uint32_t* frameCounter, uint8_t,
+                          const IRF_WRITE_TEMPORARY_T* row, IRF_IR_FILE_SIZE_T sizeLimit) {
     if (!file || !frame || !frameCounter || !row) return IRF_ARGUMENT_ERROR;
     std::fflush(file);
     if (_fseeki64(file, 0, SEEK_END) != 0) return IRF_FILE_WRITE_ERROR;
     const int64_t length = _ftelli64(file);
     uint64_t limit;
     if (length < 0 || !QtfSizeLimit(int(sizeLimit), limit)) return IRF_FILE_FULL;
-    if (limit < uint64_t(length)) return IRF_FILE_FULL;   // the last frame may pass the limit
+    if (limit < uint64_t(length)) return IRF_FILE_FULL;  // the last frame may pass the limit
     const uint32_t w = QtfRowWidth(pixelCount);
     const size_t values = size_t(pixelCount) + w;
     if (WriteValues(row, w, file) != w || WriteValues(frame, values, file) != values || std::fflush(file) != 0) {
@@ -238,13 +242,12 @@ IRF_STATUS GetIRImageFromStream_v3(FILE* file, uint16_t* frame, uint32_t pixelCo
         *position = next;
         if (next != fileSize) return IRF_NO_ERROR;
     }
-    return IRF_STATUS(AtEndOfStream(fileSize, frameBytes, version <= 16 ? kFirstFrameOld : kFirstFrameV2, loop,
-                                     *position));
+    return IRF_STATUS(
+        AtEndOfStream(fileSize, frameBytes, version <= 16 ? kFirstFrameOld : kFirstFrameV2, loop, *position));
 }
 
-IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize,
-                                uint64_t* position, IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version,
-                                IRF_IR_CAM_DATA_T* record) {
+IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize, uint64_t* position,
+                                IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version, IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_ARGUMENT_ERROR;
     if (!FrameMatchesRecord(record, pixelCount)) return IRF_UNSUPPORTED_MODEL;
     const IRF_STATUS st = GetIRImageFromStream_v3(file, frame, pixelCount, fileSize, position, row, loop, version);

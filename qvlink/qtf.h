@@ -9,8 +9,8 @@
 
 namespace qvlink {
 
-constexpr uint64_t kFirstFrameV2 = 1022;   // 21-byte file header + 1001-byte data header
-constexpr uint64_t kFirstFrameOld = 21;    // version 16 or less: no data header
+constexpr uint64_t kFirstFrameV2 = 1022;  // 21-byte file header + 1001-byte data header
+constexpr uint64_t kFirstFrameOld = 21;   // version 16 or less: no data header
 constexpr uint64_t kFallbackHeaderEnd = 1018;
 
 // Row width W of the row stored before each frame, by pixel count.

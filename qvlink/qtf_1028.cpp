@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint64_t kHeaderBytes = sizeof(IRF_QTF_HEADER_T);
 constexpr uint64_t kFrameHeaderBytes = sizeof(IRF_QTF_FRAME_HEADER_T);
-constexpr uint32_t kMaxFrameNumber = 9600;   // the last frame that may be appended is number 9601
-constexpr long kCountOffset = 48;            // count stored at 48 (for older readers) and 52
+constexpr uint32_t kMaxFrameNumber = 9600;  // the last frame that may be appended is number 9601
+constexpr long kCountOffset = 48;           // count stored at 48 (for older readers) and 52
 
 uint64_t FrameStride(const IRF_QTF_HEADER_T& h) { return uint64_t(h.width) * h.height * 2 + kFrameHeaderBytes; }
 
@@ -66,21 +66,28 @@ bool QueryPosition(const IRF_QTF_HEADER_T& h, uint32_t& number, int kind, int lo
     switch (kind) {
         case IRF_QUERY_NEXT:
             if (number >= h.frameCount) {
-                if (!loop) { st = IRF_END_OF_STREAM; return false; }
+                if (!loop) {
+                    st = IRF_END_OF_STREAM;
+                    return false;
+                }
                 number = 0;
             }
             at = number * stride;
             break;
         case IRF_QUERY_PREVIOUS:
             // The record holds frame `number` (index number - 1): the one before it is at number - 2.
-            if (number < 2) { st = IRF_BEGIN_OF_STREAM; return false; }
+            if (number < 2) {
+                st = IRF_BEGIN_OF_STREAM;
+                return false;
+            }
             at = (number - 2) * stride;
             break;
-        case IRF_QUERY_FIRST:
-            at = 0;
-            break;
+        case IRF_QUERY_FIRST: at = 0; break;
         default:
-            if (h.frameCount == 0) { st = IRF_END_OF_STREAM; return false; }
+            if (h.frameCount == 0) {
+                st = IRF_END_OF_STREAM;
+                return false;
+            }
             at = (h.frameCount - 1) * stride;
             break;
     }

@@ -11,8 +11,8 @@ using namespace qvlink;
 
 namespace {
 
-constexpr uint64_t kOlderWriteLimit = 0x25800000;          // 600 MiB
-constexpr uint64_t kStreamWriteLimit = 629145601;          // SetIRImageToStream: this length and more is full
+constexpr uint64_t kOlderWriteLimit = 0x25800000;  // 600 MiB
+constexpr uint64_t kStreamWriteLimit = 629145601;  // SetIRImageToStream: this length and more is full
 constexpr uint32_t kStreamFrameLimit = 9600;
 constexpr int32_t kDefaultValue = 33;
 
@@ -39,11 +39,13 @@ uint64_t FirstFrame(uint8_t version) { return version <= 16 ? kFirstFrameOld : k
 uint64_t FirstFrameOf(bool from1022) { return from1022 ? kFirstFrameV2 : kFirstFrameOld; }
 
 template <class T>
-bool ReadOne(FILE* f, T& v) { return std::fread(&v, sizeof v, 1, f) == 1; }
+bool ReadOne(FILE* f, T& v) {
+    return std::fread(&v, sizeof v, 1, f) == 1;
+}
 
 // Reads the frame at position; next is the position after it. -4 short read, -14 wrong marker.
-int ReadFrameAt(FILE* f, uint64_t position, const OlderFrame& frame, uint16_t* buffer, int32_t* value,
-                int64_t* time, uint64_t& next) {
+int ReadFrameAt(FILE* f, uint64_t position, const OlderFrame& frame, uint16_t* buffer, int32_t* value, int64_t* time,
+                uint64_t& next) {
     if (_fseeki64(f, int64_t(position), SEEK_SET) != 0) return IRF_FILE_READ_ERROR;
     uint32_t marker;
     int32_t stored;
@@ -79,8 +81,8 @@ int ReadForward(FILE* f, uint16_t* buffer, uint32_t fileSize, uint32_t* position
     return st;
 }
 
-int ReadBackward(FILE* f, uint16_t* buffer, uint32_t* position, int32_t* value, int64_t* time,
-                 const OlderFrame& frame, uint64_t firstFrame) {
+int ReadBackward(FILE* f, uint16_t* buffer, uint32_t* position, int32_t* value, int64_t* time, const OlderFrame& frame,
+                 uint64_t firstFrame) {
     if (!buffer || !position) return IRF_BUFFER_ERROR;
     if (!f) return IRF_FILE_OPEN_ERROR;
     const uint64_t at = *position;
@@ -124,8 +126,8 @@ extern "C" {
 
 IRF_STATUS GetIRImageFromStream(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize,
                                 uint32_t* position, int32_t* value, int loop) {
-    return IRF_STATUS(ReadForward(file, buffer, fileSize, position, value, nullptr, loop, PlainFrame(pixelCount),
-                                  kFirstFrameOld));
+    return IRF_STATUS(
+        ReadForward(file, buffer, fileSize, position, value, nullptr, loop, PlainFrame(pixelCount), kFirstFrameOld));
 }
 
 IRF_STATUS GetIRImageFromStream_n(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize,
@@ -153,13 +155,12 @@ IRF_STATUS GetRevIRImageFromStream_n(FILE* file, uint16_t* buffer, uint32_t pixe
 
 IRF_STATUS GetRevIRImageFromStream_v2(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t* position,
                                       int32_t* value, int64_t* time, uint8_t version) {
-    return IRF_STATUS(ReadBackward(file, buffer, position, value, time, FrameOfVersion(pixelCount, version),
-                                   FirstFrame(version)));
+    return IRF_STATUS(
+        ReadBackward(file, buffer, position, value, time, FrameOfVersion(pixelCount, version), FirstFrame(version)));
 }
 
-IRF_STATUS QVAPI_ReadForward(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize,
-                             uint32_t* position, int32_t* value, int64_t* time, int loop, uint8_t version,
-                             IRF_IR_CAM_DATA_T* record) {
+IRF_STATUS QVAPI_ReadForward(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize, uint32_t* position,
+                             int32_t* value, int64_t* time, int loop, uint8_t version, IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_ARGUMENT_ERROR;
     if (!FrameMatchesRecord(record, pixelCount)) return IRF_UNSUPPORTED_MODEL;
     const IRF_STATUS st =
@@ -167,8 +168,8 @@ IRF_STATUS QVAPI_ReadForward(FILE* file, uint16_t* buffer, uint32_t pixelCount, 
     return st == IRF_NO_ERROR ? LoadIRCamDataArbor(record, buffer) : st;
 }
 
-IRF_STATUS QVAPI_ReadBackword(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t* position,
-                              int32_t* value, int64_t* time, uint8_t version, IRF_IR_CAM_DATA_T* record) {
+IRF_STATUS QVAPI_ReadBackword(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t* position, int32_t* value,
+                              int64_t* time, uint8_t version, IRF_IR_CAM_DATA_T* record) {
     if (!record) return IRF_ARGUMENT_ERROR;
     if (!FrameMatchesRecord(record, pixelCount)) return IRF_UNSUPPORTED_MODEL;
     const IRF_STATUS st = GetRevIRImageFromStream_v2(file, buffer, pixelCount, position, value, time, version);
@@ -178,8 +179,8 @@ IRF_STATUS QVAPI_ReadBackword(FILE* file, uint16_t* buffer, uint32_t pixelCount,
     return loaded == IRF_NO_ERROR ? st : loaded;
 }
 
-IRF_STATUS QVAPI_Write(FILE* file, const uint16_t* values, uint32_t pixelCount, int32_t value,
-                       uint32_t* frameCounter, uint8_t version) {
+IRF_STATUS QVAPI_Write(FILE* file, const uint16_t* values, uint32_t pixelCount, int32_t value, uint32_t* frameCounter,
+                       uint8_t version) {
     if (!file || !values || !frameCounter) return IRF_ARGUMENT_ERROR;
     const int64_t length = LengthAtEnd(file);
     if (length < 0) return IRF_FILE_WRITE_ERROR;
@@ -199,7 +200,7 @@ IRF_STATUS SetIRImageToStream(FILE* file, const uint16_t* values, uint32_t pixel
         if (length < 0) return IRF_FILE_WRITE_ERROR;
         if (uint64_t(length) >= kStreamWriteLimit) return IRF_FILE_FULL;
     }
-    ++*frameCounter;   // counted before the file is checked, as callers of this writer expect
+    ++*frameCounter;  // counted before the file is checked, as callers of this writer expect
     if (!file) return IRF_FILE_OPEN_ERROR;
     return IRF_STATUS(WriteFrame(file, values, StoredValue(value), PlainFrame(pixelCount)));
 }
@@ -207,7 +208,7 @@ IRF_STATUS SetIRImageToStream(FILE* file, const uint16_t* values, uint32_t pixel
 IRF_STATUS SetIRImageToStream_v2(FILE* file, const uint16_t* values, uint32_t pixelCount, int32_t value,
                                  uint32_t* frameCounter, uint8_t version) {
     if (!values || !frameCounter) return IRF_BUFFER_ERROR;
-    ++*frameCounter;   // counted even when the write then fails, as callers of this writer expect
+    ++*frameCounter;  // counted even when the write then fails, as callers of this writer expect
     if (!file) return IRF_FILE_OPEN_ERROR;
     const int64_t length = LengthAtEnd(file);
     if (length < 0) return IRF_FILE_WRITE_ERROR;

@@ -26,11 +26,19 @@ Step Classify(int n) {
 
 PacketReader::PacketReader(SOCKET sock, uint8_t* staging, uint32_t* stagedCount, uint32_t* stagedOffset,
                            DWORD timeoutMs)
-    : sock_(sock), staging_(staging), stagedCount_(stagedCount), stagedOffset_(stagedOffset),
-      timeoutMs_(timeoutMs), deadline_(GetTickCount64() + timeoutMs) {}
+    : sock_(sock),
+      staging_(staging),
+      stagedCount_(stagedCount),
+      stagedOffset_(stagedOffset),
+      timeoutMs_(timeoutMs),
+      deadline_(GetTickCount64() + timeoutMs) {}
 
 PacketReader::PacketReader(SOCKET sock, DWORD timeoutMs)
-    : sock_(sock), staging_(nullptr), stagedCount_(nullptr), stagedOffset_(nullptr), timeoutMs_(timeoutMs),
+    : sock_(sock),
+      staging_(nullptr),
+      stagedCount_(nullptr),
+      stagedOffset_(nullptr),
+      timeoutMs_(timeoutMs),
       deadline_(GetTickCount64() + timeoutMs) {}
 
 DWORD PacketReader::TimeLeft() const {
@@ -67,7 +75,7 @@ int PacketReader::ReadDirect(uint8_t* dest, size_t count) {
 int PacketReader::ReadStaged(uint8_t* dest, size_t count) {
     uint32_t& staged = *stagedCount_;
     uint32_t& offset = *stagedOffset_;
-    if (staged > kStagingSize || offset > kStagingSize - staged) staged = offset = 0;   // owner's state is corrupt
+    if (staged > kStagingSize || offset > kStagingSize - staged) staged = offset = 0;  // owner's state is corrupt
     size_t got = 0;
     if (staged > count) {
         std::memcpy(dest, staging_ + offset, count);
@@ -85,8 +93,8 @@ int PacketReader::ReadStaged(uint8_t* dest, size_t count) {
         // Large remainders go straight into the destination: never past the packet, one copy less.
         const bool direct = missing >= kStagingSize;
         const DWORD wait = TimeLeft();
-        const int n = direct ? ReceiveOnce(sock_, dest + got, missing, wait)
-                             : ReceiveOnce(sock_, staging_, kStagingSize, wait);
+        const int n =
+            direct ? ReceiveOnce(sock_, dest + got, missing, wait) : ReceiveOnce(sock_, staging_, kStagingSize, wait);
         switch (Classify(n)) {
             case Step::Failed: return IRF_RECEIVE_ERROR;
             case Step::TimedOut: return IRF_CONNECTION_CLOSED;

@@ -102,7 +102,8 @@ int OlderFrameValues(const uint8_t* dataBlock, uint32_t& values, uint32_t& width
         values = width * (height + 1);
     } else if (level >= 17) {
         if (model != 1) return IRF_UNSUPPORTED_MODEL;
-        width = 640; height = 480;
+        width = 640;
+        height = 480;
         values = 307840;
     } else {
         if (model != 0) return IRF_UNSUPPORTED_MODEL;
@@ -213,7 +214,7 @@ int ReadReply(PacketReader& rd, const PacketHeader& h, uint16_t& value1, uint16_
 
 void RepackOldDataBlock(uint8_t* dataBlock) {
     uint8_t old[IRF_DATA_BLOCK_SIZE];
-    std::memcpy(old, dataBlock, sizeof old);   // new and old offsets overlap
+    std::memcpy(old, dataBlock, sizeof old);  // new and old offsets overlap
     auto move = [&](int to, int from, int width) { std::memcpy(dataBlock + to, old + from, size_t(width)); };
     move(0, 0, 4);
     move(4, 4, 1);
@@ -312,7 +313,7 @@ IRF_STATUS GetCamSysData(SOCKET sock, HANDLE* timer, IRF_CAM_SYS_DATA_T* sys) {
     PacketHeader h;
     const int st = rd.ReadHeader(h);
     if (st != IRF_NO_ERROR) return IRF_STATUS(st);
-    if (h.id == kIdNak) {   // a NAK counts as one even without the magic
+    if (h.id == kIdNak) {  // a NAK counts as one even without the magic
         const int read = ReadReply(rd, h, sys->replyValue1, sys->replyValue2);
         return IRF_STATUS(read == IRF_NO_ERROR ? IRF_CAMERA_NAK : read);
     }

@@ -27,8 +27,8 @@ IRF_STATUS SendCameraMessage(SOCKET sock, HANDLE* timer, int command, uint16_t v
     return Send(sock, timer, BuildCommandPacket(command, value1, value2));
 }
 
-IRF_STATUS SendMessageToCamera(SOCKET sock, HANDLE* timer, int type, uint16_t value1, uint16_t value2,
-                               uint32_t value3, uint32_t value4, uint32_t value5) {
+IRF_STATUS SendMessageToCamera(SOCKET sock, HANDLE* timer, int type, uint16_t value1, uint16_t value2, uint32_t value3,
+                               uint32_t value4, uint32_t value5) {
     return Send(sock, timer, BuildMessagePacket(type, value1, value2, value3, value4, value5));
 }
 

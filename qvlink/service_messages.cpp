@@ -16,15 +16,15 @@ constexpr uint16_t kIdEepromImage = 0xC3;
 
 // What one reader expects and where it puts it. Null pointers mark what a reader does not store.
 struct ServiceReply {
-    uint16_t id;            // the expected reply
-    void* data;             // its first `keep` payload bytes
+    uint16_t id;  // the expected reply
+    void* data;   // its first `keep` payload bytes
     size_t keep;
     int32_t* kind;
     int32_t kindReply;
-    bool kindOnAckNak;      // ACK and NAK set the kind too (0 and 1)
-    uint16_t* value1;       // values of an ACK or NAK, cleared once the header has come
+    bool kindOnAckNak;  // ACK and NAK set the kind too (0 and 1)
+    uint16_t* value1;   // values of an ACK or NAK, cleared once the header has come
     uint16_t* value2;
-    HANDLE* timer;          // null: a bad magic is not answered
+    HANDLE* timer;  // null: a bad magic is not answered
 };
 
 int ReadAckOrNak(PacketReader& rd, const PacketHeader& h, const ServiceReply& want) {
@@ -48,7 +48,7 @@ int ReadServiceReply(SOCKET sock, const ServiceReply& want) {
     const int st = rd.ReadHeader(h);
     if (st != IRF_NO_ERROR) return st;
     if (want.value1) *want.value1 = *want.value2 = 0;
-    if (h.id == kIdNak) return ReadAckOrNak(rd, h, want);   // a NAK counts as one even without the magic
+    if (h.id == kIdNak) return ReadAckOrNak(rd, h, want);  // a NAK counts as one even without the magic
     if (h.magic != kMagic) return want.timer ? RefuseBadMagic(sock, want.timer) : IRF_BAD_MAGIC;
     if (h.length < kHeaderSize) return IRF_PAYLOAD_LENGTH_ERROR;
     if (h.id == kIdAck) return ReadAckOrNak(rd, h, want);
@@ -84,16 +84,17 @@ IRF_STATUS GetUpdateData(SOCKET sock, HANDLE* timer, IRF_UPDATE_REPLY_T* reply) 
     if (!timer || !reply) return IRF_ARGUMENT_ERROR;
     reply->kind = IRF_KIND_NONE;
     reply->replyValue1 = reply->replyValue2 = 0;
-    const ServiceReply want{kIdUpdateReply, reply->data, sizeof reply->data, &reply->kind, IRF_KIND_UPDATE_REPLY,
-                            true, &reply->replyValue1, &reply->replyValue2, timer};
+    const ServiceReply want{kIdUpdateReply,      reply->data,           sizeof reply->data,
+                            &reply->kind,        IRF_KIND_UPDATE_REPLY, true,
+                            &reply->replyValue1, &reply->replyValue2,   timer};
     return IRF_STATUS(ReadServiceReply(sock, want));
 }
 
 IRF_STATUS GetFpgaRegData(SOCKET sock, HANDLE* timer, IRF_FPGA_REPLY_T* reply) {
     if (!timer || !reply) return IRF_ARGUMENT_ERROR;
     // The kind changes only when the register comes: an ACK or NAK leaves the caller's value.
-    const ServiceReply want{kIdFpga, reply->data, sizeof reply->data, &reply->kind, IRF_KIND_FPGA_REGISTER,
-                            false, &reply->replyValue1, &reply->replyValue2, timer};
+    const ServiceReply want{kIdFpga, reply->data,         sizeof reply->data,  &reply->kind, IRF_KIND_FPGA_REGISTER,
+                            false,   &reply->replyValue1, &reply->replyValue2, timer};
     return IRF_STATUS(ReadServiceReply(sock, want));
 }
 

@@ -18,8 +18,8 @@ short TruncateToShort(float v) { return short(int(v)); }
 
 extern "C" {
 
-IRF_STATUS QVAPI_GetTempRangeValue(IRF_IR_CAM_DATA_T* record, IRF_DYNAMIC_RANGE_T range, float* tMin,
-                                   float* tMax, uint16_t* rawMin, uint16_t* rawMax) {
+IRF_STATUS QVAPI_GetTempRangeValue(IRF_IR_CAM_DATA_T* record, IRF_DYNAMIC_RANGE_T range, float* tMin, float* tMax,
+                                   uint16_t* rawMin, uint16_t* rawMax) {
     // The application asks for every set bit of the camera's mask, which may name ranges we do not have.
     const int r = int(range);
     IRCamDataSlot* slot = RecordSlot(record);
@@ -67,9 +67,12 @@ IRF_STATUS GetTempMapTableArbor(IRF_IR_CAM_DATA_T* record, float* table, int ran
     const uint8_t level = DataLevel(record);
     if (level < 32) return IRF_UNSUPPORTED_MODEL;
     if (level == 32) {
-        if (range == 0) std::memcpy(table, DefaultNormalTable, sizeof DefaultNormalTable);
-        else if (range == 1) std::memcpy(table, DefaultHighTable, sizeof DefaultHighTable);
-        else return IRF_ARGUMENT_ERROR;
+        if (range == 0)
+            std::memcpy(table, DefaultNormalTable, sizeof DefaultNormalTable);
+        else if (range == 1)
+            std::memcpy(table, DefaultHighTable, sizeof DefaultHighTable);
+        else
+            return IRF_ARGUMENT_ERROR;
         return IRF_NO_ERROR;
     }
     if (range < 0 || range > 2) return IRF_ARGUMENT_ERROR;
@@ -82,8 +85,16 @@ IRF_STATUS GetTempMapTableArbor(IRF_IR_CAM_DATA_T* record, float* table, int ran
 IRF_STATUS GetTempRangeValueArbor(IRF_IR_CAM_DATA_T* record, int range, short* tMin, short* tMax) {
     if (!record || DataLevel(record) < 32 || !tMin || !tMax) return IRF_ARGUMENT_ERROR;
     if (DataLevel(record) == 32) {
-        if (range == 0) { *tMin = -20; *tMax = 120; return IRF_NO_ERROR; }
-        if (range == 1) { *tMin = 0; *tMax = 650; return IRF_NO_ERROR; }
+        if (range == 0) {
+            *tMin = -20;
+            *tMax = 120;
+            return IRF_NO_ERROR;
+        }
+        if (range == 1) {
+            *tMin = 0;
+            *tMax = 650;
+            return IRF_NO_ERROR;
+        }
         return IRF_ARGUMENT_ERROR;
     }
     if (range < 0 || range >= 4) return IRF_ARGUMENT_ERROR;
@@ -96,20 +107,40 @@ IRF_STATUS GetTempRangeValueArbor(IRF_IR_CAM_DATA_T* record, int range, short* t
 
 IRF_STATUS GetTempRangeValue(int range, short* tMin, short* tMax) {
     if (!tMin || !tMax) return IRF_ARGUMENT_ERROR;
-    if (range == 0) { *tMin = -20; *tMax = 130; return IRF_NO_ERROR; }
-    if (range == 1) { *tMin = 0; *tMax = 650; return IRF_NO_ERROR; }
+    if (range == 0) {
+        *tMin = -20;
+        *tMax = 130;
+        return IRF_NO_ERROR;
+    }
+    if (range == 1) {
+        *tMin = 0;
+        *tMax = 650;
+        return IRF_NO_ERROR;
+    }
     return IRF_HANDLE_ERROR;
 }
 
 IRF_STATUS GetCameraTempRangeValue(int cameraType, int range, short* tMin, short* tMax) {
     if (!tMin || !tMax) return IRF_ARGUMENT_ERROR;
     if (cameraType == 0) {
-        if (range == 0) { *tMin = -20; *tMax = 120; return IRF_NO_ERROR; }
-        if (range == 1) { *tMin = 0; *tMax = 120; return IRF_NO_ERROR; }
+        if (range == 0) {
+            *tMin = -20;
+            *tMax = 120;
+            return IRF_NO_ERROR;
+        }
+        if (range == 1) {
+            *tMin = 0;
+            *tMax = 120;
+            return IRF_NO_ERROR;
+        }
         return IRF_ARGUMENT_ERROR;
     }
     if (cameraType == 1) {
-        if (range == 0 || range == 1) { *tMin = 0; *tMax = 650; return IRF_NO_ERROR; }
+        if (range == 0 || range == 1) {
+            *tMin = 0;
+            *tMax = 650;
+            return IRF_NO_ERROR;
+        }
         return IRF_ARGUMENT_ERROR;
     }
     if (cameraType == 2) return IRF_HANDLE_ERROR;

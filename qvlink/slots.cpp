@@ -22,14 +22,12 @@ void ClearSlot(IRCamDataSlot& s) {
     s.record = nullptr;
 }
 
-bool HasBuffers(const IRCamDataSlot& s) {
-    return s.frameBuffer && s.smoothBuffer && s.sumBuffer && s.lastFrameBuffer;
-}
+bool HasBuffers(const IRCamDataSlot& s) { return s.frameBuffer && s.smoothBuffer && s.sumBuffer && s.lastFrameBuffer; }
 
 template <class T>
 T* AllocBuffer(size_t bytes) {
     void* p = std::malloc(bytes);
-    if (p) std::memset(p, 0, 8);   // a failed allocation leaves the slot unusable, never crashes the load
+    if (p) std::memset(p, 0, 8);  // a failed allocation leaves the slot unusable, never crashes the load
     return static_cast<T*>(p);
 }
 
@@ -61,9 +59,7 @@ void DestroySlotPool() {
 void LockSlots() { EnterCriticalSection(&gSlotLock); }
 void UnlockSlots() { LeaveCriticalSection(&gSlotLock); }
 
-IRCamDataSlot* SlotAt(int index) {
-    return index >= 0 && index < kSlotCount ? &gSlots[index] : nullptr;
-}
+IRCamDataSlot* SlotAt(int index) { return index >= 0 && index < kSlotCount ? &gSlots[index] : nullptr; }
 
 IRCamDataSlot* AllocCamDataSlot() {
     for (int i = 0; i < kSlotCount; ++i) {
@@ -81,8 +77,10 @@ int BuildRangeTables(uintptr_t key, const uint8_t* dataBlock) {
     if (level < 32) return -1;
     IRCamDataSlot* s = AllocCamDataSlot();
     if (!s) return -1;
-    if (level >= 33) ReadDescribedRanges(dataBlock, s->ranges, s->rangeMask);
-    else SetDefaultRanges(s->ranges);
+    if (level >= 33)
+        ReadDescribedRanges(dataBlock, s->ranges, s->rangeMask);
+    else
+        SetDefaultRanges(s->ranges);
     s->key = key;
     return s->index;
 }

@@ -11,15 +11,15 @@
 namespace qvlink {
 
 struct IRCamDataSlot {
-    uintptr_t key;             // 0 = free; a socket value, or the address of a file's record
+    uintptr_t key;  // 0 = free; a socket value, or the address of a file's record
     int32_t index;
-    uint16_t* frameBuffer;     // frame being received
-    uint16_t* smoothBuffer;    // 3x3-smoothed frame
-    uint32_t* sumBuffer;       // intermediate sums of the filters
-    uint16_t* lastFrameBuffer; // copy of the last complete frame
+    uint16_t* frameBuffer;      // frame being received
+    uint16_t* smoothBuffer;     // 3x3-smoothed frame
+    uint32_t* sumBuffer;        // intermediate sums of the filters
+    uint16_t* lastFrameBuffer;  // copy of the last complete frame
     uint16_t rangeMask;
     IRCamDataRange ranges[4];
-    const IRF_IR_CAM_DATA_T* record;   // the record bound to the slot; null when none is
+    const IRF_IR_CAM_DATA_T* record;  // the record bound to the slot; null when none is
 };
 
 constexpr int kSlotCount = 32;
@@ -41,7 +41,7 @@ struct SlotLockGuard {
     SlotLockGuard& operator=(const SlotLockGuard&) = delete;
 };
 
-IRCamDataSlot* SlotAt(int index);   // null outside 0..31
+IRCamDataSlot* SlotAt(int index);  // null outside 0..31
 IRCamDataSlot* AllocCamDataSlot();
 // Under the slot lock: a free slot filled from the data block and keyed by key; its index, or -1 (data level
 // below 32, or no free slot).

@@ -86,8 +86,8 @@ private:
 // What a refusal reads as, on the slot path and on the others.
 float Refused(const IRF_IR_CAM_DATA_T& record) { return BlockDataLevel(record) >= 33 ? 0.0f : kNullResult; }
 
-float PointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table,
-                const IRF_TEMP_CORR_T* correction, IRF_POINT_T point, bool arbor, bool neighbour) {
+float PointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table, const IRF_TEMP_CORR_T* correction,
+                IRF_POINT_T point, bool arbor, bool neighbour) {
     if (!record) return kNullResult;
     if (arbor && BlockDataLevel(*record) < 32) return -1.0f;
     if (!arbor && !table) return kNullResult;
@@ -119,8 +119,7 @@ struct RoiOut {
     int* maxPosition;
 };
 
-void Store(const RoiOut& out, float lo, float hi, float mean, float deviation, int minX, int minY, int maxX,
-           int maxY) {
+void Store(const RoiOut& out, float lo, float hi, float mean, float deviation, int minX, int minY, int maxX, int maxY) {
     *out.result = {lo, hi, mean, deviation};
     out.minPosition[0] = minX;
     out.minPosition[1] = minY;
@@ -136,8 +135,16 @@ int SlotRoi(const TempSource& src, const Rect& r, const IRF_TEMP_CORR_T& c, cons
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
             const int v = src.Raw(x, y);
-            if (v < lo) { lo = v; minX = x; minY = y; }
-            if (v > hi) { hi = v; maxX = x; maxY = y; }
+            if (v < lo) {
+                lo = v;
+                minX = x;
+                minY = y;
+            }
+            if (v > hi) {
+                hi = v;
+                maxX = x;
+                maxY = y;
+            }
             sum += v;
             s1 += v - 8000;
             s2 += int64_t(v - 8000) * (v - 8000);
@@ -176,8 +183,16 @@ int OlderRoi(const TempSource& src, const Rect& r, const RoiOut& out) {
             if (level >= 17 && level < 32 && !(high ? t >= 0.0f && t <= 650.0f : t >= -30.0f && t <= 130.0f))
                 t = previous;
             previous = t;
-            if (t <= lo) { lo = t; minX = x; minY = y; }
-            if (t >= hi) { hi = t; maxX = x; maxY = y; }
+            if (t <= lo) {
+                lo = t;
+                minX = x;
+                minY = y;
+            }
+            if (t >= hi) {
+                hi = t;
+                maxX = x;
+                maxY = y;
+            }
             values.push_back(t);
         }
     }
@@ -248,8 +263,8 @@ float GetNeighborPointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, con
     return PointTemp(record, size, table, correction, point, false, true);
 }
 
-float GetNeighborPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size,
-                                const IRF_TEMP_CORR_T* correction, IRF_POINT_T point) {
+float GetNeighborPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const IRF_TEMP_CORR_T* correction,
+                                IRF_POINT_T point) {
     return PointTemp(record, size, nullptr, correction, point, true, true);
 }
 
@@ -284,13 +299,14 @@ float ConvertRawToTempArbor(IRF_IR_CAM_DATA_T* record, const IRF_TEMP_CORR_T* co
 }
 
 uint16_t ConvertTempToRawArbor(IRF_IR_CAM_DATA_T* record, const IRF_TEMP_CORR_T* correction, float temperature) {
-    constexpr uint16_t kNullRaw = 64536;   // -1000 as the unsigned result
+    constexpr uint16_t kNullRaw = 64536;  // -1000 as the unsigned result
     if (!record || !correction) return kNullRaw;
     if (BlockDataLevel(*record) < 32) return 0;
     LevelScale scale;
     if (scale.Bind(*record, nullptr) != IRF_NO_ERROR) return 0;
     const IRF_TEMP_CORR_T& c = *correction;
-    const float t = Neutral(c) ? temperature : UncorrectTemperature(temperature, c.emissivity, c.transmission, c.ambient);
+    const float t =
+        Neutral(c) ? temperature : UncorrectTemperature(temperature, c.emissivity, c.transmission, c.ambient);
     if (scale.OnSlot()) {
         const IRCamDataRange& range = scale.SlotRange();
         if (t < range.tempMin) return range.rawMin;

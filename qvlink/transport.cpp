@@ -126,7 +126,7 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
     FD_ZERO(&writable);
     FD_ZERO(&failed);
     FD_SET(s, &writable);
-    FD_SET(s, &failed);   // a refused connect shows up here, not as writable
+    FD_SET(s, &failed);  // a refused connect shows up here, not as writable
     timeval limit = ToTimeval(kConnectWaitMs);
     const int ready = select(0, nullptr, &writable, &failed, &limit);
     if (ready == SOCKET_ERROR) WriteNetLogF(">>> [E] [ %s ] select() is Error\n", kConnectTo);
@@ -172,7 +172,7 @@ int SendPacket(SOCKET sock, const void* data, size_t length) {
             const DWORD wait = now >= deadline ? 0 : DWORD(deadline - now);
             if (WaitForSingleObject(done.get(), wait) != WAIT_OBJECT_0) {
                 CancelIoEx(reinterpret_cast<HANDLE>(sock), &ov);
-                WSAGetOverlappedResult(sock, &ov, &sent, TRUE, &flags);   // the buffer must outlive the send
+                WSAGetOverlappedResult(sock, &ov, &sent, TRUE, &flags);  // the buffer must outlive the send
                 WSASetLastError(WAIT_TIMEOUT);
                 return SendFailed();
             }

@@ -9,9 +9,9 @@
 
 namespace qvlink {
 
-constexpr DWORD kSendWaitMs = 5000;   // longest time one packet may take to go out, all of it
+constexpr DWORD kSendWaitMs = 5000;  // longest time one packet may take to go out, all of it
 constexpr DWORD kConnectWaitMs = 2000;
-constexpr int kWaitTimedOut = -2;     // ReceiveOnce: the time limit passed
+constexpr int kWaitTimedOut = -2;  // ReceiveOnce: the time limit passed
 
 class CSocketComm {
 public:

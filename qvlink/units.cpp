@@ -55,8 +55,8 @@ float FaceTempFromMean(float mean) {
     if (mean >= 50.0f) return mean;
     const float d = mean - 27.7f;
     const double dd = d;
-    const double face = 0.03189 * dd * dd * dd - 0.0009033 * dd * dd * dd * dd - 0.315 * dd * dd +
-                        double(1.32f * d) + 34.27;
+    const double face =
+        0.03189 * dd * dd * dd - 0.0009033 * dd * dd * dd * dd - 0.315 * dd * dd + double(1.32f * d) + 34.27;
     return float(face);
 }
 
@@ -96,8 +96,8 @@ float GetIRdataToTemp(uint16_t raw, const float* table, const IRF_TEMP_CORR_T* c
     return RawCorrected(table, correction, raw);
 }
 
-IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, float* faceTemp,
-                       float* hotAreaMean, int width) {
+IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, float* faceTemp, float* hotAreaMean,
+                       int width) {
     if (!image || !faceTemp || !rectA || !rectB || width <= 0) return IRF_BUFFER_ERROR;
     int left = rectA[0] > rectB[0] ? rectA[0] : rectB[0];
     int top = rectA[1] > rectB[1] ? rectA[1] : rectB[1];
@@ -115,7 +115,7 @@ IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, f
             const float t = row[x];
             // Range checked in float first: a huge or infinite value has no int conversion.
             if (!(t >= 0.0f && t < 70.1f)) continue;
-            const int bin = int(t * 10.0f);      // 0..700: below 70.1 the product stays below 701
+            const int bin = int(t * 10.0f);  // 0..700: below 70.1 the product stays below 701
             ++hist[bin];
             ++total;
         }
@@ -128,7 +128,10 @@ IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, f
     int sum = 0, t = 0;
     for (int b = last; b >= 0; --b) {
         sum += hist[b];
-        if (sum > q) { t = b; break; }
+        if (sum > q) {
+            t = b;
+            break;
+        }
     }
     double c = 0.0, w = 0.0;
     for (int b = t; b < last; ++b) {

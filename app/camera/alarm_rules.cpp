@@ -2,27 +2,27 @@
 
 float AlarmTargetValue(const EngineROIStatistics& stats, int target) {
     switch (target) {
-    case 0: return stats.mean;
-    case 1: return stats.min;
-    case 2: return stats.max;
-    default: return 0.0f;
+        case 0: return stats.mean;
+        case 1: return stats.min;
+        case 2: return stats.max;
+        default: return 0.0f;
     }
 }
 
 bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32_t& trendCounter) {
     switch (type) {
-    case 0: return v >= t1;
-    case 1: return v <= t1;
-    case 2: return t1 <= v && v <= t2;
-    case 3: return t2 < v && v < t1;
-    case 4:
-    case 5: {
-        const bool side = type == 4 ? v >= t1 : v <= t1;
-        // Capped, so that months of holding never wrap it.
-        trendCounter = side ? (trendCounter < 0x7FFFFFFF ? trendCounter + 1 : trendCounter) : 0;
-        return trendCounter >= trendCount;
-    }
-    default: return false;
+        case 0: return v >= t1;
+        case 1: return v <= t1;
+        case 2: return t1 <= v && v <= t2;
+        case 3: return t2 < v && v < t1;
+        case 4:
+        case 5: {
+            const bool side = type == 4 ? v >= t1 : v <= t1;
+            // Capped, so that months of holding never wrap it.
+            trendCounter = side ? (trendCounter < 0x7FFFFFFF ? trendCounter + 1 : trendCounter) : 0;
+            return trendCounter >= trendCount;
+        }
+        default: return false;
     }
 }
 
@@ -30,9 +30,9 @@ bool CombineConditions(bool enabled1, bool result1, bool enabled2, bool result2,
     if (!enabled1) return false;
     if (!enabled2) return result1;
     switch (combineOperator) {
-    case 0: return result1 && result2;
-    case 1: return result1 || result2;
-    default: return false;
+        case 0: return result1 && result2;
+        case 1: return result1 || result2;
+        default: return false;
     }
 }
 

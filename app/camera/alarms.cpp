@@ -34,9 +34,11 @@ void AlarmRuntime::Reset(uint32_t now) {
     thresholdStart = delayStart = intervalStart = now;
 }
 
-CameraAlarms::CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, AlarmSoundFactory sounds,
-                           AlarmClock clock, EnvironmentMan* environment)
-    : m_camera(camera), m_outputs(outputs), m_clock(std::move(clock)),
+CameraAlarms::CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, AlarmSoundFactory sounds, AlarmClock clock,
+                           EnvironmentMan* environment)
+    : m_camera(camera),
+      m_outputs(outputs),
+      m_clock(std::move(clock)),
       m_environment(environment ? *environment : EnvironmentMan::GetInstance()) {
     for (int n = 0; n < kAlarmCount; ++n) {
         m_sounds[n] = sounds ? sounds(n) : MakeDirectShowSound();
@@ -95,8 +97,8 @@ bool CameraAlarms::Evaluate(int n, const FrameSlot& slot) {
         const float v = AlarmTargetValue(slot.rois[roi].stats, cond.target);
         results[c] = ConditionHolds(cond.type, v, cond.temp1, cond.temp2, cond.trendCount, cond.trendCounter);
     }
-    const bool holds = CombineConditions(alarm.conditions[0].enabled != 0, results[0],
-                                         alarm.conditions[1].enabled != 0, results[1], alarm.combineOperator);
+    const bool holds = CombineConditions(alarm.conditions[0].enabled != 0, results[0], alarm.conditions[1].enabled != 0,
+                                         results[1], alarm.combineOperator);
     if (!holds || !alarm.schedule.useSchedule) return holds;
     return WeekMaskAllows(alarm.schedule.weekMask, DayOfWeek());
 }

@@ -53,8 +53,8 @@ struct AlarmRuntime {
 class CameraAlarms {
 public:
     // sounds: one per alarm (DirectShow when empty); environment: EnvironmentMan::GetInstance when null.
-    CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, AlarmSoundFactory sounds = {},
-                 AlarmClock clock = {}, EnvironmentMan* environment = nullptr);
+    CameraAlarms(ThermalCamera& camera, IOutputRequests& outputs, AlarmSoundFactory sounds = {}, AlarmClock clock = {},
+                 EnvironmentMan* environment = nullptr);
     ~CameraAlarms();
     CameraAlarms(const CameraAlarms&) = delete;
     CameraAlarms& operator=(const CameraAlarms&) = delete;

@@ -18,10 +18,10 @@ constexpr uint16_t kKnownRanges = 0x000F;
 
 const wchar_t* RangeLogName(int index) {
     switch (index) {
-    case 0: return L"NORMAL";
-    case 1: return L"HIGH";
-    case 2: return L"MEDICAL";
-    default: return nullptr;
+        case 0: return L"NORMAL";
+        case 1: return L"HIGH";
+        case 2: return L"MEDICAL";
+        default: return nullptr;
     }
 }
 
@@ -153,7 +153,9 @@ int ThermalCamera::SetUp() {
     CameraLog(L"< ThermalCamera > Sensor(%d) is Verify OK! Resolution %d*%d", model, int(m_width), int(m_height));
 
     for (uint16_t b = 0; b < 2; ++b)
-        Send([&] { m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_SETUP, b, 262400, 0, 0); });
+        Send([&] {
+            m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_SETUP, b, 262400, 0, 0);
+        });
     DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 1, L"OFF");
     Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0); });
     DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 2, L"OFF");
@@ -211,7 +213,8 @@ int ThermalCamera::SetUp() {
     if (!engine || code != SUCCESS) {
         // A half-made object is still deleted by Close.
         m_engine = engine;
-        CameraLog(L">> [E] < ThermalCamera > ISP CreateObject fail. err: %d, msg: %s", int(code), ::EngineErrorName(code));
+        CameraLog(L">> [E] < ThermalCamera > ISP CreateObject fail. err: %d, msg: %s", int(code),
+                  ::EngineErrorName(code));
         return -1;
     }
     m_engine = engine;

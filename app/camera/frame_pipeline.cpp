@@ -154,7 +154,8 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
         for (int p = 0; p < kProfileCharts; ++p) {
             if (roi.ChartCounter(p) <= 0) continue;
             ProfileResult& profile = slot.rois[i].profiles[p];
-            sdk.GetProfilePlot(engine, profile.values, &profile.count, ROITemperatures(slot, i), &roi.profileConfigs[p]);
+            sdk.GetProfilePlot(engine, profile.values, &profile.count, ROITemperatures(slot, i),
+                               &roi.profileConfigs[p]);
         }
     }
     slot.masksMade = 0;

@@ -26,8 +26,10 @@ void ROIResult::Reset() {
 }
 
 FrameSlot::FrameSlot()
-    : grey(std::make_unique<uint8_t[]>(kMaxPixels)), temperatures(std::make_unique<float[]>(kMaxPixels)),
-      palette(std::make_unique<uint8_t[]>(kMaxPixels * 4)), display(std::make_unique<uint8_t[]>(kMaxPixels * 4)),
+    : grey(std::make_unique<uint8_t[]>(kMaxPixels)),
+      temperatures(std::make_unique<float[]>(kMaxPixels)),
+      palette(std::make_unique<uint8_t[]>(kMaxPixels * 4)),
+      display(std::make_unique<uint8_t[]>(kMaxPixels * 4)),
       raw(std::make_unique<uint16_t[]>(kRawCapacity)) {
     for (int i = 0; i < kROISlotCount; ++i) rois[i].index = i;
 }

@@ -61,32 +61,32 @@ void ThermalCamera::ApplyPalette(int palette, int reversed, int save) {
 
 float ThermalCamera::ConvertTemperature(float value, int toDisplay) const {
     switch (m_environment->TEMP_FORMAT.load()) {
-    case 0: return value;
-    case 1: return toDisplay ? ConvertCelsToFah(value) : ConvertFahToCels(value);
-    default: return 0.0f;
+        case 0: return value;
+        case 1: return toDisplay ? ConvertCelsToFah(value) : ConvertFahToCels(value);
+        default: return 0.0f;
     }
 }
 
 float ThermalCamera::ConvertTemperatureDelta(float value, int toDisplay) const {
     switch (m_environment->TEMP_FORMAT.load()) {
-    case 0: return value;
-    case 1: return toDisplay ? value * 1.8f : value / 1.8f;
-    default: return 0.0f;
+        case 0: return value;
+        case 1: return toDisplay ? value * 1.8f : value / 1.8f;
+        default: return 0.0f;
     }
 }
 
 int ThermalCamera::GetGeneral(GeneralKey key) const {
     const ImageSettings& im = m_image;
     switch (key) {
-    case GeneralKey::Invert: return im.palette.reverse;
-    case GeneralKey::Flip: return im.flip;
-    case GeneralKey::Mirror: return im.mirror;
-    case GeneralKey::Indicator: return im.indicator;
-    case GeneralKey::AlarmFunction: return im.alarmFunction;
-    case GeneralKey::Palette: return im.palette.palette;
-    case GeneralKey::Filter3x3: return m_cameraData.frameFilter;
-    case GeneralKey::BoxBlur: return im.boxBlur;
-    case GeneralKey::Sharpening: return im.sharpening;
+        case GeneralKey::Invert: return im.palette.reverse;
+        case GeneralKey::Flip: return im.flip;
+        case GeneralKey::Mirror: return im.mirror;
+        case GeneralKey::Indicator: return im.indicator;
+        case GeneralKey::AlarmFunction: return im.alarmFunction;
+        case GeneralKey::Palette: return im.palette.palette;
+        case GeneralKey::Filter3x3: return m_cameraData.frameFilter;
+        case GeneralKey::BoxBlur: return im.boxBlur;
+        case GeneralKey::Sharpening: return im.sharpening;
     }
     return 0;
 }
@@ -95,17 +95,17 @@ void ThermalCamera::SetGeneral(GeneralKey key, int value) {
     ScopedLock guard(m_configLock);
     ImageSettings& im = m_image;
     switch (key) {
-    case GeneralKey::Invert: im.palette.reverse = value ? 1 : 0; break;
-    case GeneralKey::Flip: im.flip = value; break;
-    case GeneralKey::Mirror: im.mirror = value; break;
-    case GeneralKey::Indicator: im.indicator = value; break;
-    case GeneralKey::AlarmFunction: im.alarmFunction = value; break;
-    case GeneralKey::Palette:
-        if (value >= 0 && value < kPaletteCount) im.palette.palette = value;
-        break;
-    case GeneralKey::Filter3x3: m_cameraData.frameFilter = value; break;
-    case GeneralKey::BoxBlur: im.boxBlur = value; break;
-    case GeneralKey::Sharpening: im.sharpening = value; break;
+        case GeneralKey::Invert: im.palette.reverse = value ? 1 : 0; break;
+        case GeneralKey::Flip: im.flip = value; break;
+        case GeneralKey::Mirror: im.mirror = value; break;
+        case GeneralKey::Indicator: im.indicator = value; break;
+        case GeneralKey::AlarmFunction: im.alarmFunction = value; break;
+        case GeneralKey::Palette:
+            if (value >= 0 && value < kPaletteCount) im.palette.palette = value;
+            break;
+        case GeneralKey::Filter3x3: m_cameraData.frameFilter = value; break;
+        case GeneralKey::BoxBlur: im.boxBlur = value; break;
+        case GeneralKey::Sharpening: im.sharpening = value; break;
     }
 }
 
@@ -113,10 +113,6 @@ IsothermRecord& ThermalCamera::GetIsotherm(int index) {
     return m_image.isotherms[index >= 0 && index < kIsothermCount ? index : 0];
 }
 
-ROISlot& ThermalCamera::GetROISlot(int index) {
-    return m_image.rois[index >= 0 && index < kROISlotCount ? index : 0];
-}
+ROISlot& ThermalCamera::GetROISlot(int index) { return m_image.rois[index >= 0 && index < kROISlotCount ? index : 0]; }
 
-AlarmSlot& ThermalCamera::GetAlarmSlot(int index) {
-    return m_alarms[index >= 0 && index < kAlarmCount ? index : 0];
-}
+AlarmSlot& ThermalCamera::GetAlarmSlot(int index) { return m_alarms[index >= 0 && index < kAlarmCount ? index : 0]; }

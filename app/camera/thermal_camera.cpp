@@ -22,10 +22,10 @@ int FrameRateDivider(int choice) {
 
 bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height) {
     switch (modelCode) {
-    case IRF_MODEL_ALDER: width = 384, height = 288; return true;
-    case IRF_MODEL_BIRCH: width = 640, height = 480; return true;
-    case IRF_MODEL_CEDAR: width = 1024, height = 768; return true;
-    default: return false;
+        case IRF_MODEL_ALDER: width = 384, height = 288; return true;
+        case IRF_MODEL_BIRCH: width = 640, height = 480; return true;
+        case IRF_MODEL_CEDAR: width = 1024, height = 768; return true;
+        default: return false;
     }
 }
 
@@ -200,7 +200,10 @@ void ThermalCamera::SetFrameRate(int choice) {
     if (!m_sourceOpen) return;
     StartStreaming();
     const uint16_t divider = uint16_t(FrameRateDivider(choice));
-    Send([&] { m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_FRAME_DIVIDER, divider, 0, 0, 0); });
+    Send([&] {
+        m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_FRAME_DIVIDER, divider, 0, 0,
+                                   0);
+    });
 }
 
 void ThermalCamera::Post(int event, LPARAM lParam) {
@@ -225,32 +228,32 @@ int ThermalCamera::streamThreadProc(void*) {
     for (;;) {
         DWORD result = WaitForMultipleObjects(5, events, FALSE, timeout);
         switch (result) {
-        case WAIT_OBJECT_0: return 0;
-        case WAIT_OBJECT_0 + 1:
-            ConnectSequence();
-            timeout = INFINITE;
-            break;
-        case WAIT_OBJECT_0 + 2:
-            OpenSequence();
-            timeout = INFINITE;
-            break;
-        case WAIT_OBJECT_0 + 3:
-        case WAIT_TIMEOUT:
-            ProcessFrame();
-            if (!m_fileMode)
-                timeout = 5;
-            else
-                timeout = m_sourceOpen ? 2 : INFINITE;
-            break;
-        case WAIT_OBJECT_0 + 4:
-            CameraLog(L"< ThermalCamera > streamThreadProc reset.");
-            SetEvent(m_streamResetDone.get());
-            timeout = INFINITE;
-            break;
-        default:
-            // A failed wait would return at once again and again.
-            Sleep(10);
-            break;
+            case WAIT_OBJECT_0: return 0;
+            case WAIT_OBJECT_0 + 1:
+                ConnectSequence();
+                timeout = INFINITE;
+                break;
+            case WAIT_OBJECT_0 + 2:
+                OpenSequence();
+                timeout = INFINITE;
+                break;
+            case WAIT_OBJECT_0 + 3:
+            case WAIT_TIMEOUT:
+                ProcessFrame();
+                if (!m_fileMode)
+                    timeout = 5;
+                else
+                    timeout = m_sourceOpen ? 2 : INFINITE;
+                break;
+            case WAIT_OBJECT_0 + 4:
+                CameraLog(L"< ThermalCamera > streamThreadProc reset.");
+                SetEvent(m_streamResetDone.get());
+                timeout = INFINITE;
+                break;
+            default:
+                // A failed wait would return at once again and again.
+                Sleep(10);
+                break;
         }
     }
 }
@@ -261,21 +264,17 @@ int ThermalCamera::recvThreadProc(void*) {
     for (;;) {
         DWORD result = WaitForMultipleObjects(3, events, FALSE, timeout);
         switch (result) {
-        case WAIT_OBJECT_0: return 0;
-        case WAIT_OBJECT_0 + 2:
-            CameraLog(L"< ThermalCamera > recvThreadProc reset.");
-            SetEvent(m_recvResetDone.get());
-            timeout = INFINITE;
-            break;
-        case WAIT_OBJECT_0 + 1:
-            timeout = 10;
-            [[fallthrough]];
-        case WAIT_TIMEOUT:
-            if (!ReceivePass()) timeout = INFINITE;
-            break;
-        default:
-            Sleep(10);
-            break;
+            case WAIT_OBJECT_0: return 0;
+            case WAIT_OBJECT_0 + 2:
+                CameraLog(L"< ThermalCamera > recvThreadProc reset.");
+                SetEvent(m_recvResetDone.get());
+                timeout = INFINITE;
+                break;
+            case WAIT_OBJECT_0 + 1: timeout = 10; [[fallthrough]];
+            case WAIT_TIMEOUT:
+                if (!ReceivePass()) timeout = INFINITE;
+                break;
+            default: Sleep(10); break;
         }
     }
 }

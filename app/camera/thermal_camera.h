@@ -47,10 +47,10 @@ constexpr UINT WM_ALARM_SOUND_EVENT = WM_APP + 1;  // + alarm index
 // wParam of WM_CAMERA_EVENT.
 enum CameraEvent : int {
     kCameraFramePublished = 3,
-    kCameraAlarmRaised = 4,    // lParam alarm index
-    kCameraAlarmCleared = 5,   // lParam alarm index
-    kCameraConnectResult = 6,  // lParam 1 or the failing status
-    kCameraFileOpenResult = 7, // lParam 1 or the failing status
+    kCameraAlarmRaised = 4,     // lParam alarm index
+    kCameraAlarmCleared = 5,    // lParam alarm index
+    kCameraConnectResult = 6,   // lParam 1 or the failing status
+    kCameraFileOpenResult = 7,  // lParam 1 or the failing status
     kCameraFileReadFailed = 8,
     kCameraReceiveFailed = -100,
 };
@@ -64,11 +64,11 @@ bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height);
 // What a camera is built with; every member left empty means the real thing.
 struct CameraServices {
     const CameraSdk* sdk = nullptr;
-    DataLoader* settings = nullptr;        // DataLoader::GetInstance()
-    EnvironmentMan* environment = nullptr; // EnvironmentMan::GetInstance()
+    DataLoader* settings = nullptr;         // DataLoader::GetInstance()
+    EnvironmentMan* environment = nullptr;  // EnvironmentMan::GetInstance()
     // The module carrying the palette table resource; the executable when null.
     HMODULE paletteModule = nullptr;
-    bool noPaletteModule = false;          // load no palettes at all
+    bool noPaletteModule = false;  // load no palettes at all
     // Local time now, for the live chart samples.
     std::function<COleDateTime()> now;
     std::unique_ptr<FileSource> fileSource;  // MakeFileSource()

@@ -135,9 +135,14 @@ D2D1_COLOR_F ToColor(const CLR& c) { return D2D1::ColorF(c.r / 255.0f, c.g / 255
 // Draws the outlines of glyph runs: the fill and outline of labels on images.
 class CD2DOutlineRender : public IDWriteTextRenderer {
 public:
-    CD2DOutlineRender(ID2D1RenderTarget* target, float width, ID2D1SolidColorBrush* outline,
-                      ID2D1SolidColorBrush* fill, ID2D1Factory* factory, int fillFlag, int outlineFlag)
-        : target_(target), width_(width), outline_(outline), fill_(fill), factory_(factory), fillFlag_(fillFlag),
+    CD2DOutlineRender(ID2D1RenderTarget* target, float width, ID2D1SolidColorBrush* outline, ID2D1SolidColorBrush* fill,
+                      ID2D1Factory* factory, int fillFlag, int outlineFlag)
+        : target_(target),
+          width_(width),
+          outline_(outline),
+          fill_(fill),
+          factory_(factory),
+          fillFlag_(fillFlag),
           outlineFlag_(outlineFlag) {}
     virtual ~CD2DOutlineRender() = default;
 
@@ -165,26 +170,24 @@ public:
     HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override {
         return 120;
     }
-    HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*,
-                                                IUnknown*) override {
+    HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*, IUnknown*) override {
         return 120;
     }
     HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL,
                                                IUnknown*) override {
         return 120;
     }
-    HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT x, FLOAT y, DWRITE_MEASURING_MODE,
-                                           const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
-                                           IUnknown* effect) override {
+    HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT x, FLOAT y, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
+                                           const DWRITE_GLYPH_RUN_DESCRIPTION*, IUnknown* effect) override {
         ComPtr<ID2D1PathGeometry> path;
         HRESULT hr = factory_->CreatePathGeometry(path.receive());
         if (FAILED(hr)) return LogD2DFailure(L"Outline CreatePathGeometry", hr), hr;
         ComPtr<ID2D1GeometrySink> sink;
         hr = path->Open(sink.receive());
         if (FAILED(hr)) return LogD2DFailure(L"Outline Sink Open", hr), hr;
-        hr = run->fontFace->GetGlyphRunOutline(run->fontEmSize, run->glyphIndices, run->glyphAdvances,
-                                               run->glyphOffsets, run->glyphCount, run->isSideways,
-                                               (run->bidiLevel % 2) != 0, sink.get());
+        hr =
+            run->fontFace->GetGlyphRunOutline(run->fontEmSize, run->glyphIndices, run->glyphAdvances, run->glyphOffsets,
+                                              run->glyphCount, run->isSideways, (run->bidiLevel % 2) != 0, sink.get());
         if (FAILED(hr)) return LogD2DFailure(L"Outline GetGlyphRunOutline", hr), hr;
         hr = sink->Close();
         if (FAILED(hr)) return LogD2DFailure(L"Outline Sink Close", hr), hr;
@@ -275,17 +278,17 @@ D2DManager& D2DManager::GetInstance() {
 }
 
 D2DManager::D2DManager() : slots_(5) {
-    HRESULT hr = D2D1CreateFactory(D2D1_FACTORY_TYPE_MULTI_THREADED, __uuidof(ID2D1Factory), nullptr,
-                                   d2dFactory.receive_void());
+    HRESULT hr =
+        D2D1CreateFactory(D2D1_FACTORY_TYPE_MULTI_THREADED, __uuidof(ID2D1Factory), nullptr, d2dFactory.receive_void());
     if (FAILED(hr)) {
         LogD2DFailure(L"D2D1CreateFactory", hr);
         return;
     }
     const float dashes[] = {3.0f, 3.0f};
-    d2dFactory->CreateStrokeStyle(D2D1::StrokeStyleProperties(D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_FLAT,
-                                                              D2D1_CAP_STYLE_ROUND, D2D1_LINE_JOIN_BEVEL, 10.0f,
-                                                              D2D1_DASH_STYLE_CUSTOM, 0.0f),
-                                  dashes, 2, dashStroke.receive());
+    d2dFactory->CreateStrokeStyle(
+        D2D1::StrokeStyleProperties(D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_FLAT, D2D1_CAP_STYLE_ROUND,
+                                    D2D1_LINE_JOIN_BEVEL, 10.0f, D2D1_DASH_STYLE_CUSTOM, 0.0f),
+        dashes, 2, dashStroke.receive());
     hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                              reinterpret_cast<IUnknown**>(writeFactory.receive()));
     if (FAILED(hr)) {
@@ -326,8 +329,7 @@ std::shared_ptr<FontFileRecord> D2DManager::LoadFontFile(const CString& path) {
     if (FAILED(writeFactory->CreateCustomFontCollection(g_loader, &key, sizeof(key), record->collection.receive())))
         return nullptr;
     ComPtr<IDWriteFontFamily> family;
-    if (record->collection->GetFontFamilyCount() == 0 ||
-        FAILED(record->collection->GetFontFamily(0, family.receive())))
+    if (record->collection->GetFontFamilyCount() == 0 || FAILED(record->collection->GetFontFamily(0, family.receive())))
         return nullptr;
     ComPtr<IDWriteLocalizedStrings> familyNames;
     if (FAILED(family->GetFamilyNames(familyNames.receive()))) return nullptr;
@@ -359,7 +361,8 @@ std::shared_ptr<FontFileRecord> D2DManager::FindFontFile(const CString& name) co
 void D2DManager::SetFontSlot(int slot, const CString& name) {
     if (slot < 0 || slot >= static_cast<int>(slots_.size())) return;
     if (auto record = FindFontFile(name))
-        slots_[slot] = {FileHelper::GetFileTitleNoExt(name), record->GetLocaleFamilyName(), record->GetLocaleFullName()};
+        slots_[slot] = {FileHelper::GetFileTitleNoExt(name), record->GetLocaleFamilyName(),
+                        record->GetLocaleFullName()};
     else
         slots_[slot] = {name, name, name};
 }
@@ -378,12 +381,18 @@ CString D2DManager::FormatKey(float size, int bold, int hAlign, int vAlign) {
     CString key;
     key.Format(L"%.0f_", size);
     key += bold ? L"B" : L"N";
-    if (hAlign == 0) key += L"L";
-    else if (hAlign == 1) key += L"C";
-    else if (hAlign == 2) key += L"R";
-    if (vAlign == 0) key += L"T";
-    else if (vAlign == 4) key += L"C";
-    else if (vAlign == 8) key += L"B";
+    if (hAlign == 0)
+        key += L"L";
+    else if (hAlign == 1)
+        key += L"C";
+    else if (hAlign == 2)
+        key += L"R";
+    if (vAlign == 0)
+        key += L"T";
+    else if (vAlign == 4)
+        key += L"C";
+    else if (vAlign == 8)
+        key += L"B";
     return key;
 }
 
@@ -417,12 +426,18 @@ IDWriteTextFormat* D2DManager::GetTextFormat(const CString& fontName, float size
         file ? CreateTextFormat(file->GetLocaleFamilyName(), file->collection.get(), bold ? 950 : 400, size)
              : CreateTextFormat(keyName, nullptr, bold ? 950 : 400, size);
     if (!format) return nullptr;
-    if (hAlign == 0) format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-    else if (hAlign == 1) format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-    else if (hAlign == 2) format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_TRAILING);
-    if (vAlign == 0) format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
-    else if (vAlign == 4) format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-    else if (vAlign == 8) format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_FAR);
+    if (hAlign == 0)
+        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
+    else if (hAlign == 1)
+        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+    else if (hAlign == 2)
+        format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_TRAILING);
+    if (vAlign == 0)
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
+    else if (vAlign == 4)
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    else if (vAlign == 8)
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_FAR);
     format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
     DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, L'\\', 2};
     ComPtr<IDWriteInlineObject> ellipsis;

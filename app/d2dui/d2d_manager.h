@@ -141,4 +141,3 @@ private:
     std::vector<FontSlot> slots_;
     MeasureOverride measureOverride_;
 };
-

@@ -25,8 +25,8 @@ void LayOut(const D2DUIControlBase& c, D2DUIIconText& look, const CString& text)
                        textSize.height, look.iconRect, look.textRect);
 }
 
-void DrawTextIn(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const CString& text, const CString& font,
-                float size, int bold, int hAlign, int vAlign, const RectF& r) {
+void DrawTextIn(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const CString& text, const CString& font, float size,
+                int bold, int hAlign, int vAlign, const RectF& r) {
     IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(font, size, bold, hAlign, vAlign);
     if (!format) return;
     t->DrawText(text, static_cast<UINT32>(text.GetLength()), format, ToD2DRect(r), brush);
@@ -73,10 +73,14 @@ void D2DUIButton::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) {
         FillShape(t, brush, moved, rounded, cornerRadius);
     }
     const CLR* background = nullptr;
-    if (idleFill && !hovered && !pressed) background = &idleColor;
-    else if (locked) background = nullptr;
-    else if (pressed) background = &pressedColor;
-    else if (hovered) background = &hoverColor;
+    if (idleFill && !hovered && !pressed)
+        background = &idleColor;
+    else if (locked)
+        background = nullptr;
+    else if (pressed)
+        background = &pressedColor;
+    else if (hovered)
+        background = &hoverColor;
     if (background) {
         brush->SetColor(ToD2DColor(enabled ? *background : disabledColor));
         FillShape(t, brush, rect, rounded, cornerRadius);
@@ -92,7 +96,7 @@ void D2DUIButton::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) {
                           nullptr);
     }
     if (textVisible && !text.IsEmpty()) {
-        const CLR& colour = !enabled ? textDisabledColor
+        const CLR& colour = !enabled  ? textDisabledColor
                             : pressed ? textPressedColor
                             : hovered ? textHoverColor
                                       : textColor;

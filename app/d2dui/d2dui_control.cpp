@@ -45,49 +45,49 @@ void D2DUIControlBase::PlaceIconAndText(int placementKind, unsigned gap, int cen
     const float tw = static_cast<float>(textWidth), th = static_cast<float>(textHeight), g = static_cast<float>(gap);
     const float gx = cx - (tw + iw + g) / 2.0f, gy = cy - (th + ih + g) / 2.0f;
     switch (placementKind) {
-    case 0:
-        icon = RectF();
-        textRect = c;
-        break;
-    case 1:
-        icon = RectF(cx - iw / 2, cy - ih / 2, cx + iw / 2, cy + ih / 2);
-        textRect = RectF();
-        break;
-    case 2:
-        icon.top = cy - ih / 2;
-        icon.bottom = cy + ih / 2;
-        icon.left = centerGroup ? gx : c.left;
-        icon.right = icon.left + iw;
-        textRect.left = icon.right + g;
-        textRect.right = centerGroup ? textRect.left + tw : c.right;
-        textRect.top = c.top;
-        textRect.bottom = c.bottom;
-        break;
-    case 3:
-        icon = RectF(cx - iw / 2, gy, cx + iw / 2, gy + ih);
-        textRect = RectF(c.left, icon.bottom + g, c.right, icon.bottom + g + th);
-        break;
-    case 4:
-        icon.top = cy - ih / 2;
-        icon.bottom = cy + ih / 2;
-        if (centerGroup) {
-            textRect.left = gx;
-            textRect.right = gx + tw;
-            icon.left = textRect.right + g;
+        case 0:
+            icon = RectF();
+            textRect = c;
+            break;
+        case 1:
+            icon = RectF(cx - iw / 2, cy - ih / 2, cx + iw / 2, cy + ih / 2);
+            textRect = RectF();
+            break;
+        case 2:
+            icon.top = cy - ih / 2;
+            icon.bottom = cy + ih / 2;
+            icon.left = centerGroup ? gx : c.left;
             icon.right = icon.left + iw;
-        } else {
-            icon.left = c.right - iw;
-            icon.right = c.right;
-            textRect.left = c.left;
-            textRect.right = icon.left - g;
-        }
-        textRect.top = c.top;
-        textRect.bottom = c.bottom;
-        break;
-    case 5:
-        textRect = RectF(c.left, gy, c.right, gy + th);
-        icon = RectF(cx - iw / 2, textRect.bottom + g, cx + iw / 2, textRect.bottom + g + ih);
-        break;
-    default: break;
+            textRect.left = icon.right + g;
+            textRect.right = centerGroup ? textRect.left + tw : c.right;
+            textRect.top = c.top;
+            textRect.bottom = c.bottom;
+            break;
+        case 3:
+            icon = RectF(cx - iw / 2, gy, cx + iw / 2, gy + ih);
+            textRect = RectF(c.left, icon.bottom + g, c.right, icon.bottom + g + th);
+            break;
+        case 4:
+            icon.top = cy - ih / 2;
+            icon.bottom = cy + ih / 2;
+            if (centerGroup) {
+                textRect.left = gx;
+                textRect.right = gx + tw;
+                icon.left = textRect.right + g;
+                icon.right = icon.left + iw;
+            } else {
+                icon.left = c.right - iw;
+                icon.right = c.right;
+                textRect.left = c.left;
+                textRect.right = icon.left - g;
+            }
+            textRect.top = c.top;
+            textRect.bottom = c.bottom;
+            break;
+        case 5:
+            textRect = RectF(c.left, gy, c.right, gy + th);
+            icon = RectF(cx - iw / 2, textRect.bottom + g, cx + iw / 2, textRect.bottom + g + ih);
+            break;
+        default: break;
     }
 }

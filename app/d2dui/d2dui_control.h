@@ -85,8 +85,15 @@ public:
     virtual int HitTest(D2DUIPoint point) { return 1; }
 };
 
-enum D2DUIKind { kKindDefault = 0, kKindLabel = 1, kKindButton = 2, kKindCheck = 3, kKindRadio = 4, kKindCombo = 5,
-                 kKindGroupBox = 7 };
+enum D2DUIKind {
+    kKindDefault = 0,
+    kKindLabel = 1,
+    kKindButton = 2,
+    kKindCheck = 3,
+    kKindRadio = 4,
+    kKindCombo = 5,
+    kKindGroupBox = 7
+};
 
 class D2DUIControlBase : public ID2DUIControlBase {
 public:
@@ -133,6 +140,7 @@ inline D2D1_COLOR_F ToD2DColor(const CLR& c, float alpha = 1.0f) {
     return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha);
 }
 inline RectF ToRectF(const RECT& r) {
-    return RectF(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
+    return RectF(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                 static_cast<int>(r.bottom));
 }
 inline D2D1_RECT_F ToD2DRect(const RectF& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }

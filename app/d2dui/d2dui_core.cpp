@@ -106,7 +106,7 @@ HRESULT D2DUICore::LoadPngResource(UINT pngId, ID2D1Bitmap** bitmap) {
     hr = wicFactory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.receive());
     if (FAILED(hr)) return LogD2DFailure(L"CreateDecoderFromStream", hr), hr;
     return D2DManager::GetInstance().BitmapFromDecoder(decoder.get(), offscreenTarget.get(), bitmap,
-                                                      L"IWICBitmapFrameDecode GetFrame");
+                                                       L"IWICBitmapFrameDecode GetFrame");
 }
 
 void D2DUICore::ResizeTargets(UINT width, UINT height) {
@@ -124,7 +124,8 @@ bool D2DUICore::PrepareFrame() {
     if (offscreenTarget) {
         D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
         D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
-        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height) offscreenTarget.reset();
+        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height)
+            offscreenTarget.reset();
     }
     // Made whenever it is missing, so one failed re-creation does not blank the window for good.
     if (!offscreenTarget && FAILED(MakeOffscreenTarget())) return false;
@@ -149,9 +150,9 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
         target->SetTransform(D2D1::Matrix3x2F::Identity());
         if (frame)
             target->DrawBitmap(frame.get(),
-                                     D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
-                                                 static_cast<float>(client.right), static_cast<float>(client.bottom)),
-                                     1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+                               D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
+                                           static_cast<float>(client.right), static_cast<float>(client.bottom)),
+                               1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
         hr = target->EndDraw();
         if (dc) ::ReleaseDC(hostWindow_, dc);
     }

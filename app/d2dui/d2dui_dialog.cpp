@@ -46,10 +46,13 @@ int HitTestBorderZone(const RECT& c, POINT p, const wchar_t** cursor) {
 
 D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES GradientLine(const RectF& a, int direction) {
     switch (direction) {
-    case 1: return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.right, a.top));
-    case 2: return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.right, a.bottom));
-    case 3: return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.right, a.top), D2D1::Point2F(a.left, a.bottom));
-    default: return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.left, a.bottom));
+        case 1: return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.right, a.top));
+        case 2:
+            return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.right, a.bottom));
+        case 3:
+            return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.right, a.top), D2D1::Point2F(a.left, a.bottom));
+        default:
+            return D2D1::LinearGradientBrushProperties(D2D1::Point2F(a.left, a.top), D2D1::Point2F(a.left, a.bottom));
     }
 }
 
@@ -187,7 +190,8 @@ void D2DUIDialog::DrawOffscreen(ID2D1BitmapRenderTarget* t) {
     RectF client = ClientRectF(m_hWnd);
     if (gradientVisible) {
         // Made at the first gradient paint and kept, with the geometry of that moment.
-        if (!gradientBrush_) gradientBrush_ = MakeGradient(t, gradientStartColor, gradientEndColor, client, gradientDirection);
+        if (!gradientBrush_)
+            gradientBrush_ = MakeGradient(t, gradientStartColor, gradientEndColor, client, gradientDirection);
         if (gradientBrush_) t->FillRectangle(ToD2DRect(client), gradientBrush_.get());
     }
     if (!brush) return;
@@ -351,11 +355,11 @@ void D2DUIDialog::PollHover() {
             anchor = {static_cast<LONG>(option.left), static_cast<LONG>(option.bottom)};
         } else {
             switch (c->tooltipPlacement) {
-            case 0: anchor = {static_cast<LONG>(c->rect.left), static_cast<LONG>(c->rect.top)}; break;
-            case 1: anchor = {static_cast<LONG>(c->rect.right), static_cast<LONG>(c->rect.top)}; break;
-            case 2: anchor = {static_cast<LONG>(c->rect.left), static_cast<LONG>(c->rect.bottom)}; break;
-            case 3: anchor = {static_cast<LONG>(c->rect.right), static_cast<LONG>(c->rect.bottom)}; break;
-            default: break;
+                case 0: anchor = {static_cast<LONG>(c->rect.left), static_cast<LONG>(c->rect.top)}; break;
+                case 1: anchor = {static_cast<LONG>(c->rect.right), static_cast<LONG>(c->rect.top)}; break;
+                case 2: anchor = {static_cast<LONG>(c->rect.left), static_cast<LONG>(c->rect.bottom)}; break;
+                case 3: anchor = {static_cast<LONG>(c->rect.right), static_cast<LONG>(c->rect.bottom)}; break;
+                default: break;
             }
         }
         hoveredControl = c;
@@ -393,8 +397,10 @@ void D2DUIDialog::OnClose() {
         return;
     }
     // Only the owner ends a popup; Alt+F4 and the like hide it, so the owner never holds a freed one.
-    if (ownerClosing_) DestroyWindow();
-    else ShowWindow(SW_HIDE);
+    if (ownerClosing_)
+        DestroyWindow();
+    else
+        ShowWindow(SW_HIDE);
 }
 
 void D2DUIDialog::OnDestroy() {

@@ -22,8 +22,10 @@ void LayOutCells(D2DUIGridRow& row) {
     float fixed = 0.0f;
     int fills = 0;
     for (auto& cell : row.cells) {
-        if (cell->size == -1) ++fills;
-        else fixed += static_cast<float>(cell->size);
+        if (cell->size == -1)
+            ++fills;
+        else
+            fixed += static_cast<float>(cell->size);
     }
     float used = fixed + static_cast<float>(static_cast<int>(row.cells.size()) - 1) * row.cellSpacing;
     float fill = fills ? (inner.right - inner.left - used) / fills : 0.0f;
@@ -45,8 +47,10 @@ void LayOutPanel(D2DUIGridPanel& panel) {
     for (auto& row : panel.rows) {
         row->rect.left = inner.left;
         row->rect.right = inner.right;
-        if (row->size == -1) ++fills;
-        else fixed += static_cast<float>(row->size);
+        if (row->size == -1)
+            ++fills;
+        else
+            fixed += static_cast<float>(row->size);
     }
     float used = fixed + static_cast<float>(static_cast<int>(panel.rows.size()) - 1) * panel.rowSpacing;
     // May come out negative when fixed rows are taller than the panel: nothing is clamped.
@@ -67,8 +71,10 @@ void FillAndFrame(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const RectF
                                              static_cast<float>(look.cornerRadius.y));
     if (look.fillVisible) {
         brush->SetColor(ToD2DColor(look.fillColor));
-        if (look.rounded) t->FillRoundedRectangle(rr, brush);
-        else t->FillRectangle(ToD2DRect(r), brush);
+        if (look.rounded)
+            t->FillRoundedRectangle(rr, brush);
+        else
+            t->FillRectangle(ToD2DRect(r), brush);
     }
     if (look.frameVisible) {
         const float frameWidth = look.frameWidth;
@@ -156,8 +162,8 @@ void D2DUIGrid::SetPanelRect(int gridId, const RectF& rect) {
     if (D2DUIGridPanel* panel = GetPanel(gridId)) panel->rect = rect;
 }
 
-D2DUIGridRow* D2DUIGrid::AddRow(int gridId, int height, int fillFlag, CLR fillColor, float left, float top,
-                                float right, float bottom) {
+D2DUIGridRow* D2DUIGrid::AddRow(int gridId, int height, int fillFlag, CLR fillColor, float left, float top, float right,
+                                float bottom) {
     D2DUIGridPanel* panel = GetPanel(gridId);
     if (!panel) return nullptr;
     CountedPtr<D2DUIGridRow> row(new D2DUIGridRow);

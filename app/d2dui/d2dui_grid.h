@@ -65,8 +65,7 @@ public:
     virtual ~D2DUIGrid() = default;
 
     // A panel already under that id is released with its rows and cells.
-    D2DUIGridPanel* AddPanel(int gridId, int fillFlag, CLR fillColor, float left, float top, float right,
-                             float bottom);
+    D2DUIGridPanel* AddPanel(int gridId, int fillFlag, CLR fillColor, float left, float top, float right, float bottom);
     D2DUIGridPanel* GetPanel(int gridId) const;
     // No recalculation; nothing when the panel is missing.
     void SetPanelRect(int gridId, const RectF& rect);

@@ -34,7 +34,9 @@ D2DUIListControl::~D2DUIListControl() {
     DebugTrace(L"[ %s ] end", L"D2DUIListControl::~D2DUIListControl");
 }
 
-BOOL D2DUIListControl::PreTranslateMessage(MSG* msg) { return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg); }
+BOOL D2DUIListControl::PreTranslateMessage(MSG* msg) {
+    return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg);
+}
 
 D2DUIGridPanel* D2DUIListControl::CreateFrame() {
     CreateRenderTargets(this);
@@ -196,12 +198,16 @@ void D2DUIListControl::OnMouseMove(UINT, CPoint point) {
     ListScrollBar& h = layout_.horizontal;
     ListScrollBar& v = layout_.vertical;
     if (h.needed && !v.dragging) {
-        if (h.dragging) DragThumbX(h, static_cast<float>(point.x));
-        else h.hovered = h.thumb.Contains(point.x, point.y) ? 1 : 0;
+        if (h.dragging)
+            DragThumbX(h, static_cast<float>(point.x));
+        else
+            h.hovered = h.thumb.Contains(point.x, point.y) ? 1 : 0;
     }
     if (v.needed && !h.dragging) {
-        if (v.dragging) DragThumbY(v, static_cast<float>(point.y));
-        else v.hovered = v.thumb.Contains(point.x, point.y) ? 1 : 0;
+        if (v.dragging)
+            DragThumbY(v, static_cast<float>(point.y));
+        else
+            v.hovered = v.thumb.Contains(point.x, point.y) ? 1 : 0;
     }
     Invalidate(FALSE);
 }
@@ -334,8 +340,8 @@ void D2DUIListControl::DrawContent(ID2D1RenderTarget* t) {
                             ToD2DRect(Moved(column->rect, dx, 0.0f)), b);
         t->PopAxisAlignedClip();
     }
-    t->PushAxisAlignedClip(
-        D2D1::RectF(l.body.left - 1, l.body.top - 1, l.body.right + 1, l.body.bottom + 1), D2D1_ANTIALIAS_MODE_ALIASED);
+    t->PushAxisAlignedClip(D2D1::RectF(l.body.left - 1, l.body.top - 1, l.body.right + 1, l.body.bottom + 1),
+                           D2D1_ANTIALIAS_MODE_ALIASED);
     DrawRows(t, dx, dy);
     t->PopAxisAlignedClip();
     if (l.horizontal.needed) DrawScrollBar(t, l.horizontal);

@@ -38,11 +38,11 @@ D2DUIMessageBox::~D2DUIMessageBox() {
 
 UINT D2DUIMessageBox::PictureOf(int type) {
     switch (type) {
-    case MB_OK: return 210;
-    case MB_YESNO: return 211;
-    case MB_ICONERROR: return 209;
-    case MB_ICONWARNING: return 212;
-    default: return 0;
+        case MB_OK: return 210;
+        case MB_YESNO: return 211;
+        case MB_ICONERROR: return 209;
+        case MB_ICONWARNING: return 212;
+        default: return 0;
     }
 }
 
@@ -187,8 +187,7 @@ void D2DUIMessageBox::OnLButtonUp(UINT, CPoint point) {
     pressedControlId = -1;
     D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot())
-        if (D2DUIControlBase* c = AsControlBase(entry.get());
-            c && c->enabled && c->OnLButtonUp(p) && c->HitTest(p))
+        if (D2DUIControlBase* c = AsControlBase(entry.get()); c && c->enabled && c->OnLButtonUp(p) && c->HitTest(p))
             c->OnClick(this, p);
     Invalidate(FALSE);
 }

@@ -29,7 +29,9 @@ void D2DUIStaticView::AddControl(ID2DUIControlBase* control) {
     if (control) controls_.Add(control);
 }
 
-BOOL D2DUIStaticView::PreTranslateMessage(MSG* msg) { return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg); }
+BOOL D2DUIStaticView::PreTranslateMessage(MSG* msg) {
+    return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg);
+}
 
 void D2DUIStaticView::OnPaint() {
     CPaintDC dc(m_hWnd);
@@ -161,7 +163,9 @@ D2DUIImageView::~D2DUIImageView() {
     if (m_hWnd) DestroyWindow();
 }
 
-BOOL D2DUIImageView::PreTranslateMessage(MSG* msg) { return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg); }
+BOOL D2DUIImageView::PreTranslateMessage(MSG* msg) {
+    return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg);
+}
 
 void D2DUIImageView::SetImageSize(int width, int height, int channels) {
     imageWidth = width;
@@ -169,8 +173,8 @@ void D2DUIImageView::SetImageSize(int width, int height, int channels) {
     imageChannels = channels;
     image.reset();
     if (offscreenTarget && width > 0 && height > 0) {
-        auto props = D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
-                                            96.0f, 96.0f);
+        auto props =
+            D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
         offscreenTarget->CreateBitmap(D2D1::SizeU(width, height), nullptr, 0, props, image.receive());
     }
     UpdateScale();
@@ -221,10 +225,10 @@ void D2DUIImageView::OnPaint() {
         t->BeginDraw();
         t->Clear(D2D1::ColorF(0, 0, 0, 1));
         t->SetTransform(D2D1::Matrix3x2F::Identity());
-        if (!image && imageData && imageWidth > 0 && imageHeight > 0) SetImageSize(imageWidth, imageHeight, imageChannels);
+        if (!image && imageData && imageWidth > 0 && imageHeight > 0)
+            SetImageSize(imageWidth, imageHeight, imageChannels);
         if (image && imageData) {
-            if (imageChannels == 4)
-                image->CopyFromMemory(nullptr, imageData, static_cast<UINT32>(imageWidth) * 4);
+            if (imageChannels == 4) image->CopyFromMemory(nullptr, imageData, static_cast<UINT32>(imageWidth) * 4);
             CRect client;
             GetClientRect(&client);
             t->DrawBitmap(image.get(), ToD2DRect(ToRectF(client)), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,

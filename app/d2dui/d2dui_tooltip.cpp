@@ -6,7 +6,8 @@ D2DUITooltip& D2DUITooltip::GetInstance() {
 }
 
 D2DUITooltip::D2DUITooltip()
-    : request_(CreateEventW(nullptr, FALSE, FALSE, nullptr)), cancel_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+    : request_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      cancel_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       hide_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 void D2DUITooltip::Request(POINT anchor, int number, int placement, CWnd* focusWindow) {

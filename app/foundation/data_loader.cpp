@@ -16,9 +16,9 @@ namespace {
 
 CString SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     CString result = length ? CString(text, static_cast<int>(length)) : CString();
     if (text) LocalFree(text);
     result.Trim();
@@ -68,7 +68,9 @@ DataLoader& DataLoader::GetInstance() {
 }
 
 DataLoader::DataLoader(const CString& filePath, EnvironmentMan& environment)
-    : filePath_(filePath), environment_(environment), thread_(CString()),
+    : filePath_(filePath),
+      environment_(environment),
+      thread_(CString()),
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       loadEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {

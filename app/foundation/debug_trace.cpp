@@ -13,9 +13,7 @@ std::atomic<DebugSink> g_sink{&SystemDebugSink};
 
 }  // namespace
 
-DebugSink SetDebugSink(DebugSink sink) {
-    return g_sink.exchange(sink ? sink : &SystemDebugSink);
-}
+DebugSink SetDebugSink(DebugSink sink) { return g_sink.exchange(sink ? sink : &SystemDebugSink); }
 
 void EmitDebugString(const wchar_t* text) { g_sink.load()(text ? text : L""); }
 

@@ -59,26 +59,26 @@ CString EnvironmentMan::ComputeBasePath(const DocumentsReader& readDocuments, co
 
 CString EnvironmentMan::GetTempUnit() const {
     switch (TEMP_FORMAT.load()) {
-    case 0: return L"\u00B0C";
-    case 1: return L"\u00B0F";
-    default: return CString();
+        case 0: return L"\u00B0C";
+        case 1: return L"\u00B0F";
+        default: return CString();
     }
 }
 
 CString EnvironmentMan::GetLanguageCode() const {
     switch (LANGUAGE.load()) {
-    case 0: return L"kor";
-    case 1: return L"eng";
-    default: return CString();
+        case 0: return L"kor";
+        case 1: return L"eng";
+        default: return CString();
     }
 }
 
 CString EnvironmentMan::GetDatePattern() const {
     switch (TIMESTAMP_FORMAT.load()) {
-    case 0: return L"%Y-%m-%d";
-    case 1: return L"%d-%m-%Y";
-    case 2: return L"%m-%d-%Y";
-    default: return CString();
+        case 0: return L"%Y-%m-%d";
+        case 1: return L"%d-%m-%Y";
+        case 2: return L"%m-%d-%Y";
+        default: return CString();
     }
 }
 

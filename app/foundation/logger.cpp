@@ -15,8 +15,11 @@ Logger& Logger::GetInstance() {
 }
 
 Logger::Logger(const CString& folder, LocalClock clock, LimitDays limitDays)
-    : folder_(folder), writer_(L"*** LoggerThread ***"), cleaner_(L"*** AutoDeleteLoggerThread ***"),
-      clock_(std::move(clock)), limitDays_(std::move(limitDays)) {
+    : folder_(folder),
+      writer_(L"*** LoggerThread ***"),
+      cleaner_(L"*** AutoDeleteLoggerThread ***"),
+      clock_(std::move(clock)),
+      limitDays_(std::move(limitDays)) {
     SetFileNameFor(Now());
 }
 

@@ -36,7 +36,8 @@ MyHelper::MyHelper() { EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinte
 MyHelper::~MyHelper() { FreeLanguageResource(); }
 
 bool MyHelper::LoadLanguageResource() {
-    CString name = FormatString(L"Language\\Resource_%s.dll", EnvironmentMan::GetInstance().GetLanguageCode().GetString());
+    CString name =
+        FormatString(L"Language\\Resource_%s.dll", EnvironmentMan::GetInstance().GetLanguageCode().GetString());
     return LoadLanguageModule(FileHelper::GetModuleFolderPath(name));
 }
 
@@ -46,9 +47,7 @@ bool MyHelper::LoadLanguageModule(const CString& path) {
     return static_cast<bool>(language_);
 }
 
-void MyHelper::FreeLanguageResource() {
-    language_.reset();
-}
+void MyHelper::FreeLanguageResource() { language_.reset(); }
 
 CString MyHelper::GetResString(UINT id) const {
     if (!language_) return CString();
@@ -118,9 +117,7 @@ bool MyHelper::IsValidIPAddress(const CString& text) {
     return true;
 }
 
-CString MyHelper::FormatNow(const wchar_t* pattern) {
-    return COleDateTime(_time64(nullptr)).Format(pattern);
-}
+CString MyHelper::FormatNow(const wchar_t* pattern) { return COleDateTime(_time64(nullptr)).Format(pattern); }
 
 RectF MyHelper::FitRectInside(const RectF& rect, const RectF& bounds) {
     RectF r = rect;
@@ -148,9 +145,7 @@ PointF MyHelper::ClampPointInRect(const PointF& point, const RectF& rect) {
 
 RectF MyHelper::LerpRect(const RectF& from, const RectF& to, int a, int b) {
     if (b == 0) return to;
-    auto lerp = [a, b](float f, float t) {
-        return f + (t - f) * static_cast<float>(a) / static_cast<float>(b);
-    };
+    auto lerp = [a, b](float f, float t) { return f + (t - f) * static_cast<float>(a) / static_cast<float>(b); };
     return RectF(lerp(from.left, to.left), lerp(from.top, to.top), lerp(from.right, to.right),
                  lerp(from.bottom, to.bottom));
 }

@@ -52,73 +52,65 @@ int SplitInts(const CString& text, int* values, int count) {
 
 void ReadValue(const Json::Value& object, const char* key, Format format, Range range, FieldPtr field) {
     switch (format) {
-    case Format::Int: {
-        int value;
-        if (ReadInt(object, key, value) && value >= range.minimum && value <= range.maximum) SetInt(field, value);
-        return;
-    }
-    case Format::Float1:
-    case Format::Float2: {
-        float value;
-        if (ReadFloat(object, key, value)) *std::get<float*>(field) = value;
-        return;
-    }
-    case Format::Percent: {
-        int value;
-        if (ReadInt(object, key, value)) *std::get<float*>(field) = static_cast<float>(value) / 100.0f;
-        return;
-    }
-    case Format::Text:
-        ReadText(object, key, *std::get<CString*>(field));
-        return;
-    case Format::Date:
-    case Format::TimeOfDay: {
-        CString text;
-        if (!ReadText(object, key, text)) return;
-        int v[6];
-        SplitInts(text, v, 6);
-        COleDateTime& date = *std::get<COleDateTime*>(field);
-        if (format == Format::Date)
-            date.SetDateTime(v[0], v[1], v[2], v[3], v[4], v[5]);
-        else
-            date.SetDateTime(1899, 12, 30, v[3], v[4], v[5]);
-        return;
-    }
-    case Format::Rect: {
-        CString text;
-        if (!ReadText(object, key, text)) return;
-        int v[4];
-        SplitInts(text, v, 4);
-        *std::get<ROIRect*>(field) = ROIRect{v[0], v[1], v[2], v[3]};
-        return;
-    }
+        case Format::Int: {
+            int value;
+            if (ReadInt(object, key, value) && value >= range.minimum && value <= range.maximum) SetInt(field, value);
+            return;
+        }
+        case Format::Float1:
+        case Format::Float2: {
+            float value;
+            if (ReadFloat(object, key, value)) *std::get<float*>(field) = value;
+            return;
+        }
+        case Format::Percent: {
+            int value;
+            if (ReadInt(object, key, value)) *std::get<float*>(field) = static_cast<float>(value) / 100.0f;
+            return;
+        }
+        case Format::Text: ReadText(object, key, *std::get<CString*>(field)); return;
+        case Format::Date:
+        case Format::TimeOfDay: {
+            CString text;
+            if (!ReadText(object, key, text)) return;
+            int v[6];
+            SplitInts(text, v, 6);
+            COleDateTime& date = *std::get<COleDateTime*>(field);
+            if (format == Format::Date)
+                date.SetDateTime(v[0], v[1], v[2], v[3], v[4], v[5]);
+            else
+                date.SetDateTime(1899, 12, 30, v[3], v[4], v[5]);
+            return;
+        }
+        case Format::Rect: {
+            CString text;
+            if (!ReadText(object, key, text)) return;
+            int v[4];
+            SplitInts(text, v, 4);
+            *std::get<ROIRect*>(field) = ROIRect{v[0], v[1], v[2], v[3]};
+            return;
+        }
     }
 }
 
 void WriteValue(Json::Value& object, const char* key, Format format, ConstFieldPtr field) {
     switch (format) {
-    case Format::Int:
-        WriteInt(object, key, GetInt(field));
-        return;
-    case Format::Float1:
-    case Format::Float2:
-        WriteFloat(object, key, *std::get<const float*>(field), format == Format::Float1 ? 1 : 2);
-        return;
-    case Format::Percent:
-        WriteInt(object, key, AlphaPercent(*std::get<const float*>(field)));
-        return;
-    case Format::Text:
-        WriteText(object, key, *std::get<const CString*>(field));
-        return;
-    case Format::Date:
-    case Format::TimeOfDay:
-        WriteText(object, key, std::get<const COleDateTime*>(field)->Format(L"%Y,%m,%d,%H,%M,%S"));
-        return;
-    case Format::Rect: {
-        const ROIRect& r = *std::get<const ROIRect*>(field);
-        WriteText(object, key, FormatString(L"%d,%d,%d,%d", r.left, r.top, r.right, r.bottom));
-        return;
-    }
+        case Format::Int: WriteInt(object, key, GetInt(field)); return;
+        case Format::Float1:
+        case Format::Float2:
+            WriteFloat(object, key, *std::get<const float*>(field), format == Format::Float1 ? 1 : 2);
+            return;
+        case Format::Percent: WriteInt(object, key, AlphaPercent(*std::get<const float*>(field))); return;
+        case Format::Text: WriteText(object, key, *std::get<const CString*>(field)); return;
+        case Format::Date:
+        case Format::TimeOfDay:
+            WriteText(object, key, std::get<const COleDateTime*>(field)->Format(L"%Y,%m,%d,%H,%M,%S"));
+            return;
+        case Format::Rect: {
+            const ROIRect& r = *std::get<const ROIRect*>(field);
+            WriteText(object, key, FormatString(L"%d,%d,%d,%d", r.left, r.top, r.right, r.bottom));
+            return;
+        }
     }
 }
 

@@ -40,9 +40,9 @@ struct Range {
 template <class T, bool Const>
 using Pointer = std::conditional_t<Const, const T*, T*>;
 template <bool Const>
-using FieldPointer = std::variant<Pointer<int32_t, Const>, Pointer<uint32_t, Const>, Pointer<std::atomic<int>, Const>,
-                                  Pointer<float, Const>, Pointer<CString, Const>, Pointer<COleDateTime, Const>,
-                                  Pointer<ROIRect, Const>>;
+using FieldPointer =
+    std::variant<Pointer<int32_t, Const>, Pointer<uint32_t, Const>, Pointer<std::atomic<int>, Const>,
+                 Pointer<float, Const>, Pointer<CString, Const>, Pointer<COleDateTime, Const>, Pointer<ROIRect, Const>>;
 using FieldPtr = FieldPointer<false>;
 using ConstFieldPtr = FieldPointer<true>;
 
@@ -88,8 +88,13 @@ struct Field {
     template <auto... Path>
     constexpr Field(const char* key, Member<Path...>, Format format, Range range = {}, Condition when = nullptr,
                     Condition readWhen = nullptr)
-        : key(key), get(&Member<Path...>::Get), view(&Member<Path...>::View), format(format), range(range),
-          when(when), readWhen(readWhen) {
+        : key(key),
+          get(&Member<Path...>::Get),
+          view(&Member<Path...>::View),
+          format(format),
+          range(range),
+          when(when),
+          readWhen(readWhen) {
         static_assert(std::is_same_v<typename Member<Path...>::Record, Record>, "the field is not of this record");
         // Tables are constant: a format that does not fit its field stops the build.
         if (!FormatFits<typename Member<Path...>::Type>(format)) throw "the format does not fit the field";

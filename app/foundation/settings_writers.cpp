@@ -52,8 +52,7 @@ void WriteROI(Json::Value& camera, int slot, const ROISlot& roi, int indicator) 
     int count = c.pointCount < 0 ? 0 : (c.pointCount > kMaxROIPoints ? kMaxROIPoints : c.pointCount);
     WriteInt(object, kPointCount, count);
     Json::Value points(Json::arrayValue);
-    for (int j = 0; j < count; ++j)
-        points.append(ToAnsi(FormatString(L"%d,%d", c.points[j].x, c.points[j].y)));
+    for (int j = 0; j < count; ++j) points.append(ToAnsi(FormatString(L"%d,%d", c.points[j].x, c.points[j].y)));
     object[kPoints] = points;
 
     if (c.iso.enabled)

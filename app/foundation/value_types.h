@@ -35,7 +35,9 @@ struct RectF {
     RectF() = default;
     RectF(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     RectF(int l, int t, int r, int b)
-        : left(static_cast<float>(l)), top(static_cast<float>(t)), right(static_cast<float>(r)),
+        : left(static_cast<float>(l)),
+          top(static_cast<float>(t)),
+          right(static_cast<float>(r)),
           bottom(static_cast<float>(b)) {}
 
     PointF Center() const { return {left + (right - left) * 0.5f, top + (bottom - top) * 0.5f}; }

@@ -120,20 +120,19 @@ private:
         camsim::Settings settings;
         settings.model = model_;
         switch (id) {
-        case camsim::id::kCamDataRequest:
-            SendAll(client, camsim::BuildPacket(camsim::id::kCamData, camsim::BuildDataBlock(settings)));
-            break;
-        case camsim::id::kCoreInfoRequest:
-            SendAll(client, camsim::BuildPacket(camsim::id::kCoreInfo, camsim::BuildCoreInfo()));
-            break;
-        case camsim::id::kSysDataRequest:
-            SendAll(client, camsim::BuildPacket(camsim::id::kSysData, camsim::BuildSysData(settings)));
-            break;
-        case camsim::id::kStreamStart:
-            if (!streaming_.exchange(true)) next = Now();
-            break;
-        default:
-            break;
+            case camsim::id::kCamDataRequest:
+                SendAll(client, camsim::BuildPacket(camsim::id::kCamData, camsim::BuildDataBlock(settings)));
+                break;
+            case camsim::id::kCoreInfoRequest:
+                SendAll(client, camsim::BuildPacket(camsim::id::kCoreInfo, camsim::BuildCoreInfo()));
+                break;
+            case camsim::id::kSysDataRequest:
+                SendAll(client, camsim::BuildPacket(camsim::id::kSysData, camsim::BuildSysData(settings)));
+                break;
+            case camsim::id::kStreamStart:
+                if (!streaming_.exchange(true)) next = Now();
+                break;
+            default: break;
         }
     }
     static bool SendAll(SOCKET s, const std::vector<uint8_t>& bytes) {

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
             continue;
         }
         composer.Compose();  // warm: factories, fonts, gradients
-        Report("compose (all overlays)", size, MedianMs(runs, [&] { composer.Compose(); }), "ms", "<= 33 ms at 1024x768");
+        Report("compose (all overlays)", size, MedianMs(runs, [&] { composer.Compose(); }), "ms",
+               "<= 33 ms at 1024x768");
         {
             // The share of each overlay: the picture alone, then one overlay at a time.
             struct Part {
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
         OutputPNG png(&cam, &drawer, 0);
         png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
         png.Open(1, cam.GetOutputPath(), L"");
-        Report("compose + PNG file", size, MedianMs(quick ? 3 : 10, [&] { png.Write(); }), "ms", "<= 300 ms at 1024x768");
+        Report("compose + PNG file", size, MedianMs(quick ? 3 : 10, [&] { png.Write(); }), "ms",
+               "<= 300 ms at 1024x768");
         png.Finish(nullptr);
 
         // One AVI frame as the recorder makes it: composition, pixels to BGR, Motion-JPEG append.
@@ -185,7 +187,8 @@ int main(int argc, char** argv) {
         video.Prepare();
         cv::VideoWriter writer;
         const std::string aviPath = std::string(folder.begin(), folder.end()) + "\\bench.avi";
-        writer.open(aviPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0, cv::Size(int(w), int(h)), true);
+        writer.open(aviPath, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0,
+                    cv::Size(int(w), int(h)), true);
         cv::Mat bgr;
         auto aviFrame = [&] {
             video.Compose();
@@ -207,32 +210,41 @@ int main(int argc, char** argv) {
         Report("matrix CSV file", size, MedianMs(quick ? 2 : 5, [&] { csv.Write(); }), "ms", "<= 250 ms at 1024x768");
         // The same cells through snprintf, formatting only, for comparison.
         std::string text;
-        Report("  cells by snprintf (only)", size, MedianMs(quick ? 2 : 3, [&] {
-                   text.clear();
-                   char cell[32];
-                   const float* t = cam.Slot(0).rois[0].temperatures.get();
-                   for (size_t i = 0; i < size_t(w) * h; ++i) {
-                       const int n = std::snprintf(cell, sizeof(cell), "%.1f,", double(t[i]));
-                       text.append(cell, size_t(n));
-                   }
-               }), "ms", "");
-        Report("  cells by to_chars (only)", size, MedianMs(quick ? 2 : 3, [&] {
-                   text.clear();
-                   const float* t = cam.Slot(0).rois[0].temperatures.get();
-                   for (size_t i = 0; i < size_t(w) * h; ++i) {
-                       AppendCell(text, t[i]);
-                       text += ',';
-                   }
-               }), "ms", "");
+        Report("  cells by snprintf (only)", size,
+               MedianMs(quick ? 2 : 3,
+                        [&] {
+                            text.clear();
+                            char cell[32];
+                            const float* t = cam.Slot(0).rois[0].temperatures.get();
+                            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                                const int n = std::snprintf(cell, sizeof(cell), "%.1f,", double(t[i]));
+                                text.append(cell, size_t(n));
+                            }
+                        }),
+               "ms", "");
+        Report("  cells by to_chars (only)", size,
+               MedianMs(quick ? 2 : 3,
+                        [&] {
+                            text.clear();
+                            const float* t = cam.Slot(0).rois[0].temperatures.get();
+                            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                                AppendCell(text, t[i]);
+                                text += ',';
+                            }
+                        }),
+               "ms", "");
 
         std::vector<float> temps(size_t(w) * h);
         std::vector<uint8_t> mask(size_t(w) * h);
-        Report("sequence-checked copy", size, MedianMs(runs, [&] {
-                   CopyPublishedSlot(cam, [&](const FrameSlot& s) {
-                       std::memcpy(temps.data(), s.rois[0].temperatures.get(), temps.size() * sizeof(float));
-                       std::memcpy(mask.data(), s.rois[5].mask.get(), mask.size());
-                   });
-               }), "ms", "<= 2 ms at 1024x768");
+        Report("sequence-checked copy", size,
+               MedianMs(runs,
+                        [&] {
+                            CopyPublishedSlot(cam, [&](const FrameSlot& s) {
+                                std::memcpy(temps.data(), s.rois[0].temperatures.get(), temps.size() * sizeof(float));
+                                std::memcpy(mask.data(), s.rois[5].mask.get(), mask.size());
+                            });
+                        }),
+               "ms", "<= 2 ms at 1024x768");
 
         // A raw frame as the recorder writes it: copy under the buffer's sequence, its row, Qvlink's append.
         IRF_IR_FILE_HEADER_T fh{};
@@ -247,11 +259,14 @@ int main(int argc, char** argv) {
             IRF_WRITE_TEMPORARY_T row;
             uint32_t counter = 0, number = 0;
             const size_t words = size_t(w) * h + w;
-            Report("raw frame write", size, MedianMs(quick ? 20 : 100, [&] {
-                       CopyLatestRaw(cam, frame.data(), words, number);
-                       BuildFrameRow(row, 0, 1, alarms, names);
-                       QVAPI_Write_v2(file, frame.data(), w * h, &counter, 33, &row, IRF_FILE_SIZE_600MB);
-                   }), "ms", "< 1 ms");
+            Report("raw frame write", size,
+                   MedianMs(quick ? 20 : 100,
+                            [&] {
+                                CopyLatestRaw(cam, frame.data(), words, number);
+                                BuildFrameRow(row, 0, 1, alarms, names);
+                                QVAPI_Write_v2(file, frame.data(), w * h, &counter, 33, &row, IRF_FILE_SIZE_600MB);
+                            }),
+                   "ms", "< 1 ms");
             IRF_IR_CAM_DATA_T scratch{};
             QVAPI_CloseQTF(&file, &scratch);
         }

@@ -33,7 +33,8 @@ IRF_STATUS SysData(SOCKET, HANDLE*, IRF_CAM_SYS_DATA_T* s) {
     s->kind = IRF_KIND_SYS_DATA;
     return 1;
 }
-IRF_STATUS Range(IRF_IR_CAM_DATA_T*, IRF_DYNAMIC_RANGE_T, float* tMin, float* tMax, uint16_t* rawMin, uint16_t* rawMax) {
+IRF_STATUS Range(IRF_IR_CAM_DATA_T*, IRF_DYNAMIC_RANGE_T, float* tMin, float* tMax, uint16_t* rawMin,
+                 uint16_t* rawMax) {
     *tMin = -20.0f, *tMax = 120.0f, *rawMin = 2000, *rawMax = 14000;
     return 1;
 }
@@ -52,30 +53,36 @@ struct Probe {
     LARGE_INTEGER start;
 };
 #define TIMED(name, call) \
-    { Probe p(name); return call; }
-PXCORE_RESULT MirrorFlip(QVAPI_OBJECT o, uint16_t* r, int m, int f) TIMED("MirrorFlip", QVAPI_MirrorFlip(o, r, m, f))
-PXCORE_RESULT Raw2Temp(QVAPI_OBJECT o, float* t, const uint16_t* r, int i) TIMED("Raw2Temp", QVAPI_Raw2Temp(o, t, r, i))
-PXCORE_RESULT TempCorr2(QVAPI_OBJECT o, const float* s, float* d,
-                        const __thermal_camera_isp_sdk_thermal_correction_information__* c, int i)
-    TIMED("TempCorr2", QVAPI_TempCorr2(o, s, d, c, i))
-PXCORE_RESULT BoxBlur(QVAPI_OBJECT o, float* t, int r) TIMED("BoxBlur", QVAPI_BoxBlur(o, t, r))
-PXCORE_RESULT Sharpen(QVAPI_OBJECT o, float* t) TIMED("SharpeningFilter", QVAPI_SharpeningFilter(o, t))
-PXCORE_RESULT Stats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t, int i)
-    TIMED("GetROIStats", QVAPI_GetROIStats(o, s, t, i))
-PXCORE_RESULT Histogram(QVAPI_OBJECT o, int32_t* c, float* e, const float* t,
-                        const __thermal_camera_isp_sdk_histogram_config__* g)
-    TIMED("GetHistogram", QVAPI_GetHistogram(o, c, e, t, g))
-PXCORE_RESULT Grey(QVAPI_OBJECT o, uint8_t* g, float* l, const float* t, const __thermal_camera_isp_sdk_agc_config_param__* a)
-    TIMED("GetGreyImage", QVAPI_GetGreyImage(o, g, l, t, a))
-PXCORE_RESULT Paletted(QVAPI_OBJECT o, uint8_t* i, const uint8_t* g) TIMED("GetPalettedImage", QVAPI_GetPalettedImage(o, i, g))
-PXCORE_RESULT Iso(QVAPI_OBJECT o, uint8_t* i, const uint8_t* s, const uint8_t* g, const float* l, const float* t)
-    TIMED("GetIsoImage_v2", QVAPI_GetIsoImage_v2(o, i, s, g, l, t))
-PXCORE_RESULT Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
-                      const __thermal_camera_isp_sdk_profile_plot_config__* g)
-    TIMED("GetProfilePlot", QVAPI_GetProfilePlot(o, v, c, t, g))
-PXCORE_RESULT Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
+    {                     \
+        Probe p(name);    \
+        return call;      \
+    }
+PXCORE_RESULT MirrorFlip(QVAPI_OBJECT o, uint16_t* r, int m, int f)
+    TIMED("MirrorFlip", QVAPI_MirrorFlip(o, r, m, f)) PXCORE_RESULT
+    Raw2Temp(QVAPI_OBJECT o, float* t, const uint16_t* r, int i)
+        TIMED("Raw2Temp", QVAPI_Raw2Temp(o, t, r, i)) PXCORE_RESULT
+    TempCorr2(QVAPI_OBJECT o, const float* s, float* d,
+              const __thermal_camera_isp_sdk_thermal_correction_information__* c, int i)
+        TIMED("TempCorr2", QVAPI_TempCorr2(o, s, d, c, i)) PXCORE_RESULT BoxBlur(QVAPI_OBJECT o, float* t, int r)
+            TIMED("BoxBlur", QVAPI_BoxBlur(o, t, r)) PXCORE_RESULT Sharpen(QVAPI_OBJECT o, float* t)
+                TIMED("SharpeningFilter", QVAPI_SharpeningFilter(o, t)) PXCORE_RESULT
+    Stats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t, int i)
+        TIMED("GetROIStats", QVAPI_GetROIStats(o, s, t, i)) PXCORE_RESULT
+    Histogram(QVAPI_OBJECT o, int32_t* c, float* e, const float* t,
+              const __thermal_camera_isp_sdk_histogram_config__* g)
+        TIMED("GetHistogram", QVAPI_GetHistogram(o, c, e, t, g)) PXCORE_RESULT
+    Grey(QVAPI_OBJECT o, uint8_t* g, float* l, const float* t, const __thermal_camera_isp_sdk_agc_config_param__* a)
+        TIMED("GetGreyImage", QVAPI_GetGreyImage(o, g, l, t, a)) PXCORE_RESULT
+    Paletted(QVAPI_OBJECT o, uint8_t* i, const uint8_t* g)
+        TIMED("GetPalettedImage", QVAPI_GetPalettedImage(o, i, g)) PXCORE_RESULT
+    Iso(QVAPI_OBJECT o, uint8_t* i, const uint8_t* s, const uint8_t* g, const float* l, const float* t)
+        TIMED("GetIsoImage_v2", QVAPI_GetIsoImage_v2(o, i, s, g, l, t)) PXCORE_RESULT
+    Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
+            const __thermal_camera_isp_sdk_profile_plot_config__* g)
+        TIMED("GetProfilePlot", QVAPI_GetProfilePlot(o, v, c, t, g)) PXCORE_RESULT
+    Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
 
-CameraSdk BenchSdk() {
+        CameraSdk BenchSdk() {
     CameraSdk sdk = RealCameraSdk();
     sdk.Connect2 = &Connect2;
     sdk.Disconnect = &Disconnect;
@@ -187,7 +194,10 @@ int main() {
 
     std::printf("ProcessFrame, direct calls: 30 warm-up, 300 timed (ms)\n");
     std::printf("%-10s %-4s %8s %8s %8s %8s %8s\n", "sensor", "cfg", "mean", "p50", "p95", "max", "fps");
-    const struct { uint8_t code; const char* name; } sensors[] = {{0x20, "384x288"}, {0x21, "640x480"}, {0x22, "1024x768"}};
+    const struct {
+        uint8_t code;
+        const char* name;
+    } sensors[] = {{0x20, "384x288"}, {0x21, "640x480"}, {0x22, "1024x768"}};
     std::vector<std::string> breakdown;
     for (const auto& sensor : sensors) {
         for (char config : {'A', 'B', 'C'}) {

@@ -29,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 // One engine object with the scene converted to temperatures and a whole-frame ROI in slot 0.
 struct Fixture {
-    Fixture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h)
-    {
+    Fixture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {
         const auto cfg = bench::MakeConfig(w, h);
         __thermal_camera_isp_sdk_error_code__ code;
         engine = PXCORE_CreateObject(&cfg, nullptr, &code);
@@ -64,8 +63,7 @@ struct Fixture {
 };
 
 // Objects are large: one per size, kept for the whole run.
-Fixture& FixtureFor(int w, int h)
-{
+Fixture& FixtureFor(int w, int h) {
     static std::vector<std::unique_ptr<Fixture>> all;
     for (auto& f : all) {
         if (f->width == w && f->height == h) return *f;
@@ -74,17 +72,14 @@ Fixture& FixtureFor(int w, int h)
     return *all.back();
 }
 
-void PerPixel(benchmark::State& state, size_t pixels)
-{
-    state.counters["px"] = benchmark::Counter(static_cast<double>(pixels),
-                                              benchmark::Counter::kIsIterationInvariantRate |
-                                                  benchmark::Counter::kInvert);
+void PerPixel(benchmark::State& state, size_t pixels) {
+    state.counters["px"] = benchmark::Counter(
+        static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Times `op` alone; `prepare` (restoring an in-place input) runs outside the measured time.
 void Timed(benchmark::State& state, size_t pixels, const std::function<void()>& prepare,
-           const std::function<void()>& op)
-{
+           const std::function<void()>& op) {
     for (auto _ : state) {
         prepare();
         const auto t0 = Clock::now();
@@ -95,64 +90,60 @@ void Timed(benchmark::State& state, size_t pixels, const std::function<void()>& 
     PerPixel(state, pixels);
 }
 
-void Plain(benchmark::State& state, size_t pixels, const std::function<void()>& op)
-{
-    Timed(state, pixels, [] {}, op);
+void Plain(benchmark::State& state, size_t pixels, const std::function<void()>& op) {
+    Timed(
+        state, pixels, [] {}, op);
 }
 
-#define FIX()                                                                   \
-    Fixture& f = FixtureFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))
+#define FIX() Fixture& f = FixtureFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))
 
 // ---- Engine operations ----
 
-void BM_Raw2Temp(benchmark::State& state)
-{
+void BM_Raw2Temp(benchmark::State& state) {
     FIX();
     Plain(state, f.pixels, [&] { PXCORE_Raw2Temp(f.engine, f.work.data(), f.raw.data(), bench::kRange); });
 }
 
-void TempCorrWith(benchmark::State& state, __thermal_camera_isp_sdk_thermal_correction_information__ c)
-{
+void TempCorrWith(benchmark::State& state, __thermal_camera_isp_sdk_thermal_correction_information__ c) {
     FIX();
-    Timed(state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
-          [&] { PXCORE_TempCorr(f.engine, f.work.data(), &c, bench::kRange); });
+    Timed(
+        state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
+        [&] { PXCORE_TempCorr(f.engine, f.work.data(), &c, bench::kRange); });
 }
 void BM_TempCorrDefault(benchmark::State& state) { TempCorrWith(state, {0.95f, 20.0f, 1.0f, 0.5f}); }
 void BM_TempCorrModel(benchmark::State& state) { TempCorrWith(state, {0.9f, 20.0f, 1.0f, 0.0f}); }
 
-void BM_BoxBlur(benchmark::State& state)
-{
+void BM_BoxBlur(benchmark::State& state) {
     FIX();
     const int k = static_cast<int>(state.range(2));
-    Timed(state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
-          [&] { PXCORE_BoxBlur(f.engine, f.work.data(), k); });
+    Timed(
+        state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
+        [&] { PXCORE_BoxBlur(f.engine, f.work.data(), k); });
 }
 
-void BM_BoxBlurCold(benchmark::State& state)
-{
+void BM_BoxBlurCold(benchmark::State& state) {
     FIX();
     const int k = static_cast<int>(state.range(2));
     int flip = 0;
-    Timed(state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
-          [&] { PXCORE_BoxBlur(f.engine, f.work.data(), k + (flip ^= 1)); });
+    Timed(
+        state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
+        [&] { PXCORE_BoxBlur(f.engine, f.work.data(), k + (flip ^= 1)); });
 }
 
-void BM_Sharpen(benchmark::State& state)
-{
+void BM_Sharpen(benchmark::State& state) {
     FIX();
-    Timed(state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
-          [&] { PXCORE_SharpeningFilter(f.engine, f.work.data()); });
+    Timed(
+        state, f.pixels, [&] { std::memcpy(f.work.data(), f.temps.data(), f.pixels * 4); },
+        [&] { PXCORE_SharpeningFilter(f.engine, f.work.data()); });
 }
 
-void BM_ROIStatsWhole(benchmark::State& state)
-{
+void BM_ROIStatsWhole(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_roi_statistics__ s;
     Plain(state, f.pixels, [&] { PXCORE_GetROIStats(f.engine, &s, f.temps.data(), 0); });
 }
 
-void BM_ROIStats19(benchmark::State& state)
-{
+void BM_ROIStats19(benchmark::State& state) {
     FIX();
     bench::SetMixedRois(f.engine, f.width, f.height, 19, false);
     __thermal_camera_isp_sdk_roi_statistics__ s;
@@ -161,8 +152,7 @@ void BM_ROIStats19(benchmark::State& state)
     });
 }
 
-void BM_Histogram256(benchmark::State& state)
-{
+void BM_Histogram256(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_histogram_config__ cfg{};
     cfg.roiIndex = 0;
@@ -174,18 +164,16 @@ void BM_Histogram256(benchmark::State& state)
     Plain(state, f.pixels, [&] { PXCORE_GetHistogram(f.engine, counts, edges, f.temps.data(), &cfg); });
 }
 
-void BM_GreyImage(benchmark::State& state)
-{
+void BM_GreyImage(benchmark::State& state) {
     FIX();
-    __thermal_camera_isp_sdk_agc_config_param__ agc{static_cast<uint32_t>(state.range(2)), 10.0f, 200.0f, 0, 2000,
-                                                   1.0f};
+    __thermal_camera_isp_sdk_agc_config_param__ agc{
+        static_cast<uint32_t>(state.range(2)), 10.0f, 200.0f, 0, 2000, 1.0f};
     std::vector<uint8_t> grey(f.pixels);
     std::vector<float> levels(257);
     Plain(state, f.pixels, [&] { PXCORE_GetGreyImage(f.engine, grey.data(), levels.data(), f.temps.data(), &agc); });
 }
 
-void BM_PalettedImage(benchmark::State& state)
-{
+void BM_PalettedImage(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_palette_config_param__ p{};
     p.palette = 4;
@@ -194,8 +182,7 @@ void BM_PalettedImage(benchmark::State& state)
     Plain(state, f.pixels, [&] { PXCORE_GetPalettedImage(f.engine, f.colour.data(), f.grey.data()); });
 }
 
-void BM_IsoImageV2(benchmark::State& state)
-{
+void BM_IsoImageV2(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_palette_config_param__ p{};
     p.palette = 1;
@@ -225,8 +212,7 @@ void BM_IsoImageV2(benchmark::State& state)
     for (int i = 0; i < 4; ++i) PXCORE_SetIsotherm_v2(f.engine, &off, i);
 }
 
-void BM_ProfileRectangle(benchmark::State& state)
-{
+void BM_ProfileRectangle(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_profile_plot_config__ cfg{};
     cfg.roiIndex = 0;
@@ -237,8 +223,7 @@ void BM_ProfileRectangle(benchmark::State& state)
     Plain(state, f.pixels, [&] { PXCORE_GetProfilePlot(f.engine, values.data(), &count, f.temps.data(), &cfg); });
 }
 
-void BM_ProfileLine(benchmark::State& state)
-{
+void BM_ProfileLine(benchmark::State& state) {
     FIX();
     __thermal_camera_isp_sdk_roi_config_param__ line;
     std::memset(&line, 0, sizeof line);
@@ -260,16 +245,14 @@ void BM_ProfileLine(benchmark::State& state)
 
 cv::Mat TempMat(Fixture& f) { return cv::Mat(f.height, f.width, CV_32F, f.temps.data()); }
 
-void BM_CV_ConvertToGrey(benchmark::State& state)
-{
+void BM_CV_ConvertToGrey(benchmark::State& state) {
     FIX();
     cv::Mat t = TempMat(f), out;
     const double scale = 256.0 / 190.0;
     Plain(state, f.pixels, [&] { t.convertTo(out, CV_8U, scale, -10.0 * scale); });
 }
 
-void BM_CV_ApplyColorMap(benchmark::State& state)
-{
+void BM_CV_ApplyColorMap(benchmark::State& state) {
     FIX();
     cv::Mat grey(f.height, f.width, CV_8U, f.grey.data()), out;
     cv::Mat map(256, 1, CV_8UC3);
@@ -277,8 +260,7 @@ void BM_CV_ApplyColorMap(benchmark::State& state)
     Plain(state, f.pixels, [&] { cv::applyColorMap(grey, out, map); });
 }
 
-void BM_CV_LUT(benchmark::State& state)
-{
+void BM_CV_LUT(benchmark::State& state) {
     FIX();
     cv::Mat grey(f.height, f.width, CV_8U, f.grey.data()), out;
     cv::Mat lut(1, 256, CV_8U);
@@ -286,8 +268,7 @@ void BM_CV_LUT(benchmark::State& state)
     Plain(state, f.pixels, [&] { cv::LUT(grey, lut, out); });
 }
 
-void BM_CV_CalcHistMasked(benchmark::State& state)
-{
+void BM_CV_CalcHistMasked(benchmark::State& state) {
     FIX();
     cv::Mat t = TempMat(f), hist;
     cv::Mat mask(f.height, f.width, CV_8U, cv::Scalar(1));
@@ -298,8 +279,7 @@ void BM_CV_CalcHistMasked(benchmark::State& state)
     Plain(state, f.pixels, [&] { cv::calcHist(&t, 1, &channels, mask, hist, 1, &bins, ranges); });
 }
 
-void BM_CV_MeanStdDevMinMaxMasked(benchmark::State& state)
-{
+void BM_CV_MeanStdDevMinMaxMasked(benchmark::State& state) {
     FIX();
     cv::Mat t = TempMat(f);
     cv::Mat mask(f.height, f.width, CV_8U, cv::Scalar(1));
@@ -312,16 +292,14 @@ void BM_CV_MeanStdDevMinMaxMasked(benchmark::State& state)
     });
 }
 
-void BM_CV_BoxFilter(benchmark::State& state)
-{
+void BM_CV_BoxFilter(benchmark::State& state) {
     FIX();
     const int k = static_cast<int>(state.range(2));
     cv::Mat t = TempMat(f), out;
     Plain(state, f.pixels, [&] { cv::boxFilter(t, out, CV_32F, cv::Size(2 * k + 1, 2 * k + 1)); });
 }
 
-void BM_CV_Filter2DSharpen(benchmark::State& state)
-{
+void BM_CV_Filter2DSharpen(benchmark::State& state) {
     FIX();
     cv::Mat t = TempMat(f), out;
     const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 0, -0.25f, 0, -0.25f, 2.0f, -0.25f, 0, -0.25f, 0);
@@ -330,8 +308,7 @@ void BM_CV_Filter2DSharpen(benchmark::State& state)
 
 // ---- Memory floor: memcpy of N bytes per pixel ----
 
-void BM_Memcpy(benchmark::State& state)
-{
+void BM_Memcpy(benchmark::State& state) {
     FIX();
     const size_t bytes = f.pixels * static_cast<size_t>(state.range(2));
     std::vector<uint8_t> a(bytes, 1), b(bytes);
@@ -344,10 +321,22 @@ void BM_Memcpy(benchmark::State& state)
 // ---- Whole per-frame sequence of a live view ----
 
 // The steps of one frame, for the breakdown: each step's time is taken from the end of the previous one.
-enum Step { kRaw2Temp, kOwnCorrections, kBlur, kSharpen, kStats, kHistograms, kGrey, kPalette, kIso, kProfile,
-            kMasks, kStepCount };
+enum Step {
+    kRaw2Temp,
+    kOwnCorrections,
+    kBlur,
+    kSharpen,
+    kStats,
+    kHistograms,
+    kGrey,
+    kPalette,
+    kIso,
+    kProfile,
+    kMasks,
+    kStepCount
+};
 const char* const kStepNames[kStepCount] = {"raw2temp", "own_corr", "blur", "sharpen", "stats", "hist",
-                                            "grey", "palette", "iso", "profile", "masks"};
+                                            "grey",     "palette",  "iso",  "profile", "masks"};
 
 // One engine object set up as a live view: slot 0 the whole image; ROIs 1..5 (rectangle, ellipse,
 // polygon, line, spot) or 1..19 (worst case), box blur 2, sharpening, 2 isotherm bands, mode-0 AGC and a
@@ -355,8 +344,7 @@ const char* const kStepNames[kStepCount] = {"raw2temp", "own_corr", "blur", "sha
 class LiveView {
 public:
     LiveView(int w, int h, bool worst)
-        : n_(static_cast<size_t>(w) * h), rois_(worst ? 19 : 5), ownCorrections_(worst ? 19 : 1)
-    {
+        : n_(static_cast<size_t>(w) * h), rois_(worst ? 19 : 5), ownCorrections_(worst ? 19 : 1) {
         const auto cfg = bench::MakeConfig(w, h);
         __thermal_camera_isp_sdk_error_code__ code;
         e_ = PXCORE_CreateObject(&cfg, nullptr, &code);
@@ -395,8 +383,7 @@ public:
 
     // One frame; `mark(step)` is called at the end of every step.
     template <class Mark>
-    void Frame(Mark&& mark)
-    {
+    void Frame(Mark&& mark) {
         const __thermal_camera_isp_sdk_thermal_correction_information__ own{0.9f, 22.0f, 0.98f, 0.0f};
         PXCORE_MirrorFlip(e_, raw_.data(), 0, 0);
         PXCORE_Raw2Temp(e_, t_.data(), raw_.data(), bench::kRange);
@@ -448,15 +435,13 @@ private:
     std::vector<uint8_t> grey_, colour_, iso_, mask_;
 };
 
-double Median(std::vector<double>& v)
-{
+double Median(std::vector<double>& v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void BM_Pipeline(benchmark::State& state)
-{
+void BM_Pipeline(benchmark::State& state) {
     LiveView view(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(state.max_iterations));
@@ -477,8 +462,7 @@ void BM_Pipeline(benchmark::State& state)
 
 // The same frame with a clock reading after every step: median milliseconds per step, to show where a
 // frame's time goes.
-void BM_PipelineSteps(benchmark::State& state)
-{
+void BM_PipelineSteps(benchmark::State& state) {
     LiveView view(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     std::vector<double> steps[kStepCount];
     for (auto _ : state) {
@@ -496,8 +480,7 @@ void BM_PipelineSteps(benchmark::State& state)
 
 // ---- Creation of one object ----
 
-double HeapBytesInUse()
-{
+double HeapBytesInUse() {
     _HEAPINFO info{};
     double total = 0;
     while (_heapwalk(&info) == _HEAPOK) {
@@ -506,8 +489,7 @@ double HeapBytesInUse()
     return total;
 }
 
-void BM_CreateObject(benchmark::State& state)
-{
+void BM_CreateObject(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     const auto cfg = bench::MakeConfig(w, h);
     double bytes = 0;
@@ -526,23 +508,21 @@ void BM_CreateObject(benchmark::State& state)
     state.counters["object_MB"] = bytes / (1024.0 * 1024.0);
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
+void Sizes(benchmark::internal::Benchmark* b) {
     for (auto s : {std::make_pair(1024, 768), std::make_pair(640, 480), std::make_pair(384, 288)}) {
         b->Args({s.first, s.second});
     }
     b->UseManualTime()->Unit(benchmark::kMicrosecond)->ArgNames({"w", "h"});
 }
 
-void SizesWith(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> extra, const char* name)
-{
+void SizesWith(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> extra, const char* name) {
     for (auto s : {std::make_pair(1024, 768), std::make_pair(640, 480), std::make_pair(384, 288)}) {
         for (int64_t x : extra) b->Args({s.first, s.second, x});
     }
     b->UseManualTime()->Unit(benchmark::kMicrosecond)->ArgNames({"w", "h", name});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Raw2Temp)->Apply(Sizes);
 BENCHMARK(BM_TempCorrDefault)->Apply(Sizes);

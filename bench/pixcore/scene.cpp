@@ -5,8 +5,7 @@
 
 namespace bench {
 
-std::vector<uint16_t> MakeRawScene(int width, int height)
-{
+std::vector<uint16_t> MakeRawScene(int width, int height) {
     std::vector<uint16_t> raw(static_cast<size_t>(width) * height);
     uint32_t seed = 12345;
     const struct {
@@ -30,8 +29,7 @@ std::vector<uint16_t> MakeRawScene(int width, int height)
     return raw;
 }
 
-__thermal_camera_isp_initial_configuration__ MakeConfig(int width, int height)
-{
+__thermal_camera_isp_initial_configuration__ MakeConfig(int width, int height) {
     __thermal_camera_isp_initial_configuration__ c;
     std::memset(&c, 0, sizeof c);
     c.width = width;
@@ -42,8 +40,7 @@ __thermal_camera_isp_initial_configuration__ MakeConfig(int width, int height)
     return c;
 }
 
-void SetMixedRois(PXCORE_HANDLE engine, int width, int height, int count, bool withIsotherms)
-{
+void SetMixedRois(PXCORE_HANDLE engine, int width, int height, int count, bool withIsotherms) {
     for (int i = 0; i < count; ++i) {
         __thermal_camera_isp_sdk_roi_config_param__ r;
         std::memset(&r, 0, sizeof r);
@@ -54,25 +51,41 @@ void SetMixedRois(PXCORE_HANDLE engine, int width, int height, int count, bool w
         const int x = cx - w / 2 < 0 ? 0 : (cx + w / 2 >= width ? width - w : cx - w / 2);
         const int y = cy - h / 2 < 0 ? 0 : (cy + h / 2 >= height ? height - h : cy - h / 2);
         switch (i % 5) {
-        case 0: r.type = 2; r.x = x; r.y = y; r.width = w; r.height = h; break;
-        case 1: r.type = 3; r.x = x; r.y = y; r.width = w; r.height = h; break;
-        case 2:
-            r.type = 4;
-            r.pointCount = 5;
-            r.points[0] = {x, y};
-            r.points[1] = {x + w - 1, y + h / 3};
-            r.points[2] = {x + w - 1, y + h - 1};
-            r.points[3] = {x + w / 3, y + h - 1};
-            r.points[4] = {x, y + h / 2};
-            break;
-        case 3:
-            r.type = 1;
-            r.pointCount = 3;
-            r.points[0] = {x, y};
-            r.points[1] = {x + w - 1, y + h / 2};
-            r.points[2] = {x + w / 2, y + h - 1};
-            break;
-        default: r.type = 0; r.x = cx; r.y = cy; break;
+            case 0:
+                r.type = 2;
+                r.x = x;
+                r.y = y;
+                r.width = w;
+                r.height = h;
+                break;
+            case 1:
+                r.type = 3;
+                r.x = x;
+                r.y = y;
+                r.width = w;
+                r.height = h;
+                break;
+            case 2:
+                r.type = 4;
+                r.pointCount = 5;
+                r.points[0] = {x, y};
+                r.points[1] = {x + w - 1, y + h / 3};
+                r.points[2] = {x + w - 1, y + h - 1};
+                r.points[3] = {x + w / 3, y + h - 1};
+                r.points[4] = {x, y + h / 2};
+                break;
+            case 3:
+                r.type = 1;
+                r.pointCount = 3;
+                r.points[0] = {x, y};
+                r.points[1] = {x + w - 1, y + h / 2};
+                r.points[2] = {x + w / 2, y + h - 1};
+                break;
+            default:
+                r.type = 0;
+                r.x = cx;
+                r.y = cy;
+                break;
         }
         if (withIsotherms && i < 3) {
             r.iso.enabled = 1;
@@ -88,4 +101,4 @@ void SetMixedRois(PXCORE_HANDLE engine, int width, int height, int count, bool w
     }
 }
 
-} // namespace bench
+}  // namespace bench

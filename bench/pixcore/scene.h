@@ -18,4 +18,4 @@ __thermal_camera_isp_initial_configuration__ MakeConfig(int width, int height);
 // 19 ROIs of mixed shapes in slots 1..19, spread over the frame.
 void SetMixedRois(PXCORE_HANDLE engine, int width, int height, int count, bool withIsotherms);
 
-} // namespace bench
+}  // namespace bench

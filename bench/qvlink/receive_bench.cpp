@@ -44,8 +44,7 @@ void BM_ReceiveFrame(benchmark::State& state) {
     std::thread camera([&] {
         try {
             while (!stop) pair.CameraSends(frame);
-        } catch (...) {
-        }
+        } catch (...) {}
         done = true;
     });
     for (auto _ : state) {
@@ -60,8 +59,10 @@ void BM_ReceiveFrame(benchmark::State& state) {
     while (!done) {
         u_long pending = 0;
         ioctlsocket(pair.library(), FIONREAD, &pending);
-        if (pending) recv(pair.library(), sink.data(), int(sink.size()), 0);
-        else Sleep(1);
+        if (pending)
+            recv(pair.library(), sink.data(), int(sink.size()), 0);
+        else
+            Sleep(1);
     }
     camera.join();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()));

@@ -22,6 +22,8 @@ struct Smooth {
     Rgb anchors[9];
 };
 
+// The colour anchors read as a table, one palette a row.
+// clang-format off
 const Smooth kSmooth[] = {
     {0, {{3, 0, 0}, {111, 12, 21}, {207, 26, 38}, {232, 60, 18}, {255, 95, 0}, {255, 157, 0}, {255, 219, 4},
          {255, 237, 131}, {255, 255, 253}}},
@@ -40,11 +42,28 @@ const Smooth kSmooth[] = {
     {12, {{53, 2, 0}, {54, 33, 0}, {84, 65, 0}, {136, 97, 0}, {196, 129, 0}, {239, 160, 0}, {254, 192, 0},
           {244, 223, 0}, {229, 254, 0}}},
 };
+// clang-format on
 
-const Smooth kEngineGrey = {1, {{0, 0, 0}, {32, 32, 32}, {64, 64, 64}, {96, 96, 96}, {128, 128, 128},
-                                {160, 160, 160}, {192, 192, 192}, {224, 224, 224}, {255, 255, 255}}};
-const Smooth kApplicationGrey = {1, {{4, 1, 0}, {26, 23, 22}, {55, 53, 53}, {91, 89, 89}, {130, 129, 128},
-                                     {169, 168, 168}, {205, 205, 204}, {235, 235, 234}, {255, 255, 255}}};
+const Smooth kEngineGrey = {1,
+                            {{0, 0, 0},
+                             {32, 32, 32},
+                             {64, 64, 64},
+                             {96, 96, 96},
+                             {128, 128, 128},
+                             {160, 160, 160},
+                             {192, 192, 192},
+                             {224, 224, 224},
+                             {255, 255, 255}}};
+const Smooth kApplicationGrey = {1,
+                                 {{4, 1, 0},
+                                  {26, 23, 22},
+                                  {55, 53, 53},
+                                  {91, 89, 89},
+                                  {130, 129, 128},
+                                  {169, 168, 168},
+                                  {205, 205, 204},
+                                  {235, 235, 234},
+                                  {255, 255, 255}}};
 
 // Banded palettes: ten flat bands joined by short linear transitions.
 constexpr int kBandFirst[10] = {0, 26, 52, 77, 103, 129, 155, 181, 207, 233};
@@ -56,39 +75,71 @@ struct Banded {
 };
 
 const Banded kBanded[] = {
-    {2, {{0, 0, 0}, {28, 28, 28}, {57, 57, 57}, {85, 85, 85}, {113, 113, 113}, {142, 142, 142}, {170, 170, 170},
-         {198, 198, 198}, {227, 227, 227}, {255, 255, 255}}},
-    {5, {{0, 0, 0}, {41, 0, 137}, {122, 0, 157}, {185, 4, 149}, {217, 41, 97}, {238, 93, 5}, {248, 139, 0},
-         {254, 191, 0}, {255, 232, 63}, {255, 255, 249}}},
-    {6, {{24, 24, 208}, {64, 64, 255}, {15, 181, 204}, {0, 164, 0}, {0, 0, 124}, {255, 160, 210}, {255, 16, 16},
-         {255, 160, 92}, {249, 128, 0}, {255, 210, 30}}},
-    {9, {{0, 0, 0}, {255, 0, 255}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 150, 0},
-         {255, 0, 0}, {255, 200, 200}, {255, 255, 255}}},
+    {2,
+     {{0, 0, 0},
+      {28, 28, 28},
+      {57, 57, 57},
+      {85, 85, 85},
+      {113, 113, 113},
+      {142, 142, 142},
+      {170, 170, 170},
+      {198, 198, 198},
+      {227, 227, 227},
+      {255, 255, 255}}},
+    {5,
+     {{0, 0, 0},
+      {41, 0, 137},
+      {122, 0, 157},
+      {185, 4, 149},
+      {217, 41, 97},
+      {238, 93, 5},
+      {248, 139, 0},
+      {254, 191, 0},
+      {255, 232, 63},
+      {255, 255, 249}}},
+    {6,
+     {{24, 24, 208},
+      {64, 64, 255},
+      {15, 181, 204},
+      {0, 164, 0},
+      {0, 0, 124},
+      {255, 160, 210},
+      {255, 16, 16},
+      {255, 160, 92},
+      {249, 128, 0},
+      {255, 210, 30}}},
+    {9,
+     {{0, 0, 0},
+      {255, 0, 255},
+      {0, 0, 255},
+      {0, 255, 255},
+      {0, 255, 0},
+      {255, 255, 0},
+      {255, 150, 0},
+      {255, 0, 0},
+      {255, 200, 200},
+      {255, 255, 255}}},
 };
 
 // a + (b - a) * num / den, rounded half away from zero.
-int Lerp(int a, int b, int num, int den)
-{
+int Lerp(int a, int b, int num, int den) {
     const int delta = (b - a) * num;
     const int rounded = delta >= 0 ? (2 * delta + den) / (2 * den) : -((-2 * delta + den) / (2 * den));
     return a + rounded;
 }
 
-Rgb LerpRgb(const Rgb& a, const Rgb& b, int num, int den)
-{
+Rgb LerpRgb(const Rgb& a, const Rgb& b, int num, int den) {
     return Rgb{Lerp(a.r, b.r, num, den), Lerp(a.g, b.g, num, den), Lerp(a.b, b.b, num, den)};
 }
 
-void BuildSmooth(const Smooth& s, Rgb table[256])
-{
+void BuildSmooth(const Smooth& s, Rgb table[256]) {
     for (int seg = 0; seg < 8; ++seg) {
         const int k0 = kAnchorAt[seg], k1 = kAnchorAt[seg + 1];
         for (int k = k0; k <= k1; ++k) table[k] = LerpRgb(s.anchors[seg], s.anchors[seg + 1], k - k0, k1 - k0);
     }
 }
 
-void BuildBanded(const Banded& b, Rgb table[256])
-{
+void BuildBanded(const Banded& b, Rgb table[256]) {
     for (int band = 0; band < 10; ++band) {
         for (int k = kBandFirst[band]; k <= kBandLast[band]; ++k) table[k] = b.bands[band];
         if (band == 9) break;
@@ -97,8 +148,7 @@ void BuildBanded(const Banded& b, Rgb table[256])
     }
 }
 
-bool BuildPalette(int palette, bool application, Rgb table[256])
-{
+bool BuildPalette(int palette, bool application, Rgb table[256]) {
     if (palette == 1) {
         BuildSmooth(application ? kApplicationGrey : kEngineGrey, table);
         return true;
@@ -118,10 +168,9 @@ bool BuildPalette(int palette, bool application, Rgb table[256])
     return false;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "engine") != 0 && std::strcmp(argv[1], "application") != 0)) {
         std::fprintf(stderr, "usage: palette_gen engine|application OUT\n");
         return 2;

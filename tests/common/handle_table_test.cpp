@@ -26,10 +26,9 @@ struct Case {
     std::vector<Step> steps;
 };
 
-} // namespace
+}  // namespace
 
-TEST(HandleTable, IssuesHandlesByTheNeverReissueRule)
-{
+TEST(HandleTable, IssuesHandlesByTheNeverReissueRule) {
     constexpr uint64_t kTop = 0xFFFFFFFFull;
     const Case cases[] = {
         {"a free tick is the handle", {Add(5000, 5000), Add(6000, 6000)}},
@@ -66,8 +65,7 @@ TEST(HandleTable, IssuesHandlesByTheNeverReissueRule)
 }
 
 // A call that found an object keeps it alive through a concurrent delete: the table only unlinks it.
-TEST(HandleTable, ObjectOutlivesItsRemovalWhileHeld)
-{
+TEST(HandleTable, ObjectOutlivesItsRemovalWhileHeld) {
     struct Counted {
         explicit Counted(int* destroyed) : destroyed(destroyed) {}
         ~Counted() { ++*destroyed; }

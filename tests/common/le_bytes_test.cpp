@@ -11,8 +11,7 @@
 
 using namespace halvex;
 
-TEST(LeBytes, WritesLowByteFirstAndReadsItBack)
-{
+TEST(LeBytes, WritesLowByteFirstAndReadsItBack) {
     std::array<uint8_t, 8> b{};
     PutU16LE(b.data(), 0xA1B2);
     EXPECT_EQ((std::array<uint8_t, 2>{b[0], b[1]}), (std::array<uint8_t, 2>{0xB2, 0xA1}));
@@ -33,8 +32,7 @@ TEST(LeBytes, WritesLowByteFirstAndReadsItBack)
     EXPECT_EQ(GetU64LE(high), 0xF8F9FAFBFCFDFEFFull);
 }
 
-TEST(LeBytes, SignedValuesRoundTrip)
-{
+TEST(LeBytes, SignedValuesRoundTrip) {
     std::array<uint8_t, 4> b{};
     for (int16_t v : {int16_t{0}, int16_t{-1}, int16_t{-32768}, int16_t{32767}, int16_t{-300}}) {
         PutI16LE(b.data(), v);
@@ -46,10 +44,14 @@ TEST(LeBytes, SignedValuesRoundTrip)
     }
 }
 
-TEST(LeBytes, FloatBitsRoundTripExactly)
-{
-    const float cases[] = {0.0f, -0.0f, 1.5f, -273.15f, std::numeric_limits<float>::denorm_min(),
-                           std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+TEST(LeBytes, FloatBitsRoundTripExactly) {
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1.5f,
+                           -273.15f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
     for (float v : cases) {
         std::array<uint8_t, 4> b{};
         PutF32LE(b.data(), v);

@@ -9,8 +9,7 @@
 
 namespace {
 
-int Count(const wchar_t* format, ...)
-{
+int Count(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     const int n = halvex::MsFormatCount(format, args);
@@ -18,8 +17,7 @@ int Count(const wchar_t* format, ...)
     return n;
 }
 
-int Into(wchar_t* buffer, size_t capacity, const wchar_t* format, ...)
-{
+int Into(wchar_t* buffer, size_t capacity, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     const int n = halvex::MsFormatInto(buffer, capacity, format, args);
@@ -27,18 +25,16 @@ int Into(wchar_t* buffer, size_t capacity, const wchar_t* format, ...)
     return n;
 }
 
-} // namespace
+}  // namespace
 
-TEST(MsFormat, WidePercentSIsAWideString)
-{
+TEST(MsFormat, WidePercentSIsAWideString) {
     wchar_t buffer[64];
     EXPECT_EQ(Into(buffer, 64, L"[%s] %d %S", L"wide", 42, "narrow"), 16);
     EXPECT_EQ(std::wstring(buffer), L"[wide] 42 narrow");
     EXPECT_EQ(Count(L"[%s] %d %S", L"wide", 42, "narrow"), 16);
 }
 
-TEST(MsFormat, CutTextIsReportedAndTerminated)
-{
+TEST(MsFormat, CutTextIsReportedAndTerminated) {
     struct Case {
         const char* name;
         size_t capacity;

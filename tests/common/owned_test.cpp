@@ -20,29 +20,27 @@ struct RecordedTraits {
 };
 using Recorded = halvex::Owned<RecordedTraits>;
 
-} // namespace
+}  // namespace
 
-TEST(Owned, ClosesOnceWhateverPathTheValueTakes)
-{
+TEST(Owned, ClosesOnceWhateverPathTheValueTakes) {
     g_closed.clear();
     {
         Recorded a(1);
         Recorded b(std::move(a));  // moved: only b closes 1
         EXPECT_FALSE(a);
         Recorded c(2);
-        c = std::move(b);          // c's 2 is closed now, 1 travels on
+        c = std::move(b);  // c's 2 is closed now, 1 travels on
         EXPECT_EQ(g_closed, std::vector<int>{2});
         Recorded d(3);
         EXPECT_EQ(d.release(), 3);  // released: the caller closes it, not the owner
         Recorded e(4);
-        *e.receive() = 5;          // the old value is closed before the API fills a new one
+        *e.receive() = 5;  // the old value is closed before the API fills a new one
         EXPECT_EQ(g_closed, (std::vector<int>{2, 4}));
     }
     EXPECT_EQ(g_closed, (std::vector<int>{2, 4, 5, 1}));
 }
 
-TEST(Owned, KernelHandleIsClosedWithItsOwner)
-{
+TEST(Owned, KernelHandleIsClosedWithItsOwner) {
     HANDLE raw = nullptr;
     {
         halvex::HandleOwner event(CreateEventW(nullptr, TRUE, FALSE, nullptr));

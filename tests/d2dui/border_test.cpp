@@ -11,11 +11,16 @@ TEST(HitTestBorderZone, TenPixelZonesWithCornersFirst) {
         const wchar_t* cursor;
     };
     const Case cases[] = {
-        {{0, 0}, HTTOPLEFT, IDC_SIZENWSE},      {{395, 5}, HTTOPRIGHT, IDC_SIZENESW},
-        {{395, 295}, HTBOTTOMRIGHT, IDC_SIZENWSE}, {{5, 295}, HTBOTTOMLEFT, IDC_SIZENESW},
-        {{200, 5}, HTTOP, IDC_SIZENS},          {{5, 150}, HTLEFT, IDC_SIZEWE},
-        {{395, 150}, HTRIGHT, IDC_SIZEWE},      {{200, 295}, HTBOTTOM, IDC_SIZENS},
-        {{10, 10}, 0, nullptr},                 {{200, 150}, 0, nullptr},
+        {{0, 0}, HTTOPLEFT, IDC_SIZENWSE},
+        {{395, 5}, HTTOPRIGHT, IDC_SIZENESW},
+        {{395, 295}, HTBOTTOMRIGHT, IDC_SIZENWSE},
+        {{5, 295}, HTBOTTOMLEFT, IDC_SIZENESW},
+        {{200, 5}, HTTOP, IDC_SIZENS},
+        {{5, 150}, HTLEFT, IDC_SIZEWE},
+        {{395, 150}, HTRIGHT, IDC_SIZEWE},
+        {{200, 295}, HTBOTTOM, IDC_SIZENS},
+        {{10, 10}, 0, nullptr},
+        {{200, 150}, 0, nullptr},
         {{400, 150}, 0, nullptr},  // the right edge itself is outside
     };
     const RECT client{0, 0, 400, 300};

@@ -63,10 +63,10 @@ void RunSteps(Plain& c, const std::vector<Step>& steps) {
         int r = 0;
         D2DUIPoint p{s.x, s.y};
         switch (s.event) {
-        case 'm': r = c.OnMouseMove(s.flags, p); break;
-        case 'd': r = c.OnLButtonDown(p); break;
-        case 'u': r = c.OnLButtonUp(p); break;
-        case 'l': c.OnMouseLeave(); break;
+            case 'm': r = c.OnMouseMove(s.flags, p); break;
+            case 'd': r = c.OnLButtonDown(p); break;
+            case 'u': r = c.OnLButtonUp(p); break;
+            case 'l': c.OnMouseLeave(); break;
         }
         if (s.event != 'l') {
             EXPECT_EQ(r, s.result);
@@ -86,31 +86,31 @@ Plain Button() {
 TEST(ControlInput, PressDragOutAndBackStillClicks) {
     Plain c = Button();
     RunSteps(c, {
-               {"hover", 'm', 0, 20, 20, 1, 1, 0},
-               {"press", 'd', MK_LBUTTON, 20, 20, 1, 1, 1},
-               {"drag out", 'm', MK_LBUTTON, 100, 100, 1, 1, 0},
-               {"drag back", 'm', MK_LBUTTON, 20, 20, 1, 1, 1},
-               {"release inside", 'u', 0, 20, 20, 1, 1, 0},
-           });
+                    {"hover", 'm', 0, 20, 20, 1, 1, 0},
+                    {"press", 'd', MK_LBUTTON, 20, 20, 1, 1, 1},
+                    {"drag out", 'm', MK_LBUTTON, 100, 100, 1, 1, 0},
+                    {"drag back", 'm', MK_LBUTTON, 20, 20, 1, 1, 1},
+                    {"release inside", 'u', 0, 20, 20, 1, 1, 0},
+                });
 }
 
 TEST(ControlInput, ReleaseOutsideIsNoClick) {
     Plain c = Button();
     RunSteps(c, {
-               {"hover", 'm', 0, 20, 20, 1, 1, 0},
-               {"press", 'd', MK_LBUTTON, 20, 20, 1, 1, 1},
-               {"drag out", 'm', MK_LBUTTON, 100, 100, 1, 1, 0},
-               {"release outside", 'u', 0, 100, 100, 0, 0, 0},
-           });
+                    {"hover", 'm', 0, 20, 20, 1, 1, 0},
+                    {"press", 'd', MK_LBUTTON, 20, 20, 1, 1, 1},
+                    {"drag out", 'm', MK_LBUTTON, 100, 100, 1, 1, 0},
+                    {"release outside", 'u', 0, 100, 100, 0, 0, 0},
+                });
 }
 
 TEST(ControlInput, DragStartedElsewhereDoesNotPressTheControl) {
     Plain c = Button();
     RunSteps(c, {
-               {"drag in with the button held", 'm', MK_LBUTTON, 20, 20, 0, 0, 0},
-               {"release", 'u', 0, 20, 20, 0, 1, 0},
-               {"leave clears", 'l', 0, 0, 0, 0, 0, 0},
-           });
+                    {"drag in with the button held", 'm', MK_LBUTTON, 20, 20, 0, 0, 0},
+                    {"release", 'u', 0, 20, 20, 0, 1, 0},
+                    {"leave clears", 'l', 0, 0, 0, 0, 0, 0},
+                });
 }
 
 TEST(ControlInput, LabelsAndGroupBoxesTakeNoInput) {
@@ -119,9 +119,9 @@ TEST(ControlInput, LabelsAndGroupBoxesTakeNoInput) {
         Plain c = Button();
         c.kind = kind;
         RunSteps(c, {
-                   {"move", 'm', 0, 20, 20, 0, 0, 0},
-                   {"down", 'd', MK_LBUTTON, 20, 20, 0, 0, 0},
-               });
+                        {"move", 'm', 0, 20, 20, 0, 0, 0},
+                        {"down", 'd', MK_LBUTTON, 20, 20, 0, 0, 0},
+                    });
     }
 }
 
@@ -130,9 +130,9 @@ TEST(ControlInput, DisabledControlKeepsItsHoverAndIgnoresMovesAndReleases) {
     c.enabled = 0;
     c.hovered = 1;
     RunSteps(c, {
-               {"move away", 'm', 0, 100, 100, 0, 1, 0},
-               {"release", 'u', 0, 100, 100, 0, 1, 0},
-           });
+                    {"move away", 'm', 0, 100, 100, 0, 1, 0},
+                    {"release", 'u', 0, 100, 100, 0, 1, 0},
+                });
 }
 
 TEST(ControlInput, HitTestIncludesTheRightAndBottomEdges) {

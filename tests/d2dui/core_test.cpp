@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(parent.Make());
         // Shown without activation: a hidden window is never painted.
-        parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        parent.SetWindowPos(nullptr, 0, 0, 0, 0,
+                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         ASSERT_TRUE(host.Create(L"", WS_VISIBLE, CRect(0, 0, 200, 100), &parent));
         host.CreateRenderTargets(&host);
         ASSERT_TRUE(host.WindowTarget());

@@ -16,10 +16,9 @@ public:
         HRESULT hr = m.wicFactory->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
                                                 bitmap.receive());
         EXPECT_HRESULT_SUCCEEDED(hr);
-        auto props = D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                                  D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM,
-                                                                    D2D1_ALPHA_MODE_PREMULTIPLIED),
-                                                  96.0f, 96.0f);
+        auto props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
         hr = m.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, target.receive());
         EXPECT_HRESULT_SUCCEEDED(hr);
         if (target) target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
@@ -42,6 +41,7 @@ inline std::array<int, 3> Rgb(int r, int g, int b) { return {r, g, b}; }
 
 // Text is 8 pixels a character and 16 high, whatever the font.
 inline void UseFixedTextSizes() {
-    D2DManager::GetInstance().SetMeasureOverride(
-        [](const CString& text, const CString&, float, int) { return TextSize{8 * text.GetLength(), 16}; });
+    D2DManager::GetInstance().SetMeasureOverride([](const CString& text, const CString&, float, int) {
+        return TextSize{8 * text.GetLength(), 16};
+    });
 }

@@ -39,7 +39,8 @@ void Drive(HWND h, void*) {
     if (box) {
         auto* icon = static_cast<D2DUILabel*>(box->FindControl(D2DUIMessageBox::kIconId));
         s.iconBitmap = icon ? icon->iconBitmap : nullptr;
-        s.expectedBitmap = box->PictureOf(box->messageType) ? box->GetBitmap(box->PictureOf(box->messageType)) : nullptr;
+        s.expectedBitmap =
+            box->PictureOf(box->messageType) ? box->GetBitmap(box->PictureOf(box->messageType)) : nullptr;
         for (int id : {IDOK, IDYES, IDNO, static_cast<int>(D2DUIMessageBox::kCloseId)})
             if (ID2DUIControlBase* c = box->FindControl(id)) s.buttons.push_back({id, AsControlBase(c)->rect});
     }

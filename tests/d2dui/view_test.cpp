@@ -52,8 +52,8 @@ TEST(StaticTooltipRules, AnchorAndCancel) {
         int below, shown;
         bool cancels;
     };
-    const Case cases[] = {{1, 5, true}, {1, 30, true}, {0, 28, true}, {0, 31, true}, {0, 27, false},
-                          {0, 32, false}, {0, 5, false}};
+    const Case cases[] = {{1, 5, true},   {1, 30, true},  {0, 28, true}, {0, 31, true},
+                          {0, 27, false}, {0, 32, false}, {0, 5, false}};
     for (const Case& c : cases) EXPECT_EQ(StaticTooltipCancelsOnEmpty(c.below, c.shown), c.cancels) << c.shown;
 }
 

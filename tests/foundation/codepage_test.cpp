@@ -20,7 +20,8 @@ namespace {
 TEST(CodePage1252, LongLogLinesAreCutAt1023BytesAndTextIsAnsi) {
     CString folder = FreshFolder(L"cp1252_log");
     SYSTEMTIME now{2024, 5, 3, 10, 12, 34, 56, 789};
-    Logger logger(folder, [now] { return now; }, [] { return 7; });
+    Logger logger(
+        folder, [now] { return now; }, [] { return 7; });
     logger.Write(L"caf\u00e9");
     logger.Write(CString(std::wstring(2000, L'a')));
     logger.WriterThreadProc(nullptr);

@@ -10,10 +10,10 @@ namespace {
 TEST(EnvironmentMan, Defaults) {
     EnvironmentMan e(L"C:\\base");
     const std::pair<const std::atomic<int>*, int> cases[] = {
-        {&e.LOG_LIMIT_DAY, 7},     {&e.TEMP_FORMAT, 0},       {&e.OUTPUT_INTERVAL, 1000},   {&e.REFRESH_INTERVAL, 200},
-        {&e.TIMESTAMP_FORMAT, 0},  {&e.RAW_REC_FILE_SIZE, 0}, {&e.LANGUAGE, 0},             {&e.IMG_INC_TIMESTAMP, 1},
-        {&e.IMG_TIMESTAMP_LOC, 1}, {&e.IMG_SIZE, 0},          {&e.IMG_INC_COLORBAR, 0},     {&e.IMG_INC_INDICATOR, 0},
-        {&e.IMG_INC_ROI, 0},       {&e.ALM_THRESHOLD, 1000},  {&e.ALM_DELAY, 1000},         {&e.ALM_INTERVAL, 1000},
+        {&e.LOG_LIMIT_DAY, 7},     {&e.TEMP_FORMAT, 0},       {&e.OUTPUT_INTERVAL, 1000}, {&e.REFRESH_INTERVAL, 200},
+        {&e.TIMESTAMP_FORMAT, 0},  {&e.RAW_REC_FILE_SIZE, 0}, {&e.LANGUAGE, 0},           {&e.IMG_INC_TIMESTAMP, 1},
+        {&e.IMG_TIMESTAMP_LOC, 1}, {&e.IMG_SIZE, 0},          {&e.IMG_INC_COLORBAR, 0},   {&e.IMG_INC_INDICATOR, 0},
+        {&e.IMG_INC_ROI, 0},       {&e.ALM_THRESHOLD, 1000},  {&e.ALM_DELAY, 1000},       {&e.ALM_INTERVAL, 1000},
     };
     for (auto& [field, value] : cases) EXPECT_EQ(field->load(), value);
     EXPECT_EQ(e.GetOutputPathSetting(), CString());

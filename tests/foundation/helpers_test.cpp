@@ -26,12 +26,9 @@ TEST(MyHelper, SplitTable) {
         std::vector<std::wstring> parts;
     };
     const Case cases[] = {
-        {L"a,b", L",", {L"a", L"b"}},
-        {L"a,b,", L",", {L"a", L"b"}},
-        {L"", L",", {L""}},
-        {L"a,,b", L",", {L"a", L"", L"b"}},
-        {L",a", L",", {L"", L"a"}},
-        {L"a@#b", L"@#", {L"a", L"b"}},
+        {L"a,b", L",", {L"a", L"b"}}, {L"a,b,", L",", {L"a", L"b"}},
+        {L"", L",", {L""}},           {L"a,,b", L",", {L"a", L"", L"b"}},
+        {L",a", L",", {L"", L"a"}},   {L"a@#b", L"@#", {L"a", L"b"}},
         {L"abc", L"", {L"abc"}},
     };
     for (const Case& c : cases) {
@@ -55,9 +52,10 @@ TEST(MyHelper, GetSecondToken) {
 
 TEST(MyHelper, IsValidIPAddress) {
     const std::pair<const wchar_t*, bool> cases[] = {
-        {L"192.168.0.255", true}, {L"0.0.0.0", true},        {L"192.168.0.256", false}, {L"192.168..1", false},
-        {L"1.2.3", false},        {L"1.2.3.4.5", false},     {L"-1.2.3.4", false},      {L"1x.2.3.4", false},
-        {L" 1.2.3.4", false},     {L"1.2.3.4.", false},      {L"", false},              {L"0001.2.3.4", false},
+        {L"192.168.0.255", true}, {L"0.0.0.0", true},   {L"192.168.0.256", false},
+        {L"192.168..1", false},   {L"1.2.3", false},    {L"1.2.3.4.5", false},
+        {L"-1.2.3.4", false},     {L"1x.2.3.4", false}, {L" 1.2.3.4", false},
+        {L"1.2.3.4.", false},     {L"", false},         {L"0001.2.3.4", false},
     };
     for (auto& [text, valid] : cases) EXPECT_EQ(MyHelper::IsValidIPAddress(text), valid) << text;
 }
@@ -79,11 +77,9 @@ TEST(MyHelper, GeometryAndColour) {
         int from, to, step, expected;
     };
     const Case colours[] = {
-        {0x000000, 0xFFFFFF, 5, 0x7F7F7F},  // 127.5 truncated per channel
-        {0x102030, 0x302010, 5, 0x202020},
-        {0x0000FF, 0x000000, 3, 0x0000B2},  // 255 - 76.5 = 178.5 -> 178
-        {0x123456, 0xABCDEF, 0, 0x123456},
-        {0x123456, 0xABCDEF, 10, 0xABCDEF},
+        {0x000000, 0xFFFFFF, 5, 0x7F7F7F},                                     // 127.5 truncated per channel
+        {0x102030, 0x302010, 5, 0x202020}, {0x0000FF, 0x000000, 3, 0x0000B2},  // 255 - 76.5 = 178.5 -> 178
+        {0x123456, 0xABCDEF, 0, 0x123456}, {0x123456, 0xABCDEF, 10, 0xABCDEF},
     };
     for (const Case& c : colours) EXPECT_EQ(MyHelper::LerpColor(c.from, c.to, c.step), c.expected) << c.step;
 }
@@ -113,11 +109,8 @@ TEST(FileHelper, JoinPath) {
         const wchar_t *folder, *name, *expected;
     };
     const Case cases[] = {
-        {L"C:\\a", L"b.txt", L"C:\\a\\b.txt"},
-        {L"C:\\a\\", L"b.txt", L"C:\\a\\b.txt"},
-        {L"", L"b.txt", L""},
-        {L"C:\\a", L"\\b.txt", L"C:\\a\\b.txt"},
-        {L"C:\\a\\", L"\\b.txt", L"C:\\a\\\\b.txt"},
+        {L"C:\\a", L"b.txt", L"C:\\a\\b.txt"},   {L"C:\\a\\", L"b.txt", L"C:\\a\\b.txt"},     {L"", L"b.txt", L""},
+        {L"C:\\a", L"\\b.txt", L"C:\\a\\b.txt"}, {L"C:\\a\\", L"\\b.txt", L"C:\\a\\\\b.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(FileHelper::JoinPath(c.folder, c.name), CString(c.expected)) << c.folder;
 }

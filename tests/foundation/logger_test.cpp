@@ -145,7 +145,8 @@ TEST(Logger, CleanUpLogsEachDeletion) {
     auto lines = DebugCapture::Snapshot();
     ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[0], L"[12:34:56.789] < AutoDeleteThread > Start.\r\n");
-    EXPECT_EQ(lines[1], L"[12:34:56.789] < AutoDeleteThread > logfile[LOG_20240501.txt], overDay[9], LimitDay[7] => delete.\r\n");
+    EXPECT_EQ(lines[1],
+              L"[12:34:56.789] < AutoDeleteThread > logfile[LOG_20240501.txt], overDay[9], LimitDay[7] => delete.\r\n");
     EXPECT_EQ(lines[2], L"[12:34:56.789] < AutoDeleteThread > End.\r\n");
 }
 

@@ -31,9 +31,8 @@ TEST(RectF, ContainsIncludesEveryEdge) {
         bool inside;
     };
     const Case cases[] = {
-        {RectF(0, 0, 10, 10), 10, 10, true}, {RectF(0, 0, 10, 10), 0, 0, true},
-        {RectF(0, 0, 10, 10), 11, 5, false}, {RectF(0, 0, 10, 10), 5, -1, false},
-        {RectF(10, 0, 0, 10), 5, 5, false},  {RectF(0, 10, 10, 0), 5, 5, false},
+        {RectF(0, 0, 10, 10), 10, 10, true}, {RectF(0, 0, 10, 10), 0, 0, true},  {RectF(0, 0, 10, 10), 11, 5, false},
+        {RectF(0, 0, 10, 10), 5, -1, false}, {RectF(10, 0, 0, 10), 5, 5, false}, {RectF(0, 10, 10, 0), 5, 5, false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.rect.Contains(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
@@ -120,9 +119,7 @@ TEST(CSection, RecursiveOnOneThreadExclusiveAcrossThreads) {
 }
 
 struct RecordingObserver : IObserver {
-    void Update(CSubject*, unsigned event, uint64_t a, uint64_t b) override {
-        calls.push_back({tag, event, a, b});
-    }
+    void Update(CSubject*, unsigned event, uint64_t a, uint64_t b) override { calls.push_back({tag, event, a, b}); }
     struct Call {
         int tag;
         unsigned event;
@@ -145,9 +142,9 @@ TEST(CSubject, NotifiesInAttachOrderWithValuesUnchanged) {
     EXPECT_EQ(first.m_name, CString(L"again"));
     subject.Notify(7, 0xFFFFFFFF00000001ull, 42);
     using Call = RecordingObserver::Call;
-    EXPECT_EQ(RecordingObserver::calls,
-              (std::vector<Call>{{1, 7, 0xFFFFFFFF00000001ull, 42}, {2, 7, 0xFFFFFFFF00000001ull, 42},
-                                 {1, 7, 0xFFFFFFFF00000001ull, 42}}));
+    EXPECT_EQ(RecordingObserver::calls, (std::vector<Call>{{1, 7, 0xFFFFFFFF00000001ull, 42},
+                                                           {2, 7, 0xFFFFFFFF00000001ull, 42},
+                                                           {1, 7, 0xFFFFFFFF00000001ull, 42}}));
 
     RecordingObserver::calls.clear();
     RecordingObserver stranger;

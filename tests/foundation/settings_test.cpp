@@ -61,9 +61,9 @@ void FillEverySection(FakeCamera& cam, EnvironmentMan& env) {
     env.ALM_INTERVAL = 3000;
     env.SetOutputPath(L"D:\\output");
 
-    cam.general = {{GeneralKey::Invert, 1},    {GeneralKey::Flip, 2},     {GeneralKey::Mirror, 3},
+    cam.general = {{GeneralKey::Invert, 1},    {GeneralKey::Flip, 2},          {GeneralKey::Mirror, 3},
                    {GeneralKey::Indicator, 0}, {GeneralKey::AlarmFunction, 1}, {GeneralKey::Palette, 11},
-                   {GeneralKey::Filter3x3, 3}, {GeneralKey::BoxBlur, 0},  {GeneralKey::Sharpening, 1}};
+                   {GeneralKey::Filter3x3, 3}, {GeneralKey::BoxBlur, 0},       {GeneralKey::Sharpening, 1}};
 
     EngineIsothermConfigV2& byLevel = cam.isotherms[0].config;
     byLevel.enabled = 1;
@@ -152,14 +152,18 @@ std::string WriteEverySection(const FakeCamera& cam, const EnvironmentMan& env) 
     using namespace settings_writers;
     Json::Value doc;
     WriteEnvironment(doc, env);
-    Json::Value& c = settings_json::EnsureObject(settings_json::EnsureObject(doc, "THERMAL_CAMERA"),
-                                                 settings_json::ToAnsi(kKey));
+    Json::Value& c =
+        settings_json::EnsureObject(settings_json::EnsureObject(doc, "THERMAL_CAMERA"), settings_json::ToAnsi(kKey));
     WriteGeneralDefaults(c);
     const std::pair<const char*, GeneralKey> general[] = {
-        {"INVERT", GeneralKey::Invert},       {"FLIP", GeneralKey::Flip},
-        {"MIRROR", GeneralKey::Mirror},       {"INDICATOR", GeneralKey::Indicator},
-        {"ALARM_FUNCTION", GeneralKey::AlarmFunction}, {"PALETTE", GeneralKey::Palette},
-        {"3X3FILTER", GeneralKey::Filter3x3}, {"BOX_BLUR", GeneralKey::BoxBlur},
+        {"INVERT", GeneralKey::Invert},
+        {"FLIP", GeneralKey::Flip},
+        {"MIRROR", GeneralKey::Mirror},
+        {"INDICATOR", GeneralKey::Indicator},
+        {"ALARM_FUNCTION", GeneralKey::AlarmFunction},
+        {"PALETTE", GeneralKey::Palette},
+        {"3X3FILTER", GeneralKey::Filter3x3},
+        {"BOX_BLUR", GeneralKey::BoxBlur},
         {"SHARPENING_FILTER", GeneralKey::Sharpening},
     };
     for (auto& [key, field] : general) WriteGeneralValue(c, key, cam.GetGeneral(field));
@@ -400,8 +404,9 @@ TEST(DataLoader, WrongTypedValuesCountAsAbsent) {
     };
     const Case cases[] = {
         {"environment is a string", "{ \"ENVIRONMENT\" : \"x\", \"THERMAL_CAMERA\" : 5 }"},
-        {"numbers and arrays", "{ \"ENVIRONMENT\" : { \"TEMP_FORMAT\" : 1, \"LANGUAGE\" : [\"1\"], "
-                               "\"OUTPUT_PATH\" : {}, \"ALM_DELAY\" : \"5\" } }"},
+        {"numbers and arrays",
+         "{ \"ENVIRONMENT\" : { \"TEMP_FORMAT\" : 1, \"LANGUAGE\" : [\"1\"], "
+         "\"OUTPUT_PATH\" : {}, \"ALM_DELAY\" : \"5\" } }"},
         {"root is an array", "[ 1, 2 ]"},
         {"comments are allowed", "// note\n{ \"ENVIRONMENT\" : { \"ALM_DELAY\" : \"5\" /* c */ } }"},
     };
@@ -449,8 +454,16 @@ TEST(DataLoader, BindingANewKeyWritesGeneralAndSavesAtOnce) {
     ASSERT_TRUE(settings_json::ParseText(ReadBytes(store.path), onDisk, errors));
     const Json::Value& general = onDisk["THERMAL_CAMERA"]["00:11:22:AA:BB:CC"]["GENERAL"];
     const std::pair<const char*, const char*> news[] = {
-        {"INVERT", "0"}, {"FLIP", "0"},      {"MIRROR", "0"},   {"INDICATOR", "0"},         {"ALARM_FUNCTION", "0"},
-        {"PALETTE", "1"}, {"3X3FILTER", "0"}, {"BOX_BLUR", "0"}, {"SHARPENING_FILTER", "0"}, {"IP_ADDR", "192.168.0.10"},
+        {"INVERT", "0"},
+        {"FLIP", "0"},
+        {"MIRROR", "0"},
+        {"INDICATOR", "0"},
+        {"ALARM_FUNCTION", "0"},
+        {"PALETTE", "1"},
+        {"3X3FILTER", "0"},
+        {"BOX_BLUR", "0"},
+        {"SHARPENING_FILTER", "0"},
+        {"IP_ADDR", "192.168.0.10"},
     };
     for (auto& [key, value] : news) EXPECT_EQ(general[key].asString(), value) << key;
     EXPECT_EQ(general.size(), 11u);
@@ -460,8 +473,7 @@ TEST(DataLoader, BindingANewKeyWritesGeneralAndSavesAtOnce) {
 }
 
 TEST(DataLoader, MissingGeneralKeysAreCompletedFromTheCameraButNotSaved) {
-    std::string fixture = Fixture(
-        "\"GENERAL\" : { \"PALETTE\" : \"5\", \"3X3FILTER\" : \"4\", \"INVERT\" : \"1\" }");
+    std::string fixture = Fixture("\"GENERAL\" : { \"PALETTE\" : \"5\", \"3X3FILTER\" : \"4\", \"INVERT\" : \"1\" }");
     Store store(L"settings_general", &fixture);
     store.loader->LoadAndWait();
     FakeCamera camera;
@@ -483,11 +495,14 @@ TEST(DataLoader, ROIReaderEdgeCases) {
     for (int i = 0; i < 25; ++i) points += (i ? ", \"" : "\"") + std::to_string(i) + "," + std::to_string(i * 2) + "\"";
     std::string fixture = Fixture(
         "\"ROI_1\" : { \"ENABLED\" : \"1\", \"NAME\" : \"hot\", \"TYPE\" : \"4\", \"POINTS_CNT\" : \"25\", "
-        "\"POINTS\" : [" + points + "], \"ROI_RECT\" : \"1,2,3,4\", \"INDICATOR\" : \"9\", "
+        "\"POINTS\" : [" +
+        points +
+        "], \"ROI_RECT\" : \"1,2,3,4\", \"INDICATOR\" : \"9\", "
         "\"ROI_ISOTHERM\" : { \"ISO_USE\" : \"1\", \"ISO_TRACK_BY_COLOR\" : \"1\", \"ISO_MAX_VALUE\" : \"200\", "
         "\"ISO_MIN_VALUE\" : \"20\", \"ISO_ALPHA\" : \"50\" } },"
         "\"ROI_2\" : { \"POINTS_CNT\" : \"3\", \"POINTS\" : [\"7\", \"8,9\"], \"TYPE\" : \"9\", "
-        "\"ROI_ISOTHERM\" : { \"ISO_TRACK_BY_COLOR\" : \"0\", \"ISO_MAX_VALUE\" : \"36.5\", \"ISO_MIN_VALUE\" : \"-5.5\" },"
+        "\"ROI_ISOTHERM\" : { \"ISO_TRACK_BY_COLOR\" : \"0\", \"ISO_MAX_VALUE\" : \"36.5\", \"ISO_MIN_VALUE\" : "
+        "\"-5.5\" },"
         "\"ROI_USER_TEMP_CORR\" : { \"TEMP_CORR_ENABLED\" : \"1\", \"TEMP_CORR_EMI\" : \"0.90\" } },"
         "\"ROI_3\" : { \"POINTS_CNT\" : \"-1\" }");
     Store store(L"settings_roi", &fixture);

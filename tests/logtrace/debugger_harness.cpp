@@ -46,25 +46,20 @@ DebuggedRun RunUnderDebugger(const std::wstring& exe, const std::wstring& argume
         if (!::WaitForDebugEvent(&event, 500)) continue;
         DWORD status = DBG_CONTINUE;
         switch (event.dwDebugEventCode) {
-        case OUTPUT_DEBUG_STRING_EVENT:
-            run.lines.push_back(ReadDebugString(child.hProcess, event.u.DebugString));
-            break;
-        case CREATE_PROCESS_DEBUG_EVENT:
-            halvex::HandleOwner(event.u.CreateProcessInfo.hFile).reset();
-            break;
-        case LOAD_DLL_DEBUG_EVENT:
-            halvex::HandleOwner(event.u.LoadDll.hFile).reset();
-            break;
-        case EXCEPTION_DEBUG_EVENT:
-            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
-                status = DBG_EXCEPTION_NOT_HANDLED;
-            break;
-        case EXIT_PROCESS_DEBUG_EVENT:
-            run.exitCode = event.u.ExitProcess.dwExitCode;
-            run.finished = true;
-            break;
-        default:
-            break;
+            case OUTPUT_DEBUG_STRING_EVENT:
+                run.lines.push_back(ReadDebugString(child.hProcess, event.u.DebugString));
+                break;
+            case CREATE_PROCESS_DEBUG_EVENT: halvex::HandleOwner(event.u.CreateProcessInfo.hFile).reset(); break;
+            case LOAD_DLL_DEBUG_EVENT: halvex::HandleOwner(event.u.LoadDll.hFile).reset(); break;
+            case EXCEPTION_DEBUG_EVENT:
+                if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                run.exitCode = event.u.ExitProcess.dwExitCode;
+                run.finished = true;
+                break;
+            default: break;
         }
         ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
     }

@@ -54,7 +54,8 @@ TEST(LogtraceDebuggerLines, LoadAndUnloadAreAnnounced) {
     const std::vector<std::string> lines = Interesting(run);
     ASSERT_EQ(lines.size(), 2u) << Joined(lines);
     std::smatch attach, detach;
-    ASSERT_TRUE(std::regex_match(lines[0], attach, std::regex(R"(\[LGS\] DLL_PROCESS_ATTACH \(( *[0-9A-F]+)\) \((.*)\)\r\n)")))
+    ASSERT_TRUE(
+        std::regex_match(lines[0], attach, std::regex(R"(\[LGS\] DLL_PROCESS_ATTACH \(( *[0-9A-F]+)\) \((.*)\)\r\n)")))
         << lines[0];
     EXPECT_EQ(attach[1].length(), 16);
     EXPECT_EQ(attach[2].str(), Narrow(folder));
@@ -68,9 +69,8 @@ TEST(LogtraceDebuggerLines, DebuggerModeWritesAndLeftoversAreReported) {
     const DebuggedRun run = RunProbe(L"leak", ScenarioFolder(L"dbg_leak", false));
     ASSERT_TRUE(run.finished);
     const std::vector<std::string> lines = Interesting(run);
-    const std::vector<std::string> expected = {
-        "probe line\r\n", "probe: write=1", "<probe_obj> named line\r\n", "probe: write=1",
-        "[LGS] Detect Memory Leak...\r\n"};
+    const std::vector<std::string> expected = {"probe line\r\n", "probe: write=1", "<probe_obj> named line\r\n",
+                                               "probe: write=1", "[LGS] Detect Memory Leak...\r\n"};
     ASSERT_GE(lines.size(), expected.size() + 2) << Joined(lines);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lines.begin() + 1)) << Joined(lines);
     EXPECT_EQ(lines.back().rfind("[LGS] DLL_PROCESS_DETACH", 0), 0u);

@@ -27,8 +27,8 @@ void WriteWholeFile(const std::wstring& path, const void* data, DWORD bytes) {
 
 halvex::HandleOwner ConnectToPipe(const std::wstring& pipeName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        HANDLE pipe = ::CreateFileW(pipeName.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+        HANDLE pipe = ::CreateFileW(pipeName.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
         if (pipe != INVALID_HANDLE_VALUE) {
             DWORD mode = PIPE_READMODE_MESSAGE;
             ::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);

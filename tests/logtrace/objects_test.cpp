@@ -15,7 +15,7 @@ struct CreateCase {
     const wchar_t* objectName;  // null: no name
     size_t nameLength;          // used when objectName is empty: a name of this many 'n'
     int mode;
-    size_t prefixLength;        // 0: no prefix
+    size_t prefixLength;  // 0: no prefix
     bool accepted;
 };
 

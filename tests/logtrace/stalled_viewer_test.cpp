@@ -26,8 +26,8 @@ TEST(LogtraceStalledViewer, StallingGlobalViewerDoesNotHangTheLoad) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessW((ExeDirectory() + L"\\logtrace_probe.exe").c_str(), command.data(), nullptr,
-                                 nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &started));
+    ASSERT_TRUE(::CreateProcessW((ExeDirectory() + L"\\logtrace_probe.exe").c_str(), command.data(), nullptr, nullptr,
+                                 FALSE, 0, nullptr, folder.c_str(), &startup, &started));
     const halvex::HandleOwner probe(started.hProcess), probeThread(started.hThread);
     const bool ended = ::WaitForSingleObject(probe.get(), 60000) == WAIT_OBJECT_0;
     if (!ended) ::TerminateProcess(probe.get(), 99);

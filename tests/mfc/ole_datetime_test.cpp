@@ -10,11 +10,11 @@ TEST(COleDateTime, ValidityOfComponents) {
         bool valid;
     };
     const Case cases[] = {
-        {2024, 2, 29, 8, 30, 0, true},   {2024, 2, 30, 0, 0, 0, false}, {2023, 2, 29, 0, 0, 0, false},
-        {2000, 2, 29, 0, 0, 0, true},    {1900, 2, 29, 0, 0, 0, false}, {100, 1, 1, 0, 0, 0, true},
-        {99, 12, 31, 0, 0, 0, false},    {9999, 12, 31, 23, 59, 59, true}, {10000, 1, 1, 0, 0, 0, false},
-        {2024, 13, 1, 0, 0, 0, false},   {2024, 0, 1, 0, 0, 0, false},  {2024, 1, 0, 0, 0, 0, false},
-        {2024, 1, 1, 24, 0, 0, false},   {2024, 1, 1, 0, 60, 0, false}, {2024, 1, 1, 0, 0, 60, false},
+        {2024, 2, 29, 8, 30, 0, true}, {2024, 2, 30, 0, 0, 0, false},    {2023, 2, 29, 0, 0, 0, false},
+        {2000, 2, 29, 0, 0, 0, true},  {1900, 2, 29, 0, 0, 0, false},    {100, 1, 1, 0, 0, 0, true},
+        {99, 12, 31, 0, 0, 0, false},  {9999, 12, 31, 23, 59, 59, true}, {10000, 1, 1, 0, 0, 0, false},
+        {2024, 13, 1, 0, 0, 0, false}, {2024, 0, 1, 0, 0, 0, false},     {2024, 1, 0, 0, 0, 0, false},
+        {2024, 1, 1, 24, 0, 0, false}, {2024, 1, 1, 0, 60, 0, false},    {2024, 1, 1, 0, 0, 60, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s);
@@ -82,7 +82,7 @@ TEST(COleDateTimeSpan, WholeDaysRoundToTheSecondThenTruncate) {
         long long days;
     };
     const Case cases[] = {
-        {0.0, 0},          {1.0 - 0.4 * second, 1}, {1.0 - 0.6 * second, 0},   {7.9, 7},
+        {0.0, 0},           {1.0 - 0.4 * second, 1},   {1.0 - 0.6 * second, 0},  {7.9, 7},
         {-0.4 * second, 0}, {-1.0 + 0.4 * second, -1}, {-1.0 + 0.6 * second, 0}, {-2.5, -2},
     };
     for (const Case& c : cases) {

@@ -122,7 +122,8 @@ TEST(CWnd, NotificationsAreReflectedToTheChildFirst) {
     EXPECT_EQ(edit.GetDlgCtrlID(), 77);
 
     HDC dc = GetDC(edit.m_hWnd);
-    LRESULT brush = parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd));
+    LRESULT brush =
+        parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd));
     ReleaseDC(edit.m_hWnd, dc);
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), static_cast<HBRUSH>(edit.brush));
 

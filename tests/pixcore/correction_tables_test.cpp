@@ -10,18 +10,16 @@
 
 namespace {
 
-int64_t UlpDistance(float a, float b)
-{
+int64_t UlpDistance(float a, float b) {
     int32_t ia, ib;
     std::memcpy(&ia, &a, 4);
     std::memcpy(&ib, &b, 4);
     return std::llabs(static_cast<int64_t>(ia) - ib);
 }
 
-} // namespace
+}  // namespace
 
-TEST(CorrectionTables, ValuesAndMonotony)
-{
+TEST(CorrectionTables, ValuesAndMonotony) {
     auto engine = std::make_unique<pixcore::ISPVAR>();
     __thermal_camera_isp_initial_configuration__ cfg;
     std::memset(&cfg, 0, sizeof cfg);

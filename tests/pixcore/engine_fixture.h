@@ -25,8 +25,7 @@ using ProfCfg = __thermal_camera_isp_sdk_profile_plot_config__;
 
 // Range 0: 0..100 over raw 1000..2000; range 1: -30..130 and range 2: -10..660 over raw 2000..14000;
 // range 3: -100..1000 over raw 0..65535.
-inline Config MakeConfig(int width, int height, uint16_t mask = 0xF)
-{
+inline Config MakeConfig(int width, int height, uint16_t mask = 0xF) {
     Config c;
     std::memset(&c, 0, sizeof c);
     c.width = width;
@@ -41,13 +40,11 @@ inline Config MakeConfig(int width, int height, uint16_t mask = 0xF)
 
 class Engine {
 public:
-    explicit Engine(const Config& config) : width(config.width), height(config.height)
-    {
+    explicit Engine(const Config& config) : width(config.width), height(config.height) {
         handle = PXCORE_CreateObject(&config, nullptr, &code);
     }
     Engine(int w, int h) : Engine(MakeConfig(w, h)) {}
-    ~Engine()
-    {
+    ~Engine() {
         if (handle) PXCORE_DeleteObject(handle);
     }
     Engine(const Engine&) = delete;
@@ -61,8 +58,7 @@ public:
     int height;
 };
 
-inline Roi MakeRoi(uint32_t type, int x, int y, int w = 1, int h = 1)
-{
+inline Roi MakeRoi(uint32_t type, int x, int y, int w = 1, int h = 1) {
     Roi r;
     std::memset(&r, 0, sizeof r);
     r.enabled = 1;
@@ -74,8 +70,7 @@ inline Roi MakeRoi(uint32_t type, int x, int y, int w = 1, int h = 1)
     return r;
 }
 
-inline Roi MakePointRoi(uint32_t type, std::initializer_list<std::pair<int, int>> points)
-{
+inline Roi MakePointRoi(uint32_t type, std::initializer_list<std::pair<int, int>> points) {
     Roi r = MakeRoi(type, 0, 0);
     for (const auto& p : points) {
         r.points[r.pointCount].x = p.first;
@@ -85,14 +80,10 @@ inline Roi MakePointRoi(uint32_t type, std::initializer_list<std::pair<int, int>
     return r;
 }
 
-inline Correction MakeCorrection(float e, float ta, float tau, float offset)
-{
-    return Correction{e, ta, tau, offset};
-}
+inline Correction MakeCorrection(float e, float ta, float tau, float offset) { return Correction{e, ta, tau, offset}; }
 
 // The engine's "pixcore_sdk" log of today, decoded from UTF-16 (the log stays open in the engine).
-inline std::wstring ReadEngineLog()
-{
+inline std::wstring ReadEngineLog() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t path[MAX_PATH];
@@ -111,8 +102,7 @@ inline std::wstring ReadEngineLog()
 }
 
 // The texts of the log's lines after the time stamp ("[yyyy/mm/dd hh:mm:ss.mmm] ").
-inline std::vector<std::wstring> EngineLogTexts()
-{
+inline std::vector<std::wstring> EngineLogTexts() {
     std::vector<std::wstring> lines;
     const std::wstring text = ReadEngineLog();
     size_t start = 0;
@@ -128,4 +118,4 @@ inline std::vector<std::wstring> EngineLogTexts()
     return lines;
 }
 
-} // namespace pxtest
+}  // namespace pxtest

@@ -12,8 +12,7 @@
 
 using namespace pxtest;
 
-TEST(Filters, MirrorFlip)
-{
+TEST(Filters, MirrorFlip) {
     Engine e(3, 2);
     struct Case {
         const char* name;
@@ -21,9 +20,9 @@ TEST(Filters, MirrorFlip)
         std::array<uint16_t, 7> expect;
     };
     const Case cases[] = {
-        {"mirror", 1, 0, {3, 2, 1, 6, 5, 4, 99}},    {"flip", 0, 1, {4, 5, 6, 1, 2, 3, 99}},
-        {"both", 1, 1, {6, 5, 4, 3, 2, 1, 99}},      {"mirror 2", 2, 0, {1, 2, 3, 4, 5, 6, 99}},
-        {"neither", 0, 0, {1, 2, 3, 4, 5, 6, 99}},   {"flip 2", 1, 2, {1, 2, 3, 4, 5, 6, 99}},
+        {"mirror", 1, 0, {3, 2, 1, 6, 5, 4, 99}},       {"flip", 0, 1, {4, 5, 6, 1, 2, 3, 99}},
+        {"both", 1, 1, {6, 5, 4, 3, 2, 1, 99}},         {"mirror 2", 2, 0, {1, 2, 3, 4, 5, 6, 99}},
+        {"neither", 0, 0, {1, 2, 3, 4, 5, 6, 99}},      {"flip 2", 1, 2, {1, 2, 3, 4, 5, 6, 99}},
         {"flip 2 alone", 0, 2, {1, 2, 3, 4, 5, 6, 99}},
     };
     for (const Case& c : cases) {
@@ -35,8 +34,7 @@ TEST(Filters, MirrorFlip)
     }
 }
 
-TEST(Filters, BoxBlurWindows)
-{
+TEST(Filters, BoxBlurWindows) {
     Engine e(5, 4);
     std::vector<float> t(e.Pixels());
     for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(i * i % 17);
@@ -64,8 +62,7 @@ TEST(Filters, BoxBlurWindows)
     }
 }
 
-TEST(Filters, BoxBlurCacheGivesFreshResults)
-{
+TEST(Filters, BoxBlurCacheGivesFreshResults) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(-20.0f, 300.0f);
     std::vector<float> input(37 * 23);
@@ -83,8 +80,7 @@ TEST(Filters, BoxBlurCacheGivesFreshResults)
     EXPECT_EQ(blur(sequence, 2), expect2);
 }
 
-TEST(Filters, Sharpening)
-{
+TEST(Filters, Sharpening) {
     Engine e(5, 5);
     std::vector<float> flat(25, 7.25f);
     ASSERT_EQ(PXCORE_SharpeningFilter(e.handle, flat.data()), SUCCESS);
@@ -117,16 +113,14 @@ TEST(Filters, Sharpening)
 
 namespace {
 
-bool SameResult(float a, float b)
-{
+bool SameResult(float a, float b) {
     // NaN payloads may differ with the order a vector unit meets two NaNs; any NaN matches any NaN.
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Every pixel of the blur must equal the definition taken literally (a whole summed-area table in
 // double, the window's weight in single precision), and every pixel of the sharpening its stencil.
-void ExpectFiltersMatchDefinitions(const std::vector<float>& input, int w, int h, std::initializer_list<int> radii)
-{
+void ExpectFiltersMatchDefinitions(const std::vector<float>& input, int w, int h, std::initializer_list<int> radii) {
     std::vector<double> sat(input.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -169,17 +163,17 @@ void ExpectFiltersMatchDefinitions(const std::vector<float>& input, int w, int h
             float want = c;
             if (x > 0 && y > 0 && x < w - 1 && y < h - 1) {
                 want = (8.0f * c - input[(y - 1) * w + x] - input[y * w + x - 1] - input[y * w + x + 1] -
-                        input[(y + 1) * w + x]) * 0.25f;
+                        input[(y + 1) * w + x]) *
+                       0.25f;
             }
             ASSERT_TRUE(SameResult(want, sharp[y * w + x])) << x << ", " << y;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
-TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
-{
+TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions) {
     // A frame taller than any band of table rows and wider than a vector, with values whose double
     // sums round, for small, large and whole-image radii.
     constexpr int w = 203, h = 97;
@@ -190,15 +184,14 @@ TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitions)
     ExpectFiltersMatchDefinitions(input, w, h, {1, 2, 5, 40, 300});
 }
 
-TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitionsOnThinFrames)
-{
+TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitionsOnThinFrames) {
     // One-pixel rows and columns, frames shorter than a band of table rows or narrower than a vector
     // (and not a multiple of one), and a late NaN and infinity that spoil every later window.
     struct Size {
         int w, h;
     };
-    for (const Size size : {Size{1, 1}, Size{1, 37}, Size{37, 1}, Size{2, 2}, Size{7, 13}, Size{13, 7}, Size{9, 30},
-                            Size{30, 9}}) {
+    for (const Size size :
+         {Size{1, 1}, Size{1, 37}, Size{37, 1}, Size{2, 2}, Size{7, 13}, Size{13, 7}, Size{9, 30}, Size{30, 9}}) {
         SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
         std::mt19937 rng(size.w * 100 + size.h);
         std::uniform_real_distribution<float> dist(-40.0f, 700.0f);

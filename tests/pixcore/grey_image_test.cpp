@@ -18,17 +18,15 @@ struct GreyRun {
     std::vector<float> levels;
 };
 
-GreyRun RunAgc(Engine& e, const std::vector<float>& t, const Agc& agc)
-{
+GreyRun RunAgc(Engine& e, const std::vector<float>& t, const Agc& agc) {
     GreyRun r{NONE, std::vector<uint8_t>(e.Pixels(), 0xAA), std::vector<float>(257, -999.0f)};
     r.result = PXCORE_GetGreyImage(e.handle, r.grey.data(), r.levels.data(), t.data(), &agc);
     return r;
 }
 
-} // namespace
+}  // namespace
 
-TEST(GreyImage, LinearSpanTruncatesAndClamps)
-{
+TEST(GreyImage, LinearSpanTruncatesAndClamps) {
     Engine e(5, 1);
     const std::vector<float> t = {20.0f, 25.0f, 29.99f, 35.0f, 10.0f};
     const GreyRun r = RunAgc(e, t, Agc{0, 20.0f, 30.0f, 0, 0, 0.0f});
@@ -39,8 +37,7 @@ TEST(GreyImage, LinearSpanTruncatesAndClamps)
     EXPECT_EQ(r.levels[0], 20.0f);
 }
 
-TEST(GreyImage, LinearSpanUsesTheAbsoluteSpan)
-{
+TEST(GreyImage, LinearSpanUsesTheAbsoluteSpan) {
     Engine e(2, 1);
     const GreyRun r = RunAgc(e, {25.0f, 35.0f}, Agc{0, 30.0f, 20.0f, 0, 0, 0.0f});
     ASSERT_EQ(r.result, SUCCESS);
@@ -48,8 +45,7 @@ TEST(GreyImage, LinearSpanUsesTheAbsoluteSpan)
     EXPECT_FLOAT_EQ(r.levels[256], 40.0f);
 }
 
-TEST(GreyImage, LinearSpanEdgeValues)
-{
+TEST(GreyImage, LinearSpanEdgeValues) {
     Engine e(6, 1);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -63,8 +59,7 @@ TEST(GreyImage, LinearSpanEdgeValues)
     EXPECT_EQ(tiny.grey, (std::vector<uint8_t>{0, 0, 255, 0, 255, 255}));
 }
 
-TEST(GreyImage, UnknownModeWritesNothing)
-{
+TEST(GreyImage, UnknownModeWritesNothing) {
     Engine e(2, 1);
     const GreyRun r = RunAgc(e, {1.0f, 2.0f}, Agc{3, 0.0f, 10.0f, 0, 0, 0.0f});
     EXPECT_EQ(r.result, NONE);
@@ -72,8 +67,7 @@ TEST(GreyImage, UnknownModeWritesNothing)
     EXPECT_EQ(r.levels, std::vector<float>(257, -999.0f));
 }
 
-TEST(GreyImage, EqualisationOfTwoTemperatures)
-{
+TEST(GreyImage, EqualisationOfTwoTemperatures) {
     Engine e(8, 8);
     Roi all = MakeRoi(2, 0, 0, 8, 8);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &all, 0), SUCCESS);
@@ -87,8 +81,7 @@ TEST(GreyImage, EqualisationOfTwoTemperatures)
     EXPECT_TRUE(std::is_sorted(r.levels.begin(), r.levels.end()));
 }
 
-TEST(GreyImage, EqualisationWithoutGrowthIsDefined)
-{
+TEST(GreyImage, EqualisationWithoutGrowthIsDefined) {
     // An empty mask (ROI never set) and a uniform scene at the span's low edge both leave the running
     // sum flat after bin 0: the grey image is 0 and the level table stays within the span.
     Engine e(4, 4);
@@ -113,8 +106,7 @@ TEST(GreyImage, EqualisationWithoutGrowthIsDefined)
     }
 }
 
-TEST(GreyImage, DetailEnhancementKeepsModeOneOnFlatAreasAndLevels)
-{
+TEST(GreyImage, DetailEnhancementKeepsModeOneOnFlatAreasAndLevels) {
     Engine e(16, 8);
     Roi all = MakeRoi(2, 0, 0, 16, 8);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &all, 0), SUCCESS);
@@ -139,8 +131,7 @@ TEST(GreyImage, DetailEnhancementKeepsModeOneOnFlatAreasAndLevels)
     EXPECT_EQ(inv1.grey, inv2.grey);
 }
 
-TEST(GreyImage, DetailEnhancementFollowsTheWindowRules)
-{
+TEST(GreyImage, DetailEnhancementFollowsTheWindowRules) {
     // A noisy scene through mode 2, against the two window passes written out one pixel at a time.
     const int w = 37, h = 19;
     Engine e(w, h);
@@ -202,8 +193,7 @@ TEST(GreyImage, DetailEnhancementFollowsTheWindowRules)
     EXPECT_NE(one.grey, two.grey);
 }
 
-TEST(GreyImage, EqualisationMatchesThePixelByPixelCounts)
-{
+TEST(GreyImage, EqualisationMatchesThePixelByPixelCounts) {
     // A noisy frame with pixels below, inside and above the span and NaN, counted over an ellipse and
     // a rectangle that leave pixels out, several plateaus: the grey image must equal the one made from
     // counts taken one pixel at a time.
@@ -267,15 +257,14 @@ TEST(GreyImage, EqualisationMatchesThePixelByPixelCounts)
     }
 }
 
-TEST(GreyImage, LinearSpanMatchesTheDefinitionAtEveryWidth)
-{
+TEST(GreyImage, LinearSpanMatchesTheDefinitionAtEveryWidth) {
     // Widths around the 32-value runs of the wide conversion, with NaN, infinities, huge values, signed
     // zeros and values on the truncation boundaries: every grey value must equal (T - low) x scale
     // truncated, raised to 0 and lowered to 255, with NaN as 0.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float specials[] = {nan, inf, -inf, 1e30f, -1e30f, -0.0f, 0.0f, 20.0f, 30.0f, 29.999998f, 20.039062f,
-                              25.0f, 19.999998f};
+    const float specials[] = {nan,   inf,   -inf,       1e30f,      -1e30f, -0.0f,     0.0f,
+                              20.0f, 30.0f, 29.999998f, 20.039062f, 25.0f,  19.999998f};
     for (int w : {1, 31, 32, 33, 63, 95}) {
         SCOPED_TRACE(w);
         const int h = 3;
@@ -292,8 +281,7 @@ TEST(GreyImage, LinearSpanMatchesTheDefinitionAtEveryWidth)
             for (size_t i = 0; i < t.size(); ++i) {
                 const float v = (t[i] - agc.low) * scale;
                 const uint8_t want = v != v ? 0 : (v >= 255.0f ? 255 : (v <= 0.0f ? 0 : static_cast<uint8_t>(v)));
-                EXPECT_EQ(r.grey[i], want) << "pixel " << i << " T " << t[i] << " span " << agc.low << ".."
-                                           << agc.high;
+                EXPECT_EQ(r.grey[i], want) << "pixel " << i << " T " << t[i] << " span " << agc.low << ".." << agc.high;
             }
         }
     }

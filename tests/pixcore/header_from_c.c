@@ -5,14 +5,10 @@
 
 #include "pixcore/pixcore.h"
 
-int32_t PixcoreVersionFromC(int32_t version[4])
-{
+int32_t PixcoreVersionFromC(int32_t version[4]) {
     __thermal_camera_isp_sdk_roi_statistics__ unused;
     (void)unused;
     return PXCORE_GetVersion(version);
 }
 
-const wchar_t* PixcoreErrorNameFromC(int32_t code)
-{
-    return GetIspErrorCodeName(code);
-}
+const wchar_t* PixcoreErrorNameFromC(int32_t code) { return GetIspErrorCodeName(code); }

@@ -13,8 +13,7 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-IsoV2 TemperatureBand(float lo, float hi, uint32_t color, float alpha = 1.0f)
-{
+IsoV2 TemperatureBand(float lo, float hi, uint32_t color, float alpha = 1.0f) {
     IsoV2 iso{};
     iso.enabled = 1;
     iso.trackByColor = 0;
@@ -26,9 +25,12 @@ IsoV2 TemperatureBand(float lo, float hi, uint32_t color, float alpha = 1.0f)
 }
 
 struct Scene {
-    explicit Scene(Engine& e) : t(e.Pixels(), 0.0f), grey(e.Pixels(), 0), source(e.Pixels() * 4, 100),
-                                 levels(257), out(e.Pixels() * 4, 0xEE)
-    {
+    explicit Scene(Engine& e)
+        : t(e.Pixels(), 0.0f),
+          grey(e.Pixels(), 0),
+          source(e.Pixels() * 4, 100),
+          levels(257),
+          out(e.Pixels() * 4, 0xEE) {
         for (int j = 0; j < 257; ++j) levels[j] = static_cast<float>(j);
     }
     Pixel At(size_t i) const { return {out[4 * i], out[4 * i + 1], out[4 * i + 2], out[4 * i + 3]}; }
@@ -41,15 +43,13 @@ struct Scene {
     std::vector<uint8_t> out;
 };
 
-PXCORE_RESULT RenderV2(Engine& e, Scene& s)
-{
+PXCORE_RESULT RenderV2(Engine& e, Scene& s) {
     return PXCORE_GetIsoImage_v2(e.handle, s.out.data(), s.source.data(), s.grey.data(), s.levels.data(), s.t.data());
 }
 
-} // namespace
+}  // namespace
 
-TEST(Isotherm, TemperatureBandV2IncludesBothLimitsV1ExcludesTheTop)
-{
+TEST(Isotherm, TemperatureBandV2IncludesBothLimitsV1ExcludesTheTop) {
     Engine e(5, 1);
     Scene s(e);
     s.t = {29.9f, 30.0f, 35.0f, 40.0f, 40.1f};
@@ -76,8 +76,7 @@ TEST(Isotherm, TemperatureBandV2IncludesBothLimitsV1ExcludesTheTop)
     EXPECT_EQ(s.At(3), s.Source(3));
 }
 
-TEST(Isotherm, AlphaBlendsWithTheSourceTruncatingEachPart)
-{
+TEST(Isotherm, AlphaBlendsWithTheSourceTruncatingEachPart) {
     Engine e(1, 1);
     Scene s(e);
     s.t = {35.0f};
@@ -87,8 +86,7 @@ TEST(Isotherm, AlphaBlendsWithTheSourceTruncatingEachPart)
     EXPECT_EQ(s.At(0), (Pixel{50, 50, 177, 255}));
 }
 
-TEST(Isotherm, GreyBandWithOneLevelPaintsPaletteEntryZero)
-{
+TEST(Isotherm, GreyBandWithOneLevelPaintsPaletteEntryZero) {
     Engine e(2, 1);
     Scene s(e);
     s.grey = {77, 78};
@@ -114,8 +112,7 @@ TEST(Isotherm, GreyBandWithOneLevelPaintsPaletteEntryZero)
     EXPECT_EQ(s.At(0), (Pixel{0x10, 0x20, 0x30, 255}));
 }
 
-TEST(Isotherm, NonFiniteLevelTablesStillPickAPaletteEntry)
-{
+TEST(Isotherm, NonFiniteLevelTablesStillPickAPaletteEntry) {
     Engine e(3, 1);
     Scene s(e);
     s.t = {10.0f, 20.0f, 30.0f};
@@ -128,8 +125,7 @@ TEST(Isotherm, NonFiniteLevelTablesStillPickAPaletteEntry)
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(s.At(i)[3], 255);
 }
 
-TEST(Isotherm, RoiBandsPaintInsideTheirMaskOnly)
-{
+TEST(Isotherm, RoiBandsPaintInsideTheirMaskOnly) {
     Engine e(8, 8);
     Scene s(e);
     for (size_t i = 0; i < s.t.size(); ++i) s.t[i] = 50.0f;
@@ -166,8 +162,7 @@ TEST(Isotherm, RoiBandsPaintInsideTheirMaskOnly)
     EXPECT_EQ(s.out, s.source);
 }
 
-TEST(Isotherm, RoiPaletteScaleUsesRunningExtremes)
-{
+TEST(Isotherm, RoiPaletteScaleUsesRunningExtremes) {
     Engine e(4, 1);
     Scene s(e);
     s.t = {-20.0f, -10.0f, -15.0f, -5.0f};
@@ -195,8 +190,7 @@ TEST(Isotherm, RoiPaletteScaleUsesRunningExtremes)
     EXPECT_EQ(s.At(1)[0], 127);
 }
 
-TEST(Isotherm, ModeFlagsDifferBetweenVersions)
-{
+TEST(Isotherm, ModeFlagsDifferBetweenVersions) {
     Engine e(2, 1);
     Scene s(e);
     s.grey = {5, 200};
@@ -222,8 +216,7 @@ TEST(Isotherm, ModeFlagsDifferBetweenVersions)
     EXPECT_EQ(s.At(1), s.Source(1));
 }
 
-TEST(Isotherm, LastBandWins)
-{
+TEST(Isotherm, LastBandWins) {
     Engine e(1, 1);
     Scene s(e);
     s.t = {35.0f};
@@ -245,8 +238,7 @@ TEST(Isotherm, LastBandWins)
     EXPECT_EQ(s.At(0), (Pixel{255, 0, 0, 255}));
 }
 
-TEST(Isotherm, BlendingMatchesTheFormulaForEveryByte)
-{
+TEST(Isotherm, BlendingMatchesTheFormulaForEveryByte) {
     // A frame longer than one block of work with every source byte value, through fixed-colour bands
     // whose alpha ranges from ordinary to absurd (saturating parts): every byte must be
     // trunc(colour x alpha) + trunc(source x (1 - alpha)), each part saturated, the sum kept in 0..255.

@@ -19,6 +19,7 @@ struct Anchors {
     Rgb at[9];
 };
 
+// clang-format off
 const Anchors kAnchors[] = {
     {0, {{3, 0, 0}, {111, 12, 21}, {207, 26, 38}, {232, 60, 18}, {255, 95, 0}, {255, 157, 0}, {255, 219, 4},
          {255, 237, 131}, {255, 255, 253}}},
@@ -37,13 +38,13 @@ const Anchors kAnchors[] = {
     {12, {{53, 2, 0}, {54, 33, 0}, {84, 65, 0}, {136, 97, 0}, {196, 129, 0}, {239, 160, 0}, {254, 192, 0},
           {244, 223, 0}, {229, 254, 0}}},
 };
+// clang-format on
 constexpr int kAnchorAt[9] = {0, 32, 64, 96, 128, 160, 192, 224, 255};
 
 constexpr int kBandFirst[10] = {0, 26, 52, 77, 103, 129, 155, 181, 207, 233};
 constexpr int kBandLast[10] = {22, 48, 74, 100, 126, 151, 177, 203, 229, 255};
 
-std::array<uint8_t, 768> CurrentPalette(Engine& e, int palette, int reverse, uint32_t bpp = 24)
-{
+std::array<uint8_t, 768> CurrentPalette(Engine& e, int palette, int reverse, uint32_t bpp = 24) {
     Palette p{};
     p.palette = palette;
     p.reverse = reverse;
@@ -54,24 +55,21 @@ std::array<uint8_t, 768> CurrentPalette(Engine& e, int palette, int reverse, uin
     return buf;
 }
 
-std::vector<uint8_t> Colour(Engine& e, const std::vector<uint8_t>& grey, size_t bytesPerPixel)
-{
+std::vector<uint8_t> Colour(Engine& e, const std::vector<uint8_t>& grey, size_t bytesPerPixel) {
     std::vector<uint8_t> out(grey.size() * bytesPerPixel, 0xEE);
     EXPECT_EQ(PXCORE_GetPalettedImage(e.handle, out.data(), grey.data()), SUCCESS);
     return out;
 }
 
-const uint8_t* Resource(HMODULE module, int id)
-{
+const uint8_t* Resource(HMODULE module, int id) {
     HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), L"BINARY");
     if (!info || SizeofResource(module, info) != 19968) return nullptr;
     return static_cast<const uint8_t*>(LockResource(LoadResource(module, info)));
 }
 
-} // namespace
+}  // namespace
 
-TEST(Palette, AnchorsInBlueGreenRedOrder)
-{
+TEST(Palette, AnchorsInBlueGreenRedOrder) {
     Engine e(1, 1);
     for (const Anchors& a : kAnchors) {
         SCOPED_TRACE(a.palette);
@@ -85,8 +83,7 @@ TEST(Palette, AnchorsInBlueGreenRedOrder)
     }
 }
 
-TEST(Palette, ReversedTablesAreExactReverses)
-{
+TEST(Palette, ReversedTablesAreExactReverses) {
     Engine e(1, 1);
     for (int p = 0; p <= 12; ++p) {
         SCOPED_TRACE(p);
@@ -100,8 +97,7 @@ TEST(Palette, ReversedTablesAreExactReverses)
     }
 }
 
-TEST(Palette, GreyRampAndBandedPalettes)
-{
+TEST(Palette, GreyRampAndBandedPalettes) {
     Engine e(1, 1);
     const auto grey = CurrentPalette(e, 1, 0);
     for (int k = 0; k < 256; ++k) {
@@ -123,8 +119,7 @@ TEST(Palette, GreyRampAndBandedPalettes)
     EXPECT_EQ(band6[3 * 5 + 2], 24);
 }
 
-TEST(Palette, ApplicationTableDiffersOnlyInTheGreyPair)
-{
+TEST(Palette, ApplicationTableDiffersOnlyInTheGreyPair) {
     const uint8_t* engine = Resource(GetModuleHandleW(L"pixcore.dll"), 102);
     const uint8_t* app = Resource(GetModuleHandleW(nullptr), 190);
     ASSERT_NE(engine, nullptr);
@@ -142,8 +137,7 @@ TEST(Palette, ApplicationTableDiffersOnlyInTheGreyPair)
     EXPECT_EQ(curved[3 * 128 + 2], 128);
 }
 
-TEST(Palette, PixelFormats)
-{
+TEST(Palette, PixelFormats) {
     Engine e(2, 1);
     const std::vector<uint8_t> grey = {0, 255};
     CurrentPalette(e, 0, 0, 32);
@@ -158,8 +152,7 @@ TEST(Palette, PixelFormats)
     EXPECT_EQ(out16[0] | out16[1] << 8, 0x8410);
 }
 
-TEST(Palette, BadBitsPerPixelKeepsThePreviousRecord)
-{
+TEST(Palette, BadBitsPerPixelKeepsThePreviousRecord) {
     Engine e(2, 1);
     std::vector<uint8_t> img(8, 0xEE);
     const std::vector<uint8_t> grey = {1, 2};
@@ -188,8 +181,7 @@ TEST(Palette, BadBitsPerPixelKeepsThePreviousRecord)
     EXPECT_EQ(after, before);
 }
 
-TEST(Palette, UserPaletteReverse)
-{
+TEST(Palette, UserPaletteReverse) {
     Engine e(1, 1);
     Palette p{};
     p.palette = 13;
@@ -210,8 +202,7 @@ TEST(Palette, UserPaletteReverse)
     EXPECT_EQ(std::memcmp(buf.data(), p.userTable, 768), 0);
 }
 
-TEST(Palette, EveryFormatFollowsTheCurrentPalette)
-{
+TEST(Palette, EveryFormatFollowsTheCurrentPalette) {
     Engine e(7, 3);
     std::vector<uint8_t> grey(e.Pixels());
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 37 + 5);

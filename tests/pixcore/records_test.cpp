@@ -10,31 +10,44 @@ using namespace pxtest;
 namespace {
 
 template <class T>
-void FillPattern(T& record, uint8_t seed)
-{
+void FillPattern(T& record, uint8_t seed) {
     auto* bytes = reinterpret_cast<uint8_t*>(&record);
     for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
 }
 
-} // namespace
+}  // namespace
 
 // header_from_c.c: the header's inline name table compiled as C.
 extern "C" const wchar_t* PixcoreErrorNameFromC(int32_t code);
 
-TEST(Records, ErrorNames)
-{
+TEST(Records, ErrorNames) {
     struct Case {
         int32_t code;
         const wchar_t* name;
     };
-    const Case cases[] = {{2, L"SUCCESS"}, {1, L"CANCEL"}, {0, L"NONE"}, {-1, L"ISP_ERROR"},
-                          {-2, L"ISP_OBJECT_NOT_FOUND"}, {-3, L"INVALID_BITS_PIXEL"}, {-4, L"INVALID_CORR_INFO"},
-                          {-5, L"INVALID_NOTIFY_MODE"}, {-6, L"INVALID_PARAM"}, {-7, L"INVALID_PLATFORM"},
-                          {-8, L"INVALID_ROI_RANGE"}, {-9, L"INVALID_ROI_TYPE"}, {-10, L"INVALID_SPAN"},
-                          {-11, L"INVALID_TARGET_MODEL"}, {-13, L"COPY_FAILURE"},
-                          {-14, L"DELETE_ISP_OBJECT_FAILURE"}, {-16, L"KERNEL_FAIL"},
-                          {-17, L"READ_PALETTE_FILE_FAILURE"}, {-18, L"CL_ERROR"}, {-12, L"UNKOWN ERROR CODE"},
-                          {-15, L"UNKOWN ERROR CODE"}, {3, L"UNKOWN ERROR CODE"}, {-19, L"UNKOWN ERROR CODE"}};
+    const Case cases[] = {{2, L"SUCCESS"},
+                          {1, L"CANCEL"},
+                          {0, L"NONE"},
+                          {-1, L"ISP_ERROR"},
+                          {-2, L"ISP_OBJECT_NOT_FOUND"},
+                          {-3, L"INVALID_BITS_PIXEL"},
+                          {-4, L"INVALID_CORR_INFO"},
+                          {-5, L"INVALID_NOTIFY_MODE"},
+                          {-6, L"INVALID_PARAM"},
+                          {-7, L"INVALID_PLATFORM"},
+                          {-8, L"INVALID_ROI_RANGE"},
+                          {-9, L"INVALID_ROI_TYPE"},
+                          {-10, L"INVALID_SPAN"},
+                          {-11, L"INVALID_TARGET_MODEL"},
+                          {-13, L"COPY_FAILURE"},
+                          {-14, L"DELETE_ISP_OBJECT_FAILURE"},
+                          {-16, L"KERNEL_FAIL"},
+                          {-17, L"READ_PALETTE_FILE_FAILURE"},
+                          {-18, L"CL_ERROR"},
+                          {-12, L"UNKOWN ERROR CODE"},
+                          {-15, L"UNKOWN ERROR CODE"},
+                          {3, L"UNKOWN ERROR CODE"},
+                          {-19, L"UNKOWN ERROR CODE"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_STREQ(GetIspErrorCodeName(c.code), c.name);
@@ -42,8 +55,7 @@ TEST(Records, ErrorNames)
     }
 }
 
-TEST(Records, InitialConfigurationRoundTripsEveryByte)
-{
+TEST(Records, InitialConfigurationRoundTripsEveryByte) {
     Config config;
     FillPattern(config, 3);
     config.width = 16;
@@ -58,8 +70,7 @@ TEST(Records, InitialConfigurationRoundTripsEveryByte)
     EXPECT_EQ(std::memcmp(&config, &back, sizeof config), 0);
 }
 
-TEST(Records, RoiAndPaletteRoundTripEveryByte)
-{
+TEST(Records, RoiAndPaletteRoundTripEveryByte) {
     Engine e(32, 32);
     Roi roi;
     FillPattern(roi, 11);
@@ -84,8 +95,7 @@ TEST(Records, RoiAndPaletteRoundTripEveryByte)
     EXPECT_EQ(std::memcmp(&pal, &palBack, sizeof pal), 0);
 }
 
-TEST(Records, IsothermV2KeepsTheApplicationsTrailingIndex)
-{
+TEST(Records, IsothermV2KeepsTheApplicationsTrailingIndex) {
     Engine e(4, 4);
     std::array<uint8_t, 304> in{};
     for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 13 + 1);
@@ -104,8 +114,7 @@ TEST(Records, IsothermV2KeepsTheApplicationsTrailingIndex)
     EXPECT_EQ(std::memcmp(&v1, &v1Back, sizeof v1), 0);
 }
 
-TEST(Records, DisabledRoiHasAMaskButStaysOutOfTheCombinedMask)
-{
+TEST(Records, DisabledRoiHasAMaskButStaysOutOfTheCombinedMask) {
     Engine e(6, 4);
     Roi roi = MakeRoi(2, 1, 1, 2, 2);
     roi.enabled = 0;

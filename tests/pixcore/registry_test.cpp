@@ -10,8 +10,7 @@ using namespace pxtest;
 namespace {
 
 // True when the log texts contain `expected` as consecutive lines, searching from the end.
-bool LogEndsWithSequence(const std::vector<std::wstring>& expected, size_t withinLast = 200)
-{
+bool LogEndsWithSequence(const std::vector<std::wstring>& expected, size_t withinLast = 200) {
     const std::vector<std::wstring> lines = EngineLogTexts();
     const size_t from = lines.size() > withinLast ? lines.size() - withinLast : 0;
     for (size_t i = lines.size(); i-- > from;) {
@@ -21,10 +20,9 @@ bool LogEndsWithSequence(const std::vector<std::wstring>& expected, size_t withi
     return false;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Registry, HandleZeroIsInvalidParamExceptForDelete)
-{
+TEST(Registry, HandleZeroIsInvalidParamExceptForDelete) {
     Config cfg;
     Roi roi{};
     float t = 0;
@@ -34,16 +32,14 @@ TEST(Registry, HandleZeroIsInvalidParamExceptForDelete)
     EXPECT_EQ(PXCORE_DeleteObject(0), DELETE_ISP_OBJECT_FAILURE);
 }
 
-TEST(Registry, UnknownHandleIsNotFound)
-{
+TEST(Registry, UnknownHandleIsNotFound) {
     Config cfg;
     Roi roi{};
     EXPECT_EQ(PXCORE_GetInitCfg(0xFFFFFFF0ull, &cfg), ISP_OBJECT_NOT_FOUND);
     EXPECT_EQ(PXCORE_GetROI(0xFFFFFFF0ull, &roi, 0), ISP_OBJECT_NOT_FOUND);
 }
 
-TEST(Registry, DeleteTwiceFailsTheSecondTimeAndLogsIt)
-{
+TEST(Registry, DeleteTwiceFailsTheSecondTimeAndLogsIt) {
     const Config config = MakeConfig(4, 3);
     __thermal_camera_isp_sdk_error_code__ code = NONE;
     const PXCORE_HANDLE h = PXCORE_CreateObject(&config, nullptr, &code);
@@ -53,41 +49,40 @@ TEST(Registry, DeleteTwiceFailsTheSecondTimeAndLogsIt)
                                      L"MSG: Memory Release Finish ISPVAR::~ISPVAR 135",
                                      L"MSG: Delete Object Finish ISP_DeleteObject 1208"}));
     EXPECT_EQ(PXCORE_DeleteObject(h), DELETE_ISP_OBJECT_FAILURE);
-    EXPECT_TRUE(LogEndsWithSequence({L"MSG: Delete Object Start ISP_DeleteObject 1192",
-                                     L"Error: Fail to DeleteObject ISP_DeleteObject 1214"},
-                                    2));
+    EXPECT_TRUE(LogEndsWithSequence(
+        {L"MSG: Delete Object Start ISP_DeleteObject 1192", L"Error: Fail to DeleteObject ISP_DeleteObject 1214"}, 2));
 }
 
-TEST(Registry, NegativeWidthFailsWithItsLogLines)
-{
+TEST(Registry, NegativeWidthFailsWithItsLogLines) {
     const Config config = MakeConfig(-1, 10);
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
     EXPECT_EQ(PXCORE_CreateObject(&config, nullptr, &code), 0u);
     EXPECT_EQ(code, INVALID_PARAM);
-    EXPECT_TRUE(LogEndsWithSequence({L"MSG: Create Object Start PXCORE_CreateObject 82",
-                                     L"MSG: Pixcore version: 1.1.0.0 PXCORE_CreateObject 91",
-                                     L"MSG: Create Object Fail PXCORE_CreateObject 141"},
-                                    3));
+    EXPECT_TRUE(LogEndsWithSequence(
+        {L"MSG: Create Object Start PXCORE_CreateObject 82", L"MSG: Pixcore version: 1.1.0.0 PXCORE_CreateObject 91",
+         L"MSG: Create Object Fail PXCORE_CreateObject 141"},
+        3));
 }
 
-TEST(Registry, SuccessfulCreationLogsSuccess)
-{
+TEST(Registry, SuccessfulCreationLogsSuccess) {
     Engine e(8, 8);
     ASSERT_EQ(e.code, SUCCESS);
-    EXPECT_TRUE(LogEndsWithSequence({L"MSG: Create Object Start PXCORE_CreateObject 82",
-                                     L"MSG: Pixcore version: 1.1.0.0 PXCORE_CreateObject 91",
-                                     L"MSG: Create Object Success PXCORE_CreateObject 132"},
-                                    3));
+    EXPECT_TRUE(LogEndsWithSequence(
+        {L"MSG: Create Object Start PXCORE_CreateObject 82", L"MSG: Pixcore version: 1.1.0.0 PXCORE_CreateObject 91",
+         L"MSG: Create Object Success PXCORE_CreateObject 132"},
+        3));
 }
 
-TEST(Registry, OversizedOrNullConfigurationsAreRefused)
-{
+TEST(Registry, OversizedOrNullConfigurationsAreRefused) {
     struct Case {
         const char* name;
         int width, height;
     };
-    const Case cases[] = {{"height -1", 10, -1}, {"huge square", 65536, 65536}, {"wide and tall", 100000, 3},
-                          {"int max", INT32_MAX, 1}, {"too many pixels", 16384, 8193}};
+    const Case cases[] = {{"height -1", 10, -1},
+                          {"huge square", 65536, 65536},
+                          {"wide and tall", 100000, 3},
+                          {"int max", INT32_MAX, 1},
+                          {"too many pixels", 16384, 8193}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Config config = MakeConfig(c.width, c.height);
@@ -105,8 +100,7 @@ TEST(Registry, OversizedOrNullConfigurationsAreRefused)
     PXCORE_DeleteObject(h);
 }
 
-TEST(Registry, TwoCreationsInARowGetDistinctHandles)
-{
+TEST(Registry, TwoCreationsInARowGetDistinctHandles) {
     Engine a(4, 4), b(4, 4), c(4, 4);
     ASSERT_EQ(a.code, SUCCESS);
     ASSERT_EQ(b.code, SUCCESS);
@@ -122,8 +116,7 @@ TEST(Registry, TwoCreationsInARowGetDistinctHandles)
 
 // Created and deleted within one tick, an object's handle must not name the next object: a client
 // still holding the old handle gets "not found" instead of reaching someone else's object.
-TEST(Registry, DeletedHandleIsNeverIssuedAgain)
-{
+TEST(Registry, DeletedHandleIsNeverIssuedAgain) {
     const Config config = MakeConfig(2, 2);
     std::vector<PXCORE_HANDLE> issued;
     for (int i = 0; i < 5; ++i) {
@@ -147,8 +140,7 @@ TEST(Registry, DeletedHandleIsNeverIssuedAgain)
 // header_from_c.c: the same export called from a C translation unit.
 extern "C" int32_t PixcoreVersionFromC(int32_t version[4]);
 
-TEST(Registry, VersionIsOneOneZeroZero)
-{
+TEST(Registry, VersionIsOneOneZeroZero) {
     int32_t v[4] = {-1, -1, -1, -1};
     EXPECT_EQ(PXCORE_GetVersion(v), SUCCESS);
     EXPECT_EQ(v[0], 1);
@@ -160,8 +152,7 @@ TEST(Registry, VersionIsOneOneZeroZero)
     EXPECT_EQ(std::vector<int32_t>(fromC, fromC + 4), std::vector<int32_t>(v, v + 4));
 }
 
-TEST(Registry, ZeroSizedObjectAcceptsWholeImageOperations)
-{
+TEST(Registry, ZeroSizedObjectAcceptsWholeImageOperations) {
     Engine e(0, 0);
     ASSERT_EQ(e.code, SUCCESS);
     ASSERT_NE(e.handle, 0u);
@@ -180,8 +171,7 @@ TEST(Registry, ZeroSizedObjectAcceptsWholeImageOperations)
     EXPECT_EQ(grey[0], 9);
 }
 
-TEST(Registry, ObjectsAreIndependent)
-{
+TEST(Registry, ObjectsAreIndependent) {
     Engine a(4, 4), b(4, 4);
     std::vector<float> t(16, 5.0f);
     Roi spot = MakeRoi(0, 1, 1);
@@ -193,8 +183,7 @@ TEST(Registry, ObjectsAreIndependent)
     EXPECT_EQ(sb.count, 0);
 }
 
-TEST(Registry, OutOfRangeIndexesAndNullPointersWriteNothing)
-{
+TEST(Registry, OutOfRangeIndexesAndNullPointersWriteNothing) {
     Engine e(4, 4);
     Roi roi = MakeRoi(0, 1, 1);
     IsoV2 iso{};

@@ -15,22 +15,19 @@ namespace {
 constexpr int W = 32;
 constexpr int H = 24;
 
-std::vector<uint8_t> Mask(Engine& e, int index)
-{
+std::vector<uint8_t> Mask(Engine& e, int index) {
     std::vector<uint8_t> m(e.Pixels(), 0xEE);
     EXPECT_EQ(PXCORE_GetROIMask(e.handle, index, m.data()), SUCCESS);
     return m;
 }
 
-int RowCount(const std::vector<uint8_t>& m, int y)
-{
+int RowCount(const std::vector<uint8_t>& m, int y) {
     return static_cast<int>(std::count(m.begin() + y * W, m.begin() + (y + 1) * W, 1));
 }
 
-} // namespace
+}  // namespace
 
-TEST(RoiMask, GeometryAcceptance)
-{
+TEST(RoiMask, GeometryAcceptance) {
     Engine e(W, H);
     struct Case {
         const char* name;
@@ -79,8 +76,7 @@ TEST(RoiMask, GeometryAcceptance)
     }
 }
 
-TEST(RoiMask, UnknownTypeKeepsTheOldBoundsAndLogs)
-{
+TEST(RoiMask, UnknownTypeKeepsTheOldBoundsAndLogs) {
     Engine e(W, H);
     const Roi rect = MakeRoi(2, 4, 4, 2, 2);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &rect, 2), SUCCESS);
@@ -99,8 +95,7 @@ TEST(RoiMask, UnknownTypeKeepsTheOldBoundsAndLogs)
     EXPECT_EQ(count, 0);
 }
 
-TEST(RoiMask, Shapes)
-{
+TEST(RoiMask, Shapes) {
     Engine e(W, H);
     const Roi rect = MakeRoi(2, 10, 10, 5, 4);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &rect, 0), SUCCESS);
@@ -173,8 +168,7 @@ TEST(RoiMask, Shapes)
     EXPECT_EQ(count, 0);
 }
 
-TEST(RoiMask, LineWalkVisitsEndpointsAndStaysConnected)
-{
+TEST(RoiMask, LineWalkVisitsEndpointsAndStaysConnected) {
     for (int dx = -12; dx <= 12; ++dx) {
         for (int dy = -12; dy <= 12; ++dy) {
             std::vector<std::pair<int, int>> visited;
@@ -191,8 +185,7 @@ TEST(RoiMask, LineWalkVisitsEndpointsAndStaysConnected)
     }
 }
 
-TEST(RoiMask, CombinedMaskSetsOneBitPerEnabledRoi)
-{
+TEST(RoiMask, CombinedMaskSetsOneBitPerEnabledRoi) {
     Engine e(W, H);
     const Roi a = MakeRoi(2, 0, 0, 4, 4);
     const Roi b = MakeRoi(2, 2, 2, 4, 4);

@@ -17,24 +17,21 @@ constexpr int W = 10;
 constexpr int H = 6;
 
 // T(x, y) = x + 10 y.
-std::vector<float> Ramp()
-{
+std::vector<float> Ramp() {
     std::vector<float> t(W * H);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) t[y * W + x] = static_cast<float>(x + 10 * y);
     return t;
 }
 
-Stats StatsOf(Engine& e, const std::vector<float>& t, int index)
-{
+Stats StatsOf(Engine& e, const std::vector<float>& t, int index) {
     Stats s{};
     EXPECT_EQ(PXCORE_GetROIStats(e.handle, &s, t.data(), index), SUCCESS);
     return s;
 }
 
 std::vector<float> Profile(Engine& e, const std::vector<float>& t, int index, int direction, int statistic,
-                           float sentinel = -1234.0f)
-{
+                           float sentinel = -1234.0f) {
     std::vector<float> values(3200, sentinel);
     int32_t count = -1;
     ProfCfg cfg{};
@@ -46,10 +43,9 @@ std::vector<float> Profile(Engine& e, const std::vector<float>& t, int index, in
     return values;
 }
 
-} // namespace
+}  // namespace
 
-TEST(RoiStats, SpotRectangleTiesAndEmpty)
-{
+TEST(RoiStats, SpotRectangleTiesAndEmpty) {
     Engine e(W, H);
     std::vector<float> t = Ramp();
     const Roi spot = MakeRoi(0, 3, 2);
@@ -92,8 +88,7 @@ TEST(RoiStats, SpotRectangleTiesAndEmpty)
     EXPECT_EQ(s.maxY, 0);
 }
 
-TEST(Histogram, BinsEdgesAndDegenerateSpans)
-{
+TEST(Histogram, BinsEdgesAndDegenerateSpans) {
     Engine e(4, 1);
     const Roi all = MakeRoi(2, 0, 0, 4, 1);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &all, 0), SUCCESS);
@@ -131,8 +126,7 @@ TEST(Histogram, BinsEdgesAndDegenerateSpans)
     }
 }
 
-TEST(Histogram, NeverSetRoiCountsNothingButWritesEdges)
-{
+TEST(Histogram, NeverSetRoiCountsNothingButWritesEdges) {
     Engine e(4, 1);
     const std::vector<float> t = {1, 2, 3, 4};
     HistCfg cfg{};
@@ -148,8 +142,7 @@ TEST(Histogram, NeverSetRoiCountsNothingButWritesEdges)
     EXPECT_EQ(edges[2], 4.0f);
 }
 
-TEST(Profile, LineSegmentsShareTheirVertex)
-{
+TEST(Profile, LineSegmentsShareTheirVertex) {
     Engine e(W, H);
     std::vector<float> t = Ramp();
     const Roi line = MakePointRoi(1, {{0, 0}, {4, 0}, {4, 4}});
@@ -163,8 +156,7 @@ TEST(Profile, LineSegmentsShareTheirVertex)
     EXPECT_EQ(Profile(e, t, 0, 0, 0), (std::vector<float>{14, 13, 12, 11, 10}));
 }
 
-TEST(Profile, LongLinesStopBeforeTheSegmentThatPasses3200)
-{
+TEST(Profile, LongLinesStopBeforeTheSegmentThatPasses3200) {
     Engine e(2000, 2);
     std::vector<float> t(e.Pixels(), 1.0f);
     // 2000 + 1999 samples would pass 3200: only the first segment is written.
@@ -178,8 +170,7 @@ TEST(Profile, LongLinesStopBeforeTheSegmentThatPasses3200)
     EXPECT_EQ(values[2000], -1.0f);
 }
 
-TEST(Profile, RectangleStatisticsPerColumnAndRow)
-{
+TEST(Profile, RectangleStatisticsPerColumnAndRow) {
     Engine e(W, H);
     std::vector<float> t = Ramp();
     const Roi rect = MakeRoi(2, 1, 1, 3, 2);  // 11 12 13 / 21 22 23
@@ -209,8 +200,7 @@ TEST(Profile, RectangleStatisticsPerColumnAndRow)
     for (float v : Profile(e, flat, 4, 0, 4)) EXPECT_GE(v, 0.0f);
 }
 
-TEST(RoiStats, SumsFollowPixelOrderWhereRoundingDependsOnIt)
-{
+TEST(RoiStats, SumsFollowPixelOrderWhereRoundingDependsOnIt) {
     // Summed one by one in double, 1e20 + 1 - 1e20 + 1 is 1; any other grouping loses or keeps both 1s.
     Engine e(4, 2);
     const std::vector<float> t = {1e20f, 1.0f, -1e20f, 1.0f, 2.0f, 2.0f, 2.0f, 2.0f};
@@ -225,8 +215,8 @@ TEST(RoiStats, SumsFollowPixelOrderWhereRoundingDependsOnIt)
     EXPECT_EQ(Profile(e, t, 0, 1, 3), (std::vector<float>{1.0f}));
     const Roi all = MakeRoi(2, 0, 0, 4, 2);
     ASSERT_EQ(PXCORE_SetROI(e.handle, &all, 1), SUCCESS);
-    EXPECT_EQ(Profile(e, t, 1, 0, 3), (std::vector<float>{static_cast<float>(1e20 + 2.0), 3.0f,
-                                                          static_cast<float>(-1e20 + 2.0), 3.0f}));
+    EXPECT_EQ(Profile(e, t, 1, 0, 3),
+              (std::vector<float>{static_cast<float>(1e20 + 2.0), 3.0f, static_cast<float>(-1e20 + 2.0), 3.0f}));
     // Exactly summable values give the plain mean.
     const std::vector<float> small = {0.5f, 0.25f, 0.125f, 3.0f, 0, 0, 0, 0};
     EXPECT_EQ(StatsOf(e, small, 0).mean, 0.96875f);
@@ -235,8 +225,7 @@ TEST(RoiStats, SumsFollowPixelOrderWhereRoundingDependsOnIt)
 namespace {
 
 // Statistics walked pixel by pixel in row order over the ROI's mask, as the engine defines them.
-Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
-{
+Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index) {
     std::vector<uint8_t> mask(e.Pixels());
     EXPECT_EQ(PXCORE_GetROIMask(e.handle, index, mask.data()), SUCCESS);
     Stats s{};
@@ -248,8 +237,16 @@ Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
         for (int x = 0; x < e.width; ++x) {
             const size_t i = static_cast<size_t>(y) * e.width + x;
             if (mask[i] == 0) continue;
-            if (t[i] < s.min) { s.min = t[i]; s.minX = x; s.minY = y; }
-            if (t[i] > s.max) { s.max = t[i]; s.maxX = x; s.maxY = y; }
+            if (t[i] < s.min) {
+                s.min = t[i];
+                s.minX = x;
+                s.minY = y;
+            }
+            if (t[i] > s.max) {
+                s.max = t[i];
+                s.maxX = x;
+                s.maxY = y;
+            }
             sum += t[i];
             ++count;
         }
@@ -273,8 +270,7 @@ Stats ReferenceStats(Engine& e, const std::vector<float>& t, int index)
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // Every field equal, bit for bit for the floats (NaN matches NaN).
-void ExpectSameStats(const Stats& got, const Stats& want)
-{
+void ExpectSameStats(const Stats& got, const Stats& want) {
     EXPECT_EQ(got.count, want.count);
     EXPECT_TRUE(SameFloat(got.min, want.min)) << got.min << " " << want.min;
     EXPECT_EQ(got.minX, want.minX);
@@ -289,8 +285,7 @@ void ExpectSameStats(const Stats& got, const Stats& want)
 // The five profile statistics (min, max, mean, sum, deviation) of line k over the box
 // [left..right] x [top..bottom]: per column for direction 0, per row otherwise.
 std::array<float, 5> ReferenceProfileLine(const std::vector<uint8_t>& mask, const std::vector<float>& frame, int w,
-                                          int left, int top, int right, int bottom, int direction, int k)
-{
+                                          int left, int top, int right, int bottom, int direction, int k) {
     float lo = FLT_MAX, hi = -FLT_MAX;
     double sum = 0.0, squares = 0.0;
     int count = 0;
@@ -312,10 +307,9 @@ std::array<float, 5> ReferenceProfileLine(const std::vector<uint8_t>& mask, cons
     return {lo, hi, static_cast<float>(mean), static_cast<float>(sum), static_cast<float>(std::sqrt(variance))};
 }
 
-} // namespace
+}  // namespace
 
-TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk)
-{
+TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk) {
     // Frames whose double sums round in some rows and not in others (a scene crossing 0 degrees, tiny
     // and huge values side by side, signed zeros and subnormals, non-finite pixels), over shapes of
     // several widths: every field must equal the row-order walk bit for bit.
@@ -369,8 +363,7 @@ TEST(RoiStats, WholeFramesMatchThePixelByPixelWalk)
     }
 }
 
-TEST(Histogram, WideFramesMatchThePixelByPixelBins)
-{
+TEST(Histogram, WideFramesMatchThePixelByPixelBins) {
     // Many pixels through every kind of bin (inside, at the edges, below, above, NaN, infinities) and
     // several spans and bin counts, over a masked shape: counts must equal those of the formula taken
     // one pixel at a time.
@@ -381,8 +374,8 @@ TEST(Histogram, WideFramesMatchThePixelByPixelBins)
     std::vector<uint8_t> mask(e.Pixels());
     ASSERT_EQ(PXCORE_GetROIMask(e.handle, 2, mask.data()), SUCCESS);
     const float inf = std::numeric_limits<float>::infinity();
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f, 0.0f, 40.0f, 10.0f,
-                              39.999996f, 1e30f, -1e30f};
+    const float specials[] = {
+        std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.0f, 0.0f, 40.0f, 10.0f, 39.999996f, 1e30f, -1e30f};
     std::vector<float> t(e.Pixels());
     uint32_t seed = 3;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -392,8 +385,8 @@ TEST(Histogram, WideFramesMatchThePixelByPixelBins)
     struct Case {
         float min, max;
         int bins;
-    } cases[] = {{0.0f, 40.0f, 256}, {0.0f, 40.0f, 7}, {-3.3f, 47.1f, 1000}, {40.0f, 0.0f, 16}, {5.0f, 5.0f, 4},
-                 {0.0f, 40.0f, 5000}};
+    } cases[] = {{0.0f, 40.0f, 256}, {0.0f, 40.0f, 7}, {-3.3f, 47.1f, 1000},
+                 {40.0f, 0.0f, 16},  {5.0f, 5.0f, 4},  {0.0f, 40.0f, 5000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " / " << c.bins);
         HistCfg cfg{};
@@ -418,8 +411,7 @@ TEST(Histogram, WideFramesMatchThePixelByPixelBins)
     }
 }
 
-TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
-{
+TEST(Profile, WideShapesMatchTheColumnAndRowWalks) {
     // Every statistic per column and per row over an ellipse and a polygon wider than one block of
     // columns, on values whose double sums round: each value must equal its column's or row's walk.
     constexpr int w = 301, h = 37;
@@ -455,8 +447,8 @@ TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
             }
             for (int direction = 0; direction < 2; ++direction) {
                 for (int statistic = 0; statistic < 5; ++statistic) {
-                    SCOPED_TRACE(testing::Message() << "roi " << roi << " direction " << direction << " statistic "
-                                                    << statistic);
+                    SCOPED_TRACE(testing::Message()
+                                 << "roi " << roi << " direction " << direction << " statistic " << statistic);
                     const std::vector<float> got = Profile(e, *frame, roi, direction, statistic);
                     const int lines = direction == 0 ? right - left + 1 : bottom - top + 1;
                     ASSERT_EQ(static_cast<int>(got.size()), lines);
@@ -472,8 +464,7 @@ TEST(Profile, WideShapesMatchTheColumnAndRowWalks)
     }
 }
 
-TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
-{
+TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks) {
     // One-pixel rows and columns, widths not a multiple of a vector, ROIs touching the right and bottom
     // edges or one pixel wide, with NaN, infinities and signed zeros: the statistics and the profiles
     // must equal their pixel-by-pixel walks.
@@ -484,8 +475,11 @@ TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
         const int w = size.w, h = size.h;
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         Engine e(w, h);
-        std::vector<Roi> shapes = {MakeRoi(2, 0, 0, w, h), MakeRoi(2, w - 1, 0, 1, h), MakeRoi(2, 0, h - 1, w, 1),
-                                   MakeRoi(0, w - 1, h - 1), MakePointRoi(1, {{0, 0}, {w - 1, h - 1}}),
+        std::vector<Roi> shapes = {MakeRoi(2, 0, 0, w, h),
+                                   MakeRoi(2, w - 1, 0, 1, h),
+                                   MakeRoi(2, 0, h - 1, w, 1),
+                                   MakeRoi(0, w - 1, h - 1),
+                                   MakePointRoi(1, {{0, 0}, {w - 1, h - 1}}),
                                    MakeRoi(3, 0, 0, w, h)};
         // A 3x3 spot lies inside the frame: against the bottom-right corner where there is room.
         if (w >= 3 && h >= 3) shapes.push_back(MakeRoi(5, w - 2, h - 2));
@@ -525,8 +519,8 @@ TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks)
                             const std::array<float, 5> want =
                                 ReferenceProfileLine(mask, *frame, w, left, top, right, bottom, direction, k);
                             EXPECT_TRUE(SameFloat(got[k], want[statistic]))
-                                << "direction " << direction << " statistic " << statistic << " line " << k
-                                << ": " << got[k] << " " << want[statistic];
+                                << "direction " << direction << " statistic " << statistic << " line " << k << ": "
+                                << got[k] << " " << want[statistic];
                         }
                     }
                 }

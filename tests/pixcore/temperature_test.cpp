@@ -13,15 +13,13 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-Config RangeConfig(int w, int h, float tmin, float tmax, uint16_t rmin, uint16_t rmax)
-{
+Config RangeConfig(int w, int h, float tmin, float tmax, uint16_t rmin, uint16_t rmax) {
     Config c = MakeConfig(w, h, 0x1);
     c.ranges[0] = {tmin, tmax, rmin, rmax};
     return c;
 }
 
-float CorrectOne(Engine& e, float t, const Correction& c, int range = 0)
-{
+float CorrectOne(Engine& e, float t, const Correction& c, int range = 0) {
     std::vector<float> img(e.Pixels(), t);
     EXPECT_EQ(PXCORE_TempCorr(e.handle, img.data(), &c, range), SUCCESS);
     return img[0];
@@ -41,10 +39,9 @@ int MismatchesWithOneByOne(Engine& single, const std::vector<float>& values, con
     return mismatches;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Temperature, RangeTableLookup)
-{
+TEST(Temperature, RangeTableLookup) {
     Engine e(RangeConfig(5, 1, 0.0f, 100.0f, 1000, 2000));
     ASSERT_EQ(e.code, SUCCESS);
     const uint16_t raw[5] = {999, 1000, 1500, 2000, 2001};
@@ -64,8 +61,7 @@ TEST(Temperature, RangeTableLookup)
     }
 }
 
-TEST(Temperature, FlatRangeGivesTempMinInsteadOfNaN)
-{
+TEST(Temperature, FlatRangeGivesTempMinInsteadOfNaN) {
     Engine e(RangeConfig(3, 1, 10.0f, 20.0f, 500, 500));
     ASSERT_EQ(e.code, SUCCESS);
     const uint16_t raw[3] = {499, 500, 501};
@@ -76,8 +72,7 @@ TEST(Temperature, FlatRangeGivesTempMinInsteadOfNaN)
     EXPECT_FLOAT_EQ(t[2], 20.1f);
 }
 
-TEST(Temperature, CorrectionCheckRefusesAndWritesNothing)
-{
+TEST(Temperature, CorrectionCheckRefusesAndWritesNothing) {
     Engine e(RangeConfig(2, 1, 0.0f, 100.0f, 1000, 2000));
     struct Case {
         const char* name;
@@ -110,8 +105,7 @@ TEST(Temperature, CorrectionCheckRefusesAndWritesNothing)
     }
 }
 
-TEST(Temperature, DefaultPathAddsOffsetAndClamps)
-{
+TEST(Temperature, DefaultPathAddsOffsetAndClamps) {
     Engine e(RangeConfig(1, 1, 0.0f, 100.0f, 1000, 2000));
     const Correction c = MakeCorrection(0.95f, 20.0f, 1.0f, 2.5f);
     EXPECT_EQ(CorrectOne(e, 50.0f, c), 52.5f);
@@ -125,8 +119,7 @@ TEST(Temperature, DefaultPathAddsOffsetAndClamps)
     EXPECT_EQ(CorrectOne(e, 50.0f, c, 2), 0.0f);
 }
 
-TEST(Temperature, ModelPathEmissivityHalf)
-{
+TEST(Temperature, ModelPathEmissivityHalf) {
     Engine wide(RangeConfig(2, 1, -100.0f, 1000.0f, 0, 65535));
     const Correction c = MakeCorrection(0.5f, 20.0f, 1.0f, 0.0f);
     EXPECT_NEAR(CorrectOne(wide, 100.0f, c), 149.94f, 0.05f);
@@ -145,8 +138,7 @@ TEST(Temperature, ModelPathEmissivityHalf)
     }
 }
 
-TEST(Temperature, ModelPathClassifiesNonFiniteResults)
-{
+TEST(Temperature, ModelPathClassifiesNonFiniteResults) {
     Engine e(RangeConfig(2, 1, -10.0f, 660.0f, 2000, 14000));
     const Correction nanAtmosphere = MakeCorrection(0.8f, kNaN, 1.0f, 0.0f);
     EXPECT_EQ(CorrectOne(e, 25.0f, nanAtmosphere), -12.0f);
@@ -155,8 +147,7 @@ TEST(Temperature, ModelPathClassifiesNonFiniteResults)
     EXPECT_EQ(CorrectOne(e, kNaN, MakeCorrection(0.8f, 20.0f, 1.0f, 0.0f)), -12.0f);
 }
 
-TEST(Temperature, TinyEmissivityOnAHotSceneStaysInsideTheInverseTable)
-{
+TEST(Temperature, TinyEmissivityOnAHotSceneStaysInsideTheInverseTable) {
     // j passes the inverse table's end here; the result is the range's top, not a sentinel or garbage.
     Engine e(RangeConfig(2, 1, -10.0f, 660.0f, 2000, 14000));
     const Correction c = MakeCorrection(0.01f, 20.0f, 1.0f, 0.0f);
@@ -165,8 +156,7 @@ TEST(Temperature, TinyEmissivityOnAHotSceneStaysInsideTheInverseTable)
     EXPECT_EQ(CorrectOne(e, 5000.0f, c), 660.0f);
 }
 
-TEST(Temperature, Temp2RawSingle)
-{
+TEST(Temperature, Temp2RawSingle) {
     Engine e(RangeConfig(1, 1, 0.0f, 100.0f, 1000, 2000));
     const Correction def = MakeCorrection(0.95f, 20.0f, 1.0f, 0.0f);
     uint16_t raw = 0;
@@ -179,8 +169,7 @@ TEST(Temperature, Temp2RawSingle)
     EXPECT_EQ(raw, 0);
 }
 
-TEST(Temperature, ModelPathRoundTripWithinOneRawStep)
-{
+TEST(Temperature, ModelPathRoundTripWithinOneRawStep) {
     Engine e(RangeConfig(1, 1, -30.0f, 130.0f, 2000, 14000));
     const Correction c = MakeCorrection(0.8f, 20.0f, 1.0f, 0.0f);
     for (int r = 3000; r <= 13000; r += 731) {
@@ -194,8 +183,7 @@ TEST(Temperature, ModelPathRoundTripWithinOneRawStep)
     }
 }
 
-TEST(Temperature, WholeImageCorrectionMatchesSingleValues)
-{
+TEST(Temperature, WholeImageCorrectionMatchesSingleValues) {
     // Every raw value of a wide range through TempCorr (whole image) and Raw2TempSingle (one value)
     // must agree exactly, for the default and the model paths.
     Engine e(RangeConfig(256, 256, -100.0f, 1499.0f, 0, 65535));
@@ -203,8 +191,9 @@ TEST(Temperature, WholeImageCorrectionMatchesSingleValues)
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint16_t>(i);
     std::vector<float> base(raw.size());
     ASSERT_EQ(PXCORE_Raw2Temp(e.handle, base.data(), raw.data(), 0), SUCCESS);
-    for (const Correction& c : {MakeCorrection(0.9f, 20.0f, 1.0f, 0.0f), MakeCorrection(0.3f, -40.0f, 0.7f, 1.5f),
-                                MakeCorrection(0.02f, 1200.0f, 0.5f, -3.0f), MakeCorrection(0.95f, 20.0f, 1.0f, 4.0f)}) {
+    for (const Correction& c :
+         {MakeCorrection(0.9f, 20.0f, 1.0f, 0.0f), MakeCorrection(0.3f, -40.0f, 0.7f, 1.5f),
+          MakeCorrection(0.02f, 1200.0f, 0.5f, -3.0f), MakeCorrection(0.95f, 20.0f, 1.0f, 4.0f)}) {
         SCOPED_TRACE(c.emissivity);
         std::vector<float> img = base;
         ASSERT_EQ(PXCORE_TempCorr(e.handle, img.data(), &c, 0), SUCCESS);
@@ -220,16 +209,15 @@ TEST(Temperature, WholeImageCorrectionMatchesSingleValues)
     }
 }
 
-TEST(Temperature, WholeImageCorrectionOfRepeatedValuesMatchesOneByOne)
-{
+TEST(Temperature, WholeImageCorrectionOfRepeatedValuesMatchesOneByOne) {
     // A frame of repeated values, neighbours sharing a radiance-table index, values whose indexes lie
     // 65,536 entries apart and values outside the table, interleaved: every pixel must equal the same
     // value corrected alone on a 1x1 object. Two corrections in a row on the same object, so a result
     // of the first may not leak into the second.
     const float inf = std::numeric_limits<float>::infinity();
-    const float seeds[] = {-100.5f, -100.0f, -99.9995f, -40.0f, 0.0f, -0.0f, 1e-30f, 20.0f, 20.0004f, 85.536f,
-                           151.072f, 151.0724f, 216.608f, 600.0f, 1499.9f, 1499.9995f, 1500.0f, 2000.0f, kNaN,
-                           inf, -inf};
+    const float seeds[] = {-100.5f, -100.0f,    -99.9995f, -40.0f,   0.0f,      -0.0f,    1e-30f,
+                           20.0f,   20.0004f,   85.536f,   151.072f, 151.0724f, 216.608f, 600.0f,
+                           1499.9f, 1499.9995f, 1500.0f,   2000.0f,  kNaN,      inf,      -inf};
     std::vector<float> values;
     for (int repeat = 0; repeat < 40; ++repeat) {
         for (float s : seeds) values.push_back(s + (repeat % 3 == 0 ? 0.0f : 0.0001f * static_cast<float>(repeat % 5)));
@@ -290,8 +278,7 @@ TEST(Temperature, WholeImageCorrectionOfRandomFramesMatchesOneByOne) {
     }
 }
 
-TEST(Temperature, ConcurrentCorrectionsMatchSequentialOnes)
-{
+TEST(Temperature, ConcurrentCorrectionsMatchSequentialOnes) {
     // Two threads correcting through one object (one of them goes without the object's memo) and two
     // threads on two objects with different constants: every pixel equals the result of the same call
     // made alone. The constants include non-finite zero offsets, whose results only the one-pixel

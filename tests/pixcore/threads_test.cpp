@@ -23,8 +23,7 @@ struct FrameResult {
     Stats stats;
     std::vector<uint8_t> mask, grey, colour;
 
-    bool operator==(const FrameResult& o) const
-    {
+    bool operator==(const FrameResult& o) const {
         return std::memcmp(&stats, &o.stats, sizeof stats) == 0 && mask == o.mask && grey == o.grey &&
                colour == o.colour;
     }
@@ -36,8 +35,7 @@ struct Configuration {
     Palette palette;
 };
 
-Configuration MakeConfiguration(bool second)
-{
+Configuration MakeConfiguration(bool second) {
     Configuration c;
     c.roi = second ? MakeRoi(3, 60, 10, 90, 100) : MakeRoi(2, 5, 20, 70, 80);
     std::memset(&c.palette, 0, sizeof c.palette);
@@ -47,14 +45,12 @@ Configuration MakeConfiguration(bool second)
     return c;
 }
 
-void Apply(PXCORE_HANDLE h, const Configuration& c)
-{
+void Apply(PXCORE_HANDLE h, const Configuration& c) {
     ASSERT_EQ(PXCORE_SetROI(h, &c.roi, 1), SUCCESS);
     ASSERT_EQ(PXCORE_SetPalette(h, &c.palette), SUCCESS);
 }
 
-FrameResult Frame(PXCORE_HANDLE h, const std::vector<float>& t, const std::vector<uint8_t>& ramp)
-{
+FrameResult Frame(PXCORE_HANDLE h, const std::vector<float>& t, const std::vector<uint8_t>& ramp) {
     const size_t n = t.size();
     FrameResult r{};
     r.mask.resize(n);
@@ -69,8 +65,7 @@ FrameResult Frame(PXCORE_HANDLE h, const std::vector<float>& t, const std::vecto
     return r;
 }
 
-std::vector<float> Scene()
-{
+std::vector<float> Scene() {
     std::vector<float> t(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) t[static_cast<size_t>(y) * kWidth + x] = 20.0f + 0.3f * x + 0.2f * y;
@@ -78,12 +73,11 @@ std::vector<float> Scene()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 // Each result a call returns is that of one whole configuration: never a mask half rebuilt, statistics
 // over the old bounds with the new mask, or a palette half copied.
-TEST(Threads, SettingsChangeBetweenCallsNeverInsideOne)
-{
+TEST(Threads, SettingsChangeBetweenCallsNeverInsideOne) {
     Engine e(kWidth, kHeight);
     ASSERT_EQ(e.code, SUCCESS);
     const std::vector<float> t = Scene();
@@ -125,8 +119,7 @@ TEST(Threads, SettingsChangeBetweenCallsNeverInsideOne)
 
 // A handle deleted while another thread still calls with it: that thread's calls end normally or report
 // the object as not found, never reach freed memory.
-TEST(Threads, DeleteDuringCallsGivesNotFoundNeverACrash)
-{
+TEST(Threads, DeleteDuringCallsGivesNotFoundNeverACrash) {
     // Images large enough that the object's buffers go back to the system when it is freed.
     const int width = 640, height = 480;
     const Config config = MakeConfig(width, height);
@@ -149,8 +142,10 @@ TEST(Threads, DeleteDuringCallsGivesNotFoundNeverACrash)
                                            PXCORE_GetGreyImage(h, grey.data(), levels, t.data(), &agc)};
                 bool gone = false;
                 for (int32_t r : results) {
-                    if (r == ISP_OBJECT_NOT_FOUND) gone = true;
-                    else if (r != SUCCESS) ++unexpected;
+                    if (r == ISP_OBJECT_NOT_FOUND)
+                        gone = true;
+                    else if (r != SUCCESS)
+                        ++unexpected;
                 }
                 ++calls;
                 if (gone) return;

@@ -3,7 +3,6 @@
 
 #include "pixwrap/pixwrap.h"
 
-PXCORE_RESULT PixwrapVersionFromC(int32_t wrapperVersion[4], int32_t engineVersion[4])
-{
+PXCORE_RESULT PixwrapVersionFromC(int32_t wrapperVersion[4], int32_t engineVersion[4]) {
     return PXAPI_GetVersion(wrapperVersion, engineVersion);
 }

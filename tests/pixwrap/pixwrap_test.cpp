@@ -15,8 +15,7 @@ namespace {
 using Config = __thermal_camera_isp_initial_configuration__;
 using Correction = __thermal_camera_isp_sdk_thermal_correction_information__;
 
-Config MakeConfig(int32_t backEnd = 0)
-{
+Config MakeConfig(int32_t backEnd = 0) {
     Config c;
     std::memset(&c, 0, sizeof c);
     c.backEnd = backEnd;
@@ -27,8 +26,7 @@ Config MakeConfig(int32_t backEnd = 0)
     return c;
 }
 
-size_t CountLogLines(const wchar_t* needle)
-{
+size_t CountLogLines(const wchar_t* needle) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t path[MAX_PATH];
@@ -46,10 +44,9 @@ size_t CountLogLines(const wchar_t* needle)
     return count;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Pixwrap, OtherBackEndIsRefusedWithoutReachingTheEngine)
-{
+TEST(Pixwrap, OtherBackEndIsRefusedWithoutReachingTheEngine) {
     const size_t before = CountLogLines(L"Create Object Start");
     const Config c = MakeConfig(1);
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
@@ -60,8 +57,7 @@ TEST(Pixwrap, OtherBackEndIsRefusedWithoutReachingTheEngine)
     EXPECT_EQ(code, INVALID_PARAM);
 }
 
-TEST(Pixwrap, EngineRefusalIsPassedOn)
-{
+TEST(Pixwrap, EngineRefusalIsPassedOn) {
     Config c = MakeConfig();
     c.width = -1;
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
@@ -69,8 +65,7 @@ TEST(Pixwrap, EngineRefusalIsPassedOn)
     EXPECT_EQ(code, INVALID_PARAM);
 }
 
-TEST(Pixwrap, NullObjectIsInvalidParamEverywhere)
-{
+TEST(Pixwrap, NullObjectIsInvalidParamEverywhere) {
     uint8_t bytes[4096] = {};
     float floats[3200] = {};
     int32_t ints[16] = {};
@@ -125,8 +120,7 @@ TEST(Pixwrap, NullObjectIsInvalidParamEverywhere)
     }
 }
 
-TEST(Pixwrap, ComputeDeviceCallsSucceedAndTouchNothing)
-{
+TEST(Pixwrap, ComputeDeviceCallsSucceedAndTouchNothing) {
     __thermal_camera_isp_cl_context_configuration__ ctx;
     std::memset(&ctx, 0xA5, sizeof ctx);
     __thermal_camera_isp_cl_device_information__ dev;
@@ -146,8 +140,7 @@ TEST(Pixwrap, ComputeDeviceCallsSucceedAndTouchNothing)
 // header_from_c.c: the same export called from a C translation unit.
 extern "C" PXCORE_RESULT PixwrapVersionFromC(int32_t wrapperVersion[4], int32_t engineVersion[4]);
 
-TEST(Pixwrap, VersionsOfBothLibraries)
-{
+TEST(Pixwrap, VersionsOfBothLibraries) {
     for (auto* getVersion : {&PXAPI_GetVersion, &PixwrapVersionFromC}) {
         int32_t wrapper[4] = {-1, -1, -1, -1};
         int32_t engine[4] = {-1, -1, -1, -1};
@@ -157,8 +150,7 @@ TEST(Pixwrap, VersionsOfBothLibraries)
     }
 }
 
-TEST(Pixwrap, StaleEngineHandle)
-{
+TEST(Pixwrap, StaleEngineHandle) {
     const Config c = MakeConfig();
     __thermal_camera_isp_sdk_error_code__ code = NONE;
     PXAPI_OBJECT object = PXAPI_CreateObject(&c, &code);
@@ -175,8 +167,7 @@ TEST(Pixwrap, StaleEngineHandle)
     EXPECT_EQ(PXAPI_DeleteObject(object), DELETE_ISP_OBJECT_FAILURE);
 }
 
-TEST(Pixwrap, ForwardsToTheEngineFunctionOfTheSameName)
-{
+TEST(Pixwrap, ForwardsToTheEngineFunctionOfTheSameName) {
     const Config c = MakeConfig();
     __thermal_camera_isp_sdk_error_code__ code = NONE;
     PXAPI_OBJECT object = PXAPI_CreateObject(&c, &code);
@@ -205,25 +196,49 @@ TEST(Pixwrap, ForwardsToTheEngineFunctionOfTheSameName)
     EXPECT_EQ(PXAPI_DeleteObject(object), SUCCESS);
 }
 
-TEST(Pixwrap, ExportTables)
-{
-    const char* wrapNames[] = {
-        "PXAPI_CreateObject", "PXAPI_DeleteObject", "PXAPI_GetInitCfg", "PXAPI_InitOpenCLContext",
-        "PXAPI_DestroyOpenCLContext", "PXAPI_GetCLDeviceCounts", "PXAPI_GetCLDeviceInfoList", "PXAPI_GetVersion",
-        "PXAPI_GetROI", "PXAPI_SetROI", "PXAPI_GetIsotherm", "PXAPI_SetIsotherm", "PXAPI_GetIsotherm_v2",
-        "PXAPI_SetIsotherm_v2", "PXAPI_GetPalette", "PXAPI_SetPalette", "PXAPI_GetPaletteBuf", "PXAPI_MirrorFlip",
-        "PXAPI_Raw2Temp", "PXAPI_Raw2TempSingle", "PXAPI_Temp2RawSingle", "PXAPI_TempCorr", "PXAPI_BoxBlur",
-        "PXAPI_SharpeningFilter", "PXAPI_GetGreyImage", "PXAPI_GetPalettedImage", "PXAPI_GetIsoImage",
-        "PXAPI_GetIsoImage_v2", "PXAPI_GetROIStats", "PXAPI_GetROIMaskAll", "PXAPI_GetROIMask",
-        "PXAPI_GetHistogram", "PXAPI_GetProfilePlot"};
+TEST(Pixwrap, ExportTables) {
+    const char* wrapNames[] = {"PXAPI_CreateObject",
+                               "PXAPI_DeleteObject",
+                               "PXAPI_GetInitCfg",
+                               "PXAPI_InitOpenCLContext",
+                               "PXAPI_DestroyOpenCLContext",
+                               "PXAPI_GetCLDeviceCounts",
+                               "PXAPI_GetCLDeviceInfoList",
+                               "PXAPI_GetVersion",
+                               "PXAPI_GetROI",
+                               "PXAPI_SetROI",
+                               "PXAPI_GetIsotherm",
+                               "PXAPI_SetIsotherm",
+                               "PXAPI_GetIsotherm_v2",
+                               "PXAPI_SetIsotherm_v2",
+                               "PXAPI_GetPalette",
+                               "PXAPI_SetPalette",
+                               "PXAPI_GetPaletteBuf",
+                               "PXAPI_MirrorFlip",
+                               "PXAPI_Raw2Temp",
+                               "PXAPI_Raw2TempSingle",
+                               "PXAPI_Temp2RawSingle",
+                               "PXAPI_TempCorr",
+                               "PXAPI_BoxBlur",
+                               "PXAPI_SharpeningFilter",
+                               "PXAPI_GetGreyImage",
+                               "PXAPI_GetPalettedImage",
+                               "PXAPI_GetIsoImage",
+                               "PXAPI_GetIsoImage_v2",
+                               "PXAPI_GetROIStats",
+                               "PXAPI_GetROIMaskAll",
+                               "PXAPI_GetROIMask",
+                               "PXAPI_GetHistogram",
+                               "PXAPI_GetProfilePlot"};
     const char* coreNames[] = {
-        "PXCORE_CreateObject", "PXCORE_DeleteObject", "PXCORE_GetInitCfg", "PXCORE_GetROI", "PXCORE_SetROI",
-        "PXCORE_GetIsotherm", "PXCORE_SetIsotherm", "PXCORE_GetIsotherm_v2", "PXCORE_SetIsotherm_v2",
-        "PXCORE_GetPalette", "PXCORE_SetPalette", "PXCORE_GetPaletteBuf", "PXCORE_MirrorFlip", "PXCORE_Raw2Temp",
-        "PXCORE_Raw2TempSingle", "PXCORE_Temp2RawSingle", "PXCORE_TempCorr", "PXCORE_BoxBlur",
-        "PXCORE_SharpeningFilter", "PXCORE_GetGreyImage", "PXCORE_GetPalettedImage", "PXCORE_GetIsoImage",
-        "PXCORE_GetIsoImage_v2", "PXCORE_GetROIStats", "PXCORE_GetROIMaskAll", "PXCORE_GetROIMask",
-        "PXCORE_GetHistogram", "PXCORE_GetProfilePlot", "PXCORE_GetVersion"};
+        "PXCORE_CreateObject",     "PXCORE_DeleteObject", "PXCORE_GetInitCfg",       "PXCORE_GetROI",
+        "PXCORE_SetROI",           "PXCORE_GetIsotherm",  "PXCORE_SetIsotherm",      "PXCORE_GetIsotherm_v2",
+        "PXCORE_SetIsotherm_v2",   "PXCORE_GetPalette",   "PXCORE_SetPalette",       "PXCORE_GetPaletteBuf",
+        "PXCORE_MirrorFlip",       "PXCORE_Raw2Temp",     "PXCORE_Raw2TempSingle",   "PXCORE_Temp2RawSingle",
+        "PXCORE_TempCorr",         "PXCORE_BoxBlur",      "PXCORE_SharpeningFilter", "PXCORE_GetGreyImage",
+        "PXCORE_GetPalettedImage", "PXCORE_GetIsoImage",  "PXCORE_GetIsoImage_v2",   "PXCORE_GetROIStats",
+        "PXCORE_GetROIMaskAll",    "PXCORE_GetROIMask",   "PXCORE_GetHistogram",     "PXCORE_GetProfilePlot",
+        "PXCORE_GetVersion"};
     static_assert(sizeof(wrapNames) / sizeof(wrapNames[0]) == 33);
     static_assert(sizeof(coreNames) / sizeof(coreNames[0]) == 29);
 
@@ -237,7 +252,8 @@ TEST(Pixwrap, ExportTables)
         const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
         const auto* exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
         const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exp->AddressOfNames);
-        for (DWORD i = 0; i < exp->NumberOfNames; ++i) names.emplace_back(reinterpret_cast<const char*>(base + nameRvas[i]));
+        for (DWORD i = 0; i < exp->NumberOfNames; ++i)
+            names.emplace_back(reinterpret_cast<const char*>(base + nameRvas[i]));
         return names;
     };
     const auto wrap = exported(L"pixwrap.dll");

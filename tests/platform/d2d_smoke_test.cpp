@@ -22,8 +22,16 @@ public:
     ~ComPtr() { Reset(); }
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
-    T** Put() { Reset(); return &p_; }
-    void Reset() { if (p_) { p_->Release(); p_ = nullptr; } }
+    T** Put() {
+        Reset();
+        return &p_;
+    }
+    void Reset() {
+        if (p_) {
+            p_->Release();
+            p_ = nullptr;
+        }
+    }
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
@@ -33,7 +41,9 @@ private:
 class ComApartment {
 public:
     ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+    ~ComApartment() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
 
 private:
     HRESULT hr_;
@@ -47,12 +57,11 @@ class OffscreenTarget {
 public:
     void Create() {
         ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                                  IID_IWICImagingFactory,
-                                                  reinterpret_cast<void**>(wic.Put())));
-        ASSERT_HRESULT_SUCCEEDED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA,
-                                                   WICBitmapCacheOnLoad, bitmap.Put()));
-        ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory,
-                                                   nullptr, reinterpret_cast<void**>(d2d.Put())));
+                                                  IID_IWICImagingFactory, reinterpret_cast<void**>(wic.Put())));
+        ASSERT_HRESULT_SUCCEEDED(
+            wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, bitmap.Put()));
+        ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr,
+                                                   reinterpret_cast<void**>(d2d.Put())));
         D2D1_RENDER_TARGET_PROPERTIES props = {};
         props.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
         props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
@@ -89,12 +98,14 @@ TEST(Direct2DOffscreen, FilledRectangleIsReadBackFromWicBitmap) {
     ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
 
     const auto pixels = t.ReadPixels();
-    struct Probe { const char* where; UINT x, y; uint32_t bgra; };
+    struct Probe {
+        const char* where;
+        UINT x, y;
+        uint32_t bgra;
+    };
     const Probe probes[] = {
-        {"inside, top-left corner", 10, 8, 0xFFFF0000u},
-        {"inside, bottom-right corner", 29, 19, 0xFFFF0000u},
-        {"left of the rectangle", 9, 10, 0xFF0000FFu},
-        {"below the rectangle", 15, 20, 0xFF0000FFu},
+        {"inside, top-left corner", 10, 8, 0xFFFF0000u},      {"inside, bottom-right corner", 29, 19, 0xFFFF0000u},
+        {"left of the rectangle", 9, 10, 0xFF0000FFu},        {"below the rectangle", 15, 20, 0xFF0000FFu},
         {"far corner", kWidth - 1, kHeight - 1, 0xFF0000FFu},
     };
     for (const Probe& p : probes) {
@@ -109,7 +120,9 @@ TEST(Direct2DOffscreen, FilledRectangleIsReadBackFromWicBitmap) {
 class SingleFileEnumerator : public IDWriteFontFileEnumerator {
 public:
     SingleFileEnumerator(IDWriteFactory* factory, std::wstring path) : factory_(factory), path_(std::move(path)) {}
-    virtual ~SingleFileEnumerator() { if (current_) current_->Release(); }
+    virtual ~SingleFileEnumerator() {
+        if (current_) current_->Release();
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWriteFontFileEnumerator)) {

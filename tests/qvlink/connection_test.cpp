@@ -103,7 +103,8 @@ TEST_F(Connection, NoListenerFailsWithinTheConnectWait) {
     EXPECT_EQ(s, INVALID_SOCKET);
     const std::string log = Log();
     EXPECT_NE(log.find("] 01. [ OpenConnect ] Start - pHandle[12345], pTimerID[0], Dest[127.0.0.1], Port["),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find(">>> [E] [ CSocketComm::ConnectTo ] FD_ISSET is fail\n"), std::string::npos);
     EXPECT_NE(log.find("\tconnect\t"), std::string::npos) << "the error log line";
     EXPECT_NE(log.find("ConnectTo() Fail.  ==> IRF_HANDLE_ERROR\n"), std::string::npos);
@@ -145,10 +146,11 @@ TEST_F(Connection, OpenStartsTheKeepAliveAndCloseSendsFin) {
     ASSERT_EQ(first.size(), 16u) << "one keep-alive at once";
     EXPECT_EQ(first[8], 0x20);
     const std::string log = Log();
-    for (const char* line : {"] 01. [ OpenConnect ] Start - pHandle[-1], pTimerID[-1], Dest[127.0.0.1], Port[",
-                             "] 02. [ CSocketComm::ConnectTo ] Start.\n", "] 03. [ CSocketComm::ConnectTo ] socket() is OK.\n",
-                             "] 04. [ CSocketComm::ConnectTo ] Create Socket success.\n",
-                             "] 05. [ OpenConnect ] End - ConnectTo OK. Start Alive Packet.\n"})
+    for (const char* line :
+         {"] 01. [ OpenConnect ] Start - pHandle[-1], pTimerID[-1], Dest[127.0.0.1], Port[",
+          "] 02. [ CSocketComm::ConnectTo ] Start.\n", "] 03. [ CSocketComm::ConnectTo ] socket() is OK.\n",
+          "] 04. [ CSocketComm::ConnectTo ] Create Socket success.\n",
+          "] 05. [ OpenConnect ] End - ConnectTo OK. Start Alive Packet.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     const HANDLE callerTimer = timer;
     EXPECT_EQ(CloseConnect(&s, timer), 1);
@@ -232,8 +234,10 @@ TEST_F(Connection, CloseStopsEveryKeepAliveOfTheSocket) {
         SendCameraMessage(s, &raced, _IRF_STREAM_STOP, 0, 0);
         const SOCKET closed = s;
         ASSERT_EQ(qvlink::CountKeepAlives(closed), 2u);
-        if (viaDisconnect) QVAPI_Disconnect(&s, &timer);
-        else CloseConnect(&s, timer);
+        if (viaDisconnect)
+            QVAPI_Disconnect(&s, &timer);
+        else
+            CloseConnect(&s, timer);
         EXPECT_EQ(s, INVALID_SOCKET);
         EXPECT_EQ(qvlink::CountKeepAlives(closed), 0u) << "no keep-alive outlives its socket";
         EXPECT_FALSE(qvlink::IsKeepAliveTimer(raced));
@@ -284,7 +288,7 @@ public:
               done_ = true;
           }) {}
     ~BlockedReader() {
-        if (!done_) CancelIoEx(reinterpret_cast<HANDLE>(sock_), nullptr);   // a failed test must not hang
+        if (!done_) CancelIoEx(reinterpret_cast<HANDLE>(sock_), nullptr);  // a failed test must not hang
         thread_.join();
     }
     // True when the read ended within ms.
@@ -304,7 +308,7 @@ private:
 };
 
 TEST_F(Connection, SendToACameraThatStoppedReadingFailsWithinOneDeadlineAndEndsTheConnection) {
-    LoopbackPair pair;   // the camera end never reads
+    LoopbackPair pair;  // the camera end never reads
     const SOCKET s = pair.library();
     BlockedReader reader(s);
     HANDLE timer = nullptr;

@@ -14,9 +14,7 @@ using namespace qvtest;
 
 namespace {
 
-void DropTimer(HANDLE timer) {
-    qvlink::DeleteKeepAliveLocked(timer);
-}
+void DropTimer(HANDLE timer) { qvlink::DeleteKeepAliveLocked(timer); }
 
 // What a row expects of the record beyond the status and the kind.
 using RecordCheck = void (*)(const IRF_IR_CAM_DATA_T& rec, const Bytes& line);
@@ -58,8 +56,8 @@ TEST(Dispatch, Table) {
         Bytes line;
         int result;
         int kind;
-        bool payloadLeft;    // refused before its payload: the payload stays on the line (or staged)
-        RecordCheck check;   // null: nothing more to check
+        bool payloadLeft;   // refused before its payload: the payload stays on the line (or staged)
+        RecordCheck check;  // null: nothing more to check
     };
     const Case cases[] = {
         {"ACK", camsim::BuildReply(0x06, 0x21, 3), 1, 0, false, RepliedValues},
@@ -139,7 +137,7 @@ TEST(Dispatch, FrameLengthAndCapacityRules) {
     const uint32_t w = 384, h = 288, values = w * (h + 1);
     struct Case {
         const char* name;
-        int valueDelta;     // payload length off by this many values
+        int valueDelta;  // payload length off by this many values
         uint32_t capacity;
         uint8_t model;
         int result;
@@ -226,7 +224,7 @@ TEST(Dispatch, FrameFiltersTouchOnlyTheImageRows) {
         r.rec.frameFilter = filter;
         HANDLE timer = nullptr;
         Bytes payload = FramePayload(w, h);
-        for (size_t i = 0; i < size_t(w) * h; i += 97) Put16(payload, 2 * i, 60000);   // spikes
+        for (size_t i = 0; i < size_t(w) * h; i += 97) Put16(payload, 2 * i, 60000);  // spikes
         AsyncSend camera(pair, Concat(Packet(0x25, DataBlock(33, 0x20)), Packet(0x23, payload)));
         ASSERT_EQ(QVAPI_GetIRImages(pair.library(), &timer, &r.rec), 1);
         ASSERT_EQ(QVAPI_GetIRImages(pair.library(), &timer, &r.rec), 1);

@@ -71,7 +71,7 @@ TEST(QvlinkDll, ThirtyTwoSlots) {
 }
 
 #pragma pack(push, 1)
-struct ForeignWrapper {   // the wrapper's object, holding a handle the engine never gave out
+struct ForeignWrapper {  // the wrapper's object, holding a handle the engine never gave out
     int32_t backEnd;
     uint64_t engineHandle;
 };
@@ -148,7 +148,10 @@ TEST_F(Forwarders, EachReachesTheEngine) {
         uint16_t& raw;
         int32_t& count;
     } args{f, u16, u8, i32, cfg, roi, iso, iso2, palette, corr, agc, stats, hist, profile, mask, t, raw, count};
-#define CALL(name, expr) {#name, [](QVAPI_OBJECT o, void* p) { Args& a = *static_cast<Args*>(p); (void)a; return expr; }}
+#define CALL(name, expr)                                                                       \
+    {                                                                                          \
+#name, [](QVAPI_OBJECT o, void* p) { Args& a = *static_cast<Args*>(p); (void)a; return expr; } \
+    }
     const Call calls[] = {
         CALL(GetInitCfg, QVAPI_GetInitCfg(o, &a.cfg)),
         CALL(GetROI, QVAPI_GetROI(o, &a.roi, 0)),

@@ -17,16 +17,12 @@ using namespace qvtest;
 namespace {
 
 TEST(FrameFilters, BoxMeanDoublesTheEdges) {
-    const uint16_t src[3 * 3] = {9, 0, 0,
-                                 0, 0, 0,
-                                 0, 0, 18};
+    const uint16_t src[3 * 3] = {9, 0, 0, 0, 0, 0, 0, 0, 18};
     uint16_t dst[9] = {};
     uint32_t sums[9];
     qvlink::BoxMean3x3(src, dst, sums, 3, 3);
     // Corner (0,0): rows 2*9+0 counted twice with the next row's 0 -> (18+18+0)/9 = 4.
-    const uint16_t expect[9] = {4, 2, 0,
-                                2, 3, 4,
-                                0, 4, 8};
+    const uint16_t expect[9] = {4, 2, 0, 2, 3, 4, 0, 4, 8};
     EXPECT_TRUE(std::equal(dst, dst + 9, expect));
 }
 
@@ -50,16 +46,12 @@ TEST(FrameFilters, Median3x3MatchesSortingWithRepeatedBorders) {
 }
 
 TEST(FrameFilters, RowAndColumnMedians) {
-    const uint16_t src[4 * 3] = {5, 1, 9, 3,
-                                 2, 8, 2, 7,
-                                 6, 6, 1, 1};
+    const uint16_t src[4 * 3] = {5, 1, 9, 3, 2, 8, 2, 7, 6, 6, 1, 1};
     uint16_t dst[12] = {};
     uint32_t scratch[12];
     qvlink::MedianRowsColumns(src, dst, scratch, 4, 3);
     // Rows: {1,5,3,3} {2,2,7,2} {6,6,1,1}; columns: first/last row the smaller of the two nearest.
-    const uint16_t expect[12] = {1, 2, 3, 2,
-                                 2, 5, 3, 2,
-                                 2, 2, 1, 1};
+    const uint16_t expect[12] = {1, 2, 3, 2, 2, 5, 3, 2, 2, 2, 1, 1};
     EXPECT_TRUE(std::equal(dst, dst + 12, expect));
 }
 
@@ -68,7 +60,7 @@ struct CorrectionSlot {
     CorrectionSlot() {
         block = DataBlock(33, 0x20, 0x0001);
         qvlink::block::WriteRange(block.data(), 0, {0, 1000, 100, 2100, {'T', 'E', 'S', 'T'}});
-        qvlink::block::SetTempOffsetX10(block.data(), 25);   // +2.5 degrees -> +50 raw
+        qvlink::block::SetTempOffsetX10(block.data(), 25);  // +2.5 degrees -> +50 raw
         qvlink::SlotLockGuard lock;
         index = qvlink::BuildRangeTables(0xC0FFEE, block.data());
     }
@@ -87,9 +79,9 @@ TEST(OffsetCorrection, ClampsInsteadOfWrapping) {
     const uint32_t w = 160, h = 2;
     uint16_t* f = c.slot().frameBuffer;
     std::fill(f, f + w * (h + 1), 0);
-    f[0] = 65530;   // hot stays hot
+    f[0] = 65530;  // hot stays hot
     f[1] = 500;
-    f[2] = 50;      // below the range: raised to its minimum
+    f[2] = 50;  // below the range: raised to its minimum
     f[3] = 2090;
     uint8_t* row = reinterpret_cast<uint8_t*>(f + w * h);
     qvlink::PutU32(row, 0x4B455A02);
@@ -97,9 +89,9 @@ TEST(OffsetCorrection, ClampsInsteadOfWrapping) {
     qvlink::PutU16(row + 108, 2099);
     qvlink::PutU32(row + 192, 10);
     qvlink::PutU32(row + 236, 3);
-    qvlink::PutU32(row + 152, 0x7FFFFFFF);   // products in 64 bits, stored wrapped
+    qvlink::PutU32(row + 152, 0x7FFFFFFF);  // products in 64 bits, stored wrapped
     qvlink::PutU32(row + 196, 2);
-    qvlink::PutU16(row + 240, 65500);        // no clamp: wraps
+    qvlink::PutU16(row + 240, 65500);  // no clamp: wraps
     ASSERT_EQ(qvlink::ApplyOffsetCorrection(c.slot(), c.block.data(), w, h, qvlink::MetadataRule::Strict), 1);
     EXPECT_EQ(f[0], 2100);
     EXPECT_EQ(f[1], 550);

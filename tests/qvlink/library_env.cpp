@@ -11,7 +11,6 @@ public:
     void TearDown() override { qvlink::LibraryShutdown(); }
 };
 
-const ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
 
 }  // namespace

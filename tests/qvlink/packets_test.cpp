@@ -43,11 +43,9 @@ TEST(Packets, ByteExactTable) {
         {"core info request", qvlink::BuildCommandPacket(_IRF_COREINFO, 0, 0),
          "02 5A 45 4B 10 00 00 00 A1 00 00 00 00 00 00 00"},
         {"config 1041 setup", qvlink::BuildMessagePacket(10, 1041, 1, 262400, 0, 0),
-         "02 5A 45 4B 30 00 00 00 27 00 00 00 00 00 00 00 11 04 01 00 00 01 04 00 00 00 00 00 00 00 00 00 " +
-             zeros16},
+         "02 5A 45 4B 30 00 00 00 27 00 00 00 00 00 00 00 11 04 01 00 00 01 04 00 00 00 00 00 00 00 00 00 " + zeros16},
         {"config all values", qvlink::BuildMessagePacket(10, 1025, 2, 0x04030201, 0x08070605, 0x0C0B0A09),
-         "02 5A 45 4B 30 00 00 00 27 00 00 00 00 00 00 00 01 04 02 00 01 02 03 04 05 06 07 08 09 0A 0B 0C " +
-             zeros16},
+         "02 5A 45 4B 30 00 00 00 27 00 00 00 00 00 00 00 01 04 02 00 01 02 03 04 05 06 07 08 09 0A 0B 0C " + zeros16},
         {"sys data request, second value 0", qvlink::BuildMessagePacket(12, 0, 0, 0xDEADBEEF, 0, 0),
          "02 5A 45 4B 10 00 00 00 29 00 00 00 00 00 00 00"},
         {"sys data request, second value set", qvlink::BuildMessagePacket(12, 0, 1, 0xDEADBEEF, 0, 0),
@@ -64,8 +62,8 @@ TEST(Packets, ByteExactTable) {
 }
 
 TEST(Packets, CommandAndMessageIds) {
-    const std::pair<int, uint16_t> commands[] = {{0, 0x06}, {1, 0x15}, {2, 0x20}, {3, 0x21}, {4, 0x22},
-                                                 {6, 0x50}, {7, 0x24}, {12, 0x29}, {14, 0x33}, {15, 0x34},
+    const std::pair<int, uint16_t> commands[] = {{0, 0x06},  {1, 0x15},  {2, 0x20},  {3, 0x21},  {4, 0x22},
+                                                 {6, 0x50},  {7, 0x24},  {12, 0x29}, {14, 0x33}, {15, 0x34},
                                                  {19, 0x36}, {22, 0xA1}, {25, 0xC2}};
     for (auto [command, id] : commands) {
         SCOPED_TRACE(command);
@@ -73,9 +71,8 @@ TEST(Packets, CommandAndMessageIds) {
         ASSERT_EQ(p.size(), id == 0x06 || id == 0x15 ? 20u : 16u);
         EXPECT_EQ(qvlink::GetU16(p.data() + 8), id);
     }
-    const std::pair<int, uint16_t> messages[] = {{0, 0x06}, {1, 0x15}, {2, 0x20}, {3, 0x21}, {4, 0x22},
-                                                 {6, 0x50}, {7, 0x24}, {8, 0x25}, {9, 0x26}, {10, 0x27},
-                                                 {12, 0x29}, {19, 0x36}};
+    const std::pair<int, uint16_t> messages[] = {{0, 0x06}, {1, 0x15}, {2, 0x20}, {3, 0x21},  {4, 0x22},  {6, 0x50},
+                                                 {7, 0x24}, {8, 0x25}, {9, 0x26}, {10, 0x27}, {12, 0x29}, {19, 0x36}};
     for (auto [type, id] : messages) {
         SCOPED_TRACE(type);
         const qvlink::Packet p = qvlink::BuildMessagePacket(type, 1, 2, 3, 4, 5);
@@ -96,10 +93,12 @@ TEST(Packets, FixedMessagesOnTheWire) {
         IRF_STATUS (*send)(SOCKET, HANDLE*, const uint8_t*);
     };
     const Case cases[] = {
-        {"palette", 9244, 0x28, false, [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendPaletteMessage(s, t, p); }},
+        {"palette", 9244, 0x28, false,
+         [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendPaletteMessage(s, t, p); }},
         {"firmware", 1052, 0x31, true,
          [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendFirmwareMessage(s, t, 0x11223344, p); }},
-        {"mac", 48, 0x32, true, [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendMacMessage(s, t, 0x11223344, p); }},
+        {"mac", 48, 0x32, true,
+         [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendMacMessage(s, t, 0x11223344, p); }},
         {"temp offsets", 2072, 0x38, false,
          [](SOCKET s, HANDLE* t, const uint8_t* p) { return SendTempOffsetTableMessage(s, t, p); }},
     };

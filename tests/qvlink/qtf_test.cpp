@@ -235,7 +235,7 @@ TEST(Qtf, PositionsAreCheckedAgainstTheSize) {
     ASSERT_EQ(p.Open("positions.qtf"), 1);
     const std::vector<uint16_t> untouched(p.frame.size(), 0xBEEF);
     p.frame = untouched;
-    p.position = ~0ull;   // the application's "-1"
+    p.position = ~0ull;  // the application's "-1"
     EXPECT_EQ(p.Next(), -6);
     EXPECT_EQ(p.frame, untouched) << "nothing read from a position past the end";
     EXPECT_EQ(p.position, p.size - 222720u);
@@ -264,7 +264,7 @@ TEST(Qtf, WrongMarkerKeepsThePosition) {
 }
 
 TEST(Qtf, ModelMustMatchThePixelCount) {
-    WriteRecording("birch.qtf", 2, 33, 0x21);   // a Birch block over Alder-sized frames
+    WriteRecording("birch.qtf", 2, 33, 0x21);  // a Birch block over Alder-sized frames
     Playback p;
     ASSERT_EQ(p.Open("birch.qtf"), 1);
     EXPECT_EQ(p.Next(), -1002);

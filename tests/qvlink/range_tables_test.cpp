@@ -89,7 +89,7 @@ TEST(RangeTable, MaskPicksFieldsInBitOrder) {
 
 TEST(RangeTable, EqualRawBoundsDropTheRange) {
     Bytes block = DataBlock(33, 0x20, 0x0003);
-    Put16(block, qvlink::block::RangeRawMax(1), 2000);   // range 1: raw 2000..2000
+    Put16(block, qvlink::block::RangeRawMax(1), 2000);  // range 1: raw 2000..2000
     qvlink::SlotLockGuard lock;
     const int index = qvlink::BuildRangeTables(0xC33, block.data());
     ASSERT_GE(index, 0);

@@ -91,7 +91,7 @@ TEST(Reader, LengthRules) {
         bool exact;
         size_t need;
         int expect;
-        size_t consumed;   // payload bytes taken from the line
+        size_t consumed;  // payload bytes taken from the line
     };
     const Case cases[] = {
         {"exact fits", 20, true, 4, 1, 4},

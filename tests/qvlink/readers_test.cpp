@@ -72,7 +72,7 @@ TEST(SysData, SilentCameraEndsTheWait) {
     LoopbackPair pair;
     HANDLE timer = nullptr;
     IRF_CAM_SYS_DATA_T sys;
-    pair.CameraSends(Bytes(7, 0x02));   // part of a header, then nothing
+    pair.CameraSends(Bytes(7, 0x02));  // part of a header, then nothing
     const DWORD start = GetTickCount();
     EXPECT_EQ(GetCamSysData(pair.library(), &timer, &sys), -10);
     const DWORD took = GetTickCount() - start;
@@ -102,7 +102,7 @@ TEST(TempTable, BothTablesInOneCall) {
 TEST(OlderReader, RepacksOldBlocks) {
     Bytes old(512, 0);
     for (size_t i = 0; i < old.size(); ++i) old[i] = uint8_t(i);
-    old[4] = 10;   // level 10: also sets u16@128 = 256 and range 0
+    old[4] = 10;  // level 10: also sets u16@128 = 256 and range 0
     uint8_t block[512];
     std::memcpy(block, old.data(), 512);
     qvlink::RepackOldDataBlock(block);
@@ -110,11 +110,11 @@ TEST(OlderReader, RepacksOldBlocks) {
         int at;
         uint8_t value;
     };
-    const Expect expect[] = {{0, 0}, {4, 10}, {5, 0}, {6, 11}, {7, 0}, {8, 5}, {9, 6}, {10, 7}, {11, 8},
-                             {12, 9}, {14, 12}, {17, 15}, {18, 16}, {27, 25}, {28, 26}, {31, 28}, {34, 31},
-                             {47, 44}, {49, 46}, {53, 50}, {55, 53}, {61, 59}, {62, 60}, {63, 61}, {64, 0},
-                             {69, 64}, {70, 0}, {71, 65}, {72, 66}, {78, 69}, {128, 0}, {129, 1}, {130, 130},
-                             {133, 133}, {330, 74}, {331, 75}};
+    const Expect expect[] = {{0, 0},     {4, 10},    {5, 0},    {6, 11},  {7, 0},   {8, 5},   {9, 6},   {10, 7},
+                             {11, 8},    {12, 9},    {14, 12},  {17, 15}, {18, 16}, {27, 25}, {28, 26}, {31, 28},
+                             {34, 31},   {47, 44},   {49, 46},  {53, 50}, {55, 53}, {61, 59}, {62, 60}, {63, 61},
+                             {64, 0},    {69, 64},   {70, 0},   {71, 65}, {72, 66}, {78, 69}, {128, 0}, {129, 1},
+                             {130, 130}, {133, 133}, {330, 74}, {331, 75}};
     for (const Expect& e : expect) EXPECT_EQ(block[e.at], e.value) << "byte " << e.at;
 }
 
@@ -142,7 +142,7 @@ TEST(OlderReader, OldFrameSizesAndSmoothing) {
     HANDLE timer = nullptr;
     Bytes old(512, 0);
     old[4] = 16;
-    old[11] = 0;   // sensor variant 0 after re-packing: 320 x 240, no metadata row
+    old[11] = 0;  // sensor variant 0 after re-packing: 320 x 240, no metadata row
     Bytes frame(320 * 240 * 2, 0);
     for (size_t i = 0; i < 320 * 240; ++i) Put16(frame, 2 * i, uint16_t(i));
     AsyncSend camera(pair, Concat(Packet(0x25, old), Concat(Packet(0x23, frame), Packet(0x20, {}))));

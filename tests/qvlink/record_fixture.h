@@ -29,8 +29,7 @@ struct SlotRelease {
     explicit SlotRelease(SOCKET s) : key(uintptr_t(s)) {}
     ~SlotRelease() {
         qvlink::SlotLockGuard lock;
-        while (qvlink::ReleaseCamDataSlot(key)) {
-        }
+        while (qvlink::ReleaseCamDataSlot(key)) {}
     }
     uintptr_t key;
 };
@@ -50,7 +49,7 @@ inline Bytes FramePayload(uint32_t width, uint32_t height, uint32_t frameNumber 
     Bytes p(size_t(width) * (height + 1) * 2);
     for (size_t i = 0; i < size_t(width) * height; ++i) Put16(p, 2 * i, uint16_t(2000 + (i * 13) % 12000));
     const size_t row = size_t(width) * height * 2;
-    if (width >= 148) {   // the metadata fields need a real sensor's row
+    if (width >= 148) {  // the metadata fields need a real sensor's row
         Put32(p, row, 0x4B455A02);
         Put32(p, row + 292, frameNumber);
     }

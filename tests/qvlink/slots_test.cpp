@@ -20,8 +20,7 @@ struct Record {
     }
     ~Record() {
         qvlink::SlotLockGuard lock;
-        while (qvlink::ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(&rec))) {
-        }
+        while (qvlink::ReleaseCamDataSlot(reinterpret_cast<uintptr_t>(&rec))) {}
     }
     IRF_IR_CAM_DATA_T rec;
 };
@@ -152,14 +151,14 @@ TEST(SlotExports, Level32Bounds) {
 
 TEST(SlotExports, FixedBounds) {
     struct Case {
-        int type, range;   // type -1: GetTempRangeValue
+        int type, range;  // type -1: GetTempRangeValue
         int result;
         short tMin, tMax;
     };
     const Case cases[] = {
-        {-1, 0, 1, -20, 130}, {-1, 1, 1, 0, 650}, {-1, 2, -1, 99, 99},
-        {0, 0, 1, -20, 120},  {0, 1, 1, 0, 120},  {1, 0, 1, 0, 650},  {1, 1, 1, 0, 650},
-        {0, 2, -1001, 99, 99}, {1, 3, -1001, 99, 99}, {2, 0, -1, 99, 99}, {7, 0, 1, 99, 99},
+        {-1, 0, 1, -20, 130},  {-1, 1, 1, 0, 650}, {-1, 2, -1, 99, 99}, {0, 0, 1, -20, 120},
+        {0, 1, 1, 0, 120},     {1, 0, 1, 0, 650},  {1, 1, 1, 0, 650},   {0, 2, -1001, 99, 99},
+        {1, 3, -1001, 99, 99}, {2, 0, -1, 99, 99}, {7, 0, 1, 99, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.range);
@@ -205,11 +204,13 @@ TEST(SlotExports, ARecordOfAClosedConnectionReachesNoOtherCamerasSlot) {
         int (*run)(IRF_IR_CAM_DATA_T* rec, const uint16_t* frame, float* out);
     };
     const Call calls[] = {
-        {"QVAPI_GetTempRangeValue", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+        {"QVAPI_GetTempRangeValue",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
              uint16_t rawMin = 0, rawMax = 0;
              return int(QVAPI_GetTempRangeValue(rec, IRF_RANGE_NORMAL, out, out + 1, &rawMin, &rawMax));
          }},
-        {"GetTempRangeValueArbor", [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
+        {"GetTempRangeValueArbor",
+         [](IRF_IR_CAM_DATA_T* rec, const uint16_t*, float* out) {
              short tMin = 0, tMax = 0;
              const int st = GetTempRangeValueArbor(rec, 0, &tMin, &tMax);
              if (st == 1) out[0] = tMin;

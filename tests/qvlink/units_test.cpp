@@ -39,7 +39,8 @@ TEST(Correction, RoundTrip) {
             if (c.e * c.t != 0.95f && t != c.ambient) {
                 EXPECT_NE(corrected, t);
             }
-            EXPECT_NEAR(qvlink::UncorrectTemperature(corrected, c.e, c.t, c.ambient), t, 1e-3 * std::max(1.0f, std::abs(t) / 10));
+            EXPECT_NEAR(qvlink::UncorrectTemperature(corrected, c.e, c.t, c.ambient), t,
+                        1e-3 * std::max(1.0f, std::abs(t) / 10));
         }
     }
     // A colder-than-reference emissivity reads a warm object warmer than measured.

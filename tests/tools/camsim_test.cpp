@@ -36,7 +36,10 @@ uint32_t FrameNumber(const WirePacket& frame, const Model& m) {
 }
 
 TEST(CamsimReplies, EachRequestGetsExactlyItsReply) {
-    struct Case { uint16_t request, reply; uint32_t length; };
+    struct Case {
+        uint16_t request, reply;
+        uint32_t length;
+    };
     const Case cases[] = {
         {id::kCamDataRequest, id::kCamData, 528},
         {id::kCoreInfoRequest, id::kCoreInfo, 40},
@@ -75,7 +78,11 @@ TEST(CamsimReplies, DataBlockSystemDataAndCoreInfoCarryTheDocumentedFields) {
     EXPECT_EQ(b[layout::kTransmissionX100], 100);
     EXPECT_EQ(int16_t(GetU16(b + layout::kAtmosphereX10)), 200);
     EXPECT_EQ(layout::RangeMask(b), 0x0003);
-    struct Range { int16_t tMin, tMax; uint16_t rawMin, rawMax; std::string name; };
+    struct Range {
+        int16_t tMin, tMax;
+        uint16_t rawMin, rawMax;
+        std::string name;
+    };
     const Range ranges[] = {{-200, 1200, 2000, 14000, std::string("NORMAL\0\0\0\0", 10)},
                             {0, 6500, 2000, 14000, std::string("HIGH\0\0\0\0\0\0", 10)}};
     for (int k = 0; k < 2; ++k) {
@@ -103,7 +110,12 @@ TEST(CamsimReplies, DataBlockSystemDataAndCoreInfoCarryTheDocumentedFields) {
 }
 
 TEST(CamsimReplies, DataBlockVariantsForFaultTests) {
-    struct Case { const char* name; Settings settings; uint8_t level, model, range; uint16_t mask; };
+    struct Case {
+        const char* name;
+        Settings settings;
+        uint8_t level, model, range;
+        uint16_t mask;
+    };
     const Case cases[] = {
         {"level 31", Settings{.dataLevel = 31}, 31, 0x20, 0, 3},
         {"level 32", Settings{.dataLevel = 32}, 32, 0x20, 0, 3},
@@ -163,7 +175,9 @@ TEST(CamsimFrames, EveryModelStreamsFullFramesWithIncreasingNumbers) {
             EXPECT_EQ(GetU32(meta), 0x4B455A02u);
             EXPECT_EQ(GetU16(meta + 650), kThermistorRaw);
             const uint32_t number = FrameNumber(*frame, m);
-            if (i > 0) { EXPECT_EQ(number, previous + 1); }
+            if (i > 0) {
+                EXPECT_EQ(number, previous + 1);
+            }
             previous = number;
             uint16_t lo = 0xFFFF, hi = 0;
             for (size_t v = 0; v < size_t(m.width) * m.height; ++v) {
@@ -179,7 +193,10 @@ TEST(CamsimFrames, EveryModelStreamsFullFramesWithIncreasingNumbers) {
 }
 
 TEST(CamsimFrames, ScenesHaveKnownValues) {
-    struct Case { Scene scene; uint16_t first, last; };
+    struct Case {
+        Scene scene;
+        uint16_t first, last;
+    };
     const Case cases[] = {{Scene::Flat, kFlatRaw, kFlatRaw}, {Scene::Ramp, kRawMin, kRawMax}};
     for (const Case& c : cases) {
         Camera cam(Settings{.scene = c.scene});
@@ -370,7 +387,9 @@ TEST(CamsimWrites, InjectedBytesGoOutAsGivenAndCoalescedFramesStayWhole) {
         auto frame = client.ReceivePacket();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->length, FramePacketSize(kAlder));
-        if (i > 0) { EXPECT_EQ(FrameNumber(*frame, kAlder), previous + 1); }
+        if (i > 0) {
+            EXPECT_EQ(FrameNumber(*frame, kAlder), previous + 1);
+        }
         previous = FrameNumber(*frame, kAlder);
     }
 }

@@ -47,7 +47,8 @@ SnapRun RunQvsnap(const std::string& arguments, DWORD limitMs = 60000) {
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
     std::string command = "\"" + WindowsPath(QVSNAP_EXE) + "\" " + arguments;
-    const BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL started =
+        ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     ::CloseHandle(out);
     if (!started) {
         run.output = "CreateProcess failed: " + std::to_string(::GetLastError());
@@ -69,7 +70,11 @@ SnapRun RunQvsnap(const std::string& arguments, DWORD limitMs = 60000) {
 }
 
 TEST(Qvsnap, SnapsAFrameOfTheSimulatedCamera) {
-    struct Case { Model model; Scene scene; const char* stats; };
+    struct Case {
+        Model model;
+        Scene scene;
+        const char* stats;
+    };
     const Case cases[] = {
         // Raw 5000 is 15.0 degrees in the camera's range 0.
         {kAlder, Scene::Flat, "qvsnap: min 15.00 C, max 15.00 C, mean 15.00 C"},

@@ -41,8 +41,8 @@ public:
     bool Send(const std::vector<uint8_t>& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
-            const int n = ::send(sock_.get(), reinterpret_cast<const char*>(bytes.data() + sent),
-                                 int(bytes.size() - sent), 0);
+            const int n =
+                ::send(sock_.get(), reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
             if (n <= 0) return false;
             sent += size_t(n);
         }
@@ -57,7 +57,10 @@ public:
         if (!WaitReadable(timeout)) return {};
         std::vector<uint8_t> buffer(1 << 16);
         const int n = ::recv(sock_.get(), reinterpret_cast<char*>(buffer.data()), int(buffer.size()), 0);
-        if (n <= 0) { closedByPeer_ = true; return {}; }
+        if (n <= 0) {
+            closedByPeer_ = true;
+            return {};
+        }
         buffer.resize(size_t(n));
         return buffer;
     }
@@ -68,11 +71,14 @@ public:
         std::vector<uint8_t> bytes(count);
         size_t got = 0;
         while (got < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !WaitReadable(left)) return std::nullopt;
             const int n = ::recv(sock_.get(), reinterpret_cast<char*>(bytes.data() + got), int(count - got), 0);
-            if (n <= 0) { closedByPeer_ = true; return std::nullopt; }
+            if (n <= 0) {
+                closedByPeer_ = true;
+                return std::nullopt;
+            }
             got += size_t(n);
         }
         return bytes;
@@ -96,8 +102,8 @@ public:
     bool WaitForClose(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!closedByPeer_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             ReceiveSome(left);
         }

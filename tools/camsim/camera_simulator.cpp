@@ -17,7 +17,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kPoll{20};             // longest sleep of the I/O thread, so Stop is prompt
-constexpr milliseconds kCloseLinger{2000};     // how long a camera-side close waits for the client to close too
+constexpr milliseconds kCloseLinger{2000};    // how long a camera-side close waits for the client to close too
 constexpr uint32_t kWrongMagic = 0x4B455A03;  // one bit off, as a corrupted header would be
 
 struct Segment {
@@ -90,19 +90,28 @@ CameraSimulator::CameraSimulator(Settings settings) : settings_(std::move(settin
 CameraSimulator::~CameraSimulator() { Stop(); }
 
 bool CameraSimulator::Start(uint16_t port) {
-    if (thread_.joinable()) { error_ = "already running"; return false; }
+    if (thread_.joinable()) {
+        error_ = "already running";
+        return false;
+    }
     auto io = std::make_unique<Io>(*this);
-    if (!io->winsock.ok()) { error_ = "WSAStartup failed"; return false; }
+    if (!io->winsock.ok()) {
+        error_ = "WSAStartup failed";
+        return false;
+    }
     io->listener = Socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (!io->listener) { error_ = "socket failed: " + std::to_string(::WSAGetLastError()); return false; }
+    if (!io->listener) {
+        error_ = "socket failed: " + std::to_string(::WSAGetLastError());
+        return false;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     if (::bind(io->listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(io->listener.get(), 4) != 0) {
-        error_ = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (" +
-                 std::to_string(::WSAGetLastError()) + ")";
+        error_ =
+            "cannot listen on 127.0.0.1:" + std::to_string(port) + " (" + std::to_string(::WSAGetLastError()) + ")";
         return false;
     }
     int len = sizeof addr;
@@ -134,8 +143,10 @@ void CameraSimulator::Run() {
             if (stopping_) break;
             io.settings = settings_;
         }
-        if (io.client) io.ServeOnce();
-        else io.AcceptOnce();
+        if (io.client)
+            io.ServeOnce();
+        else
+            io.AcceptOnce();
     }
     if (io.client) io.CloseNow();
     io.listener.reset();
@@ -189,7 +200,10 @@ void CameraSimulator::Io::ServeOnce() {
 
     Clock::time_point now = Clock::now();
     if (closingSince) {
-        if (now - *closingSince > kCloseLinger) { CloseNow(); return; }
+        if (now - *closingSince > kCloseLinger) {
+            CloseNow();
+            return;
+        }
     } else {
         if (streaming && !settings.silent && now >= nextFrame) {
             QueueFrame();
@@ -221,7 +235,10 @@ void CameraSimulator::Io::ServeOnce() {
     if (wantWrite) FD_SET(client.get(), &writable);
     timeval tv{0, long(std::chrono::microseconds(wait).count())};
     const int ready = ::select(0, wantRead ? &readable : nullptr, wantWrite ? &writable : nullptr, nullptr, &tv);
-    if (ready == SOCKET_ERROR) { CloseNow(); return; }
+    if (ready == SOCKET_ERROR) {
+        CloseNow();
+        return;
+    }
     if (ready == 0) return;
     if (wantRead && FD_ISSET(client.get(), &readable)) ReadSome();
     if (client && wantWrite && FD_ISSET(client.get(), &writable)) WriteSome();
@@ -230,7 +247,10 @@ void CameraSimulator::Io::ServeOnce() {
 void CameraSimulator::Io::ReadSome() {
     char buffer[65536];
     const int n = ::recv(client.get(), buffer, sizeof buffer, 0);
-    if (n == 0 || (n == SOCKET_ERROR && ::WSAGetLastError() != WSAEWOULDBLOCK)) { CloseNow(); return; }
+    if (n == 0 || (n == SOCKET_ERROR && ::WSAGetLastError() != WSAEWOULDBLOCK)) {
+        CloseNow();
+        return;
+    }
     if (n < 0) return;
     inbound.insert(inbound.end(), buffer, buffer + n);
     size_t used = 0;
@@ -271,44 +291,37 @@ void CameraSimulator::Io::HandlePacket(ReceivedPacket packet) {
     if (closingSince || settings.silent) return;
 
     switch (packet.id) {
-    case id::kCamDataRequest:
-        Reply(packet.id, id::kCamData, BuildDataBlock(settings), settings.camDataFault);
-        break;
-    case id::kCoreInfoRequest:
-        Reply(packet.id, id::kCoreInfo, BuildCoreInfo(), settings.coreInfoFault);
-        break;
-    case id::kSysDataRequest:
-        Reply(packet.id, id::kSysData, BuildSysData(settings), settings.sysDataFault);
-        break;
-    case id::kStreamStart:
-        // Also after a stop: the client's close sends this to release a reader that waits for a frame.
-        streaming = true;
-        nextFrame = packet.time;
-        break;
-    case id::kStreamStop:
-        streaming = false;
-        if (!heldFrame.empty()) Push({std::exchange(heldFrame, {}), 0, milliseconds(0), false, true});
-        break;
-    case id::kConfig:
-        if (packet.U16(16) == item::kFrameDivider) divider = packet.U16(18);
-        break;
-    case id::kUpdate:
-        Reply(packet.id, id::kUpdateReply, BuildUpdateReply(packet.bytes), settings.updateFault);
-        break;
-    case id::kFpgaRegister:
-        Reply(packet.id, id::kFpgaRegister, BuildFpgaReadBack(packet.bytes), settings.fpgaFault);
-        break;
-    case id::kSetEeprom:
-        if (packet.bytes.size() == kHeaderSize + kEepromSize) {
-            eeprom.assign(packet.bytes.begin() + kHeaderSize, packet.bytes.end());
-        }
-        QueuePacket(BuildReply(id::kAck, packet.id, 0), false);
-        break;
-    case id::kGetEeprom:
-        Reply(packet.id, id::kEepromImage, eeprom, settings.eepromFault);
-        break;
-    default:
-        break;  // keep-alives, digital outputs, set-up items: a camera answers none of them
+        case id::kCamDataRequest:
+            Reply(packet.id, id::kCamData, BuildDataBlock(settings), settings.camDataFault);
+            break;
+        case id::kCoreInfoRequest: Reply(packet.id, id::kCoreInfo, BuildCoreInfo(), settings.coreInfoFault); break;
+        case id::kSysDataRequest: Reply(packet.id, id::kSysData, BuildSysData(settings), settings.sysDataFault); break;
+        case id::kStreamStart:
+            // Also after a stop: the client's close sends this to release a reader that waits for a frame.
+            streaming = true;
+            nextFrame = packet.time;
+            break;
+        case id::kStreamStop:
+            streaming = false;
+            if (!heldFrame.empty()) Push({std::exchange(heldFrame, {}), 0, milliseconds(0), false, true});
+            break;
+        case id::kConfig:
+            if (packet.U16(16) == item::kFrameDivider) divider = packet.U16(18);
+            break;
+        case id::kUpdate:
+            Reply(packet.id, id::kUpdateReply, BuildUpdateReply(packet.bytes), settings.updateFault);
+            break;
+        case id::kFpgaRegister:
+            Reply(packet.id, id::kFpgaRegister, BuildFpgaReadBack(packet.bytes), settings.fpgaFault);
+            break;
+        case id::kSetEeprom:
+            if (packet.bytes.size() == kHeaderSize + kEepromSize) {
+                eeprom.assign(packet.bytes.begin() + kHeaderSize, packet.bytes.end());
+            }
+            QueuePacket(BuildReply(id::kAck, packet.id, 0), false);
+            break;
+        case id::kGetEeprom: Reply(packet.id, id::kEepromImage, eeprom, settings.eepromFault); break;
+        default: break;  // keep-alives, digital outputs, set-up items: a camera answers none of them
     }
 }
 
@@ -320,23 +333,29 @@ std::chrono::microseconds CameraSimulator::Io::FramePeriod() const {
 void CameraSimulator::Io::Reply(uint16_t requestId, uint16_t replyId, std::vector<uint8_t> payload, Fault fault) {
     std::vector<uint8_t> packet = BuildPacket(replyId, payload);
     switch (fault) {
-    case Fault::None: break;
-    case Fault::BadMagic: PutU32(packet.data(), kWrongMagic); break;
-    case Fault::ShortPayload: packet.resize(packet.size() - 2); SetLength(packet); break;
-    case Fault::LongPayload: packet.resize(packet.size() + 2, 0); SetLength(packet); break;
-    case Fault::UnknownId: packet = BuildPacket(id::kAlive); break;
-    case Fault::Nak: packet = BuildReply(id::kNak, requestId, 1); break;
-    case Fault::NeverAnswer: return;
-    case Fault::CloseMidPacket:
-        packet.resize(packet.size() / 2);
-        Push({std::move(packet), 0, milliseconds(0), true});
-        return;
-    case Fault::AckFirst: {
-        std::vector<uint8_t> both = BuildReply(id::kAck, requestId, 0);
-        both.insert(both.end(), packet.begin(), packet.end());
-        Push({std::move(both)});
-        return;
-    }
+        case Fault::None: break;
+        case Fault::BadMagic: PutU32(packet.data(), kWrongMagic); break;
+        case Fault::ShortPayload:
+            packet.resize(packet.size() - 2);
+            SetLength(packet);
+            break;
+        case Fault::LongPayload:
+            packet.resize(packet.size() + 2, 0);
+            SetLength(packet);
+            break;
+        case Fault::UnknownId: packet = BuildPacket(id::kAlive); break;
+        case Fault::Nak: packet = BuildReply(id::kNak, requestId, 1); break;
+        case Fault::NeverAnswer: return;
+        case Fault::CloseMidPacket:
+            packet.resize(packet.size() / 2);
+            Push({std::move(packet), 0, milliseconds(0), true});
+            return;
+        case Fault::AckFirst: {
+            std::vector<uint8_t> both = BuildReply(id::kAck, requestId, 0);
+            both.insert(both.end(), packet.begin(), packet.end());
+            Push({std::move(both)});
+            return;
+        }
     }
     QueuePacket(std::move(packet), replyId == id::kFrame);
 }
@@ -371,28 +390,26 @@ void CameraSimulator::Io::QueueFrame() {
 
 void CameraSimulator::Io::QueuePacket(std::vector<uint8_t> packet, bool frame) {
     switch (settings.writes) {
-    case WriteMode::Whole:
-        Push({std::move(packet), 0, milliseconds(0), false, frame});
-        break;
-    case WriteMode::SplitHeader: {
-        const size_t cuts[] = {0, 7, kHeaderSize, packet.size()};
-        for (int i = 0; i < 3; ++i) {
-            if (cuts[i] >= cuts[i + 1]) continue;
-            Push({std::vector<uint8_t>(packet.begin() + cuts[i], packet.begin() + cuts[i + 1]), 0,
-                  i == 0 ? milliseconds(0) : settings.splitPause, false, frame});
+        case WriteMode::Whole: Push({std::move(packet), 0, milliseconds(0), false, frame}); break;
+        case WriteMode::SplitHeader: {
+            const size_t cuts[] = {0, 7, kHeaderSize, packet.size()};
+            for (int i = 0; i < 3; ++i) {
+                if (cuts[i] >= cuts[i + 1]) continue;
+                Push({std::vector<uint8_t>(packet.begin() + cuts[i], packet.begin() + cuts[i + 1]), 0,
+                      i == 0 ? milliseconds(0) : settings.splitPause, false, frame});
+            }
+            break;
         }
-        break;
-    }
-    case WriteMode::Coalesced:
-        if (!frame) {
-            Push({std::move(packet)});
-        } else if (heldFrame.empty()) {
-            heldFrame = std::move(packet);
-        } else {
-            heldFrame.insert(heldFrame.end(), packet.begin(), packet.end());
-            Push({std::exchange(heldFrame, {}), 0, milliseconds(0), false, true});
-        }
-        break;
+        case WriteMode::Coalesced:
+            if (!frame) {
+                Push({std::move(packet)});
+            } else if (heldFrame.empty()) {
+                heldFrame = std::move(packet);
+            } else {
+                heldFrame.insert(heldFrame.end(), packet.begin(), packet.end());
+                Push({std::exchange(heldFrame, {}), 0, milliseconds(0), false, true});
+            }
+            break;
     }
 }
 
@@ -414,7 +431,10 @@ void CameraSimulator::Io::WriteSome() {
         if (s.sent < s.bytes.size()) return;  // the socket is full; select says when to go on
         const bool closeAfter = s.closeAfter;
         out.pop_front();
-        if (closeAfter) { BeginClose(); return; }
+        if (closeAfter) {
+            BeginClose();
+            return;
+        }
         if (!out.empty()) {
             frontReadyAt = Clock::now() + out.front().pauseBefore;
             if (out.front().pauseBefore.count() > 0) return;
@@ -445,9 +465,7 @@ void CameraSimulator::Io::CloseNow() {
     sim.changed_.notify_all();
 }
 
-bool CameraSimulator::Send(std::vector<uint8_t> bytes) {
-    return SendInPieces(std::move(bytes), {}, milliseconds(0));
-}
+bool CameraSimulator::Send(std::vector<uint8_t> bytes) { return SendInPieces(std::move(bytes), {}, milliseconds(0)); }
 
 bool CameraSimulator::SendInPieces(std::vector<uint8_t> bytes, std::vector<size_t> cuts, milliseconds pause) {
     std::sort(cuts.begin(), cuts.end());

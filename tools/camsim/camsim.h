@@ -21,8 +21,8 @@ namespace camsim {
 using Clock = std::chrono::steady_clock;
 
 struct Model {
-    uint8_t code;        // model code in the data block
-    int width, height;   // image size; frames carry one metadata row more
+    uint8_t code;       // model code in the data block
+    int width, height;  // image size; frames carry one metadata row more
     const char* name;
 };
 
@@ -44,7 +44,7 @@ enum class Scene {
 };
 std::optional<Scene> ParseScene(std::string_view text);
 
-inline constexpr uint16_t kRawMin = 2000;   // raw limits of every range the simulator describes
+inline constexpr uint16_t kRawMin = 2000;  // raw limits of every range the simulator describes
 inline constexpr uint16_t kRawMax = 14000;
 inline constexpr uint16_t kFlatRaw = 5000;  // 15.0 degrees in range 0
 inline constexpr uint16_t kThermistorRaw = 3000;
@@ -75,9 +75,9 @@ struct Settings {
     Model model = kAlder;
     int reportedModelCode = -1;  // data block byte 5; -1: the model's own code
     uint8_t dataLevel = 33;
-    uint8_t rangeIndex = 0;      // data block byte 7
+    uint8_t rangeIndex = 0;  // data block byte 7
     uint16_t rangeMask = 0x0003;
-    double baseFps = 30.0;       // frame divider d sends one frame every d + 1 base frames
+    double baseFps = 30.0;  // frame divider d sends one frame every d + 1 base frames
     Scene scene = Scene::Spots;
     WriteMode writes = WriteMode::Whole;
     std::chrono::milliseconds splitPause{30};
@@ -89,7 +89,7 @@ struct Settings {
     Fault updateFault = Fault::None;  // the 0x82 reply to an update block
     Fault fpgaFault = Fault::None;    // the 0x91 reply to a register write
     Fault eepromFault = Fault::None;  // the 0xC3 reply to the EEPROM request
-    int faultyFrame = 1;  // which frame of the connection (1-based) carries frameFault
+    int faultyFrame = 1;              // which frame of the connection (1-based) carries frameFault
 
     // Close a client that has sent nothing for this long (0: never).
     std::chrono::milliseconds dropSilentClient{0};
@@ -101,7 +101,7 @@ struct Settings {
     bool silent = false;
 
     uint8_t mac[6] = {0x00, 0x1B, 0x5A, 0x10, 0x20, 0x30};
-    uint32_t ipv4 = 0xC0A8000A;  // 192.168.0.10, sent as bytes 10, 0, 168, 192
+    uint32_t ipv4 = 0xC0A8000A;             // 192.168.0.10, sent as bytes 10, 0, 168, 192
     uint8_t firmware[4] = {1, 2, 3, 0x45};  // 1.2.3-4-5
 };
 
@@ -169,7 +169,8 @@ public:
 private:
     struct Io;
     void Run();
-    template <class Pred> bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) const;
+    template <class Pred>
+    bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

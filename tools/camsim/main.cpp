@@ -44,12 +44,20 @@ const char kUsage[] =
 bool ParseFault(std::string_view text, camsim::Fault& fault) {
     using camsim::Fault;
     const std::pair<std::string_view, Fault> kinds[] = {
-        {"bad-magic", Fault::BadMagic}, {"short", Fault::ShortPayload},     {"long", Fault::LongPayload},
-        {"unknown-id", Fault::UnknownId}, {"nak", Fault::Nak},              {"close-mid", Fault::CloseMidPacket},
-        {"never", Fault::NeverAnswer},    {"ack-first", Fault::AckFirst},
+        {"bad-magic", Fault::BadMagic},
+        {"short", Fault::ShortPayload},
+        {"long", Fault::LongPayload},
+        {"unknown-id", Fault::UnknownId},
+        {"nak", Fault::Nak},
+        {"close-mid", Fault::CloseMidPacket},
+        {"never", Fault::NeverAnswer},
+        {"ack-first", Fault::AckFirst},
     };
     for (const auto& [name, value] : kinds) {
-        if (text == name) { fault = value; return true; }
+        if (text == name) {
+            fault = value;
+            return true;
+        }
     }
     return false;
 }
@@ -60,14 +68,22 @@ bool ApplyFault(std::string_view option, camsim::Settings& s) {
     const std::string_view target = option.substr(0, colon);
     camsim::Fault fault;
     if (!ParseFault(option.substr(colon + 1), fault)) return false;
-    if (target == "camdata") s.camDataFault = fault;
-    else if (target == "coreinfo") s.coreInfoFault = fault;
-    else if (target == "sysdata") s.sysDataFault = fault;
-    else if (target == "frame") s.frameFault = fault;
-    else if (target == "update") s.updateFault = fault;
-    else if (target == "fpga") s.fpgaFault = fault;
-    else if (target == "eeprom") s.eepromFault = fault;
-    else return false;
+    if (target == "camdata")
+        s.camDataFault = fault;
+    else if (target == "coreinfo")
+        s.coreInfoFault = fault;
+    else if (target == "sysdata")
+        s.sysDataFault = fault;
+    else if (target == "frame")
+        s.frameFault = fault;
+    else if (target == "update")
+        s.updateFault = fault;
+    else if (target == "fpga")
+        s.fpgaFault = fault;
+    else if (target == "eeprom")
+        s.eepromFault = fault;
+    else
+        return false;
     return true;
 }
 
@@ -91,10 +107,22 @@ int main(int argc, char** argv) {
     std::string announce;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
-        if (arg == "--quiet") { quiet = true; continue; }
-        if (arg == "--stop-reading") { settings.stopReading = true; continue; }
-        if (arg == "--silent") { settings.silent = true; continue; }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--quiet") {
+            quiet = true;
+            continue;
+        }
+        if (arg == "--stop-reading") {
+            settings.stopReading = true;
+            continue;
+        }
+        if (arg == "--silent") {
+            settings.silent = true;
+            continue;
+        }
         if (i + 1 >= argc) return Fail("missing value after " + std::string(arg));
         const char* value = argv[++i];
         long long n = 0;
@@ -126,10 +154,14 @@ int main(int argc, char** argv) {
             settings.rangeIndex = uint8_t(n);
         } else if (arg == "--writes") {
             const std::string_view mode = value;
-            if (mode == "whole") settings.writes = camsim::WriteMode::Whole;
-            else if (mode == "split") settings.writes = camsim::WriteMode::SplitHeader;
-            else if (mode == "coalesced") settings.writes = camsim::WriteMode::Coalesced;
-            else return Fail("unknown write mode");
+            if (mode == "whole")
+                settings.writes = camsim::WriteMode::Whole;
+            else if (mode == "split")
+                settings.writes = camsim::WriteMode::SplitHeader;
+            else if (mode == "coalesced")
+                settings.writes = camsim::WriteMode::Coalesced;
+            else
+                return Fail("unknown write mode");
         } else if (arg == "--fault") {
             if (!ApplyFault(value, settings)) return Fail("bad fault");
         } else if (arg == "--drop-silent") {

@@ -29,12 +29,12 @@ FrameRenderer::FrameRenderer(const Model& model, Scene scene)
         uint16_t* row = background_.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             switch (scene) {
-            case Scene::Flat: row[x] = kFlatRaw; break;
-            case Scene::Ramp: row[x] = Ramp(x, w); break;
-            case Scene::Spots:
-                // 4000..7000 raw: about 3 to 38 degrees, warmer to the right and the bottom.
-                row[x] = uint16_t(4000 + (2100 * x) / std::max(1, w - 1) + (900 * y) / std::max(1, h - 1));
-                break;
+                case Scene::Flat: row[x] = kFlatRaw; break;
+                case Scene::Ramp: row[x] = Ramp(x, w); break;
+                case Scene::Spots:
+                    // 4000..7000 raw: about 3 to 38 degrees, warmer to the right and the bottom.
+                    row[x] = uint16_t(4000 + (2100 * x) / std::max(1, w - 1) + (900 * y) / std::max(1, h - 1));
+                    break;
             }
         }
     }

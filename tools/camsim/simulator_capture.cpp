@@ -43,8 +43,8 @@ void CameraSimulator::ClearPackets() {
 
 size_t CameraSimulator::Count(uint16_t packetId) const {
     std::lock_guard lock(mutex_);
-    return size_t(std::count_if(packets_.begin(), packets_.end(),
-                                [&](const ReceivedPacket& p) { return p.id == packetId; }));
+    return size_t(
+        std::count_if(packets_.begin(), packets_.end(), [&](const ReceivedPacket& p) { return p.id == packetId; }));
 }
 
 uint64_t CameraSimulator::FramesSent() const {
@@ -79,10 +79,12 @@ bool CameraSimulator::WaitFor(const std::function<bool(const std::vector<Receive
 }
 
 bool CameraSimulator::WaitForPacket(uint16_t packetId, size_t count, milliseconds timeout) const {
-    return WaitUntil([&] {
-        return size_t(std::count_if(packets_.begin(), packets_.end(),
-                                    [&](const ReceivedPacket& p) { return p.id == packetId; })) >= count;
-    }, timeout);
+    return WaitUntil(
+        [&] {
+            return size_t(std::count_if(packets_.begin(), packets_.end(),
+                                        [&](const ReceivedPacket& p) { return p.id == packetId; })) >= count;
+        },
+        timeout);
 }
 
 bool CameraSimulator::WaitForFrames(uint64_t count, milliseconds timeout) const {
@@ -90,11 +92,13 @@ bool CameraSimulator::WaitForFrames(uint64_t count, milliseconds timeout) const 
 }
 
 bool CameraSimulator::WaitForConnections(size_t connects, size_t disconnects, milliseconds timeout) const {
-    return WaitUntil([&] {
-        const size_t up = size_t(std::count_if(connections_.begin(), connections_.end(),
-                                               [](const ConnectionEvent& e) { return e.connected; }));
-        return up >= connects && connections_.size() - up >= disconnects;
-    }, timeout);
+    return WaitUntil(
+        [&] {
+            const size_t up = size_t(std::count_if(connections_.begin(), connections_.end(),
+                                                   [](const ConnectionEvent& e) { return e.connected; }));
+            return up >= connects && connections_.size() - up >= disconnects;
+        },
+        timeout);
 }
 
 }  // namespace camsim

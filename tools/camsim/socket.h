@@ -10,7 +10,9 @@ namespace camsim {
 class WinsockSession {
 public:
     WinsockSession() { ok_ = ::WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
-    ~WinsockSession() { if (ok_) ::WSACleanup(); }
+    ~WinsockSession() {
+        if (ok_) ::WSACleanup();
+    }
     WinsockSession(const WinsockSession&) = delete;
     WinsockSession& operator=(const WinsockSession&) = delete;
     bool ok() const { return ok_; }

@@ -65,8 +65,11 @@ std::vector<uint32_t> ThermalPicture(int w, int h) {
 class Gallery : public D2DUIDialog, public ID2DUIEventHandler {
 public:
     Gallery(const wchar_t* marker, int seconds)
-        : D2DUIDialog(kSettingsTemplate, 1, kPane, this, nullptr), marker_(marker), seconds_(seconds),
-          view_(this, nullptr), picture_(ThermalPicture(160, 120)) {
+        : D2DUIDialog(kSettingsTemplate, 1, kPane, this, nullptr),
+          marker_(marker),
+          seconds_(seconds),
+          view_(this, nullptr),
+          picture_(ThermalPicture(160, 120)) {
         gradientVisible = 1;
         gradientStartColor = CLR(24, 22, 37);
         gradientEndColor = CLR(20, 20, 20);
@@ -372,7 +375,10 @@ private:
     void OnTimer(UINT_PTR id) override {
         if (id == 77) {
             KillTimer(77);
-            list_.Invalidate(FALSE); view_.Invalidate(FALSE); image_.Invalidate(FALSE); bar_.Invalidate(FALSE);
+            list_.Invalidate(FALSE);
+            view_.Invalidate(FALSE);
+            image_.Invalidate(FALSE);
+            bar_.Invalidate(FALSE);
             // Opened once the gallery is shown: an open list closes when its window loses the activation.
             if (combo_) combo_->OnClick(nullptr, {});
             // The menu takes the focus from the combo's edit, which would close the list: both stay open here.
@@ -425,8 +431,10 @@ public:
         int argc = 0;
         wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
         for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0) marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0) seconds = _wtoi(argv[++i]);
+            if (wcscmp(argv[i], L"--marker") == 0)
+                marker = argv[++i];
+            else if (wcscmp(argv[i], L"--seconds") == 0)
+                seconds = _wtoi(argv[++i]);
         }
         {
             Gallery gallery(marker, seconds);

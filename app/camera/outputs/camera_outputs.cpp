@@ -10,8 +10,8 @@ CameraOutputs::CameraOutputs(ThermalCamera& camera, OutputServices services)
     OutputJobList::WriterFactory writers = m_services.writers;
     if (!writers) writers = [this](const OutputJob& job) { return MakeWriter(m_camera, m_services.roiDrawer, job); };
     m_jobs = std::make_unique<OutputJobList>(camera, std::move(writers), m_services.environment);
-    m_alarms = std::make_unique<CameraAlarms>(camera, *this, m_services.sounds, m_services.clock,
-                                              m_services.environment);
+    m_alarms =
+        std::make_unique<CameraAlarms>(camera, *this, m_services.sounds, m_services.clock, m_services.environment);
 }
 
 CameraOutputs::~CameraOutputs() {

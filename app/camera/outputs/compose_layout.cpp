@@ -7,10 +7,10 @@
 
 void OutputSizeFor(int imgSize, uint32_t sensorWidth, uint32_t sensorHeight, int& width, int& height) {
     switch (imgSize) {
-    case 1: width = 480, height = 360; return;
-    case 2: width = 640, height = 480; return;
-    case 3: width = 1024, height = 768; return;
-    default: width = int(sensorWidth), height = int(sensorHeight); return;
+        case 1: width = 480, height = 360; return;
+        case 2: width = 640, height = 480; return;
+        case 3: width = 1024, height = 768; return;
+        default: width = int(sensorWidth), height = int(sensorHeight); return;
     }
 }
 
@@ -28,7 +28,9 @@ ComposeLayout LayoutFor(int width, int height, bool colorBar, bool timeStamp, in
     return l;
 }
 
-LayoutRect ColorBarRect(const LayoutRect& b) { return {b.left + 5.0f, b.top + 10.0f, b.left + 20.0f, b.bottom - 10.0f}; }
+LayoutRect ColorBarRect(const LayoutRect& b) {
+    return {b.left + 5.0f, b.top + 10.0f, b.left + 20.0f, b.bottom - 10.0f};
+}
 
 float ColorBarTickY(const LayoutRect& bar, int i) {
     const float step = (bar.bottom - bar.top) * 0.125f;
@@ -37,9 +39,9 @@ float ColorBarTickY(const LayoutRect& bar, int i) {
 
 float DisplayTemperature(float celsius, int tempFormat) {
     switch (tempFormat) {
-    case 0: return celsius;
-    case 1: return ConvertCelsToFah(celsius);
-    default: return 0.0f;
+        case 0: return celsius;
+        case 1: return ConvertCelsToFah(celsius);
+        default: return 0.0f;
     }
 }
 
@@ -79,16 +81,26 @@ LabelPlacement PlaceLabelBox(LayoutPoint p, int k, const LayoutRect& bounds) {
     };
     Rule rule{};
     int number = 0;
-    if (r <= x + m && y - m <= t) number = 1, rule = {45, {x - 16, y, x, y + 16}, -40, 10};
-    else if (r <= x + m && b <= y + m) number = 2, rule = {135, {x - 16, y - 16, x, y}, -40, -10};
-    else if (x - m <= l && b <= y + m) number = 3, rule = {225, {x, y - 16, x + 16, y}, 40, -10};
-    else if (x - m <= l && y - m <= t) number = 4, rule = {315, {x, y, x + 16, y + 16}, 40, 10};
-    else if (x - m < l) number = 5, rule = {270, {x, y - 8, x + 16, y + 8}, 60, 0};
-    else if (r < x + m) number = 6, rule = {90, {x - 16, y - 8, x, y + 8}, -60, 0};
-    else if (k == 0 && t <= y - m) number = 7, rule = {180, {x - 8, y - 16, x + 8, y}, 0, -20};
-    else if (k == 0) number = 8, rule = {0, {x - 8, y, x + 8, y + 16}, 0, 20};
-    else if (y + m <= b) number = 9, rule = {0, {x - 8, y, x + 8, y + 16}, 0, 20};
-    else number = 10, rule = {180, {x - 8, y - 16, x + 8, y}, 0, -20};
+    if (r <= x + m && y - m <= t)
+        number = 1, rule = {45, {x - 16, y, x, y + 16}, -40, 10};
+    else if (r <= x + m && b <= y + m)
+        number = 2, rule = {135, {x - 16, y - 16, x, y}, -40, -10};
+    else if (x - m <= l && b <= y + m)
+        number = 3, rule = {225, {x, y - 16, x + 16, y}, 40, -10};
+    else if (x - m <= l && y - m <= t)
+        number = 4, rule = {315, {x, y, x + 16, y + 16}, 40, 10};
+    else if (x - m < l)
+        number = 5, rule = {270, {x, y - 8, x + 16, y + 8}, 60, 0};
+    else if (r < x + m)
+        number = 6, rule = {90, {x - 16, y - 8, x, y + 8}, -60, 0};
+    else if (k == 0 && t <= y - m)
+        number = 7, rule = {180, {x - 8, y - 16, x + 8, y}, 0, -20};
+    else if (k == 0)
+        number = 8, rule = {0, {x - 8, y, x + 8, y + 16}, 0, 20};
+    else if (y + m <= b)
+        number = 9, rule = {0, {x - 8, y, x + 8, y + 16}, 0, 20};
+    else
+        number = 10, rule = {180, {x - 8, y - 16, x + 8, y}, 0, -20};
     LabelPlacement out;
     out.rule = number;
     out.angle = rule.angle;
@@ -103,10 +115,10 @@ std::wstring TimestampText(int format, const SYSTEMTIME& t) {
     wchar_t text[64] = {};
     const int Y = t.wYear, M = t.wMonth, D = t.wDay, h = t.wHour, m = t.wMinute, s = t.wSecond;
     switch (format) {
-    case 0: swprintf(text, 64, L"%04d-%02d-%02d %02d:%02d:%02d", Y, M, D, h, m, s); break;
-    case 1: swprintf(text, 64, L"%02d-%02d-%04d %02d:%02d:%02d", D, M, Y, h, m, s); break;
-    case 2: swprintf(text, 64, L"%02d-%02d-%04d %02d:%02d:%02d", M, D, Y, h, m, s); break;
-    default: break;
+        case 0: swprintf(text, 64, L"%04d-%02d-%02d %02d:%02d:%02d", Y, M, D, h, m, s); break;
+        case 1: swprintf(text, 64, L"%02d-%02d-%04d %02d:%02d:%02d", D, M, Y, h, m, s); break;
+        case 2: swprintf(text, 64, L"%02d-%02d-%04d %02d:%02d:%02d", M, D, Y, h, m, s); break;
+        default: break;
     }
     return text;
 }

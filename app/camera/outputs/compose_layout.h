@@ -21,9 +21,9 @@ struct LayoutPoint {
 void OutputSizeFor(int imgSize, uint32_t sensorWidth, uint32_t sensorHeight, int& width, int& height);
 
 struct ComposeLayout {
-    LayoutRect image;     // (0, 0, g, h)
-    LayoutRect bar;       // the colour-bar band (g, 0, W, h), when the bar is included
-    LayoutRect stamp;     // (0, H - 40, W, H), when the time stamp is included
+    LayoutRect image;  // (0, 0, g, h)
+    LayoutRect bar;    // the colour-bar band (g, 0, W, h), when the bar is included
+    LayoutRect stamp;  // (0, H - 40, W, H), when the time stamp is included
     bool hasBar = false;
     bool hasStamp = false;
     bool stampBand = false;  // location 1: the band is filled and the image ends above it
@@ -42,8 +42,8 @@ float DisplayTemperature(float celsius, int tempFormat);
 
 // The band of an isotherm over the bar: grey levels (trackByColor), or temperatures clamped to the grey
 // configuration [low, high]. False when nothing is drawn (a temperature band while high <= low).
-bool IsothermBandOnBar(const EngineIsothermConfigV2& iso, const LayoutRect& bar, float low, float high,
-                       float& top, float& bottom);
+bool IsothermBandOnBar(const EngineIsothermConfigV2& iso, const LayoutRect& bar, float low, float high, float& top,
+                       float& bottom);
 
 // The marker figure at a point: the point, (x - 7, y + 15), (x, y + 12), (x + 7, y + 15).
 std::array<LayoutPoint, 4> MarkerFigure(LayoutPoint p);

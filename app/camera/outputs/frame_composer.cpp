@@ -56,7 +56,9 @@ bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
 }
 
 FrameComposer::FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool video, EnvironmentMan* environment)
-    : camera_(camera), rois_(rois), video_(video),
+    : camera_(camera),
+      rois_(rois),
+      video_(video),
       environment_(environment ? *environment : EnvironmentMan::GetInstance()) {}
 
 FrameComposer::~FrameComposer() { Release(); }
@@ -126,8 +128,8 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
     if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
     Settings s{environment_.IMG_INC_TIMESTAMP, environment_.IMG_TIMESTAMP_LOC, environment_.IMG_INC_COLORBAR,
-               environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI, environment_.TIMESTAMP_FORMAT,
-               environment_.TEMP_FORMAT, environment_.GetTempUnit()};
+               environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI,       environment_.TIMESTAMP_FORMAT,
+               environment_.TEMP_FORMAT,       environment_.GetTempUnit()};
     const ComposeLayout layout = LayoutFor(width_, height_, s.colorBar != 0, s.timestamp != 0, s.timestampLocation);
     scaleX_ = layout.image.right / float(sensorWidth_);
     scaleY_ = layout.image.bottom / float(sensorHeight_);
@@ -169,11 +171,11 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
         D2D1_GRADIENT_STOP d2dStops[256];
         for (int j = 0; j < 256; ++j) {
             d2dStops[j].position = source[j].position;
-            d2dStops[j].color = D2D1::ColorF(source[j].color[0], source[j].color[1], source[j].color[2],
-                                             source[j].color[3]);
+            d2dStops[j].color =
+                D2D1::ColorF(source[j].color[0], source[j].color[1], source[j].color[2], source[j].color[3]);
         }
-        if (FAILED(renderTarget_->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2,
-                                                               D2D1_EXTEND_MODE_CLAMP, stops.receive())))
+        if (FAILED(renderTarget_->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
+                                                               stops.receive())))
             return nullptr;
     }
     const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line =

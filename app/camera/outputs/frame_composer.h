@@ -26,7 +26,7 @@ struct FrameCopy {
     uint32_t frameNumber = 0;
     std::vector<uint8_t> display;  // width x height x 4, BGRA
     float levels[257] = {};
-    EngineROIStatistics whole{};   // ROI 0
+    EngineROIStatistics whole{};  // ROI 0
 };
 
 // Copies the published slot; false when none is published or no stable copy could be had.

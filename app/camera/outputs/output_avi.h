@@ -46,8 +46,8 @@ private:
 
     FrameComposer m_composer;
     cv::VideoWriter m_video;
-    cv::Mat m_last;        // the last picture written, BGR
-    cv::Mat m_picture;     // the picture being converted
+    cv::Mat m_last;     // the last picture written, BGR
+    cv::Mat m_picture;  // the picture being converted
     CString m_filePath;
     CString m_folder;
     std::chrono::steady_clock::time_point m_start;

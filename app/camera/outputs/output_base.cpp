@@ -17,11 +17,11 @@ void OutputBase::Finish(HWND) {}
 
 bool OutputBase::IsAlarmJob() const {
     switch (m_job.type) {
-    case OutputType::ALM_IMAGE:
-    case OutputType::ALM_CSV:
-    case OutputType::ALM_ROI_CSV:
-    case OutputType::ALM_STAT_CSV: return true;
-    default: return false;
+        case OutputType::ALM_IMAGE:
+        case OutputType::ALM_CSV:
+        case OutputType::ALM_ROI_CSV:
+        case OutputType::ALM_STAT_CSV: return true;
+        default: return false;
     }
 }
 

@@ -26,7 +26,8 @@ int CsvFileWriter::Write() {
     return 1;
 }
 
-CString CsvFileWriter::RequestFileName(const CString& folder, const CString& clock, const wchar_t* periodicSuffix) const {
+CString CsvFileWriter::RequestFileName(const CString& folder, const CString& clock,
+                                       const wchar_t* periodicSuffix) const {
     const CString title = SafeNamePart(FileHelper::GetFileTitleNoExt(m_requestName));
     CString name;
     if (m_periodic)
@@ -55,7 +56,8 @@ CString OutputCSV::MakeFileName(const SYSTEMTIME& t) const {
     const CString address = SafeNamePart(m_camera->GetConnectAddress());
     CString name;
     if (IsAlarmJob())
-        name.Format(L"%s\\%s_ALARM%d_%s.csv", folder.GetString(), address.GetString(), AlarmNumber(), clock.GetString());
+        name.Format(L"%s\\%s_ALARM%d_%s.csv", folder.GetString(), address.GetString(), AlarmNumber(),
+                    clock.GetString());
     else
         name.Format(L"%s\\%s_CSV_%s.csv", folder.GetString(), address.GetString(), clock.GetString());
     return name;

@@ -67,7 +67,8 @@ void IsothermCsvBand(const EngineIsothermConfigV2& iso, float greyLow, float gre
 
 class OutputROICSV : public CsvFileWriter {
 public:
-    OutputROICSV(ThermalCamera* camera, IROIExportDrawer* rois, int roi) : CsvFileWriter(camera), m_rois(rois), m_roi(roi) {}
+    OutputROICSV(ThermalCamera* camera, IROIExportDrawer* rois, int roi)
+        : CsvFileWriter(camera), m_rois(rois), m_roi(roi) {}
     int Open(int periodic, const CString& basePath, const CString& requestName) override;
     void Finish(HWND owner) override;
     int GetROIIndex() const override { return m_roi; }
@@ -80,7 +81,7 @@ protected:
 private:
     IROIExportDrawer* m_rois;  // kept for the writers' common shape; the CSV kinds draw no ROIs
     int m_roi;
-    ROIRect m_rect;            // clamped to the sensor; empty when right < left
+    ROIRect m_rect;  // clamped to the sensor; empty when right < left
     std::vector<uint8_t> m_mask;
     CString m_name;
 };

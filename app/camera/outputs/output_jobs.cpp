@@ -20,15 +20,15 @@ bool IsRoiCsv(OutputType type) { return type == OutputType::ROI_CSV || type == O
 bool Matches(const OutputJob& job, OutputType type, int roi, int alarm) {
     if (job.type != type || job.stopping) return false;
     switch (type) {
-    case OutputType::STAT_CSV:
-    case OutputType::ROI_CSV: return job.roi == roi;
-    case OutputType::RECORDING:
-    case OutputType::AVI: return true;
-    case OutputType::ALM_IMAGE:
-    case OutputType::ALM_CSV: return job.alarm == alarm;
-    case OutputType::ALM_STAT_CSV:
-    case OutputType::ALM_ROI_CSV: return job.alarm == alarm && job.roi == roi;
-    default: return false;
+        case OutputType::STAT_CSV:
+        case OutputType::ROI_CSV: return job.roi == roi;
+        case OutputType::RECORDING:
+        case OutputType::AVI: return true;
+        case OutputType::ALM_IMAGE:
+        case OutputType::ALM_CSV: return job.alarm == alarm;
+        case OutputType::ALM_STAT_CSV:
+        case OutputType::ALM_ROI_CSV: return job.alarm == alarm && job.roi == roi;
+        default: return false;
     }
 }
 
@@ -45,7 +45,9 @@ struct ComScope {
 }  // namespace
 
 OutputJob::OutputJob()
-    : endKeep(NewAutoResetEvent()), stop(NewAutoResetEvent()), stopNotify(NewAutoResetEvent()),
+    : endKeep(NewAutoResetEvent()),
+      stop(NewAutoResetEvent()),
+      stopNotify(NewAutoResetEvent()),
       closed(NewAutoResetEvent()) {}
 
 OutputJob::~OutputJob() {
@@ -60,7 +62,8 @@ OutputJob::~OutputJob() {
 }
 
 OutputJobList::OutputJobList(ThermalCamera& camera, WriterFactory writers, EnvironmentMan* environment)
-    : m_camera(camera), m_writers(std::move(writers)),
+    : m_camera(camera),
+      m_writers(std::move(writers)),
       m_environment(environment ? *environment : EnvironmentMan::GetInstance()) {}
 
 OutputJobList::~OutputJobList() { EndAll(); }

@@ -56,12 +56,12 @@ bool AnsiPath(const CString& path, std::string& out) {
     out.clear();
     if (path.IsEmpty()) return false;
     BOOL lossy = FALSE;
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.GetString(), path.GetLength(), nullptr,
-                                          0, nullptr, &lossy);
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.GetString(), path.GetLength(), nullptr, 0,
+                                          nullptr, &lossy);
     if (bytes <= 0 || bytes >= MAX_PATH || lossy) return false;
     out.resize(size_t(bytes));
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.GetString(), path.GetLength(), out.data(), bytes,
-                        nullptr, &lossy);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.GetString(), path.GetLength(), out.data(), bytes, nullptr,
+                        &lossy);
     return !lossy;
 }
 
@@ -72,8 +72,8 @@ std::string AnsiField(const CString& text, size_t size) {
     for (int i = 0; i < text.GetLength(); ++i) {
         int units = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.GetLength() ? 2 : 1;
         char bytes[8];
-        const int n = WideCharToMultiByte(CP_ACP, 0, text.GetString() + i, units, bytes, sizeof(bytes), nullptr,
-                                          nullptr);
+        const int n =
+            WideCharToMultiByte(CP_ACP, 0, text.GetString() + i, units, bytes, sizeof(bytes), nullptr, nullptr);
         if (n <= 0 || out.size() + size_t(n) > size - 1) break;
         out.append(bytes, size_t(n));
         i += units - 1;

@@ -36,7 +36,8 @@ CString OutputPNG::MakeFileName(const SYSTEMTIME& t) const {
     }
     const CString address = SafeNamePart(m_camera->GetConnectAddress());
     if (IsAlarmJob())
-        name.Format(L"%s\\%s_ALARM%d_%s.png", folder.GetString(), address.GetString(), AlarmNumber(), clock.GetString());
+        name.Format(L"%s\\%s_ALARM%d_%s.png", folder.GetString(), address.GetString(), AlarmNumber(),
+                    clock.GetString());
     else
         name.Format(L"%s\\%s_Image_%s.png", folder.GetString(), address.GetString(), clock.GetString());
     return name;
@@ -57,7 +58,9 @@ int OutputPNG::Write() {
         }
         // Encoded in memory and written through the wide path: no ANSI conversion of the name.
         return WriteWholeFile(path, png.data(), png.size());
-    }) ? 1 : 0;
+    })
+               ? 1
+               : 0;
 }
 
 void OutputPNG::Finish(HWND) {

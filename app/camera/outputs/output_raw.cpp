@@ -50,7 +50,8 @@ void BuildFrameRow(IRF_WRITE_TEMPORARY_T& row, int64_t time, int mask, const Ala
             const AlarmCondition& cond = alarm.conditions[c];
             if (!cond.enabled) continue;
             row.conditionBits |= uint8_t(1u << (2 * i + c));
-            const CString name = cond.roiIndex >= 0 && cond.roiIndex < kROISlotCount ? roiNames[cond.roiIndex] : CString();
+            const CString name =
+                cond.roiIndex >= 0 && cond.roiIndex < kROISlotCount ? roiNames[cond.roiIndex] : CString();
             const float second = cond.type >= 4 ? float(cond.trendCount) : cond.temp2;
             if (c == 0) {
                 CopyName(row.roiName1[i], name);
@@ -71,7 +72,9 @@ void BuildFrameRow(IRF_WRITE_TEMPORARY_T& row, int64_t time, int mask, const Ala
 }
 
 OutputRAW::OutputRAW(ThermalCamera& camera, const RawFileSdk* sdk, CameraAlarms* alarms)
-    : RecorderBase(camera, L"RAW", L"=>"), m_sdk(sdk ? *sdk : RealRawFileSdk()), m_alarms(alarms),
+    : RecorderBase(camera, L"RAW", L"=>"),
+      m_sdk(sdk ? *sdk : RealRawFileSdk()),
+      m_alarms(alarms),
       m_frame(std::make_unique<uint16_t[]>(kRawCapacity)) {}
 
 OutputRAW::~OutputRAW() { Stop(); }

@@ -13,10 +13,11 @@ class CameraAlarms;
 
 // Qvlink's .qtf writing exports, as a table so that a test can put a small size limit in front of them.
 struct RawFileSdk {
-    IRF_STATUS (*CreateQTF)(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fileHeader,
-                            const IRF_IR_DATA_HEADER_T* dataHeader);
-    IRF_STATUS (*Write_v2)(FILE* file, const uint16_t* frame, uint32_t pixelCount, uint32_t* frameCounter,
-                           uint8_t version, const IRF_WRITE_TEMPORARY_T* row, IRF_IR_FILE_SIZE_T sizeLimit);
+    IRF_STATUS (*CreateQTF)
+    (FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fileHeader, const IRF_IR_DATA_HEADER_T* dataHeader);
+    IRF_STATUS (*Write_v2)
+    (FILE* file, const uint16_t* frame, uint32_t pixelCount, uint32_t* frameCounter, uint8_t version,
+     const IRF_WRITE_TEMPORARY_T* row, IRF_IR_FILE_SIZE_T sizeLimit);
     IRF_STATUS (*CloseQTF)(FILE** file, IRF_IR_CAM_DATA_T* record);
 };
 const RawFileSdk& RealRawFileSdk();

@@ -15,17 +15,17 @@ namespace {
 
 double StatTemperature(float c, int unit) {
     switch (unit) {
-    case 0: return c;
-    case 1: return CelsiusToFahrenheit(c);
-    default: return 0.0;
+        case 0: return c;
+        case 1: return CelsiusToFahrenheit(c);
+        default: return 0.0;
     }
 }
 
 double StatDelta(float d, int unit) {
     switch (unit) {
-    case 0: return d;
-    case 1: return double(d * 1.8f);
-    default: return 0.0;
+        case 0: return d;
+        case 1: return double(d * 1.8f);
+        default: return 0.0;
     }
 }
 
@@ -35,10 +35,10 @@ std::string OutputROIStatisticCSV::Line(const SYSTEMTIME& t, int timestampFormat
                                         const EngineROIStatistics& s, const EngineThermalCorrection& c) {
     char date[32] = "", clock[32];
     switch (timestampFormat) {
-    case 0: snprintf(date, sizeof(date), "%04d/%02d/%02d", t.wYear, t.wMonth, t.wDay); break;
-    case 1: snprintf(date, sizeof(date), "%02d/%02d/%04d", t.wDay, t.wMonth, t.wYear); break;
-    case 2: snprintf(date, sizeof(date), "%02d/%02d/%04d", t.wMonth, t.wDay, t.wYear); break;
-    default: break;
+        case 0: snprintf(date, sizeof(date), "%04d/%02d/%02d", t.wYear, t.wMonth, t.wDay); break;
+        case 1: snprintf(date, sizeof(date), "%02d/%02d/%04d", t.wDay, t.wMonth, t.wYear); break;
+        case 2: snprintf(date, sizeof(date), "%02d/%02d/%04d", t.wMonth, t.wDay, t.wYear); break;
+        default: break;
     }
     snprintf(clock, sizeof(clock), "%02d:%02d:%02d %03d", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
     std::string line = date;

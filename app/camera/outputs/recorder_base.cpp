@@ -11,7 +11,11 @@ HANDLE NewAutoResetEvent() { return CreateEventW(nullptr, FALSE, FALSE, nullptr)
 }  // namespace
 
 RecorderBase::RecorderBase(ThermalCamera& camera, const wchar_t* tag, const wchar_t* arrow)
-    : m_camera(camera), m_tag(tag), m_arrow(arrow), m_quit(NewAutoResetEvent()), m_finish(NewAutoResetEvent()),
+    : m_camera(camera),
+      m_tag(tag),
+      m_arrow(arrow),
+      m_quit(NewAutoResetEvent()),
+      m_finish(NewAutoResetEvent()),
       m_start(NewAutoResetEvent()) {}
 
 RecorderBase::~RecorderBase() { Stop(); }

@@ -10,20 +10,21 @@
 
 OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* rois, const OutputJob& job) {
     switch (job.type) {
-    case OutputType::IMAGE:
-    case OutputType::ALM_IMAGE: return new OutputPNG(&camera, rois, 0);
-    case OutputType::CSV:
-    case OutputType::ALM_CSV: return new OutputCSV(&camera);
-    case OutputType::ISO_CSV: return job.roi >= 0 && job.roi < kIsothermCount ? new OutputISOCSV(&camera, job.roi) : nullptr;
-    default: break;
+        case OutputType::IMAGE:
+        case OutputType::ALM_IMAGE: return new OutputPNG(&camera, rois, 0);
+        case OutputType::CSV:
+        case OutputType::ALM_CSV: return new OutputCSV(&camera);
+        case OutputType::ISO_CSV:
+            return job.roi >= 0 && job.roi < kIsothermCount ? new OutputISOCSV(&camera, job.roi) : nullptr;
+        default: break;
     }
     if (job.roi < 0 || job.roi >= kROISlotCount) return nullptr;
     switch (job.type) {
-    case OutputType::STAT_CSV:
-    case OutputType::ALM_STAT_CSV: return new OutputROIStatisticCSV(&camera, job.roi);
-    case OutputType::ROI_CSV:
-    case OutputType::ALM_ROI_CSV: return new OutputROICSV(&camera, rois, job.roi);
-    default: return nullptr;
+        case OutputType::STAT_CSV:
+        case OutputType::ALM_STAT_CSV: return new OutputROIStatisticCSV(&camera, job.roi);
+        case OutputType::ROI_CSV:
+        case OutputType::ALM_ROI_CSV: return new OutputROICSV(&camera, rois, job.roi);
+        default: return nullptr;
     }
 }
 

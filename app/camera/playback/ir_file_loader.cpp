@@ -12,9 +12,18 @@ constexpr int64_t FrameBytesOf(int64_t width, int64_t height) { return (height +
 
 bool SensorSize(uint8_t model, int& width, int& height) {
     switch (model) {
-        case IRF_MODEL_ALDER: width = 384; height = 288; return true;
-        case IRF_MODEL_BIRCH: width = 640; height = 480; return true;
-        case IRF_MODEL_CEDAR: width = 1024; height = 768; return true;
+        case IRF_MODEL_ALDER:
+            width = 384;
+            height = 288;
+            return true;
+        case IRF_MODEL_BIRCH:
+            width = 640;
+            height = 480;
+            return true;
+        case IRF_MODEL_CEDAR:
+            width = 1024;
+            height = 768;
+            return true;
         default: return false;
     }
 }
@@ -24,7 +33,7 @@ bool SensorSize(uint8_t model, int& width, int& height) {
 bool ToAnsiPath(const CString& path, char (&ansi)[IRFileLoader::kAnsiPathBytes]) {
     std::memset(ansi, 0, sizeof ansi);
     const int length = path.GetLength();
-    if (length == 0) return true;   // the SDK refuses the empty path itself
+    if (length == 0) return true;  // the SDK refuses the empty path itself
     BOOL usedDefault = FALSE;
     const int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.GetString(), length, ansi,
                                             IRFileLoader::kAnsiPathBytes - 1, nullptr, &usedDefault);
@@ -70,7 +79,8 @@ IRF_STATUS IRFileLoader::Open(const wchar_t* path) {
     } else {
         // The position after the headers is where the first frame starts (1022 for every file this
         // application writes).
-        if (firstFrame <= fileSize) frameCount = int64_t((fileSize - firstFrame) / uint64_t(FrameBytesOf(width, height)));
+        if (firstFrame <= fileSize)
+            frameCount = int64_t((fileSize - firstFrame) / uint64_t(FrameBytesOf(width, height)));
         if (frameCount <= 0 || frameCount > INT_MAX) status = IRF_FILE_READ_ERROR;
     }
     if (status != IRF_NO_ERROR) {

@@ -6,19 +6,19 @@
 // The commands of the playback bar. First, step back, step forward and last act once and leave
 // playback paused; play and play backward repeat at every pass until the range ends.
 enum PlayMode : int {
-    PLAY_NONE = 0,          // never commanded: the cursor stays
-    PLAY_FIRST = 1,         // the first frame of the file (not of the range)
+    PLAY_NONE = 0,   // never commanded: the cursor stays
+    PLAY_FIRST = 1,  // the first frame of the file (not of the range)
     PLAY_STEP_BACK = 2,
     PLAY_BACKWARD = 3,
     PLAY_PAUSE = 4,
     PLAY_FORWARD = 5,
     PLAY_STEP_FORWARD = 6,
-    PLAY_LAST = 7           // the last frame of the file (not of the range)
+    PLAY_LAST = 7  // the last frame of the file (not of the range)
 };
 
 struct PlayPosition {
     int mode;
-    int cursor;             // frames count from 1
+    int cursor;  // frames count from 1
 };
 
 // One advance: the mode applied once to the cursor. Stepping below the range start wraps to the range

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-void IsothermRecord::Reset() {
-    std::memset(&config, 0, sizeof(config));
-}
+void IsothermRecord::Reset() { std::memset(&config, 0, sizeof(config)); }
 
 ROIRecord::ROIRecord() : event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) { Reset(); }
 

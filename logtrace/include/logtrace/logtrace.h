@@ -15,10 +15,10 @@ typedef uint64_t LGHANDLE;
 
 /* Output modes of a debug object. */
 enum {
-    LG_MODE_DEBUGGER = 0,   /* OutputDebugString */
-    LG_MODE_FILE = 1,       /* LOG\<prefix>_YYYYMMDD.log in the directory current at load */
-    LG_MODE_GLOBAL_PIPE = 2,/* the process-wide pipe "qv_global" */
-    LG_MODE_OWN_PIPE = 3    /* a pipe and viewer of the object's own */
+    LG_MODE_DEBUGGER = 0,    /* OutputDebugString */
+    LG_MODE_FILE = 1,        /* LOG\<prefix>_YYYYMMDD.log in the directory current at load */
+    LG_MODE_GLOBAL_PIPE = 2, /* the process-wide pipe "qv_global" */
+    LG_MODE_OWN_PIPE = 3     /* a pipe and viewer of the object's own */
 };
 
 /* Answers for an unknown handle. */
@@ -26,10 +26,10 @@ enum { LG_UNKNOWN_MODE = 4, LG_UNKNOWN_FORMAT = 8 };
 
 /* Limits in UTF-16 characters. */
 enum {
-    LG_NAME_MAX = 127,      /* longest name accepted */
-    LG_PREFIX_MAX = 259,    /* longest log-file prefix accepted */
-    LG_TEXT_MAX = 512,      /* longest text or format string accepted */
-    LG_LINE_MAX = 1023      /* longest line, time stamp and CR LF included */
+    LG_NAME_MAX = 127,   /* longest name accepted */
+    LG_PREFIX_MAX = 259, /* longest log-file prefix accepted */
+    LG_TEXT_MAX = 512,   /* longest text or format string accepted */
+    LG_LINE_MAX = 1023   /* longest line, time stamp and CR LF included */
 };
 
 /* Returns the new object's handle, or 0. prefix may be null. */
@@ -50,8 +50,8 @@ int LGAPI_GetOutputFormat(LGHANDLE handle);
    Format strings follow the Microsoft C runtime: %s is a wide string, %hs a narrow one. */
 int LGAPI_DebugOutputMessage(LGHANDLE handle, int level, const wchar_t* text);
 int LGAPI_DebugOutputFormat(LGHANDLE handle, int level, const wchar_t* format, ...);
-int LGAPI_DebugOutputTraceInfo(LGHANDLE handle, int level, const wchar_t* className,
-                               const wchar_t* functionName, int lineNumber, const wchar_t* format, ...);
+int LGAPI_DebugOutputTraceInfo(LGHANDLE handle, int level, const wchar_t* className, const wchar_t* functionName,
+                               int lineNumber, const wchar_t* format, ...);
 
 /* The system's US-English text of an error code, cut at its first line break.
    allocate == 0: the text goes into buffer (bufferChars characters).

@@ -25,10 +25,10 @@ struct __thermal_camera_isp_temperature_range__ {
 
 typedef struct __thermal_camera_isp_initial_configuration__ __thermal_camera_isp_initial_configuration__;
 struct __thermal_camera_isp_initial_configuration__ {
-    int32_t backEnd;                                            /* 0 = CPU, the only back end */
+    int32_t backEnd; /* 0 = CPU, the only back end */
     uint8_t reserved0[328];
-    __thermal_camera_isp_temperature_range__ ranges[4];         /* index = camera temperature mode */
-    uint16_t rangeMask;                                         /* bit i: range i present */
+    __thermal_camera_isp_temperature_range__ ranges[4]; /* index = camera temperature mode */
+    uint16_t rangeMask;                                 /* bit i: range i present */
     uint8_t reserved1[258];
     int32_t width;
     int32_t height;
@@ -45,27 +45,27 @@ struct __thermal_camera_isp_point__ {
 typedef struct __thermal_camera_isp_sdk_isotherm_band__ __thermal_camera_isp_sdk_isotherm_band__;
 struct __thermal_camera_isp_sdk_isotherm_band__ {
     uint32_t enabled;
-    uint32_t trackByColor;  /* 1 grey-level band, 0 temperature band, anything else paints nothing */
+    uint32_t trackByColor; /* 1 grey-level band, 0 temperature band, anything else paints nothing */
     float tempMin;
     float tempMax;
-    uint32_t levelMin;      /* low byte used */
-    uint32_t levelMax;      /* low byte used */
-    uint32_t color;         /* 0x00BBGGRR */
-    uint32_t isoType;       /* the application's display style; not read by the engine */
+    uint32_t levelMin; /* low byte used */
+    uint32_t levelMax; /* low byte used */
+    uint32_t color;    /* 0x00BBGGRR */
+    uint32_t isoType;  /* the application's display style; not read by the engine */
     uint32_t usePalette;
-    uint32_t paletteIndex;  /* built-in palette 0..12, normal table */
-    float alpha;            /* below 1: blended with the source image */
+    uint32_t paletteIndex; /* built-in palette 0..12, normal table */
+    float alpha;           /* below 1: blended with the source image */
 };
 
 typedef struct __thermal_camera_isp_sdk_roi_config_param__ __thermal_camera_isp_sdk_roi_config_param__;
 struct __thermal_camera_isp_sdk_roi_config_param__ {
     uint32_t enabled;
-    uint32_t type;          /* 0 spot, 1 line, 2 rectangle, 3 ellipse, 4 polygon, 5 3x3 spot */
+    uint32_t type; /* 0 spot, 1 line, 2 rectangle, 3 ellipse, 4 polygon, 5 3x3 spot */
     int32_t x;
     int32_t y;
     int32_t width;
     int32_t height;
-    int32_t pointCount;     /* line and polygon: 0..20 */
+    int32_t pointCount; /* line and polygon: 0..20 */
     __thermal_camera_isp_point__ points[20];
     __thermal_camera_isp_sdk_isotherm_band__ iso;
     uint8_t reserved[512];
@@ -96,7 +96,7 @@ struct __thermal_camera_isp_sdk_isotherm_config_param__ {
     float tempMax;
     int32_t levelMin;
     int32_t levelMax;
-    uint32_t color;         /* 0x00BBGGRR */
+    uint32_t color; /* 0x00BBGGRR */
     uint8_t reserved[256];
 };
 
@@ -111,20 +111,21 @@ struct __thermal_camera_isp_sdk_palette_config_param__ {
 
 typedef struct __thermal_camera_isp_sdk_agc_config_param__ __thermal_camera_isp_sdk_agc_config_param__;
 struct __thermal_camera_isp_sdk_agc_config_param__ {
-    uint32_t mode;          /* 0 linear, 1 plateau equalisation, 2 equalisation with detail enhancement */
+    uint32_t mode; /* 0 linear, 1 plateau equalisation, 2 equalisation with detail enhancement */
     float low;
     float high;
-    int32_t roiIndex;       /* modes 1 and 2: mask of this ROI builds the histogram */
+    int32_t roiIndex; /* modes 1 and 2: mask of this ROI builds the histogram */
     int32_t plateau;
     float detailGain;
 };
 
-typedef struct __thermal_camera_isp_sdk_thermal_correction_information__ __thermal_camera_isp_sdk_thermal_correction_information__;
+typedef struct __thermal_camera_isp_sdk_thermal_correction_information__
+    __thermal_camera_isp_sdk_thermal_correction_information__;
 struct __thermal_camera_isp_sdk_thermal_correction_information__ {
-    float emissivity;       /* (0, 1] */
-    float atmosphereTemp;   /* degrees Celsius */
-    float transmission;     /* (0, 1] */
-    float zeroOffset;       /* degrees added to every result */
+    float emissivity;     /* (0, 1] */
+    float atmosphereTemp; /* degrees Celsius */
+    float transmission;   /* (0, 1] */
+    float zeroOffset;     /* degrees added to every result */
 };
 
 typedef struct __thermal_camera_isp_sdk_roi_statistics__ __thermal_camera_isp_sdk_roi_statistics__;
@@ -136,7 +137,7 @@ struct __thermal_camera_isp_sdk_roi_statistics__ {
     int32_t maxX;
     int32_t maxY;
     float mean;
-    float stdDev;           /* sample standard deviation */
+    float stdDev; /* sample standard deviation */
     int32_t count;
 };
 
@@ -153,16 +154,16 @@ struct __thermal_camera_isp_sdk_histogram_config__ {
 typedef struct __thermal_camera_isp_sdk_profile_plot_config__ __thermal_camera_isp_sdk_profile_plot_config__;
 struct __thermal_camera_isp_sdk_profile_plot_config__ {
     int32_t roiIndex;
-    int32_t direction;      /* 0 one value per column, 1 one value per row */
-    int32_t statistic;      /* 0 min, 1 max, 2 mean, 3 sum, 4 population standard deviation */
+    int32_t direction; /* 0 one value per column, 1 one value per row */
+    int32_t statistic; /* 0 min, 1 max, 2 mean, 3 sum, 4 population standard deviation */
     uint8_t reserved[256];
 };
 
 /* Compute-device records of back ends that this engine does not have. */
 typedef struct __thermal_camera_isp_cl_context_configuration__ __thermal_camera_isp_cl_context_configuration__;
 struct __thermal_camera_isp_cl_context_configuration__ {
-    int32_t platformType;   /* 0 Intel, 1 NVIDIA, 2 AMD */
-    int32_t deviceType;     /* 0 CPU, 1 GPU, 2 accelerator */
+    int32_t platformType; /* 0 Intel, 1 NVIDIA, 2 AMD */
+    int32_t deviceType;   /* 0 CPU, 1 GPU, 2 accelerator */
 };
 
 typedef struct __thermal_camera_isp_cl_device_information__ __thermal_camera_isp_cl_device_information__;
@@ -237,29 +238,28 @@ typedef enum __thermal_camera_isp_sdk_error_code__ __thermal_camera_isp_sdk_erro
 static_assert(sizeof(__thermal_camera_isp_sdk_error_code__) == 4, "error code width");
 
 /* The text shown for a result code. */
-static inline const wchar_t* GetIspErrorCodeName(int32_t code)
-{
+static inline const wchar_t* GetIspErrorCodeName(int32_t code) {
     switch (code) {
-    case SUCCESS: return L"SUCCESS";
-    case CANCEL: return L"CANCEL";
-    case NONE: return L"NONE";
-    case ISP_ERROR: return L"ISP_ERROR";
-    case ISP_OBJECT_NOT_FOUND: return L"ISP_OBJECT_NOT_FOUND";
-    case INVALID_BITS_PIXEL: return L"INVALID_BITS_PIXEL";
-    case INVALID_CORR_INFO: return L"INVALID_CORR_INFO";
-    case INVALID_NOTIFY_MODE: return L"INVALID_NOTIFY_MODE";
-    case INVALID_PARAM: return L"INVALID_PARAM";
-    case INVALID_PLATFORM: return L"INVALID_PLATFORM";
-    case INVALID_ROI_RANGE: return L"INVALID_ROI_RANGE";
-    case INVALID_ROI_TYPE: return L"INVALID_ROI_TYPE";
-    case INVALID_SPAN: return L"INVALID_SPAN";
-    case INVALID_TARGET_MODEL: return L"INVALID_TARGET_MODEL";
-    case COPY_FAILURE: return L"COPY_FAILURE";
-    case DELETE_ISP_OBJECT_FAILURE: return L"DELETE_ISP_OBJECT_FAILURE";
-    case KERNEL_FAIL: return L"KERNEL_FAIL";
-    case READ_PALETTE_FILE_FAILURE: return L"READ_PALETTE_FILE_FAILURE";
-    case CL_ERROR: return L"CL_ERROR";
-    default: return L"UNKOWN ERROR CODE";
+        case SUCCESS: return L"SUCCESS";
+        case CANCEL: return L"CANCEL";
+        case NONE: return L"NONE";
+        case ISP_ERROR: return L"ISP_ERROR";
+        case ISP_OBJECT_NOT_FOUND: return L"ISP_OBJECT_NOT_FOUND";
+        case INVALID_BITS_PIXEL: return L"INVALID_BITS_PIXEL";
+        case INVALID_CORR_INFO: return L"INVALID_CORR_INFO";
+        case INVALID_NOTIFY_MODE: return L"INVALID_NOTIFY_MODE";
+        case INVALID_PARAM: return L"INVALID_PARAM";
+        case INVALID_PLATFORM: return L"INVALID_PLATFORM";
+        case INVALID_ROI_RANGE: return L"INVALID_ROI_RANGE";
+        case INVALID_ROI_TYPE: return L"INVALID_ROI_TYPE";
+        case INVALID_SPAN: return L"INVALID_SPAN";
+        case INVALID_TARGET_MODEL: return L"INVALID_TARGET_MODEL";
+        case COPY_FAILURE: return L"COPY_FAILURE";
+        case DELETE_ISP_OBJECT_FAILURE: return L"DELETE_ISP_OBJECT_FAILURE";
+        case KERNEL_FAIL: return L"KERNEL_FAIL";
+        case READ_PALETTE_FILE_FAILURE: return L"READ_PALETTE_FILE_FAILURE";
+        case CL_ERROR: return L"CL_ERROR";
+        default: return L"UNKOWN ERROR CODE";
     }
 }
 
@@ -278,19 +278,17 @@ PXCORE_RESULT PXCORE_DeleteObject(PXCORE_HANDLE handle);
 PXCORE_RESULT PXCORE_GetInitCfg(PXCORE_HANDLE handle, __thermal_camera_isp_initial_configuration__* config);
 
 PXCORE_RESULT PXCORE_GetROI(PXCORE_HANDLE handle, __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
-PXCORE_RESULT PXCORE_SetROI(PXCORE_HANDLE handle, const __thermal_camera_isp_sdk_roi_config_param__* roi,
-                            int index);
+PXCORE_RESULT PXCORE_SetROI(PXCORE_HANDLE handle, const __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
 PXCORE_RESULT PXCORE_GetIsotherm(PXCORE_HANDLE handle, __thermal_camera_isp_sdk_isotherm_config_param__* iso,
                                  int index);
-PXCORE_RESULT PXCORE_SetIsotherm(PXCORE_HANDLE handle,
-                                 const __thermal_camera_isp_sdk_isotherm_config_param__* iso, int index);
-PXCORE_RESULT PXCORE_GetIsotherm_v2(PXCORE_HANDLE handle,
-                                    __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso, int index);
+PXCORE_RESULT PXCORE_SetIsotherm(PXCORE_HANDLE handle, const __thermal_camera_isp_sdk_isotherm_config_param__* iso,
+                                 int index);
+PXCORE_RESULT PXCORE_GetIsotherm_v2(PXCORE_HANDLE handle, __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso,
+                                    int index);
 PXCORE_RESULT PXCORE_SetIsotherm_v2(PXCORE_HANDLE handle,
                                     const __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso, int index);
 PXCORE_RESULT PXCORE_GetPalette(PXCORE_HANDLE handle, __thermal_camera_isp_sdk_palette_config_param__* palette);
-PXCORE_RESULT PXCORE_SetPalette(PXCORE_HANDLE handle,
-                                const __thermal_camera_isp_sdk_palette_config_param__* palette);
+PXCORE_RESULT PXCORE_SetPalette(PXCORE_HANDLE handle, const __thermal_camera_isp_sdk_palette_config_param__* palette);
 /* 768 bytes: the current palette as blue, green, red entries. */
 PXCORE_RESULT PXCORE_GetPaletteBuf(PXCORE_HANDLE handle, uint8_t* paletteOut);
 
@@ -312,10 +310,10 @@ PXCORE_RESULT PXCORE_SharpeningFilter(PXCORE_HANDLE handle, float* temperatures)
 PXCORE_RESULT PXCORE_GetGreyImage(PXCORE_HANDLE handle, uint8_t* grey, float* levels, const float* temperatures,
                                   const __thermal_camera_isp_sdk_agc_config_param__* agc);
 PXCORE_RESULT PXCORE_GetPalettedImage(PXCORE_HANDLE handle, uint8_t* image, const uint8_t* grey);
-PXCORE_RESULT PXCORE_GetIsoImage(PXCORE_HANDLE handle, uint8_t* image, const uint8_t* source,
-                                 const float* temperatures, const uint8_t* grey);
-PXCORE_RESULT PXCORE_GetIsoImage_v2(PXCORE_HANDLE handle, uint8_t* image, const uint8_t* source,
-                                    const uint8_t* grey, const float* levels, const float* temperatures);
+PXCORE_RESULT PXCORE_GetIsoImage(PXCORE_HANDLE handle, uint8_t* image, const uint8_t* source, const float* temperatures,
+                                 const uint8_t* grey);
+PXCORE_RESULT PXCORE_GetIsoImage_v2(PXCORE_HANDLE handle, uint8_t* image, const uint8_t* source, const uint8_t* grey,
+                                    const float* levels, const float* temperatures);
 
 PXCORE_RESULT PXCORE_GetROIStats(PXCORE_HANDLE handle, __thermal_camera_isp_sdk_roi_statistics__* stats,
                                  const float* temperatures, int index);
@@ -326,8 +324,7 @@ PXCORE_RESULT PXCORE_GetROIMask(PXCORE_HANDLE handle, int index, uint8_t* mask);
 PXCORE_RESULT PXCORE_GetHistogram(PXCORE_HANDLE handle, int32_t* counts, float* edges, const float* temperatures,
                                   const __thermal_camera_isp_sdk_histogram_config__* config);
 /* values: at least 3200 floats and at least the ROI's width and height. */
-PXCORE_RESULT PXCORE_GetProfilePlot(PXCORE_HANDLE handle, float* values, int32_t* count,
-                                    const float* temperatures,
+PXCORE_RESULT PXCORE_GetProfilePlot(PXCORE_HANDLE handle, float* values, int32_t* count, const float* temperatures,
                                     const __thermal_camera_isp_sdk_profile_plot_config__* config);
 
 /* Fills the engine's file version (1, 1, 0, 0). */

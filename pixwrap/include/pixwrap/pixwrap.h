@@ -32,19 +32,16 @@ PXCORE_RESULT PXAPI_GetCLDeviceInfoList(__thermal_camera_isp_cl_device_informati
 PXCORE_RESULT PXAPI_GetVersion(int32_t wrapperVersion[4], int32_t engineVersion[4]);
 
 PXCORE_RESULT PXAPI_GetROI(PXAPI_OBJECT object, __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
-PXCORE_RESULT PXAPI_SetROI(PXAPI_OBJECT object, const __thermal_camera_isp_sdk_roi_config_param__* roi,
-                           int index);
-PXCORE_RESULT PXAPI_GetIsotherm(PXAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param__* iso,
+PXCORE_RESULT PXAPI_SetROI(PXAPI_OBJECT object, const __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
+PXCORE_RESULT PXAPI_GetIsotherm(PXAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param__* iso, int index);
+PXCORE_RESULT PXAPI_SetIsotherm(PXAPI_OBJECT object, const __thermal_camera_isp_sdk_isotherm_config_param__* iso,
                                 int index);
-PXCORE_RESULT PXAPI_SetIsotherm(PXAPI_OBJECT object,
-                                const __thermal_camera_isp_sdk_isotherm_config_param__* iso, int index);
 PXCORE_RESULT PXAPI_GetIsotherm_v2(PXAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso,
                                    int index);
-PXCORE_RESULT PXAPI_SetIsotherm_v2(PXAPI_OBJECT object,
-                                   const __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso, int index);
+PXCORE_RESULT PXAPI_SetIsotherm_v2(PXAPI_OBJECT object, const __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso,
+                                   int index);
 PXCORE_RESULT PXAPI_GetPalette(PXAPI_OBJECT object, __thermal_camera_isp_sdk_palette_config_param__* palette);
-PXCORE_RESULT PXAPI_SetPalette(PXAPI_OBJECT object,
-                               const __thermal_camera_isp_sdk_palette_config_param__* palette);
+PXCORE_RESULT PXAPI_SetPalette(PXAPI_OBJECT object, const __thermal_camera_isp_sdk_palette_config_param__* palette);
 PXCORE_RESULT PXAPI_GetPaletteBuf(PXAPI_OBJECT object, uint8_t* paletteOut);
 
 PXCORE_RESULT PXAPI_MirrorFlip(PXAPI_OBJECT object, uint16_t* rawFrame, int mirror, int flip);
@@ -64,10 +61,10 @@ PXCORE_RESULT PXAPI_SharpeningFilter(PXAPI_OBJECT object, float* temperatures);
 PXCORE_RESULT PXAPI_GetGreyImage(PXAPI_OBJECT object, uint8_t* grey, float* levels, const float* temperatures,
                                  const __thermal_camera_isp_sdk_agc_config_param__* agc);
 PXCORE_RESULT PXAPI_GetPalettedImage(PXAPI_OBJECT object, uint8_t* image, const uint8_t* grey);
-PXCORE_RESULT PXAPI_GetIsoImage(PXAPI_OBJECT object, uint8_t* image, const uint8_t* source,
-                                const float* temperatures, const uint8_t* grey);
-PXCORE_RESULT PXAPI_GetIsoImage_v2(PXAPI_OBJECT object, uint8_t* image, const uint8_t* source,
-                                   const uint8_t* grey, const float* levels, const float* temperatures);
+PXCORE_RESULT PXAPI_GetIsoImage(PXAPI_OBJECT object, uint8_t* image, const uint8_t* source, const float* temperatures,
+                                const uint8_t* grey);
+PXCORE_RESULT PXAPI_GetIsoImage_v2(PXAPI_OBJECT object, uint8_t* image, const uint8_t* source, const uint8_t* grey,
+                                   const float* levels, const float* temperatures);
 
 PXCORE_RESULT PXAPI_GetROIStats(PXAPI_OBJECT object, __thermal_camera_isp_sdk_roi_statistics__* stats,
                                 const float* temperatures, int index);

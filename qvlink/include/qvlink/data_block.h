@@ -15,15 +15,15 @@ namespace block {
 
 inline constexpr size_t kSize = 512;
 
-inline constexpr size_t kDataLevel = 4;          // u8: below 32 unusable, 32 default ranges, 33 up own ranges
-inline constexpr size_t kModel = 5;              // u8: IRF_MODEL_... from data level 32 up
-inline constexpr size_t kSensorVariant = 6;      // u8, data levels up to 16: 0 is 320x240, 1 is 384x288
-inline constexpr size_t kRangeIndex = 7;         // u8: the camera's current range, 0..3
-inline constexpr size_t kTempOffsetX10 = 118;    // i16: temperature offset, tenths of a degree
-inline constexpr size_t kEmissivityX100 = 131;   // u8
-inline constexpr size_t kTransmissionX100 = 132; // u8
-inline constexpr size_t kAtmosphereX10 = 133;    // i16: tenths of a degree
-inline constexpr size_t kRangeMask = 339;        // u16: bit i set, range i is described
+inline constexpr size_t kDataLevel = 4;           // u8: below 32 unusable, 32 default ranges, 33 up own ranges
+inline constexpr size_t kModel = 5;               // u8: IRF_MODEL_... from data level 32 up
+inline constexpr size_t kSensorVariant = 6;       // u8, data levels up to 16: 0 is 320x240, 1 is 384x288
+inline constexpr size_t kRangeIndex = 7;          // u8: the camera's current range, 0..3
+inline constexpr size_t kTempOffsetX10 = 118;     // i16: temperature offset, tenths of a degree
+inline constexpr size_t kEmissivityX100 = 131;    // u8
+inline constexpr size_t kTransmissionX100 = 132;  // u8
+inline constexpr size_t kAtmosphereX10 = 133;     // i16: tenths of a degree
+inline constexpr size_t kRangeMask = 339;         // u16: bit i set, range i is described
 
 // The k-th described range (k counts the set bits of the mask from the lowest). The block has room for two
 // descriptions: a third or fourth one lands on the fields of the first ones, and is read where it lands.
@@ -74,9 +74,18 @@ inline void WriteRange(uint8_t* b, int k, const RangeDescription& d) {
 // Image size of a model code (data level 32 and up); false for a code no camera of these levels has.
 inline bool ModelSize(uint8_t model, uint32_t& width, uint32_t& height) {
     switch (model) {
-        case 0x20: width = 384; height = 288; return true;    // IRF_MODEL_ALDER
-        case 0x21: width = 640; height = 480; return true;    // IRF_MODEL_BIRCH
-        case 0x22: width = 1024; height = 768; return true;   // IRF_MODEL_CEDAR
+        case 0x20:
+            width = 384;
+            height = 288;
+            return true;  // IRF_MODEL_ALDER
+        case 0x21:
+            width = 640;
+            height = 480;
+            return true;  // IRF_MODEL_BIRCH
+        case 0x22:
+            width = 1024;
+            height = 768;
+            return true;  // IRF_MODEL_CEDAR
         default: return false;
     }
 }

@@ -25,29 +25,29 @@ extern "C" {
    Status codes */
 enum {
     IRF_NO_ERROR = 1,
-    IRF_HANDLE_ERROR = -1,             /* no connection; no camera-data slot; range or type out of table */
-    IRF_FILE_OPEN_ERROR = -2,          /* file not opened or created, or null file handle */
+    IRF_HANDLE_ERROR = -1,    /* no connection; no camera-data slot; range or type out of table */
+    IRF_FILE_OPEN_ERROR = -2, /* file not opened or created, or null file handle */
     IRF_FILE_CLOSE_ERROR = -3,
-    IRF_FILE_READ_ERROR = -4,          /* a frame could not be read in full */
+    IRF_FILE_READ_ERROR = -4, /* a frame could not be read in full */
     IRF_END_OF_STREAM = -6,
     IRF_BEGIN_OF_STREAM = -7,
-    IRF_FILE_WRITE_ERROR = -8,         /* a frame could not be written in full */
+    IRF_FILE_WRITE_ERROR = -8, /* a frame could not be written in full */
     IRF_SOCKET_INIT_ERROR = -9,
-    IRF_CONNECTION_CLOSED = -10,       /* peer closed (more than 10 empty receives), no reply in time, or a
+    IRF_CONNECTION_CLOSED = -10, /* peer closed (more than 10 empty receives), no reply in time, or a
                                           packet that could not be sent whole */
     IRF_RECEIVE_ERROR = -11,
-    IRF_BAD_MAGIC = -12,               /* header without the protocol magic; a NAK was sent back */
+    IRF_BAD_MAGIC = -12, /* header without the protocol magic; a NAK was sent back */
     IRF_NO_FRAME_MARKER = -14,
     IRF_FILTER_WINDOW_ERROR = -15,
     IRF_FILE_FULL = -16,
     IRF_NOT_QTF_FILE = -18,
     IRF_FILTER_TYPE_ERROR = -19,
-    IRF_UNKNOWN_PACKET = -20,          /* also: null record given to the slot functions */
+    IRF_UNKNOWN_PACKET = -20, /* also: null record given to the slot functions */
     IRF_CAMERA_NAK = -100,
-    IRF_BUFFER_ERROR = -1000,          /* a required buffer is null, or a header/block not read */
+    IRF_BUFFER_ERROR = -1000, /* a required buffer is null, or a header/block not read */
     IRF_ARGUMENT_ERROR = -1001,
     IRF_UNSUPPORTED_MODEL = -1002,
-    IRF_DATA_LEVEL_ERROR = -1003,      /* data level below 32 */
+    IRF_DATA_LEVEL_ERROR = -1003, /* data level below 32 */
     IRF_RAW_BUFFER_TOO_SMALL = -1004,
     IRF_PAYLOAD_LENGTH_ERROR = -1005
 };
@@ -65,47 +65,47 @@ typedef enum eIR_COMMAND_TYPE {
     _IRF_ACK = 0,
     _IRF_NAK = 1,
     _IRF_ALIVE = 2,
-    _IRF_STREAM_START = 3,        /* 0x21: start (or restart) the frame stream */
-    _IRF_STREAM_STOP = 4,         /* 0x22 */
-    _IRF_CMD_50 = 6,              /* 0x50 */
-    _IRF_REQ_CAM_DATA = 7,        /* 0x24, answered by 0x25 */
-    _IRF_MSG_25 = 8,              /* 0x25 as a request; SendMessageToCamera only */
-    _IRF_MSG_26 = 9,              /* 0x26; SendMessageToCamera only */
-    _IRF_MSG_CAM_CONFIG = 10,     /* 0x27; SendMessageToCamera only */
-    _IRF_REQ_SYS_DATA = 12,       /* 0x29, answered by 0x30 */
-    _IRF_CMD_33 = 14,             /* 0x33 */
-    _IRF_CMD_34 = 15,             /* 0x34 */
-    _IRF_CMD_36 = 19,             /* 0x36 */
-    _IRF_COREINFO = 22,           /* 0xA1, answered by 0xA2 */
-    _IRF_REQ_EEPROM = 25          /* 0xC2 */
+    _IRF_STREAM_START = 3,    /* 0x21: start (or restart) the frame stream */
+    _IRF_STREAM_STOP = 4,     /* 0x22 */
+    _IRF_CMD_50 = 6,          /* 0x50 */
+    _IRF_REQ_CAM_DATA = 7,    /* 0x24, answered by 0x25 */
+    _IRF_MSG_25 = 8,          /* 0x25 as a request; SendMessageToCamera only */
+    _IRF_MSG_26 = 9,          /* 0x26; SendMessageToCamera only */
+    _IRF_MSG_CAM_CONFIG = 10, /* 0x27; SendMessageToCamera only */
+    _IRF_REQ_SYS_DATA = 12,   /* 0x29, answered by 0x30 */
+    _IRF_CMD_33 = 14,         /* 0x33 */
+    _IRF_CMD_34 = 15,         /* 0x34 */
+    _IRF_CMD_36 = 19,         /* 0x36 */
+    _IRF_COREINFO = 22,       /* 0xA1, answered by 0xA2 */
+    _IRF_REQ_EEPROM = 25      /* 0xC2 */
 } eIR_COMMAND_TYPE;
 
 /* Packet ids of the camera's replies. */
 enum {
-    _IRF_IR_DATA = 0x23,          /* one frame */
-    _IRF_CAM_DATA = 0x25,         /* the 512-byte data block */
-    _IRF_CAM_CONFIG = 0x27,       /* configuration message (sent) */
+    _IRF_IR_DATA = 0x23,    /* one frame */
+    _IRF_CAM_DATA = 0x25,   /* the 512-byte data block */
+    _IRF_CAM_CONFIG = 0x27, /* configuration message (sent) */
     _IRF_COREINFO_DATA = 0xA2
 };
 
 /* Kind of the last packet stored in a record (lastKind). */
 enum {
-    IRF_KIND_NONE = -1,           /* set at the start of every receive call */
+    IRF_KIND_NONE = -1, /* set at the start of every receive call */
     IRF_KIND_ACK = 0,
     IRF_KIND_NAK = 1,
-    IRF_KIND_IR_DATA = 5,         /* frame 0x23 */
-    IRF_KIND_CAM_DATA = 8,        /* data block 0x25 */
-    IRF_KIND_SYS_DATA = 13,       /* system data 0x30 */
-    IRF_KIND_RAW_DATA = 16,       /* raw block 0x35 (GetIRImages only) */
-    IRF_KIND_TEMP_TABLE = 19,     /* 0x37 / 0x38 (GetCamTempTable) */
-    IRF_KIND_COREINFO = 23        /* core information 0xA2 */
+    IRF_KIND_IR_DATA = 5,     /* frame 0x23 */
+    IRF_KIND_CAM_DATA = 8,    /* data block 0x25 */
+    IRF_KIND_SYS_DATA = 13,   /* system data 0x30 */
+    IRF_KIND_RAW_DATA = 16,   /* raw block 0x35 (GetIRImages only) */
+    IRF_KIND_TEMP_TABLE = 19, /* 0x37 / 0x38 (GetCamTempTable) */
+    IRF_KIND_COREINFO = 23    /* core information 0xA2 */
 };
 
 /* Configuration items of 0x27 (QVAPI_SendCameraConfig, SendMessageToCamera type 10). */
 enum {
     IRF_CONFIG_DIGITAL_OUT_1 = 1025,
     IRF_CONFIG_DIGITAL_OUT_2 = 1028,
-    IRF_CONFIG_SETUP = 1041,      /* sent at set-up with 0 then 1, third value 262400 */
+    IRF_CONFIG_SETUP = 1041, /* sent at set-up with 0 then 1, third value 262400 */
     IRF_CONFIG_FRAME_DIVIDER = 2561
 };
 
@@ -124,7 +124,7 @@ typedef enum IRF_DYNAMIC_RANGE_T {
 
 /* Size limit of a .qtf file for QVAPI_Write_v2; any other value allows no frame. */
 typedef enum IRF_IR_FILE_SIZE_T {
-    IRF_FILE_SIZE_600MB = 0,      /* 629,145,600 bytes */
+    IRF_FILE_SIZE_600MB = 0, /* 629,145,600 bytes */
     IRF_FILE_SIZE_1GB = 1,
     IRF_FILE_SIZE_2GB = 2,
     IRF_FILE_SIZE_3GB = 3,
@@ -135,8 +135,8 @@ typedef enum IRF_IR_FILE_SIZE_T {
 
 /* 16-byte header of every packet, both directions, little-endian. */
 typedef struct IRF_PACKET_HEADER_T {
-    uint32_t magic;               /* IRF_PACKET_MAGIC, or a caller's value in some sent messages */
-    uint32_t length;              /* total length, header included */
+    uint32_t magic;  /* IRF_PACKET_MAGIC, or a caller's value in some sent messages */
+    uint32_t length; /* total length, header included */
     uint16_t id;
     uint8_t zero[6];
 } IRF_PACKET_HEADER_T;
@@ -145,25 +145,25 @@ typedef struct IRF_PACKET_HEADER_T {
    stagingBuffer (8192 bytes) before the first call. offsetCorrection and frameFilter are the
    owner's switches: the library only reads them. */
 typedef struct IRF_IR_CAM_DATA_T {
-    uint16_t* rawBuffer;          /* receives each frame: image rows and metadata row */
-    uint32_t rawCapacity;         /* in 16-bit values */
-    uint8_t* stagingBuffer;       /* IRF_STAGING_BUFFER_SIZE bytes shared by all reads of the connection */
-    uint32_t stagedCount;         /* received bytes not yet consumed */
-    uint32_t stagedOffset;        /* offset of the first unconsumed byte */
-    int32_t lastKind;             /* IRF_KIND_... */
+    uint16_t* rawBuffer;    /* receives each frame: image rows and metadata row */
+    uint32_t rawCapacity;   /* in 16-bit values */
+    uint8_t* stagingBuffer; /* IRF_STAGING_BUFFER_SIZE bytes shared by all reads of the connection */
+    uint32_t stagedCount;   /* received bytes not yet consumed */
+    uint32_t stagedOffset;  /* offset of the first unconsumed byte */
+    int32_t lastKind;       /* IRF_KIND_... */
     uint8_t dataBlock[IRF_DATA_BLOCK_SIZE];
-    uint32_t cameraAddress;       /* system-data payload bytes 6..9 */
-    uint32_t coreWord;            /* core-information payload bytes 0..3 */
-    uint16_t coreValue1;          /* bytes 4..5 */
-    uint16_t coreValue2;          /* bytes 6..7 */
-    uint16_t replyValue1;         /* last ACK/NAK: the packet id it answers */
+    uint32_t cameraAddress; /* system-data payload bytes 6..9 */
+    uint32_t coreWord;      /* core-information payload bytes 0..3 */
+    uint16_t coreValue1;    /* bytes 4..5 */
+    uint16_t coreValue2;    /* bytes 6..7 */
+    uint16_t replyValue1;   /* last ACK/NAK: the packet id it answers */
     uint16_t replyValue2;
-    int32_t slotIndex;            /* camera-data slot 0..31, -1 when none */
-    uint32_t securityWord;        /* 3 for data level 32, else the range mask; 0 = security mode */
-    void* slot;                   /* the camera-data slot, null when none */
-    uint16_t* slotFrame;          /* the slot's smoothed frame */
-    uint32_t offsetCorrection;    /* 1: apply the data block's temperature offset to frames */
-    int32_t frameFilter;          /* 0 none, 1 3x3 mean, 2 3-tap medians, 3 3x3 median */
+    int32_t slotIndex;         /* camera-data slot 0..31, -1 when none */
+    uint32_t securityWord;     /* 3 for data level 32, else the range mask; 0 = security mode */
+    void* slot;                /* the camera-data slot, null when none */
+    uint16_t* slotFrame;       /* the slot's smoothed frame */
+    uint32_t offsetCorrection; /* 1: apply the data block's temperature offset to frames */
+    int32_t frameFilter;       /* 0 none, 1 3x3 mean, 2 3-tap medians, 3 3x3 median */
     uint8_t reserved[16];
 } IRF_IR_CAM_DATA_T;
 
@@ -171,14 +171,14 @@ typedef struct IRF_IR_CAM_DATA_T {
    nibbles, 11..13 firmware numbers. */
 typedef struct IRF_CAM_SYS_DATA_T {
     uint8_t payload[64];
-    int32_t kind;                 /* -1, or IRF_KIND_SYS_DATA when the payload was stored */
-    uint16_t replyValue1;         /* values of an ACK or NAK that came instead */
+    int32_t kind;         /* -1, or IRF_KIND_SYS_DATA when the payload was stored */
+    uint16_t replyValue1; /* values of an ACK or NAK that came instead */
     uint16_t replyValue2;
 } IRF_CAM_SYS_DATA_T;
 
 /* Filled by GetCamTempTable. */
 typedef struct IRF_CAM_TEMP_TABLE_T {
-    uint32_t kind;                /* IRF_KIND_TEMP_TABLE when a table was stored */
+    uint32_t kind; /* IRF_KIND_TEMP_TABLE when a table was stored */
     uint8_t table37[2056];
     uint8_t table38[2056];
     uint16_t replyValue1;
@@ -187,7 +187,7 @@ typedef struct IRF_CAM_TEMP_TABLE_T {
 
 /* .qtf file header. The library itself reads only the version. */
 typedef struct IRF_IR_FILE_HEADER_T {
-    uint8_t version;              /* the camera's data level */
+    uint8_t version; /* the camera's data level */
     uint16_t width;
     uint16_t height;
     float emissivity;
@@ -201,7 +201,7 @@ typedef struct IRF_IR_DATA_HEADER_T {
     uint8_t rangeIndex;
     uint32_t year, month, day, hour, minute, second;
     uint8_t zero[4];
-    uint8_t dataBlock[IRF_DATA_BLOCK_SIZE];   /* so byte 33 = data level, byte 34 = model */
+    uint8_t dataBlock[IRF_DATA_BLOCK_SIZE]; /* so byte 33 = data level, byte 34 = model */
     uint8_t reserved[460];
 } IRF_IR_DATA_HEADER_T;
 
@@ -209,9 +209,9 @@ typedef struct IRF_IR_DATA_HEADER_T {
    (W = 384, 640 or 1024, see QVAPI_Write_v2); the library checks only the marker. The fields
    after the marker are the application's. */
 typedef struct IRF_WRITE_TEMPORARY_T {
-    uint32_t marker;              /* IRF_FRAME_MARKER */
+    uint32_t marker; /* IRF_FRAME_MARKER */
     uint32_t value;
-    int64_t time;                 /* seconds since 1970, UTC */
+    int64_t time; /* seconds since 1970, UTC */
     uint8_t requesterMask;
     uint8_t conditionBits;
     char roiName1[4][20];
@@ -231,7 +231,7 @@ typedef struct IRF_WRITE_TEMPORARY_T {
 /* Correction record of the older functions. Neutral: 0.95, 20.0, 1.0. */
 typedef struct IRF_TEMP_CORR_T {
     float emissivity;
-    float ambient;                /* degrees Celsius */
+    float ambient; /* degrees Celsius */
     float transmission;
 } IRF_TEMP_CORR_T;
 
@@ -302,12 +302,12 @@ static_assert(sizeof(IRF_TEMP_CORR_T) == 12, "correction record");
    A keep-alive that fails does the same, and only the first failure of a socket is logged. Each
    socket has its own send lock: a camera that stops reading holds up no other camera. */
 IRF_STATUS SendCameraMessage(SOCKET sock, HANDLE* timer, int command, uint16_t value1, uint16_t value2);
-IRF_STATUS SendMessageToCamera(SOCKET sock, HANDLE* timer, int type, uint16_t value1, uint16_t value2,
-                               uint32_t value3, uint32_t value4, uint32_t value5);
-IRF_STATUS SendPaletteMessage(SOCKET sock, HANDLE* timer, const uint8_t* palette);           /* 9228 bytes */
+IRF_STATUS SendMessageToCamera(SOCKET sock, HANDLE* timer, int type, uint16_t value1, uint16_t value2, uint32_t value3,
+                               uint32_t value4, uint32_t value5);
+IRF_STATUS SendPaletteMessage(SOCKET sock, HANDLE* timer, const uint8_t* palette);                /* 9228 bytes */
 IRF_STATUS SendFirmwareMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* block); /* 1036 */
-IRF_STATUS SendMacMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* bytes);  /* 32 bytes */
-IRF_STATUS SendTempOffsetTableMessage(SOCKET sock, HANDLE* timer, const uint8_t* table);     /* 2056 bytes */
+IRF_STATUS SendMacMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* bytes);      /* 32 bytes */
+IRF_STATUS SendTempOffsetTableMessage(SOCKET sock, HANDLE* timer, const uint8_t* table);          /* 2056 bytes */
 
 /* ---------------------------------------------------------------------------------------------
    Transport. OpenConnect: 1, -1 or -9; the socket is INVALID_SOCKET on failure. family 2 (IPv4),
@@ -329,13 +329,12 @@ IRF_STATUS GetCamTempTable(SOCKET sock, HANDLE* timer, IRF_CAM_TEMP_TABLE_T* tab
 /* ---------------------------------------------------------------------------------------------
    Connection. On failure both handles are -1. Each reply of the connect sequence is awaited for at
    most 5 s (then -10). */
-IRF_STATUS QVAPI_Connect2(SOCKET* sock, HANDLE* timer, const char* address, uint16_t port,
-                          IRF_IR_CAM_DATA_T* record);
+IRF_STATUS QVAPI_Connect2(SOCKET* sock, HANDLE* timer, const char* address, uint16_t port, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS QVAPI_Connect(SOCKET* sock, HANDLE* timer, const char* address, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS QVAPI_Disconnect(SOCKET* sock, HANDLE* timer);
 IRF_STATUS QVAPI_SendCommand(SOCKET sock, HANDLE* timer, eIR_COMMAND_TYPE command);
-IRF_STATUS QVAPI_SendCameraConfig(SOCKET sock, HANDLE* timer, uint16_t item, uint16_t value,
-                                  uint32_t value3, uint32_t value4, uint32_t value5);
+IRF_STATUS QVAPI_SendCameraConfig(SOCKET sock, HANDLE* timer, uint16_t item, uint16_t value, uint32_t value3,
+                                  uint32_t value4, uint32_t value5);
 
 /* ---------------------------------------------------------------------------------------------
    .qtf record files. Paths are ANSI and must end in ".qtf" (any case; the path given to
@@ -344,35 +343,33 @@ IRF_STATUS QVAPI_CreateQTF(FILE** file, const char* path, const IRF_IR_FILE_HEAD
                            const IRF_IR_DATA_HEADER_T* dataHeader);
 IRF_STATUS SaveIRHeader(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T* fileHeader,
                         const IRF_IR_DATA_HEADER_T* dataHeader);
-IRF_STATUS QVAPI_OpenQTF(FILE** file, char* path, IRF_IR_FILE_HEADER_T* fileHeader,
-                         IRF_IR_DATA_HEADER_T* dataHeader, IRF_IR_CAM_DATA_T* record,
-                         uint64_t* fileSize, uint64_t* position);
+IRF_STATUS QVAPI_OpenQTF(FILE** file, char* path, IRF_IR_FILE_HEADER_T* fileHeader, IRF_IR_DATA_HEADER_T* dataHeader,
+                         IRF_IR_CAM_DATA_T* record, uint64_t* fileSize, uint64_t* position);
 IRF_STATUS QVAPI_CloseQTF(FILE** file, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS QVAPI_GetIRHeaders(FILE* file, IRF_IR_FILE_HEADER_T* fileHeader, IRF_IR_DATA_HEADER_T* dataHeader,
                               uint64_t* position);
 IRF_STATUS GetIRHeaders(FILE* file, IRF_IR_FILE_HEADER_T* fileHeader, IRF_IR_DATA_HEADER_T* dataHeader,
                         uint64_t* position);
-IRF_STATUS GetIRHeader(FILE* file, uint8_t* buffer, uint64_t* position);   /* the 21-byte file header */
+IRF_STATUS GetIRHeader(FILE* file, uint8_t* buffer, uint64_t* position); /* the 21-byte file header */
 IRF_STATUS LoadIRImage(FILE** file, char* path, uint64_t* fileSize);
 /* Appends the first W values of row, then pixelCount + W frame values. */
 IRF_STATUS QVAPI_Write_v2(FILE* file, const uint16_t* frame, uint32_t pixelCount, uint32_t* frameCounter,
                           uint8_t version, const IRF_WRITE_TEMPORARY_T* row, IRF_IR_FILE_SIZE_T sizeLimit);
 /* Reads the frame at *position into frame (pixelCount + W values) and its row; advances *position. */
-IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize,
-                                uint64_t* position, IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version,
-                                IRF_IR_CAM_DATA_T* record);
+IRF_STATUS QVAPI_ReadForward_v2(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize, uint64_t* position,
+                                IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version, IRF_IR_CAM_DATA_T* record);
 IRF_STATUS GetIRImageFromStream_v3(FILE* file, uint16_t* frame, uint32_t pixelCount, uint64_t fileSize,
                                    uint64_t* position, IRF_WRITE_TEMPORARY_T* row, int loop, uint8_t version);
 
 /* ---------------------------------------------------------------------------------------------
    Camera-data slots and temperature ranges. */
 /* Bounds of range 0..3 of the record's slot: 1, or -1 (no slot, bad range) with outputs untouched. */
-IRF_STATUS QVAPI_GetTempRangeValue(IRF_IR_CAM_DATA_T* record, IRF_DYNAMIC_RANGE_T range, float* tMin,
-                                   float* tMax, uint16_t* rawMin, uint16_t* rawMax);
+IRF_STATUS QVAPI_GetTempRangeValue(IRF_IR_CAM_DATA_T* record, IRF_DYNAMIC_RANGE_T range, float* tMin, float* tMax,
+                                   uint16_t* rawMin, uint16_t* rawMax);
 IRF_STATUS CreateIRCamDataArbor(IRF_IR_CAM_DATA_T* record);
 IRF_STATUS CloseIRCamDataArbor(IRF_IR_CAM_DATA_T* record);
 IRF_STATUS LoadIRCamDataArbor(IRF_IR_CAM_DATA_T* record, const uint16_t* frame);
-IRF_STATUS GetTempMapTableArbor(IRF_IR_CAM_DATA_T* record, float* table, int range);   /* 65,536 entries */
+IRF_STATUS GetTempMapTableArbor(IRF_IR_CAM_DATA_T* record, float* table, int range); /* 65,536 entries */
 IRF_STATUS GetTempRangeValueArbor(IRF_IR_CAM_DATA_T* record, int range, short* tMin, short* tMax);
 IRF_STATUS GetTempRangeValue(int range, short* tMin, short* tMax);
 IRF_STATUS GetCameraTempRangeValue(int cameraType, int range, short* tMin, short* tMax);
@@ -390,8 +387,8 @@ float GetCorrectedTemp(const float* table, const IRF_TEMP_CORR_T* correction, ui
 float GetIRdataToTemp(uint16_t raw, const float* table, const IRF_TEMP_CORR_T* correction);
 /* Rectangles are left, top, right, bottom (right and bottom excluded); the vertical bounds must lie
    inside the image. Pixels outside 0.0 .. 70.1 degrees are ignored. 1, or -1000. */
-IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, float* faceTemp,
-                       float* hotAreaMean, int width);
+IRF_STATUS GetFaceTemp(const float* image, const int* rectA, const int* rectB, float* faceTemp, float* hotAreaMean,
+                       int width);
 /* Element width x height + 325 of the frame (in its metadata row); 0 for a null frame. */
 uint16_t GetThermistorEnvVal(const uint16_t* frame, int width, int height);
 

@@ -26,14 +26,13 @@ PXCORE_RESULT QVAPI_GetCLDeviceInfoList(__thermal_camera_isp_cl_device_informati
 
 PXCORE_RESULT QVAPI_GetROI(QVAPI_OBJECT object, __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
 PXCORE_RESULT QVAPI_SetROI(QVAPI_OBJECT object, const __thermal_camera_isp_sdk_roi_config_param__* roi, int index);
-PXCORE_RESULT QVAPI_GetIsotherm(QVAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param__* iso,
-                                int index);
+PXCORE_RESULT QVAPI_GetIsotherm(QVAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param__* iso, int index);
 PXCORE_RESULT QVAPI_SetIsotherm(QVAPI_OBJECT object, const __thermal_camera_isp_sdk_isotherm_config_param__* iso,
                                 int index);
 PXCORE_RESULT QVAPI_GetIsotherm_v2(QVAPI_OBJECT object, __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso,
                                    int index);
-PXCORE_RESULT QVAPI_SetIsotherm_v2(QVAPI_OBJECT object,
-                                   const __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso, int index);
+PXCORE_RESULT QVAPI_SetIsotherm_v2(QVAPI_OBJECT object, const __thermal_camera_isp_sdk_isotherm_config_param_v2__* iso,
+                                   int index);
 PXCORE_RESULT QVAPI_GetPalette(QVAPI_OBJECT object, __thermal_camera_isp_sdk_palette_config_param__* palette);
 PXCORE_RESULT QVAPI_SetPalette(QVAPI_OBJECT object, const __thermal_camera_isp_sdk_palette_config_param__* palette);
 PXCORE_RESULT QVAPI_GetPaletteBuf(QVAPI_OBJECT object, uint8_t* paletteOut);
@@ -62,8 +61,8 @@ PXCORE_RESULT QVAPI_SharpeningFilter(QVAPI_OBJECT object, float* temperatures);
 PXCORE_RESULT QVAPI_GetGreyImage(QVAPI_OBJECT object, uint8_t* grey, float* levels, const float* temperatures,
                                  const __thermal_camera_isp_sdk_agc_config_param__* agc);
 PXCORE_RESULT QVAPI_GetPalettedImage(QVAPI_OBJECT object, uint8_t* image, const uint8_t* grey);
-PXCORE_RESULT QVAPI_GetIsoImage(QVAPI_OBJECT object, uint8_t* image, const uint8_t* source,
-                                const float* temperatures, const uint8_t* grey);
+PXCORE_RESULT QVAPI_GetIsoImage(QVAPI_OBJECT object, uint8_t* image, const uint8_t* source, const float* temperatures,
+                                const uint8_t* grey);
 PXCORE_RESULT QVAPI_GetIsoImage_v2(QVAPI_OBJECT object, uint8_t* image, const uint8_t* source, const uint8_t* grey,
                                    const float* levels, const float* temperatures);
 PXCORE_RESULT QVAPI_GetROIStats(QVAPI_OBJECT object, __thermal_camera_isp_sdk_roi_statistics__* stats,

@@ -22,24 +22,20 @@ extern "C" {
    wait at most 5 s for it (then -10), answer a header without the magic with a NAK (RecvEEPROM,
    which has no timer, does not) and return -12, and refuse a reply shorter than its record (-1005,
    payload left unread); a longer reply is read whole and only its first bytes are kept. */
-enum {
-    IRF_UPDATE_BLOCK_SIZE = 2068,
-    IRF_FPGA_REGISTER_SIZE = 8,
-    IRF_EEPROM_SIZE = 8194
-};
+enum { IRF_UPDATE_BLOCK_SIZE = 2068, IRF_FPGA_REGISTER_SIZE = 8, IRF_EEPROM_SIZE = 8194 };
 enum { IRF_KIND_FPGA_REGISTER = 20, IRF_KIND_UPDATE_REPLY = 21 };
 
 #pragma pack(push, 1)
 typedef struct IRF_UPDATE_REPLY_T {
-    uint8_t data[16];             /* first 16 bytes of the 0x82 payload */
-    int32_t kind;                 /* -1, IRF_KIND_ACK, IRF_KIND_NAK or IRF_KIND_UPDATE_REPLY */
-    uint16_t replyValue1;         /* values of an ACK or NAK */
+    uint8_t data[16];     /* first 16 bytes of the 0x82 payload */
+    int32_t kind;         /* -1, IRF_KIND_ACK, IRF_KIND_NAK or IRF_KIND_UPDATE_REPLY */
+    uint16_t replyValue1; /* values of an ACK or NAK */
     uint16_t replyValue2;
 } IRF_UPDATE_REPLY_T;
 
 typedef struct IRF_FPGA_REPLY_T {
-    uint8_t data[8];              /* first 8 bytes of the 0x91 payload */
-    int32_t kind;                 /* IRF_KIND_FPGA_REGISTER when it came; kept as it was otherwise */
+    uint8_t data[8]; /* first 8 bytes of the 0x91 payload */
+    int32_t kind;    /* IRF_KIND_FPGA_REGISTER when it came; kept as it was otherwise */
     uint16_t replyValue1;
     uint16_t replyValue2;
 } IRF_FPGA_REPLY_T;
@@ -47,9 +43,9 @@ typedef struct IRF_FPGA_REPLY_T {
 
 IRF_STATUS SendUpdateMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* block); /* 2068 bytes */
 IRF_STATUS GetUpdateData(SOCKET sock, HANDLE* timer, IRF_UPDATE_REPLY_T* reply);
-IRF_STATUS SendFpgaRegMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* reg);   /* 8 bytes */
+IRF_STATUS SendFpgaRegMessage(SOCKET sock, HANDLE* timer, uint32_t value, const uint8_t* reg); /* 8 bytes */
 IRF_STATUS GetFpgaRegData(SOCKET sock, HANDLE* timer, IRF_FPGA_REPLY_T* reply);
-IRF_STATUS SendSetEEPROM(SOCKET sock, HANDLE* timer, const uint8_t* image);                      /* 8194 bytes */
+IRF_STATUS SendSetEEPROM(SOCKET sock, HANDLE* timer, const uint8_t* image); /* 8194 bytes */
 IRF_STATUS SendGetEEPROM(SOCKET sock, HANDLE* timer);
 /* The second argument is not used. */
 IRF_STATUS RecvEEPROM(SOCKET sock, HANDLE* unused, uint8_t* image);
@@ -59,13 +55,12 @@ IRF_STATUS RecvEEPROM(SOCKET sock, HANDLE* unused, uint8_t* image);
    i32 value, [v >= 20: u64 time (seconds since 1970), W - 8 zero u16], then n values (v < 32) or
    n + W values (v >= 32), n = pixel count, W the row width of QVAPI_Write_v2. Positions and file
    sizes of these readers are 32-bit; the readers never seek outside the given file size. */
-IRF_STATUS QVAPI_Write(FILE* file, const uint16_t* values, uint32_t pixelCount, int32_t value,
-                       uint32_t* frameCounter, uint8_t version);
-IRF_STATUS QVAPI_ReadForward(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize,
-                             uint32_t* position, int32_t* value, int64_t* time, int loop, uint8_t version,
-                             IRF_IR_CAM_DATA_T* record);
-IRF_STATUS QVAPI_ReadBackword(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t* position,
-                              int32_t* value, int64_t* time, uint8_t version, IRF_IR_CAM_DATA_T* record);
+IRF_STATUS QVAPI_Write(FILE* file, const uint16_t* values, uint32_t pixelCount, int32_t value, uint32_t* frameCounter,
+                       uint8_t version);
+IRF_STATUS QVAPI_ReadForward(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize, uint32_t* position,
+                             int32_t* value, int64_t* time, int loop, uint8_t version, IRF_IR_CAM_DATA_T* record);
+IRF_STATUS QVAPI_ReadBackword(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t* position, int32_t* value,
+                              int64_t* time, uint8_t version, IRF_IR_CAM_DATA_T* record);
 /* Frames of 2n + 8 bytes (no time, n values) from position 21, or 1022 with from1022 set. */
 IRF_STATUS GetIRImageFromStream(FILE* file, uint16_t* buffer, uint32_t pixelCount, uint32_t fileSize,
                                 uint32_t* position, int32_t* value, int loop);
@@ -94,30 +89,30 @@ IRF_STATUS SaveIRImage(FILE** file, const char* path, const IRF_IR_FILE_HEADER_T
    stride of width x height x 2 + 260 bytes from offset 1028; at most 9601 frames. */
 #pragma pack(push, 1)
 typedef struct IRF_QTF_HEADER_T {
-    char tag[3];                  /* "QTF" */
-    uint16_t headerSize;          /* 1024 */
+    char tag[3];         /* "QTF" */
+    uint16_t headerSize; /* 1024 */
     uint8_t caller0;
-    uint8_t kind;                 /* 20 */
+    uint8_t kind; /* 20 */
     uint16_t width;
     uint16_t height;
     uint8_t caller1[17];
-    int32_t year, month, day;     /* 0 when the local time is not available */
-    int32_t hour, minute;         /* -1 when the local time is not available */
-    int32_t second;               /* -1 likewise; AppendNewFrame also stores the frame count here */
-    uint32_t frameCount;          /* written by AppendNewFrame, read by QueryFrame */
-    int32_t rate;                 /* set to 30 at creation when 0 or below */
+    int32_t year, month, day; /* 0 when the local time is not available */
+    int32_t hour, minute;     /* -1 when the local time is not available */
+    int32_t second;           /* -1 likewise; AppendNewFrame also stores the frame count here */
+    uint32_t frameCount;      /* written by AppendNewFrame, read by QueryFrame */
+    int32_t rate;             /* set to 30 at creation when 0 or below */
     uint8_t caller2[968];
 } IRF_QTF_HEADER_T;
 
 /* The caller's frame record: the 260-byte frame header, then width x height values. Its first
    valueCount x 2 bytes (header included) are the frame's data part. */
 typedef struct IRF_QTF_FRAME_HEADER_T {
-    uint8_t tag;                  /* 'X' */
+    uint8_t tag; /* 'X' */
     uint8_t caller1;
     uint8_t zero;
     uint8_t caller3;
-    uint32_t frameNumber;         /* 1 for the first frame */
-    uint64_t time;                /* seconds since 1970, taken at writing */
+    uint32_t frameNumber; /* 1 for the first frame */
+    uint64_t time;        /* seconds since 1970, taken at writing */
     uint32_t valueCount;
     uint8_t caller2[240];
 } IRF_QTF_FRAME_HEADER_T;
@@ -141,9 +136,9 @@ IRF_STATUS CloseIRStream(FILE* file);
    and a span below 6 becomes 6. Files are read from the folder of the process's executable. */
 #pragma pack(push, 1)
 typedef struct IRF_IMAGE_AGC_T {
-    int32_t manual;               /* non-zero: level and span are the caller's */
-    int32_t autoMode;             /* 0 0.1 %, 1 clipFraction, 2 mean +- sigmaFactor sigma, 3 mean, 4 2 % wide */
-    int32_t mapMode;              /* 0 linear, 2 clipped, 3 adaptive, 4 valley equalisation, other power law */
+    int32_t manual;   /* non-zero: level and span are the caller's */
+    int32_t autoMode; /* 0 0.1 %, 1 clipFraction, 2 mean +- sigmaFactor sigma, 3 mean, 4 2 % wide */
+    int32_t mapMode;  /* 0 linear, 2 clipped, 3 adaptive, 4 valley equalisation, other power law */
     float clipFraction;
     float sigmaFactor;
     uint8_t greyOffset;
@@ -151,7 +146,7 @@ typedef struct IRF_IMAGE_AGC_T {
     int32_t clipLimit;
     float spreadFactor;
     float smoothFactor;
-    float clipState;              /* carried from call to call; 0 = none yet */
+    float clipState; /* carried from call to call; 0 = none yet */
 } IRF_IMAGE_AGC_T;
 #pragma pack(pop)
 
@@ -169,8 +164,7 @@ IRF_STATUS GetImageArbor(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCoun
 IRF_STATUS GetCorrectedImage(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount, const float* table,
                              const IRF_TEMP_CORR_T* correction, float* level, float* span, IRF_IMAGE_AGC_T* agc);
 IRF_STATUS GetCorrectedImageArbor(uint8_t* grey, IRF_IR_CAM_DATA_T* record, int pixelCount,
-                                  const IRF_TEMP_CORR_T* correction, float* level, float* span,
-                                  IRF_IMAGE_AGC_T* agc);
+                                  const IRF_TEMP_CORR_T* correction, float* level, float* span, IRF_IMAGE_AGC_T* agc);
 /* Adds one count per pixel (counts has 65,536 entries and is not cleared). */
 IRF_STATUS GetIRHistogram(int* counts, const uint16_t* frame, int pixelCount);
 /* 768 bytes of one palette (or its reversed form) from "colormap.bin": 1, -2 no file, -1000. */
@@ -195,10 +189,18 @@ BOOL DrawMinMaxPos(HDC dc, POINT cold, POINT hot, int size);
    Older temperature functions, for every data level (the caller's 65,536-entry table serves levels
    up to 16; the Arbor forms need level 32 and up). */
 #pragma pack(push, 1)
-typedef struct IRF_IMAGE_SIZE_T { uint16_t width, height; } IRF_IMAGE_SIZE_T;
-typedef struct IRF_POINT_T { int32_t x, y; } IRF_POINT_T;
-typedef struct IRF_ROI_RECT_T { int32_t left, top, right, bottom; } IRF_ROI_RECT_T;   /* right, bottom excluded */
-typedef struct IRF_ROI_TEMP_T { float minimum, maximum, mean, deviation; } IRF_ROI_TEMP_T;
+typedef struct IRF_IMAGE_SIZE_T {
+    uint16_t width, height;
+} IRF_IMAGE_SIZE_T;
+typedef struct IRF_POINT_T {
+    int32_t x, y;
+} IRF_POINT_T;
+typedef struct IRF_ROI_RECT_T {
+    int32_t left, top, right, bottom;
+} IRF_ROI_RECT_T; /* right, bottom excluded */
+typedef struct IRF_ROI_TEMP_T {
+    float minimum, maximum, mean, deviation;
+} IRF_ROI_TEMP_T;
 #pragma pack(pop)
 
 /* -1000.0 for a null record (or table, in the forms that take one). A null correction or a point
@@ -210,8 +212,8 @@ float GetPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const 
                         IRF_POINT_T point);
 float GetNeighborPointTemp(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const float* table,
                            const IRF_TEMP_CORR_T* correction, IRF_POINT_T point);
-float GetNeighborPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size,
-                                const IRF_TEMP_CORR_T* correction, IRF_POINT_T point);
+float GetNeighborPointTempArbor(IRF_IR_CAM_DATA_T* record, IRF_IMAGE_SIZE_T size, const IRF_TEMP_CORR_T* correction,
+                                IRF_POINT_T point);
 /* The rectangle is limited to the image (and put in order). 1; -1000 null record or table, or a raw
    frame smaller than the size; -1001 a null rectangle, result, position or correction, or no pixel left
    (nothing is written then); -1 below level 32 (Arbor), no slot or a range index above 3. Positions are
@@ -234,15 +236,14 @@ uint16_t ConvertTempToRawArbor(IRF_IR_CAM_DATA_T* record, const IRF_TEMP_CORR_T*
 
 /* ---------------------------------------------------------------------------------------------
    Older 8-bit image filters, in place. Radius errors -15, unknown kernel type -19, null image -1000. */
-void BilateralFilter(uint8_t* image, uint16_t width, uint16_t height, float spatialSigma, float rangeSigma,
-                     int radius);
+void BilateralFilter(uint8_t* image, uint16_t width, uint16_t height, float spatialSigma, float rangeSigma, int radius);
 IRF_STATUS BoxBlur(uint8_t* image, int width, int height, int radius);
 IRF_STATUS FastStackBlur(uint8_t* image, int width, int height, int radius);
 /* Kernel of 2r + 1 entries and weight table of (2r + 1) x 256 entries for r in 1..248 (others are
    brought into that range); returns 255 x r x r, or 0 for a null buffer. */
 uint32_t GetGaussianKernel(uint32_t* kernel, uint32_t* weights, int radius);
-IRF_STATUS FastGaussianBlur(uint8_t* image, int width, int height, const uint32_t* kernel,
-                            const uint32_t* weights, int radius);
+IRF_STATUS FastGaussianBlur(uint8_t* image, int width, int height, const uint32_t* kernel, const uint32_t* weights,
+                            int radius);
 /* Kernel types 2, 3 (smoothing) and 4, 5 (sharpening). Colour images: 32 bpp (byte 3 becomes 0),
    24 bpp, any other value RGB565. */
 IRF_STATUS ApplyImageFilter(uint8_t* image, uint16_t width, uint16_t height, int type);

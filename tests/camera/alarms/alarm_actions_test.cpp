@@ -47,7 +47,7 @@ TEST_F(AlarmActions, OutputTwoFollowsTheOddBits) {
         uint32_t request;
         int out1, out2;
     };
-    const Case cases[] = {{0b10, 0, 1}, {0b1000, 0, 1}, {0b100000, 0, 1}, {0b10000000, 0, 1},
+    const Case cases[] = {{0b10, 0, 1}, {0b1000, 0, 1},     {0b100000, 0, 1}, {0b10000000, 0, 1},
                           {0b11, 1, 1}, {0b01000000, 1, 0}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);

@@ -20,9 +20,12 @@ class FakeOutputs : public IOutputRequests {
 public:
     uint64_t StartOutput(OutputType type, int, int roi, int kind, const CString&) override {
         log.push_back(Text(L"start", type, roi, kind));
-        if (type == OutputType::RECORDING) rawMask |= 1 << (kind >= 0 ? kind : roi);
-        else if (type == OutputType::AVI) aviMask |= 1 << (kind >= 0 ? kind : roi);
-        else running.push_back({type, roi, kind});
+        if (type == OutputType::RECORDING)
+            rawMask |= 1 << (kind >= 0 ? kind : roi);
+        else if (type == OutputType::AVI)
+            aviMask |= 1 << (kind >= 0 ? kind : roi);
+        else
+            running.push_back({type, roi, kind});
         return 0;
     }
     bool StopOutput(OutputType type, int roi, int alarm) override {
@@ -103,11 +106,14 @@ protected:
         AlarmClock clock;
         clock.tick = [this] { return tick; };
         clock.localNow = [this] { return localNow; };
-        alarms = std::make_unique<CameraAlarms>(cam, outputs, [this](int n) {
-            auto sound = std::make_unique<FakeSound>();
-            sounds[n] = sound.get();
-            return sound;
-        }, clock);
+        alarms = std::make_unique<CameraAlarms>(
+            cam, outputs,
+            [this](int n) {
+                auto sound = std::make_unique<FakeSound>();
+                sounds[n] = sound.get();
+                return sound;
+            },
+            clock);
         for (int i = 0; i < kROISlotCount; ++i) SetStats(i, 20.0f, 30.0f, 25.0f);
         cam.m_published.store(&cam.Slot(0));
         owner.Pump();

@@ -103,8 +103,11 @@ TEST(AlarmRules, TicksCompareByUnsignedDifference) {
         bool more;
     };
     const Case cases[] = {
-        {1000, 0, false},          {1001, 0, true},        {0x00000100, 0xFFFFFF00, false},
-        {0x00000100 + 1000 - 512, 0xFFFFFF00, false}, {0x00000100 + 1000 - 511, 0xFFFFFF00, true},
+        {1000, 0, false},
+        {1001, 0, true},
+        {0x00000100, 0xFFFFFF00, false},
+        {0x00000100 + 1000 - 512, 0xFFFFFF00, false},
+        {0x00000100 + 1000 - 511, 0xFFFFFF00, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.now << " - " << c.start);

@@ -12,7 +12,8 @@ TEST_F(AlarmTiming, ThresholdDelayAndIntervalAcrossTheTickWrap) {
         alarms = nullptr;
         AlarmClock clock;
         clock.tick = [this] { return tick; };
-        alarms = std::make_unique<CameraAlarms>(cam, outputs, [](int) { return std::make_unique<FakeSound>(); }, clock);
+        alarms = std::make_unique<CameraAlarms>(
+            cam, outputs, [](int) { return std::make_unique<FakeSound>(); }, clock);
         owner.Clear();
         Configure(0);
         const AlarmRuntime& st = alarms->Runtime(0);
@@ -23,17 +24,16 @@ TEST_F(AlarmTiming, ThresholdDelayAndIntervalAcrossTheTickWrap) {
             size_t raisedPosts, clearedPosts;
         };
         const Step steps[] = {
-            {0, true, 1, 0, 0, 0},      // first holding pass: pending
-            {1000, true, 1, 0, 0, 0},   // exactly the threshold: not yet
-            {1001, true, 1, 1, 1, 0},   // past it: raised, (4, 0)
-            {1500, true, 1, 1, 1, 0},   // still holding: the delay starts again
-            {2000, false, 1, 1, 1, 0},  // 500 ms without: still raised
-            {2500, false, 1, 1, 1, 0},  // exactly the delay
-            {2501, false, 0, 0, 1, 1},  // past it: cleared, (5, 0), interval from now
-            {3000, true, 0, 0, 1, 1},   // within the interval: may not raise
-            {3502, true, 1, 0, 1, 1},   // past the interval: pending again
-            {4502, true, 1, 0, 1, 1},
-            {4503, true, 1, 1, 2, 1},   // raised again
+            {0, true, 1, 0, 0, 0},                                // first holding pass: pending
+            {1000, true, 1, 0, 0, 0},                             // exactly the threshold: not yet
+            {1001, true, 1, 1, 1, 0},                             // past it: raised, (4, 0)
+            {1500, true, 1, 1, 1, 0},                             // still holding: the delay starts again
+            {2000, false, 1, 1, 1, 0},                            // 500 ms without: still raised
+            {2500, false, 1, 1, 1, 0},                            // exactly the delay
+            {2501, false, 0, 0, 1, 1},                            // past it: cleared, (5, 0), interval from now
+            {3000, true, 0, 0, 1, 1},                             // within the interval: may not raise
+            {3502, true, 1, 0, 1, 1},                             // past the interval: pending again
+            {4502, true, 1, 0, 1, 1},  {4503, true, 1, 1, 2, 1},  // raised again
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(testing::Message() << "at t0 + " << s.at);
@@ -75,10 +75,14 @@ TEST_F(AlarmTiming, ConditionsTableThroughTheCamera) {
     };
     // ROI 0: min 20, max 60, mean 40.
     const Case cases[] = {
-        {"max >= 50", 2, 0, 50.0f, 0.0f, true},        {"min >= 50", 1, 0, 50.0f, 0.0f, false},
-        {"mean <= 40", 0, 1, 40.0f, 0.0f, true},       {"mean in 30..39", 0, 2, 30.0f, 39.0f, false},
-        {"min in 30 > v > 10", 1, 3, 30.0f, 10.0f, true}, {"target 7 is 0.0 >= 0", 7, 0, 0.0f, 0.0f, true},
-        {"target 7 is 0.0 >= 1", 7, 0, 1.0f, 0.0f, false}, {"type 9", 2, 9, 0.0f, 0.0f, false},
+        {"max >= 50", 2, 0, 50.0f, 0.0f, true},
+        {"min >= 50", 1, 0, 50.0f, 0.0f, false},
+        {"mean <= 40", 0, 1, 40.0f, 0.0f, true},
+        {"mean in 30..39", 0, 2, 30.0f, 39.0f, false},
+        {"min in 30 > v > 10", 1, 3, 30.0f, 10.0f, true},
+        {"target 7 is 0.0 >= 0", 7, 0, 0.0f, 0.0f, true},
+        {"target 7 is 0.0 >= 1", 7, 0, 1.0f, 0.0f, false},
+        {"type 9", 2, 9, 0.0f, 0.0f, false},
     };
     Hot();
     AlarmSlot& a = Configure(0);
@@ -102,9 +106,9 @@ TEST_F(AlarmTiming, OnlyStatisticsMeasuredThisFrameAreJudged) {
         bool holds;
     };
     const Case cases[] = {
-        {"measured", 3, true, 100, true, true},        {"ROI -1", -1, true, 100, true, false},
-        {"ROI 20", 20, true, 100, true, false},        {"ROI disabled", 3, false, 100, true, false},
-        {"nothing counted", 3, true, 0, true, false},  {"no engine object", 3, true, 100, false, false},
+        {"measured", 3, true, 100, true, true},       {"ROI -1", -1, true, 100, true, false},
+        {"ROI 20", 20, true, 100, true, false},       {"ROI disabled", 3, false, 100, true, false},
+        {"nothing counted", 3, true, 0, true, false}, {"no engine object", 3, true, 100, false, false},
     };
     AlarmSlot& a = Configure(0);
     a.conditions[0].type = 1;  // v <= 50: what zeroed statistics would satisfy

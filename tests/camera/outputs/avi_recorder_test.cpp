@@ -39,7 +39,8 @@ bool DecodeJpeg(const std::string& jpeg, std::vector<uint8_t>& bgra, UINT& width
     if (!wic || jpeg.empty()) return false;
     halvex::ComPtr<IWICStream> stream;
     if (FAILED(wic->CreateStream(stream.receive()))) return false;
-    if (FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(jpeg.data())), DWORD(jpeg.size()))))
+    if (FAILED(
+            stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(jpeg.data())), DWORD(jpeg.size()))))
         return false;
     halvex::ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(wic->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.receive())))

@@ -14,7 +14,7 @@ TEST(ComposeLayout, OutputSizeByImgSize) {
         uint32_t w, h;
         int outW, outH;
     };
-    const Case cases[] = {{0, 640, 480, 640, 480}, {1, 640, 480, 480, 360}, {2, 1024, 768, 640, 480},
+    const Case cases[] = {{0, 640, 480, 640, 480},  {1, 640, 480, 480, 360}, {2, 1024, 768, 640, 480},
                           {3, 384, 288, 1024, 768}, {4, 384, 288, 384, 288}, {-1, 1024, 768, 1024, 768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.imgSize);
@@ -149,8 +149,8 @@ TEST(OutputNaming, UnsafeCharactersInNames) {
         const wchar_t* in;
         const wchar_t* out;
     };
-    const Case cases[] = {{L"Oven 1", L"Oven 1"},   {L"..\\..\\x", L".._.._x"}, {L"a/b", L"a_b"},
-                          {L"c:stream", L"c_stream"}, {L"*?\"<>|", L"______"},  {L"tab\there", L"tab_here"}};
+    const Case cases[] = {{L"Oven 1", L"Oven 1"},     {L"..\\..\\x", L".._.._x"}, {L"a/b", L"a_b"},
+                          {L"c:stream", L"c_stream"}, {L"*?\"<>|", L"______"},    {L"tab\there", L"tab_here"}};
     for (const Case& c : cases) EXPECT_EQ(SafeNamePart(c.in), CString(c.out)) << c.in;
 }
 

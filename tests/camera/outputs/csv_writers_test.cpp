@@ -245,7 +245,8 @@ TEST_F(CsvTest, StatisticsLogHeaderOnceThenALinePerWrite) {
     auto lines = Lines(ReadFile(path));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], OutputROIStatisticCSV::Header());
-    const std::regex row(R"(^\d{4}/\d\d/\d\d,\d\d:\d\d:\d\d \d{3},20\.0,31\.0,25\.5,400,1\.2,0\.90,22\.5,0\.98,-1\.5$)");
+    const std::regex row(
+        R"(^\d{4}/\d\d/\d\d,\d\d:\d\d:\d\d \d{3},20\.0,31\.0,25\.5,400,1\.2,0\.90,22\.5,0\.98,-1\.5$)");
     EXPECT_TRUE(std::regex_match(lines[1], row)) << lines[1];
     EXPECT_TRUE(std::regex_match(lines[2], row)) << lines[2];
     const auto rows = history.Rows();
@@ -286,7 +287,8 @@ TEST(CsvStatistics, LineByUnitAndDateFormat) {
     s.count = 0;
     s.mean = std::nanf("");
     s.stdDev = std::nanf("");
-    EXPECT_EQ(OutputROIStatisticCSV::Line(t, 0, 0, s, c), "2024/02/09,07:08:09 042,10.0,20.0,nan,0,nan,0.95,20.0,1.00,0.0");
+    EXPECT_EQ(OutputROIStatisticCSV::Line(t, 0, 0, s, c),
+              "2024/02/09,07:08:09 042,10.0,20.0,nan,0,nan,0.95,20.0,1.00,0.0");
 }
 
 TEST_F(CsvTest, AFileThatCannotBeOpenedIsSkippedAndStillReported) {

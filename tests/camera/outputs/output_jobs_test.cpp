@@ -11,9 +11,7 @@ protected:
     void SetUp() override {
         OutputsTest::SetUp();
         OutputServices services;
-        services.writers = [this](const OutputJob& job) -> OutputBase* {
-            return new FakeWriter(log, script, job);
-        };
+        services.writers = [this](const OutputJob& job) -> OutputBase* { return new FakeWriter(log, script, job); };
         services.sounds = [](int) -> std::unique_ptr<IAlarmSound> { return nullptr; };
         outputs = std::make_unique<CameraOutputs>(cam, services);
         cam.SetHooks(outputs.get());
@@ -34,8 +32,8 @@ protected:
 };
 
 TEST(OutputTypeNames, Table) {
-    const wchar_t* names[] = {L"IMAGE",     L"CSV",     L"STAT_CSV",     L"ISO_CSV",    L"ROI_CSV", L"RECORDING",
-                              L"AVI",       L"ALM_IMAGE", L"ALM_CSV",    L"ALM_STAT_CSV", L"ALM_ROI_CSV"};
+    const wchar_t* names[] = {L"IMAGE", L"CSV",       L"STAT_CSV", L"ISO_CSV",      L"ROI_CSV",    L"RECORDING",
+                              L"AVI",   L"ALM_IMAGE", L"ALM_CSV",  L"ALM_STAT_CSV", L"ALM_ROI_CSV"};
     for (int t = 0; t < 11; ++t) EXPECT_STREQ(OutputTypeName(t), names[t]) << t;
     EXPECT_STREQ(OutputTypeName(11), L"");
     EXPECT_STREQ(OutputTypeName(-1), L"");
@@ -134,11 +132,10 @@ TEST_F(OutputJobs, FindOutputMatchesByKind) {
         OutputType type;
         int roi, alarm;
     };
-    const Start starts[] = {{OutputType::IMAGE, -1, -1},       {OutputType::CSV, -1, -1},
-                            {OutputType::ISO_CSV, 2, -1},      {OutputType::STAT_CSV, 3, -1},
-                            {OutputType::ROI_CSV, 4, -1},      {OutputType::ALM_IMAGE, -1, 1},
-                            {OutputType::ALM_CSV, -1, 2},      {OutputType::ALM_STAT_CSV, 5, 3},
-                            {OutputType::ALM_ROI_CSV, 6, 0}};
+    const Start starts[] = {
+        {OutputType::IMAGE, -1, -1},   {OutputType::CSV, -1, -1},        {OutputType::ISO_CSV, 2, -1},
+        {OutputType::STAT_CSV, 3, -1}, {OutputType::ROI_CSV, 4, -1},     {OutputType::ALM_IMAGE, -1, 1},
+        {OutputType::ALM_CSV, -1, 2},  {OutputType::ALM_STAT_CSV, 5, 3}, {OutputType::ALM_ROI_CSV, 6, 0}};
     for (const Start& s : starts) ASSERT_NE(outputs->StartOutput(s.type, 1, s.roi, s.alarm, L""), 0u);
     struct Case {
         OutputType type;
@@ -146,13 +143,13 @@ TEST_F(OutputJobs, FindOutputMatchesByKind) {
         bool found;
     };
     const Case cases[] = {
-        {OutputType::IMAGE, -1, -1, false},       {OutputType::CSV, -1, -1, false},
-        {OutputType::ISO_CSV, 2, -1, false},      {OutputType::STAT_CSV, 3, -1, true},
-        {OutputType::STAT_CSV, 4, -1, false},     {OutputType::ROI_CSV, 4, 7, true},
-        {OutputType::ALM_IMAGE, 9, 1, true},      {OutputType::ALM_IMAGE, -1, 2, false},
-        {OutputType::ALM_CSV, -1, 2, true},       {OutputType::ALM_STAT_CSV, 5, 3, true},
-        {OutputType::ALM_STAT_CSV, 5, 2, false},  {OutputType::ALM_STAT_CSV, 6, 3, false},
-        {OutputType::ALM_ROI_CSV, 6, 0, true},    {OutputType::ALM_ROI_CSV, 6, 1, false},
+        {OutputType::IMAGE, -1, -1, false},      {OutputType::CSV, -1, -1, false},
+        {OutputType::ISO_CSV, 2, -1, false},     {OutputType::STAT_CSV, 3, -1, true},
+        {OutputType::STAT_CSV, 4, -1, false},    {OutputType::ROI_CSV, 4, 7, true},
+        {OutputType::ALM_IMAGE, 9, 1, true},     {OutputType::ALM_IMAGE, -1, 2, false},
+        {OutputType::ALM_CSV, -1, 2, true},      {OutputType::ALM_STAT_CSV, 5, 3, true},
+        {OutputType::ALM_STAT_CSV, 5, 2, false}, {OutputType::ALM_STAT_CSV, 6, 3, false},
+        {OutputType::ALM_ROI_CSV, 6, 0, true},   {OutputType::ALM_ROI_CSV, 6, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << OutputTypeName(c.type) << " roi " << c.roi << " alarm " << c.alarm);

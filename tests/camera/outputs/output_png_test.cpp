@@ -24,8 +24,8 @@ protected:
         FillPicture(cam, cam.Slot(0));
         Publish(5);
         EnvironmentMan& env = EnvironmentMan::GetInstance();
-        saved = {env.IMG_SIZE, env.IMG_INC_COLORBAR, env.IMG_INC_TIMESTAMP, env.IMG_TIMESTAMP_LOC,
-                 env.IMG_INC_INDICATOR, env.IMG_INC_ROI, env.TIMESTAMP_FORMAT};
+        saved = {env.IMG_SIZE,          env.IMG_INC_COLORBAR, env.IMG_INC_TIMESTAMP, env.IMG_TIMESTAMP_LOC,
+                 env.IMG_INC_INDICATOR, env.IMG_INC_ROI,      env.TIMESTAMP_FORMAT};
         env.IMG_SIZE = 0;
         env.IMG_INC_COLORBAR = 1;
         env.IMG_INC_TIMESTAMP = 1;
@@ -81,8 +81,7 @@ protected:
 testing::AssertionResult ColorAt(const cv::Mat& m, int x, int y, int r, int g, int b) {
     const cv::Vec4b p = m.at<cv::Vec4b>(y, x);
     const int pr = p[2], pg = p[1], pb = p[0];
-    if (std::abs(pr - r) <= 12 && std::abs(pg - g) <= 12 && std::abs(pb - b) <= 12)
-        return testing::AssertionSuccess();
+    if (std::abs(pr - r) <= 12 && std::abs(pg - g) <= 12 && std::abs(pb - b) <= 12) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "at (" << x << ", " << y << "): " << pr << "," << pg << "," << pb
                                        << " expected " << r << "," << g << "," << b;
 }

@@ -115,9 +115,10 @@ public:
         calls.push_back({index, sx, sy, image, alarmEffect, format != nullptr});
         const ROIRect& r = slot.record.rect;
         const int c = slot.record.color;
-        brush->SetColor(D2D1::ColorF((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f));
-        const D2D1_RECT_F box = D2D1::RectF(float(r.left) * sx, float(r.top) * sy, float(r.right + 1) * sx,
-                                            float(r.bottom + 1) * sy);
+        brush->SetColor(
+            D2D1::ColorF((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f));
+        const D2D1_RECT_F box =
+            D2D1::RectF(float(r.left) * sx, float(r.top) * sy, float(r.right + 1) * sx, float(r.bottom + 1) * sy);
         target->FillRectangle(&box, brush);
     }
     std::vector<Call> calls;

@@ -19,10 +19,11 @@ constexpr uint64_t kFrameBytes = 2ull * kW * (kH + 2);
 
 // Qvlink's writing with a size limit of `framesPerFile` frames in front of it, and failures on demand.
 struct SmallLimit {
-    static inline int framesPerFile = 0;       // 0: no limit of ours
+    static inline int framesPerFile = 0;  // 0: no limit of ours
     static inline IRF_STATUS createStatus = IRF_NO_ERROR;
     static inline bool alwaysFull = false;
-    static IRF_STATUS Create(FILE** f, const char* path, const IRF_IR_FILE_HEADER_T* fh, const IRF_IR_DATA_HEADER_T* dh) {
+    static IRF_STATUS Create(FILE** f, const char* path, const IRF_IR_FILE_HEADER_T* fh,
+                             const IRF_IR_DATA_HEADER_T* dh) {
         if (createStatus != IRF_NO_ERROR) return createStatus;
         return QVAPI_CreateQTF(f, path, fh, dh);
     }
@@ -99,7 +100,9 @@ protected:
         for (const auto& f : Files()) frames += SizeOf(f) >= 1022 ? (SizeOf(f) - 1022) / kFrameBytes : 0;
         return frames;
     }
-    bool WaitFrames(uint64_t n) { return WaitFor([&] { return FramesOnDisk() >= n; }); }
+    bool WaitFrames(uint64_t n) {
+        return WaitFor([&] { return FramesOnDisk() >= n; });
+    }
     // The frame numbers of a file, read through Qvlink's playback.
     std::vector<uint32_t> FrameNumbers(const std::wstring& path) {
         std::vector<uint32_t> numbers;
@@ -321,8 +324,10 @@ TEST_F(RawTest, CreationFailureEndsTheRecordingWithoutAFinishRow) {
     const auto rows = history.Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].textId, 20135) << "the start row is added all the same";
-    EXPECT_TRUE(LogCapture::Has(L">> [ E ] RAW record initialize fail. Err: -2, Msg: " + std::wstring(SdkStatusText(-2))));
-    EXPECT_TRUE(LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -1001, Msg: " + std::wstring(SdkStatusText(-1001))));
+    EXPECT_TRUE(
+        LogCapture::Has(L">> [ E ] RAW record initialize fail. Err: -2, Msg: " + std::wstring(SdkStatusText(-2))));
+    EXPECT_TRUE(
+        LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -1001, Msg: " + std::wstring(SdkStatusText(-1001))));
 }
 
 TEST_F(RawTest, NoFrameYetWritesNothingAndKeepsRecording) {

@@ -25,7 +25,7 @@ TEST(FrameTime, FormatsLocalTimeByTheTimestampSetting) {
         {0, 0, L"1970/01/01 00:00:00"},
         {1700000000, 3, L""},
         {1700000000, -1, L""},
-        {-1, 0, L""},                     // from a damaged file: no local time exists for these
+        {-1, 0, L""},  // from a damaged file: no local time exists for these
         {INT64_MAX, 0, L""},
         {int64_t(1) << 40, 0, L""},
     };

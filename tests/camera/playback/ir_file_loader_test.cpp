@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kWidth = 384, kHeight = 288;
 constexpr uint32_t kPixels = kWidth * kHeight;
-constexpr int kFrameBytes = (kHeight + 2) * kWidth * 2;   // 222,720
+constexpr int kFrameBytes = (kHeight + 2) * kWidth * 2;  // 222,720
 constexpr int64_t kBaseTime = 1700000000;
-constexpr uint32_t kRawCapacity = 787456;                    // the camera's raw buffers
+constexpr uint32_t kRawCapacity = 787456;  // the camera's raw buffers
 
 struct Recording {
     const char* name;
@@ -38,7 +38,7 @@ void Write(const Recording& r) {
     block[5] = r.model;
     block[131] = 95;
     block[132] = 100;
-    block[339] = 1;                                   // range 0 only
+    block[339] = 1;  // range 0 only
     const uint16_t range0[] = {uint16_t(int16_t(-200)), 1200, 2000, 14000};
     std::memcpy(block + 347, range0, sizeof range0);
     std::memcpy(block + 363, "NORMAL", 6);
@@ -53,7 +53,7 @@ void Write(const Recording& r) {
         row.time = kBaseTime + i;
         ASSERT_EQ(QVAPI_Write_v2(file, frame.data(), kPixels, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
     }
-    IRF_IR_CAM_DATA_T writer{};   // no data level: closing releases no slot
+    IRF_IR_CAM_DATA_T writer{};  // no data level: closing releases no slot
     ASSERT_EQ(QVAPI_CloseQTF(&file, &writer), 1);
     std::ofstream(r.name, std::ios::binary | std::ios::app) << std::string(size_t(r.tailBytes), '\0');
 }
@@ -149,9 +149,8 @@ TEST_F(IRFileLoaderTest, CommandsActOnceAndSeekHolds) {
         int mode, seek, expectFrame;
     };
     const Step steps[] = {
-        {"last", PLAY_LAST, 0, 10},      {"paused after last", -1, 0, 10},
-        {"step back", PLAY_STEP_BACK, 0, 9}, {"paused after step", -1, 0, 9},
-        {"first", PLAY_FIRST, 0, 1},     {"step forward", PLAY_STEP_FORWARD, 0, 2},
+        {"last", PLAY_LAST, 0, 10},      {"paused after last", -1, 0, 10}, {"step back", PLAY_STEP_BACK, 0, 9},
+        {"paused after step", -1, 0, 9}, {"first", PLAY_FIRST, 0, 1},      {"step forward", PLAY_STEP_FORWARD, 0, 2},
         {"seek", PLAY_PAUSE, 7, 7},      {"seek holds", -1, 0, 7},
     };
     for (const Step& s : steps) {
@@ -177,8 +176,10 @@ TEST_F(IRFileLoaderTest, CursorOutsideTheFileReadsNothing) {
     const struct {
         const char* name;
         int mode, cursor;
-    } cases[] = {{"never commanded", PLAY_NONE, 0}, {"paused before the first", PLAY_PAUSE, 0},
-                 {"paused past the last", PLAY_PAUSE, 11}, {"negative", PLAY_PAUSE, -5}};
+    } cases[] = {{"never commanded", PLAY_NONE, 0},
+                 {"paused before the first", PLAY_PAUSE, 0},
+                 {"paused past the last", PLAY_PAUSE, 11},
+                 {"negative", PLAY_PAUSE, -5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         loader.SetPlayMode(c.mode);
@@ -211,12 +212,12 @@ TEST_F(IRFileLoaderTest, CloseResetsTheFileButKeepsModeAndPath) {
     Passes(3);
     loader.Close();
     EXPECT_FALSE(loader.IsOpen());
-    EXPECT_EQ(record.slot, nullptr);   // the camera-data slot went back to the SDK
+    EXPECT_EQ(record.slot, nullptr);  // the camera-data slot went back to the SDK
     EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
     EXPECT_STREQ(loader.GetFilePath(), L"ten.qtf");
     EXPECT_EQ(loader.GetCurrentFrame(), 1);
-    const int zeros[] = {loader.GetRangeStart(), loader.GetRangeEnd(), loader.GetLoop(), loader.GetFrameBytes(),
-                         loader.GetFrameCount(), loader.GetWidth(), loader.GetHeight()};
+    const int zeros[] = {loader.GetRangeStart(), loader.GetRangeEnd(), loader.GetLoop(),  loader.GetFrameBytes(),
+                         loader.GetFrameCount(), loader.GetWidth(),    loader.GetHeight()};
     for (int value : zeros) EXPECT_EQ(value, 0);
     EXPECT_EQ(loader.GetFileSize(), 0u);
     EXPECT_EQ(loader.GetReadOffset(), 0);
@@ -224,7 +225,7 @@ TEST_F(IRFileLoaderTest, CloseResetsTheFileButKeepsModeAndPath) {
     EXPECT_EQ(loader.GetFileHeader().width, 0);
     EXPECT_EQ(loader.GetDataHeader().dataBlock[4], 0);
     EXPECT_EQ(loader.GetFrameRow().marker, 0u);
-    loader.Close();   // a second close has nothing to do
+    loader.Close();  // a second close has nothing to do
     EXPECT_EQ(loader.Read(raw.data(), kRawCapacity), IRF_FILE_OPEN_ERROR);
 }
 
@@ -276,8 +277,8 @@ TEST_F(IRFileLoaderTest, UnsafeFilesAreRefusedBeforeAnyRead) {
         {L"ten.dat", kRawCapacity, IRF_FILE_OPEN_ERROR},
         {L"missing.qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},
         {L"", kRawCapacity, IRF_FILE_OPEN_ERROR},
-        {std::wstring(300, L'a') + L".qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},   // would be cut to another name
-        {L"\u4e00\u4e8c.qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},                  // outside the ANSI code page
+        {std::wstring(300, L'a') + L".qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},  // would be cut to another name
+        {L"\u4e00\u4e8c.qtf", kRawCapacity, IRF_FILE_OPEN_ERROR},                // outside the ANSI code page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path.substr(0, 40));

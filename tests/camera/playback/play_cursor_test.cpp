@@ -57,7 +57,7 @@ TEST(PlayCursor, FrameOffsetIsSixtyFourBitAndMinusOneOutsideTheFile) {
         {-3, 10, 222720, 1022, -1},
         {11, 10, 222720, 1022, -1},
         {1, 0, 0, 0, -1},
-        {20000, 20000, 1576960, 1022, 1576960LL * 19999 + 1022},   // past 4 GiB
+        {20000, 20000, 1576960, 1022, 1576960LL * 19999 + 1022},  // past 4 GiB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " of " << c.frameCount);

@@ -48,8 +48,8 @@ public:
         LogCapture::Install();
         fakesdk::Reset();
         g_shared.owner = std::make_unique<FakeOwner>();
-        g_shared.store = std::make_unique<DataLoader>(WorkingFolder() + L"\\camera_settings.json",
-                                                      EnvironmentMan::GetInstance());
+        g_shared.store =
+            std::make_unique<DataLoader>(WorkingFolder() + L"\\camera_settings.json", EnvironmentMan::GetInstance());
         auto file = std::make_unique<FakeFile>();
         g_shared.file = file.get();
         CameraServices services;

@@ -13,41 +13,65 @@ TEST(CameraTables, MessagesHaveTheirNumbers) {
     EXPECT_EQ(WM_CAMERA_EVENT, 1025u);
     EXPECT_EQ(WM_ROI_COMMAND, 1026u);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(WM_ALARM_SOUND_EVENT + UINT(n), 32769u + UINT(n));
-    const int events[] = {kCameraFramePublished, kCameraAlarmRaised, kCameraAlarmCleared, kCameraConnectResult,
+    const int events[] = {kCameraFramePublished, kCameraAlarmRaised,    kCameraAlarmCleared, kCameraConnectResult,
                           kCameraFileOpenResult, kCameraFileReadFailed, kCameraReceiveFailed};
     const int expected[] = {3, 4, 5, 6, 7, 8, -100};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(events[i], expected[i]);
 }
 
 TEST(CameraTables, FrameRateDividers) {
-    const struct { int choice, divider; } cases[] = {{1, 0},  {2, 1},  {3, 2},   {4, 3},   {5, 29}, {6, 59},
-                                                     {7, 89}, {8, 119}, {9, 149}, {0, 0}, {10, 0}, {-1, 0}};
+    const struct {
+        int choice, divider;
+    } cases[] = {{1, 0},  {2, 1},   {3, 2},   {4, 3}, {5, 29}, {6, 59},
+                 {7, 89}, {8, 119}, {9, 149}, {0, 0}, {10, 0}, {-1, 0}};
     for (const auto& c : cases) EXPECT_EQ(FrameRateDivider(c.choice), c.divider) << "choice " << c.choice;
 }
 
 TEST(CameraTables, SdkStatusTexts) {
-    const struct { int status; const wchar_t* text; } cases[] = {
-        {1, L""}, {-100, L""}, {-1, L"Invalid Handle."}, {-6, L"End of QTF File."},
-        {-10, L"Connection error from a Camera."}, {-11, L"Disconnected from a Camera."},
-        {-20, L"Unsupported Packet Type."}, {-21, L"Unknown Error."}, {-1002, L"INvalid Model Type."},
-        {-1003, L"Unsupported Model Type."}, {-1005, L"Error Packet size."}, {0, L"Unknown Error."}};
+    const struct {
+        int status;
+        const wchar_t* text;
+    } cases[] = {{1, L""},
+                 {-100, L""},
+                 {-1, L"Invalid Handle."},
+                 {-6, L"End of QTF File."},
+                 {-10, L"Connection error from a Camera."},
+                 {-11, L"Disconnected from a Camera."},
+                 {-20, L"Unsupported Packet Type."},
+                 {-21, L"Unknown Error."},
+                 {-1002, L"INvalid Model Type."},
+                 {-1003, L"Unsupported Model Type."},
+                 {-1005, L"Error Packet size."},
+                 {0, L"Unknown Error."}};
     for (const auto& c : cases) EXPECT_STREQ(SdkStatusText(c.status), c.text) << c.status;
 }
 
 TEST(CameraTables, EngineErrorNames) {
-    const struct { int code; const wchar_t* name; } cases[] = {
-        {2, L"SUCCESS"}, {0, L"NONE"}, {-11, L"INVALID_TARGET_MODEL"}, {-12, L"UNKOWN ERROR CODE"},
-        {-15, L"UNKOWN ERROR CODE"}, {-18, L"CL_ERROR"}, {3, L"UNKOWN ERROR CODE"}};
+    const struct {
+        int code;
+        const wchar_t* name;
+    } cases[] = {{2, L"SUCCESS"},
+                 {0, L"NONE"},
+                 {-11, L"INVALID_TARGET_MODEL"},
+                 {-12, L"UNKOWN ERROR CODE"},
+                 {-15, L"UNKOWN ERROR CODE"},
+                 {-18, L"CL_ERROR"},
+                 {3, L"UNKOWN ERROR CODE"}};
     for (const auto& c : cases) EXPECT_STREQ(EngineErrorName(c.code), c.name) << c.code;
 }
 
 TEST(CameraTables, SensorSizes) {
-    const struct { int code; bool known; uint32_t w, h; } cases[] = {
-        {0x20, true, 384, 288}, {0x21, true, 640, 480}, {0x22, true, 1024, 768}, {0x23, false, 0, 0}};
+    const struct {
+        int code;
+        bool known;
+        uint32_t w, h;
+    } cases[] = {{0x20, true, 384, 288}, {0x21, true, 640, 480}, {0x22, true, 1024, 768}, {0x23, false, 0, 0}};
     for (const auto& c : cases) {
         uint32_t w = 0, h = 0;
         EXPECT_EQ(SensorSizeOfModel(c.code, w, h), c.known);
-        if (c.known) { EXPECT_EQ(w * 10000 + h, c.w * 10000 + c.h); }
+        if (c.known) {
+            EXPECT_EQ(w * 10000 + h, c.w * 10000 + c.h);
+        }
     }
 }
 
@@ -164,10 +188,18 @@ TEST_F(CameraObject, SetFrameRateRestartsTheStreamThenSendsTheDivider) {
 
 TEST_F(CameraObject, ReceivePassPublishesFramesOnly) {
     ASSERT_EQ(Connect(), 1);
-    fakesdk::SetReceives({{1, IRF_KIND_IR_DATA}, {1, IRF_KIND_ACK}, {1, IRF_KIND_CAM_DATA}, {1, IRF_KIND_SYS_DATA},
-                          {1, IRF_KIND_COREINFO}, {1, IRF_KIND_IR_DATA}, {-11, IRF_KIND_NONE}});
+    fakesdk::SetReceives({{1, IRF_KIND_IR_DATA},
+                          {1, IRF_KIND_ACK},
+                          {1, IRF_KIND_CAM_DATA},
+                          {1, IRF_KIND_SYS_DATA},
+                          {1, IRF_KIND_COREINFO},
+                          {1, IRF_KIND_IR_DATA},
+                          {-11, IRF_KIND_NONE}});
     const uint64_t passes = cam.m_receivePasses;
-    struct Step { uint16_t* latest; bool ok; };
+    struct Step {
+        uint16_t* latest;
+        bool ok;
+    };
     const Step steps[] = {{cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true},
                           {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(1), true},
                           {cam.RawBuffer(1), false}};
@@ -183,9 +215,9 @@ TEST_F(CameraObject, ReceivePassPublishesFramesOnly) {
     EXPECT_EQ(cam.m_sourceOpen.load(), 0);
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraReceiveFailed).size(), 1u);
-    EXPECT_EQ(LogCapture::Count(
-                  L">> [E] < ThermalCamera > getIRImages fail. CODE[-11], MSG[Disconnected from a Camera.]"),
-              1u);
+    EXPECT_EQ(
+        LogCapture::Count(L">> [E] < ThermalCamera > getIRImages fail. CODE[-11], MSG[Disconnected from a Camera.]"),
+        1u);
 }
 
 TEST_F(CameraObject, NothingIsPostedWithoutAnOwner) {

@@ -87,7 +87,11 @@ TEST_F(ChartFeeds, PlaybackFeedIsIndexedByFrame) {
     cam.AddChartFeed(kChart, {0});
     ChartFeedPtr feed = cam.FindChartFeed(kChart);
     ASSERT_EQ(Series(feed).frames.size(), 10u);
-    const struct { int current; float max; int count, first, last; } steps[] = {
+    const struct {
+        int current;
+        float max;
+        int count, first, last;
+    } steps[] = {
         {3, 30.0f, 1, 2, 2}, {2, 20.0f, 2, 1, 2}, {3, 33.0f, 2, 1, 2}, {0, 99.0f, 2, 1, 2}, {12, 120.0f, 3, 1, 11}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.current);

@@ -120,9 +120,9 @@ IRF_STATUS GetIRImages(SOCKET sock, HANDLE*, IRF_IR_CAM_DATA_T* record) {
     if (next.status == IRF_NO_ERROR && next.kind == IRF_KIND_IR_DATA) {
         uint32_t w = 0, h = 0;
         switch (record->dataBlock[5]) {
-        case 0x20: w = 384, h = 288; break;
-        case 0x21: w = 640, h = 480; break;
-        case 0x22: w = 1024, h = 768; break;
+            case 0x20: w = 384, h = 288; break;
+            case 0x21: w = 640, h = 480; break;
+            case 0x22: w = 1024, h = 768; break;
         }
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(record->rawBuffer + size_t(w) * h + 146),
                          g_script.nextFrameNumber++);
@@ -130,8 +130,8 @@ IRF_STATUS GetIRImages(SOCKET sock, HANDLE*, IRF_IR_CAM_DATA_T* record) {
     return next.status;
 }
 
-IRF_STATUS GetTempRangeValue(IRF_IR_CAM_DATA_T*, IRF_DYNAMIC_RANGE_T range, float* tMin, float* tMax,
-                             uint16_t* rawMin, uint16_t* rawMax) {
+IRF_STATUS GetTempRangeValue(IRF_IR_CAM_DATA_T*, IRF_DYNAMIC_RANGE_T range, float* tMin, float* tMax, uint16_t* rawMin,
+                             uint16_t* rawMax) {
     Record("GetTempRangeValue", int(range));
     if (int(range) < 0 || int(range) > 3) return IRF_HANDLE_ERROR;
     *tMin = g_script.rangeMin[range];
@@ -292,12 +292,35 @@ void SetReceives(std::deque<Receive> receives) {
 
 const CameraSdk& Table() {
     static const CameraSdk table{
-        &Connect2,       &Disconnect,       &SendCommand,    &SendMessageToCamera, &SendCameraConfig,
-        &GetCamSysData,  &GetIRImages,      &GetTempRangeValue, &CreateObject,    &DeleteObject,
-        &GetCLDeviceCounts, &QVAPI_GetCLDeviceInfoList, &QVAPI_InitOpenCLContext, &QVAPI_DestroyOpenCLContext,
-        &SetROI,         &SetIsotherm_v2,   &SetPalette,     &MirrorFlip,          &Raw2Temp,
-        &TempCorr2,      &BoxBlur,          &SharpeningFilter, &GetROIStats,       &GetHistogram,
-        &GetGreyImage,   &GetPalettedImage, &GetIsoImage_v2, &GetProfilePlot,      &GetROIMask,
+        &Connect2,
+        &Disconnect,
+        &SendCommand,
+        &SendMessageToCamera,
+        &SendCameraConfig,
+        &GetCamSysData,
+        &GetIRImages,
+        &GetTempRangeValue,
+        &CreateObject,
+        &DeleteObject,
+        &GetCLDeviceCounts,
+        &QVAPI_GetCLDeviceInfoList,
+        &QVAPI_InitOpenCLContext,
+        &QVAPI_DestroyOpenCLContext,
+        &SetROI,
+        &SetIsotherm_v2,
+        &SetPalette,
+        &MirrorFlip,
+        &Raw2Temp,
+        &TempCorr2,
+        &BoxBlur,
+        &SharpeningFilter,
+        &GetROIStats,
+        &GetHistogram,
+        &GetGreyImage,
+        &GetPalettedImage,
+        &GetIsoImage_v2,
+        &GetProfilePlot,
+        &GetROIMask,
     };
     return table;
 }

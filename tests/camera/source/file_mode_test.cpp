@@ -195,7 +195,7 @@ TEST_F(CameraFile, PlayModesDecideThePublishedFrame) {
     struct Step {
         const char* what;
         int mode, loop, rangeStart, rangeEnd, seek;  // seek 0: leave the cursor
-        std::vector<int> frames;                      // published by consecutive passes
+        std::vector<int> frames;                     // published by consecutive passes
         int modeAfter;
     };
     const Step steps[] = {

@@ -115,8 +115,8 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     cam.ProcessFrame();
     // Whole-image histograms for the levels and the panel, then ROI 0's own (the set-up marks it shown).
     const std::vector<std::string> baseline = {
-        "Raw2Temp(0)",       "GetROIStats(0)",   "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(0)", "GetGreyImage(0)",
-        "GetPalettedImage",  "GetIsoImage_v2",   "GetProfilePlot(0)", "GetROIMask(0)"};
+        "Raw2Temp(0)",     "GetROIStats(0)",   "GetHistogram(0)", "GetHistogram(0)",   "GetHistogram(0)",
+        "GetGreyImage(0)", "GetPalettedImage", "GetIsoImage_v2",  "GetProfilePlot(0)", "GetROIMask(0)"};
     EXPECT_EQ(Calls(), baseline);
 
     roi(3, 2, 10, 10, 20, 20);
@@ -135,16 +135,16 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     const std::vector<std::string> heavy = {
-        "MirrorFlip(1,0)", "Raw2Temp(0)", "TempCorr2(3)", "BoxBlur(3)", "SharpeningFilter",
-        "GetROIStats(0)", "GetROIStats(3)", "GetROIStats(4)", "GetROIStats(5)",
-        "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(0)", "GetHistogram(5)",
-        "GetGreyImage(0)", "GetPalettedImage", "GetIsoImage_v2",
-        "GetProfilePlot(0)", "GetProfilePlot(3)", "GetROIMask(4)"};
+        "MirrorFlip(1,0)", "Raw2Temp(0)",       "TempCorr2(3)",      "BoxBlur(3)",      "SharpeningFilter",
+        "GetROIStats(0)",  "GetROIStats(3)",    "GetROIStats(4)",    "GetROIStats(5)",  "GetHistogram(0)",
+        "GetHistogram(0)", "GetHistogram(0)",   "GetHistogram(5)",   "GetGreyImage(0)", "GetPalettedImage",
+        "GetIsoImage_v2",  "GetProfilePlot(0)", "GetProfilePlot(3)", "GetROIMask(4)"};
     EXPECT_EQ(Calls(), heavy);
     // A spot has no spread.
     EXPECT_EQ(cam.m_published.load()->rois[4].stats.stdDev, 0.0f);
     // ROI 4's correction is the calibration's: it is measured on the whole image's temperatures.
-    EXPECT_FLOAT_EQ(cam.m_published.load()->rois[4].stats.mean, cam.m_published.load()->rois[0].temperatures[5 * 384 + 5]);
+    EXPECT_FLOAT_EQ(cam.m_published.load()->rois[4].stats.mean,
+                    cam.m_published.load()->rois[0].temperatures[5 * 384 + 5]);
     cam.ROI(3).ReleaseChart(2);
 }
 
@@ -197,7 +197,10 @@ TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
     c.enabled = 1, c.type = 2, c.x = 300, c.y = 0, c.width = 20, c.height = 20;
     cam.ApplyROI(2, 0);
     PutRamp(1);
-    const struct { int selected; int expectIndex; } follow[] = {{-1, 0}, {25, 0}, {7, 0}, {2, 2}};
+    const struct {
+        int selected;
+        int expectIndex;
+    } follow[] = {{-1, 0}, {25, 0}, {7, 0}, {2, 2}};
     cam.m_image.levelMode = 1;
     for (const auto& f : follow) {
         SCOPED_TRACE(f.selected);

@@ -159,11 +159,16 @@ TEST(Conversions, FollowTheTemperatureUnit) {
     ThermalCamera& cam = CameraEnv::Camera();
     std::atomic<int>& unit = EnvironmentMan::GetInstance().TEMP_FORMAT;
     const int saved = unit;
-    struct Case { int unit; float value; int toDisplay; float temperature, delta; };
+    struct Case {
+        int unit;
+        float value;
+        int toDisplay;
+        float temperature, delta;
+    };
     const Case cases[] = {{1, 100.0f, 1, 212.0f, 180.0f}, {1, 212.0f, 0, 100.0f, 117.7778f},
-                          {1, 10.0f, 1, 50.0f, 18.0f},     {1, 18.0f, 0, -7.7778f, 10.0f},
-                          {0, 37.5f, 1, 37.5f, 37.5f},     {0, 37.5f, 0, 37.5f, 37.5f},
-                          {2, 37.5f, 1, 0.0f, 0.0f},       {2, 37.5f, 0, 0.0f, 0.0f}};
+                          {1, 10.0f, 1, 50.0f, 18.0f},    {1, 18.0f, 0, -7.7778f, 10.0f},
+                          {0, 37.5f, 1, 37.5f, 37.5f},    {0, 37.5f, 0, 37.5f, 37.5f},
+                          {2, 37.5f, 1, 0.0f, 0.0f},      {2, 37.5f, 0, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         unit = c.unit;
         EXPECT_NEAR(cam.ConvertTemperature(c.value, c.toDisplay), c.temperature, 1e-3) << c.unit << " " << c.value;

@@ -51,7 +51,8 @@ TEST_F(CameraSetUp, ConnectFailureIsLoggedAndPosted) {
     cam.SetHooks(&hooks);
     S().connectStatus = -10;
     EXPECT_EQ(Connect(), -10);
-    EXPECT_TRUE(LogCapture::Has(L">> [E] < ThermalCamera > connect error. err: -10, msg: Connection error from a Camera."));
+    EXPECT_TRUE(
+        LogCapture::Has(L">> [E] < ThermalCamera > connect error. err: -10, msg: Connection error from a Camera."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > ip(127.0.0.1), port(15001) connect try."));
     EXPECT_EQ(cam.m_sourceOpen.load(), 0);
     EXPECT_TRUE(hooks.After(0).empty()) << "no recorder is prepared";
@@ -104,13 +105,12 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
     EXPECT_FLOAT_EQ(whole.correction.atmosphereTemp, 20.0f);
     EXPECT_EQ(cam.m_initConfig.rangeMask, 1);
     EXPECT_FLOAT_EQ(cam.m_image.range.max, 120.0f);
-    for (const wchar_t* line : {L"< ThermalCamera > data ver(33) is Verify OK!",
-                                L"< ThermalCamera > Sensor(32) is Verify OK! Resolution 384*288",
-                                L"< ThermalCamera > Support Temperature mode. [NORMAL], [-20.0 ~ 120.0], [2000 ~ 14000]",
-                                L"< ThermalCamera > Current Temperature mode [NORMAL]",
-                                L"< ThermalCamera > ISP CreateObject Success.",
-                                L"< ThermalCamear > -- Emissivity[ 0.95 ]",
-                                L"< ThermalCamear > set Default histogram config."})
+    for (const wchar_t* line :
+         {L"< ThermalCamera > data ver(33) is Verify OK!",
+          L"< ThermalCamera > Sensor(32) is Verify OK! Resolution 384*288",
+          L"< ThermalCamera > Support Temperature mode. [NORMAL], [-20.0 ~ 120.0], [2000 ~ 14000]",
+          L"< ThermalCamera > Current Temperature mode [NORMAL]", L"< ThermalCamera > ISP CreateObject Success.",
+          L"< ThermalCamear > -- Emissivity[ 0.95 ]", L"< ThermalCamear > set Default histogram config."})
         EXPECT_TRUE(LogCapture::Has(line)) << std::wstring(line);
     EXPECT_TRUE(LogCapture::IndexOf(L"< ThermalCamera > set Default ROI config.") <
                 LogCapture::IndexOf(L"< ThermalCamera > set Grey palette."));
@@ -131,7 +131,8 @@ TEST_F(CameraSetUp, LadderOfDataBlocks) {
         {"384", 33, 0x20, 0, 1, 1, 384, 0, nullptr},
         {"640", 33, 0x21, 0, 1, 1, 640, 0, L"< ThermalCamera > Sensor(33) is Verify OK! Resolution 640*480"},
         {"1024", 33, 0x22, 0, 1, 1, 1024, 0, nullptr},
-        {"model 0x23", 33, 0x23, 0, 1, -1002, 0, 0, L">> [E] < ThermalCamera > unknown sensor(35). invalid sensor type"},
+        {"model 0x23", 33, 0x23, 0, 1, -1002, 0, 0,
+         L">> [E] < ThermalCamera > unknown sensor(35). invalid sensor type"},
         {"security", 33, 0x20, 0, 0, 1, 384, 1, L"< ThermalCamera > Support Security mode."},
         {"only unknown ranges", 33, 0x20, 0, 0x0010, -1003, 384, 0,
          L">> [E] < ThermalCamera > range mask(0x0010) names unknown ranges, ignored."},
@@ -152,12 +153,16 @@ TEST_F(CameraSetUp, LadderOfDataBlocks) {
         fakesdk::SetRangeMask(c.mask);
         EXPECT_EQ(Connect(), c.result);
         EXPECT_EQ(cam.m_sourceOpen.load(), c.result == 1 ? 1 : 0);
-        if (c.width) { EXPECT_EQ(cam.m_width, c.width); }
+        if (c.width) {
+            EXPECT_EQ(cam.m_width, c.width);
+        }
         if (c.width == 1024) {
             EXPECT_EQ(cam.m_initConfig.width * 10000 + cam.m_initConfig.height, 1024 * 10000 + 768);
         }
         EXPECT_EQ(cam.m_securityMode.load(), c.security);
-        if (c.line) { EXPECT_TRUE(LogCapture::Has(c.line)); }
+        if (c.line) {
+            EXPECT_TRUE(LogCapture::Has(c.line));
+        }
         if (c.model == 0x23) {
             EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > data ver(33) is Verify OK!"));
         }
@@ -166,7 +171,9 @@ TEST_F(CameraSetUp, LadderOfDataBlocks) {
             EXPECT_TRUE(fakesdk::CallsStartingWith("CreateObject").empty());
         }
         for (const std::string& call : Calls())
-            if (call.rfind("GetTempRangeValue(", 0) == 0) { EXPECT_EQ(call, "GetTempRangeValue(0)"); }
+            if (call.rfind("GetTempRangeValue(", 0) == 0) {
+                EXPECT_EQ(call, "GetTempRangeValue(0)");
+            }
     }
 }
 
@@ -176,7 +183,8 @@ TEST_F(CameraSetUp, RangesAreReadByMaskAndNamedInOrder) {
     ASSERT_EQ(Connect(), 1);
     EXPECT_EQ(fakesdk::CallsStartingWith("GetTempRangeValue"),
               (std::vector<std::string>{"GetTempRangeValue(0)", "GetTempRangeValue(2)"}));
-    EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [MEDICAL], [30.0 ~ 45.0], [2000 ~ 14000]"));
+    EXPECT_TRUE(
+        LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [MEDICAL], [30.0 ~ 45.0], [2000 ~ 14000]"));
     EXPECT_FLOAT_EQ(cam.m_initConfig.ranges[2].tempMax, 45.0f);
     EXPECT_EQ(cam.m_initConfig.rangeMask, 0b101);
 
@@ -190,7 +198,8 @@ TEST_F(CameraSetUp, RangesAreReadByMaskAndNamedInOrder) {
     LogCapture::Clear();
     ASSERT_EQ(Connect(), 1);
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > Current Temperature mode [HIGH]"));
-    EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [AAAAAAAAAA], [-20.0 ~ 120.0], [2000 ~ 14000]"));
+    EXPECT_TRUE(
+        LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [AAAAAAAAAA], [-20.0 ~ 120.0], [2000 ~ 14000]"));
     EXPECT_EQ(cam.m_image.rangeIndex, 1);
     EXPECT_FLOAT_EQ(cam.m_image.range.max, 650.0f);
     EXPECT_FLOAT_EQ(cam.m_image.range.min, 0.0f);
@@ -208,7 +217,8 @@ TEST_F(CameraSetUp, FileModeTakesTheCorrectionFromTheFileAndSendsNothing) {
     EXPECT_EQ(OpenFile(), 1);
     EXPECT_EQ(cam.m_fileMode.load(), 1);
     EXPECT_EQ(cam.m_sourceOpen.load(), 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"GetTempRangeValue(0)", "CreateObject(2)", "SetROI(0)", "SetPalette(1,0)"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"GetTempRangeValue(0)", "CreateObject(2)", "SetROI(0)", "SetPalette(1,0)"}));
     EXPECT_EQ(cam.GetMacAddress(), CString(L"00:1B:5A:10:20:30")) << "identity kept from the last camera";
     const EngineThermalCorrection& c = cam.ROI(0).correction;
     EXPECT_FLOAT_EQ(c.emissivity, 0.90f);
@@ -270,7 +280,8 @@ TEST_F(CameraSetUp, CloseOfAStreamingCameraEndsABlockedReceiveWithinItsBound) {
         if (c.rfind("Send", 0) == 0 || c == "DeleteObject" || c == "Disconnect") closing.push_back(c);
     EXPECT_EQ(closing, (std::vector<std::string>{"SendCommand(3)", "SendCameraConfig(1025,0,0,0,0)",
                                                  "SendCameraConfig(1028,0,0,0,0)", "DeleteObject", "Disconnect"}));
-    EXPECT_TRUE(LogCapture::Has(L">> [E] < ThermalCamera > receive thread did not answer its reset in 500 ms; camera socket shut down."));
+    EXPECT_TRUE(LogCapture::Has(
+        L">> [E] < ThermalCamera > receive thread did not answer its reset in 500 ms; camera socket shut down."));
     // Answered at the latest once the disconnect closed the socket (Wine wakes a blocked receive only then).
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > recvThreadPrc wait Ok."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > recvThreadProc reset."));
@@ -298,7 +309,7 @@ TEST_F(CameraSetUp, HooksRunAtTheirPointsOfTheSequences) {
     cam.ProcessFrame();
     cam.Close();
     EXPECT_EQ(hooks.After(6), (std::vector<std::string>{"PrepareRecorders", "EvaluateAlarms", "DriveDigitalOutputs",
-                                                     "StopRecorders", "StopOutputJobs", "ResetAlarms"}));
+                                                        "StopRecorders", "StopOutputJobs", "ResetAlarms"}));
 }
 
 }  // namespace

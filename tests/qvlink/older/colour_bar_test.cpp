@@ -36,9 +36,21 @@ TEST(ColourBar, LabelsByUnit) {
     };
     // Every unit carries the UTF-8 degree bytes, Kelvin included.
     const Case cases[] = {
-        {0, "30.00\xC2\xB0" "C", "20.00\xC2\xB0" "C"},
-        {1, "86.00\xC2\xB0" "F", "68.00\xC2\xB0" "F"},
-        {2, "303.15\xC2\xB0" "K", "293.15\xC2\xB0" "K"},
+        {0,
+         "30.00\xC2\xB0"
+         "C",
+         "20.00\xC2\xB0"
+         "C"},
+        {1,
+         "86.00\xC2\xB0"
+         "F",
+         "68.00\xC2\xB0"
+         "F"},
+        {2,
+         "303.15\xC2\xB0"
+         "K",
+         "293.15\xC2\xB0"
+         "K"},
         {3, "", ""},
     };
     for (const Case& c : cases) {
@@ -73,7 +85,7 @@ TEST(ColourBar, StepTable) {
         int n, step, divisions;
     };
     const Case cases[] = {{30, 10, 5}, {26, 10, 5}, {25, 5, 5}, {10, 5, 5}, {9, 2, 4},
-                          {5, 2, 4},   {4, 1, 5},   {1, 1, 5},   {0, 5, 5}};
+                          {5, 2, 4},   {4, 1, 5},   {1, 1, 5},  {0, 5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         const ColorBarScale s = qvlink::ComputeColorBarScale(float(c.n), 0.0f, 200);
@@ -95,10 +107,8 @@ TEST(ColourBar, NarrowOrEmptySpansDrawOnlyTheEnds) {
         int h;
     };
     const Case cases[] = {
-        {"span below one degree", 25.4f, 25.1f, 200},
-        {"no span at all", 25.5f, 25.5f, 200},
-        {"values out of order", 20.0f, 30.0f, 200},
-        {"window too short for the bar", 30.0f, 20.0f, -16},
+        {"span below one degree", 25.4f, 25.1f, 200}, {"no span at all", 25.5f, 25.5f, 200},
+        {"values out of order", 20.0f, 30.0f, 200},   {"window too short for the bar", 30.0f, 20.0f, -16},
         {"huge values", 3e30f, -3e30f, 200},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,8 @@ TEST(OlderFilters, UniformImagesStayUniform) {
         {"stack blur", [](uint8_t* p, int w, int h) { return FastStackBlur(p, w, h, 2); }},
         {"kernel-table blur",
          [&](uint8_t* p, int w, int h) { return FastGaussianBlur(p, w, h, kernel.data(), weights.data(), 3); }},
-        {"bilateral", [](uint8_t* p, int w, int h) {
+        {"bilateral",
+         [](uint8_t* p, int w, int h) {
              BilateralFilter(p, uint16_t(w), uint16_t(h), 2.0f, 10.0f, 2);
              return IRF_STATUS(1);
          }},
@@ -136,7 +137,7 @@ TEST(OlderFilters, ColourPlanesSplitAndJoin) {
     EXPECT_EQ(packed, std::vector<uint16_t>(6, pixel));
     // A single red pixel among black ones is smoothed in the red plane alone.
     std::vector<uint16_t> dot(9, 0);
-    dot[4] = uint16_t(0x1F << 11);   // red plane 248
+    dot[4] = uint16_t(0x1F << 11);  // red plane 248
     ASSERT_EQ(ApplyColorImageFilter(dot.data(), 3, 3, 2, 16), 1);
     EXPECT_EQ(dot[4], uint16_t((248 * 5 / 13) >> 3 << 11));
     EXPECT_EQ(dot[0], uint16_t((248 / 13) >> 3 << 11));

@@ -71,8 +71,8 @@ TEST(OlderImage, LevelAndSpanFromTheFrame) {
     struct Case {
         const char* name;
         IRF_IMAGE_AGC_T agc;
-        std::vector<uint16_t> values;   // repeated over the frame
-        float level, span;              // given
+        std::vector<uint16_t> values;  // repeated over the frame
+        float level, span;             // given
         float expectLevel, expectSpan;
     };
     // Level 32: raw 5000 is 10.0 degrees, 75 raw steps are one degree.
@@ -209,8 +209,10 @@ TEST(OlderImage, GreyToPalette) {
         palette[3 * e + 1] = uint8_t(255 - e);
         palette[3 * e + 2] = uint8_t(e ^ 0x5A);
     }
-    const std::vector<uint8_t> grey = {0, 1, 2, 3, 4, 5};   // 3 x 2
-    auto rgb = [&](int e) { return uint32_t(palette[3 * e]) << 16 | uint32_t(palette[3 * e + 1]) << 8 | palette[3 * e + 2]; };
+    const std::vector<uint8_t> grey = {0, 1, 2, 3, 4, 5};  // 3 x 2
+    auto rgb = [&](int e) {
+        return uint32_t(palette[3 * e]) << 16 | uint32_t(palette[3 * e + 1]) << 8 | palette[3 * e + 2];
+    };
     struct Case {
         const char* name;
         int mirror, flip;

@@ -10,7 +10,7 @@
 
 namespace older {
 
-constexpr int kW = 384, kH = 288;   // model 0x20
+constexpr int kW = 384, kH = 288;  // model 0x20
 
 // Ranges as a camera describes them: -20..120 and 0..650 degrees over raw 2000..14000.
 inline void FillBlock(uint8_t* b, uint8_t level, uint8_t model, uint8_t range) {

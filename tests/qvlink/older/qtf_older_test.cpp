@@ -83,17 +83,14 @@ void WriteStream(TempFile& t, uint8_t version, int frames) {
 TEST(OlderStream, StoredValueAndMarker) {
     struct Case {
         const char* name;
-        int writer;   // 0 QVAPI_Write, 1 SetIRImageToStream, 2 SetIRImageToStream_v2
+        int writer;  // 0 QVAPI_Write, 1 SetIRImageToStream, 2 SetIRImageToStream_v2
         int32_t value;
         int32_t stored;
     };
     const Case cases[] = {
-        {"QVAPI_Write 0", 0, 0, 33},
-        {"QVAPI_Write -5", 0, -5, -5},
-        {"QVAPI_Write 7", 0, 7, 7},
-        {"SetIRImageToStream -5", 1, -5, 33},
-        {"SetIRImageToStream 0", 1, 0, 33},
-        {"SetIRImageToStream_v2 -5", 2, -5, 33},
+        {"QVAPI_Write 0", 0, 0, 33},        {"QVAPI_Write -5", 0, -5, -5},
+        {"QVAPI_Write 7", 0, 7, 7},         {"SetIRImageToStream -5", 1, -5, 33},
+        {"SetIRImageToStream 0", 1, 0, 33}, {"SetIRImageToStream_v2 -5", 2, -5, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +114,7 @@ TEST(OlderStream, StoredValueAndMarker) {
 TEST(OlderStream, CountersOnAFailedWrite) {
     TempFile t("older_count.qtf");
     WriteStream(t, 16, 0);
-    FILE* readOnly = t.Open("rb");   // every write fails
+    FILE* readOnly = t.Open("rb");  // every write fails
     const auto v = Values(1);
     uint32_t counter = 5;
     EXPECT_EQ(QVAPI_Write(readOnly, v.data(), kN, 1, &counter, 16), IRF_FILE_WRITE_ERROR);
@@ -167,23 +164,23 @@ TEST(OlderStream, FrameSizeAndContentByVersion) {
         int32_t value = 0;
         int64_t time = -1;
         std::vector<uint16_t> buffer(kN + kW + 1, 0xEEEE);
-        EXPECT_EQ(GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 0,
-                                          c.version),
-                  1);
+        EXPECT_EQ(
+            GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 0, c.version),
+            1);
         EXPECT_EQ(value, 101);
         EXPECT_EQ(time >= before, c.timed);
         EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + long(c.values), Values(1).begin()));
         EXPECT_EQ(buffer[c.values], 0xEEEE) << "no more than the frame's values";
         EXPECT_EQ(position, uint32_t(c.first + c.frameBytes));
         // The last frame: read, then the end (-6) at the last frame, or with loop the first frame again.
-        EXPECT_EQ(GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 0,
-                                          c.version),
-                  IRF_END_OF_STREAM);
+        EXPECT_EQ(
+            GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 0, c.version),
+            IRF_END_OF_STREAM);
         EXPECT_EQ(value, 102);
         EXPECT_EQ(position, uint32_t(c.first + c.frameBytes));
-        EXPECT_EQ(GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 1,
-                                          c.version),
-                  1);
+        EXPECT_EQ(
+            GetIRImageFromStream_v2(f, buffer.data(), kN, uint32_t(t.Size()), &position, &value, &time, 1, c.version),
+            1);
         EXPECT_EQ(position, uint32_t(c.first));
     }
 }
@@ -219,10 +216,10 @@ TEST(OlderStream, PositionsOutsideTheFileNeverWrap) {
     const uint32_t size = uint32_t(t.Size()), frameBytes = 2 * kN + 8;
     std::vector<uint16_t> buffer(kN);
     int32_t value = 0;
-    uint32_t position = size + 5;   // "size - position" would wrap to almost 4 GiB
+    uint32_t position = size + 5;  // "size - position" would wrap to almost 4 GiB
     EXPECT_EQ(GetIRImageFromStream(f, buffer.data(), kN, size, &position, &value, 0), IRF_END_OF_STREAM);
     EXPECT_EQ(position, size - frameBytes);
-    position = 22;   // not at a frame: the marker is checked and the position kept
+    position = 22;  // not at a frame: the marker is checked and the position kept
     EXPECT_EQ(GetIRImageFromStream(f, buffer.data(), kN, size, &position, &value, 0), IRF_NO_FRAME_MARKER);
     EXPECT_EQ(position, 22u);
     position = 0xFFFFFF00u;
@@ -339,10 +336,14 @@ TEST(File1028, NavigateItsOwnFile) {
         uint32_t number;
     };
     const Step steps[] = {
-        {"first", IRF_QUERY_FIRST, 0, 1, 1},   {"next", IRF_QUERY_NEXT, 0, 1, 2},
-        {"next", IRF_QUERY_NEXT, 0, 1, 3},     {"past the end", IRF_QUERY_NEXT, 0, -6, 3},
-        {"previous", IRF_QUERY_PREVIOUS, 0, 1, 2}, {"previous", IRF_QUERY_PREVIOUS, 0, 1, 1},
-        {"before the first", IRF_QUERY_PREVIOUS, 0, -7, 1}, {"last", IRF_QUERY_LAST, 0, 1, 3},
+        {"first", IRF_QUERY_FIRST, 0, 1, 1},
+        {"next", IRF_QUERY_NEXT, 0, 1, 2},
+        {"next", IRF_QUERY_NEXT, 0, 1, 3},
+        {"past the end", IRF_QUERY_NEXT, 0, -6, 3},
+        {"previous", IRF_QUERY_PREVIOUS, 0, 1, 2},
+        {"previous", IRF_QUERY_PREVIOUS, 0, 1, 1},
+        {"before the first", IRF_QUERY_PREVIOUS, 0, -7, 1},
+        {"last", IRF_QUERY_LAST, 0, 1, 3},
         {"loop", IRF_QUERY_NEXT, 1, 1, 1},
     };
     for (const Step& s : steps) {
@@ -360,7 +361,7 @@ TEST(File1028, CraftedValueCountIsRefused) {
     FILE* f = nullptr;
     ASSERT_EQ(QTFFileOpen(&f, t.path.data(), IRF_QTF_CREATE, &hd), 1);
     Frame1028 frame(w * h);
-    frame.head().valueCount = 130 + w * h;   // exactly the record
+    frame.head().valueCount = 130 + w * h;  // exactly the record
     ASSERT_EQ(AppendNewFrame(f, frame.bytes.data(), 1), 1);
     std::fclose(f);
     // Patch the stored count past the record.

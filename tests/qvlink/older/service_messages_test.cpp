@@ -93,10 +93,22 @@ TEST_F(ServiceLink, SentPacketsAreByteExactAndFollowedByAKeepAlive) {
         EXPECT_EQ(packets[0].bytes, c.expect);
         EXPECT_EQ(packets[1].id, camsim::id::kAlive);
         // Drain the camera's answer so that it does not meet the next case's reader.
-        if (c.id == 0x81) { IRF_UPDATE_REPLY_T r; EXPECT_EQ(GetUpdateData(sock, &timer, &r), 1); }
-        if (c.id == 0x91) { IRF_FPGA_REPLY_T r{}; EXPECT_EQ(GetFpgaRegData(sock, &timer, &r), 1); }
-        if (c.id == 0xC1) { IRF_UPDATE_REPLY_T r; EXPECT_EQ(GetUpdateData(sock, &timer, &r), 1); }
-        if (c.id == 0xC2) { Bytes got(8194); EXPECT_EQ(RecvEEPROM(sock, nullptr, got.data()), 1); }
+        if (c.id == 0x81) {
+            IRF_UPDATE_REPLY_T r;
+            EXPECT_EQ(GetUpdateData(sock, &timer, &r), 1);
+        }
+        if (c.id == 0x91) {
+            IRF_FPGA_REPLY_T r{};
+            EXPECT_EQ(GetFpgaRegData(sock, &timer, &r), 1);
+        }
+        if (c.id == 0xC1) {
+            IRF_UPDATE_REPLY_T r;
+            EXPECT_EQ(GetUpdateData(sock, &timer, &r), 1);
+        }
+        if (c.id == 0xC2) {
+            Bytes got(8194);
+            EXPECT_EQ(RecvEEPROM(sock, nullptr, got.data()), 1);
+        }
     }
     EXPECT_EQ(SendUpdateMessage(sock, &timer, 1, nullptr), IRF_ARGUMENT_ERROR);
     EXPECT_EQ(SendGetEEPROM(sock, nullptr), IRF_ARGUMENT_ERROR);
@@ -223,7 +235,7 @@ TEST_F(ServiceLink, EepromReaderFaults) {
         Connect([&](camsim::Settings& s) { s.eepromFault = c.fault; });
         ASSERT_EQ(SendGetEEPROM(sock, &timer), 1);
         ASSERT_TRUE(camera->WaitForPacket(camsim::id::kAlive, 1, 3s));
-        Bytes image(8194 + 16, 0xEE);   // a guard past the image shows any overrun
+        Bytes image(8194 + 16, 0xEE);  // a guard past the image shows any overrun
         EXPECT_EQ(RecvEEPROM(sock, nullptr, image.data()), c.result);
         EXPECT_EQ(image[8194], 0xEE);
         if (c.result == 1) {

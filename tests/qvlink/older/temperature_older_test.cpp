@@ -91,7 +91,7 @@ TEST(OlderTemperature, CornerMeanRepeatsThePointForMissingNeighbours) {
     const IRF_TEMP_CORR_T neutral = older::Neutral();
     r.at(0, 0) = 8000;
     r.at(1, 0) = r.at(0, 1) = r.at(1, 1) = 2000;
-    r.at(10, 10) = (8000 * 6 + 2000 * 3) / 9;   // the five missing neighbours count as the corner
+    r.at(10, 10) = (8000 * 6 + 2000 * 3) / 9;  // the five missing neighbours count as the corner
     EXPECT_FLOAT_EQ(GetNeighborPointTempArbor(&r.rec, kSize, &neutral, {0, 0}),
                     GetPointTempArbor(&r.rec, kSize, &neutral, {10, 10}));
 }
@@ -102,7 +102,7 @@ TEST(OlderTemperature, UniformRectangleAtEachLevel) {
     const IRF_ROI_RECT_T rect{10, 20, 14, 23};
     struct Case {
         uint8_t level, model;
-        int posX, posY;   // where both extremes are reported
+        int posX, posY;  // where both extremes are reported
     };
     // Up to level 32 the scan keeps the last of equal values, from the slot the first.
     const Case cases[] = {{16, 0, 13, 22}, {20, 1, 13, 22}, {32, 0x20, 13, 22}, {33, 0x20, 10, 20}};
@@ -128,9 +128,9 @@ TEST(OlderTemperature, LinearLevelsReplaceValuesOutsideTheirRange) {
     const std::vector<float> table = older::LinearTable();
     const IRF_TEMP_CORR_T neutral = older::Neutral();
     Record r(20, 1);
-    r.at(0, 0) = 6000;    // 30 degrees
-    r.at(1, 0) = 20000;   // 170: outside -30..130, counts as 30 again
-    r.at(2, 0) = 7000;    // 40
+    r.at(0, 0) = 6000;   // 30 degrees
+    r.at(1, 0) = 20000;  // 170: outside -30..130, counts as 30 again
+    r.at(2, 0) = 7000;   // 40
     const IRF_ROI_RECT_T rect{0, 0, 3, 1};
     IRF_ROI_TEMP_T t;
     int lo[2], hi[2];

@@ -36,7 +36,8 @@ std::string Describe(const std::vector<ReceivedPacket>& packets) {
     std::ostringstream s;
     if (packets.empty()) return "(none)";
     const auto t0 = packets.front().time;
-    for (const auto& p : packets) s << std::hex << "0x" << p.id << std::dec << "@" << Between(t0, p.time).count() << "ms ";
+    for (const auto& p : packets)
+        s << std::hex << "0x" << p.id << std::dec << "@" << Between(t0, p.time).count() << "ms ";
     return s.str();
 }
 
@@ -78,7 +79,8 @@ TEST_F(SdkWire, ConnectSequenceAsTheCameraSeesItAndAsTheLogTellsIt) {
     EXPECT_NE(c.sock, INVALID_SOCKET);
     EXPECT_NE(c.timer, nullptr);
     EXPECT_NE(c.timer, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(camera->WaitFor([](const auto& p) { return Find(p, id::kAlive, Find(p, id::kCoreInfoRequest)) < p.size(); }, 3s));
+    ASSERT_TRUE(camera->WaitFor(
+        [](const auto& p) { return Find(p, id::kAlive, Find(p, id::kCoreInfoRequest)) < p.size(); }, 3s));
 
     const auto packets = camera->Packets();
     std::vector<uint16_t> requests;
@@ -171,7 +173,8 @@ TEST_F(SdkWire, CommandsAndConfigurationAreFollowedByAKeepAlive) {
     QVAPI_SendCameraConfig(c.sock, &c.timer, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0);
     QVAPI_SendCameraConfig(c.sock, &c.timer, IRF_CONFIG_SETUP, 1, 262400, 0, 0);
     QVAPI_SendCommand(c.sock, &c.timer, _IRF_STREAM_START);
-    ASSERT_TRUE(camera->WaitFor([](const auto& p) { return Find(p, id::kAlive, Find(p, id::kStreamStart)) < p.size(); }, 3s));
+    ASSERT_TRUE(
+        camera->WaitFor([](const auto& p) { return Find(p, id::kAlive, Find(p, id::kStreamStart)) < p.size(); }, 3s));
     const auto packets = camera->Packets();
     ExpectKeepAliveAfterEach(packets, id::kConfig);
     ExpectKeepAliveAfterEach(packets, id::kStreamStart);
@@ -179,10 +182,10 @@ TEST_F(SdkWire, CommandsAndConfigurationAreFollowedByAKeepAlive) {
     const size_t first = Find(packets, id::kConfig);
     const size_t second = Find(packets, id::kConfig, first + 1);
     ASSERT_LT(second, packets.size());
-    const std::vector<uint8_t> expectSetup = {
-        0x02, 0x5A, 0x45, 0x4B, 0x30, 0x00, 0x00, 0x00, 0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x11, 0x04, 0x01, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> expectSetup = {0x02, 0x5A, 0x45, 0x4B, 0x30, 0x00, 0x00, 0x00, 0x27, 0x00, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x11, 0x04, 0x01, 0x00, 0x00, 0x01, 0x04, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(packets[second].bytes, expectSetup);
     EXPECT_EQ(packets[first].U16(16), IRF_CONFIG_DIGITAL_OUT_1);
     EXPECT_EQ(packets[first].length, 48u);
@@ -255,11 +258,12 @@ TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
     stalled.Update([](Settings& s) { s.stopReading = true; });
 
     std::atomic<int> frames{0};
-    std::thread reader([&, sock = b.sock] {   // the second camera's receive thread, with a timer handle of its own
+    std::thread reader([&, sock = b.sock] {  // the second camera's receive thread, with a timer handle of its own
         HANDLE timer = nullptr;
-        while (QVAPI_GetIRImages(sock, &timer, &b.record) == IRF_NO_ERROR) frames += b.record.lastKind == IRF_KIND_IR_DATA;
+        while (QVAPI_GetIRImages(sock, &timer, &b.record) == IRF_NO_ERROR)
+            frames += b.record.lastKind == IRF_KIND_IR_DATA;
     });
-    std::atomic<int64_t> sendingSince{0};   // steady-clock milliseconds of the send under way; 0 when none
+    std::atomic<int64_t> sendingSince{0};  // steady-clock milliseconds of the send under way; 0 when none
     std::atomic<int> stalledStatus{IRF_NO_ERROR};
     std::thread sender([&, sock = a.sock] {
         const std::vector<uint8_t> palette(9228, 0x11);
@@ -297,7 +301,7 @@ TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
 
     sender.join();
     EXPECT_EQ(stalledStatus, IRF_CONNECTION_CLOSED) << "the stalled send failed at its deadline";
-    QVAPI_Disconnect(&b.sock, &b.timer);   // ends the second camera's reader
+    QVAPI_Disconnect(&b.sock, &b.timer);  // ends the second camera's reader
     reader.join();
 }
 
@@ -323,7 +327,9 @@ TEST_F(SdkWire, FramesOfEverySensorSizeArriveWhole) {
             // The metadata row arrives unfiltered: layout tag, frame number, thermistor.
             EXPECT_EQ(c.raw[image] | (uint32_t(c.raw[image + 1]) << 16), 0x4B455A02u);
             const uint32_t number = c.raw[image + 146] | (uint32_t(c.raw[image + 147]) << 16);
-            if (i > 0) { EXPECT_EQ(number, previous + 1); }
+            if (i > 0) {
+                EXPECT_EQ(number, previous + 1);
+            }
             previous = number;
             EXPECT_EQ(GetThermistorEnvVal(c.raw.data(), m.width, m.height), kThermistorRaw);
         }
@@ -386,8 +392,8 @@ TEST_F(SdkWire, FaultyRepliesFailTheConnectCleanly) {
         const char* name;
         Settings settings;
         IRF_STATUS status;
-        bool naks;              // the library answers the bad header with NAK (0x23, 1) before it gives up
-        size_t emptyReceives;   // "size 0" log lines of a reader that met the close (0: not counted)
+        bool naks;             // the library answers the bad header with NAK (0x23, 1) before it gives up
+        size_t emptyReceives;  // "size 0" log lines of a reader that met the close (0: not counted)
     };
     const Case cases[] = {
         {"block with bad magic", Settings{.camDataFault = Fault::BadMagic}, IRF_BAD_MAGIC, true, 0},
@@ -456,8 +462,7 @@ TEST_F(SdkWire, CamerasTheApplicationRefusesStillConnect) {
     };
     const Case cases[] = {
         {"data level 32", Settings{.dataLevel = 32}, 3, "09. [ QVAPI_Connect2 ] IsSupportModel OK"},
-        {"model 0x23", Settings{.reportedModelCode = 0x23}, 3,
-         ">>> [E] [ QVAPI_Connect2 ] IsSupportModel() Fail."},
+        {"model 0x23", Settings{.reportedModelCode = 0x23}, 3, ">>> [E] [ QVAPI_Connect2 ] IsSupportModel() Fail."},
         {"range mask 0", Settings{.rangeMask = 0}, 0, "09. [ QVAPI_Connect2 ] IsSupportModel OK"},
         {"ACK before the block", Settings{.camDataFault = Fault::AckFirst}, 0, nullptr},
     };
@@ -538,8 +543,8 @@ TEST_F(SdkWire, FaultyFramesGiveTheDocumentedStatus) {
         const char* name;
         Fault fault;
         IRF_STATUS status;
-        bool naks;              // NAK (0x23, 1), and since that is a send, a keep-alive right after it
-        size_t emptyReceives;   // "size 0" log lines of a reader that met the close (0: not counted)
+        bool naks;             // NAK (0x23, 1), and since that is a send, a keep-alive right after it
+        size_t emptyReceives;  // "size 0" log lines of a reader that met the close (0: not counted)
     };
     const Case cases[] = {
         {"one value short", Fault::ShortPayload, IRF_PAYLOAD_LENGTH_ERROR, false, 0},
@@ -615,9 +620,9 @@ TEST_F(SdkWire, ApplicationSetUpStreamAndCloseAsTheCameraSeesThem) {
     for (const auto& p : packets) {
         if (p.id != id::kAlive) seen.push_back({p.id, p.id == id::kConfig ? p.U16(16) : 0});
     }
-    const std::vector<std::pair<uint16_t, uint16_t>> expected = {
-        {0x24, 0}, {0xA1, 0}, {0x29, 0}, {0x27, 1041}, {0x27, 1041}, {0x27, 1025}, {0x27, 1028},
-        {0x21, 0}, {0x27, 2561}, {0x21, 0}};
+    const std::vector<std::pair<uint16_t, uint16_t>> expected = {{0x24, 0},    {0xA1, 0},    {0x29, 0},    {0x27, 1041},
+                                                                 {0x27, 1041}, {0x27, 1025}, {0x27, 1028}, {0x21, 0},
+                                                                 {0x27, 2561}, {0x21, 0}};
     EXPECT_EQ(seen, expected) << Describe(packets);
     const size_t sysRequest = Find(packets, id::kSysDataRequest);
     EXPECT_EQ(packets[sysRequest].firstWord, kMagic);
@@ -707,8 +712,8 @@ TEST_F(SdkWire, NoCameraAtThePortFailsWithinTheConnectWait) {
     EXPECT_EQ(conn.timer, INVALID_HANDLE_VALUE);
     const auto lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), ">>> [E] [ QVAPI_Connect2 ] Fail."), lines.end()) << log.Text();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), ">>> [E] [ CSocketComm::ConnectTo ] FD_ISSET is fail"),
-              lines.end()) << log.Text();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ">>> [E] [ CSocketComm::ConnectTo ] FD_ISSET is fail"), lines.end())
+        << log.Text();
     EXPECT_EQ(camera->Connections().size(), 0u);
 }
 

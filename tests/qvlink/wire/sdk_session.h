@@ -34,7 +34,10 @@ struct SdkConnection {
 
     // One QVAPI_GetIRImages call that cannot hang the test: past the time limit the socket is shut down, which
     // ends the library's wait, and the result is reported as timedOut.
-    struct Read { IRF_STATUS status = 0; bool timedOut = false; };
+    struct Read {
+        IRF_STATUS status = 0;
+        bool timedOut = false;
+    };
     Read ReadOnce(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         auto pending = std::async(std::launch::async, [this] { return QVAPI_GetIRImages(sock, &timer, &record); });
         Read r;
