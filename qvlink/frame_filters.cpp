@@ -30,12 +30,12 @@ uint16_t ClampAdd(uint16_t v, int32_t delta, uint16_t lo, uint16_t hi) {
 }
 
 void AddClampedU16(uint8_t* p, int32_t delta, uint16_t lo, uint16_t hi) {
-    PutU16(p, ClampAdd(GetU16(p), delta, lo, hi));
+    PutU16LE(p, ClampAdd(GetU16LE(p), delta, lo, hi));
 }
 
 void AddScaledI32(uint8_t* p, const uint8_t* factor, int32_t delta) {
-    const int64_t sum = int64_t(GetI32(p)) + int64_t(delta) * int64_t(GetI32(factor));
-    PutU32(p, uint32_t(uint64_t(sum)));  // wraps like the camera's 32-bit field
+    const int64_t sum = int64_t(GetI32LE(p)) + int64_t(delta) * int64_t(GetI32LE(factor));
+    PutU32LE(p, uint32_t(uint64_t(sum)));  // wraps like the camera's 32-bit field
 }
 
 void CorrectMetadata(uint8_t* row, const MetadataLayout& m, int32_t delta, uint16_t lo, uint16_t hi) {
@@ -47,7 +47,7 @@ void CorrectMetadata(uint8_t* row, const MetadataLayout& m, int32_t delta, uint1
         AddClampedU16(row + m.rangePairs + 4 * k + 2, delta, lo, hi);
         AddScaledI32(row + m.rangeScaled + 4 * k, row + m.rangeScaled + 4 * k + m.factorGap, delta);
     }
-    PutU16(row + m.plain, uint16_t(GetU16(row + m.plain) + uint32_t(delta)));
+    PutU16LE(row + m.plain, uint16_t(GetU16LE(row + m.plain) + uint32_t(delta)));
 }
 
 inline void Sort2(uint16_t& a, uint16_t& b) {
@@ -102,7 +102,7 @@ int ApplyOffsetCorrection(IRCamDataSlot& slot, const uint8_t* dataBlock, uint32_
     int32_t delta;
     if (!OffsetDelta(block::TempOffsetX10(dataBlock), range.slope, delta)) return 1;
     uint8_t* row = reinterpret_cast<uint8_t*>(slot.frameBuffer + size_t(width) * height);
-    const uint32_t tag = GetU32(row);
+    const uint32_t tag = GetU32LE(row);
     if (tag != kLayoutA && tag != kLayoutB && rule == MetadataRule::Strict) return -1002;
 
     const uint16_t lo = range.rawMin, hi = range.rawMax;

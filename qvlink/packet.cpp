@@ -8,9 +8,9 @@ namespace qvlink {
 
 Packet MakePacket(uint16_t id, size_t totalLength, uint32_t firstWord) {
     Packet p(totalLength, 0);
-    PutU32(p.data(), firstWord);
-    PutU32(p.data() + 4, uint32_t(totalLength));
-    PutU16(p.data() + 8, id);
+    PutU32LE(p.data(), firstWord);
+    PutU32LE(p.data() + 4, uint32_t(totalLength));
+    PutU16LE(p.data() + 8, id);
     return p;
 }
 
@@ -57,8 +57,8 @@ uint16_t MessagePacketId(int type) { return RouteOf(type, &PacketRoute::message)
 
 static Packet ReplyPacket(uint16_t id, uint16_t value1, uint16_t value2) {
     Packet p = MakePacket(id, kHeaderSize + 4);
-    PutU16(p.data() + 16, value1);
-    PutU16(p.data() + 18, value2);
+    PutU16LE(p.data() + 16, value1);
+    PutU16LE(p.data() + 18, value2);
     return p;
 }
 
@@ -78,11 +78,11 @@ Packet BuildMessagePacket(int type, uint16_t value1, uint16_t value2, uint32_t v
         case kIdNak: return ReplyPacket(id, value1, value2);
         case kIdCamConfig: {
             Packet p = MakePacket(id, 48);
-            PutU16(p.data() + 16, value1);
-            PutU16(p.data() + 18, value2);
-            PutU32(p.data() + 20, value3);
-            PutU32(p.data() + 24, value4);
-            PutU32(p.data() + 28, value5);
+            PutU16LE(p.data() + 16, value1);
+            PutU16LE(p.data() + 18, value2);
+            PutU32LE(p.data() + 20, value3);
+            PutU32LE(p.data() + 24, value4);
+            PutU32LE(p.data() + 28, value5);
             return p;
         }
         case kIdReqSysData:

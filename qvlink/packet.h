@@ -71,12 +71,12 @@ constexpr size_t kUpdatePayload = 2068;
 constexpr size_t kFpgaPayload = 8;
 constexpr size_t kSetEepromPayload = 8194;
 
-// The byte order of every packet field, under the names the packet code uses.
-inline void PutU16(uint8_t* p, uint16_t v) { halvex::PutU16LE(p, v); }
-inline void PutU32(uint8_t* p, uint32_t v) { halvex::PutU32LE(p, v); }
-inline uint16_t GetU16(const uint8_t* p) { return halvex::GetU16LE(p); }
-inline uint32_t GetU32(const uint8_t* p) { return halvex::GetU32LE(p); }
-inline int16_t GetI16(const uint8_t* p) { return halvex::GetI16LE(p); }
-inline int32_t GetI32(const uint8_t* p) { return halvex::GetI32LE(p); }
+// The byte order of every packet field.
+using halvex::GetI16LE;
+using halvex::GetI32LE;
+using halvex::GetU16LE;
+using halvex::GetU32LE;
+using halvex::PutU16LE;
+using halvex::PutU32LE;
 
 }  // namespace qvlink

@@ -134,9 +134,9 @@ int PacketReader::ReadHeader(PacketHeader& header) {
     uint8_t raw[kHeaderSize];
     const int st = Read(raw, sizeof raw);
     if (st != IRF_NO_ERROR) return st;
-    header.magic = GetU32(raw);
-    header.length = GetU32(raw + 4);
-    header.id = GetU16(raw + 8);
+    header.magic = GetU32LE(raw);
+    header.length = GetU32LE(raw + 4);
+    header.id = GetU16LE(raw + 8);
     return IRF_NO_ERROR;
 }
 

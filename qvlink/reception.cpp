@@ -27,7 +27,7 @@ int StoreSysData(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r) 
     uint8_t p[kSysDataPayload];
     const int st = rd.ReadExact(h, p, sizeof p);
     if (st != IRF_NO_ERROR) return st;
-    r->cameraAddress = GetU32(p + 6);
+    r->cameraAddress = GetU32LE(p + 6);
     r->lastKind = IRF_KIND_SYS_DATA;
     return IRF_NO_ERROR;
 }
@@ -36,9 +36,9 @@ int StoreCoreInfo(PacketReader& rd, const PacketHeader& h, IRF_IR_CAM_DATA_T* r)
     uint8_t p[kCoreInfoPayload];
     const int st = rd.ReadExact(h, p, sizeof p);
     if (st != IRF_NO_ERROR) return st;
-    r->coreWord = GetU32(p);
-    r->coreValue1 = GetU16(p + 4);
-    r->coreValue2 = GetU16(p + 6);
+    r->coreWord = GetU32LE(p);
+    r->coreValue1 = GetU16LE(p + 4);
+    r->coreValue2 = GetU16LE(p + 6);
     r->lastKind = IRF_KIND_COREINFO;
     return IRF_NO_ERROR;
 }
@@ -207,8 +207,8 @@ int ReadReply(PacketReader& rd, const PacketHeader& h, uint16_t& value1, uint16_
     uint8_t p[4];
     const int st = rd.ReadExact(h, p, sizeof p);
     if (st != IRF_NO_ERROR) return st;
-    value1 = GetU16(p);
-    value2 = GetU16(p + 2);
+    value1 = GetU16LE(p);
+    value2 = GetU16LE(p + 2);
     return IRF_NO_ERROR;
 }
 
@@ -238,14 +238,14 @@ void RepackOldDataBlock(uint8_t* dataBlock) {
     move(53, 50, 2);
     move(55, 53, 7);
     move(62, 60, 1);
-    for (int i = 0; i < 4; ++i) PutU16(dataBlock + 63 + 2 * i, old[61 + i]);
+    for (int i = 0; i < 4; ++i) PutU16LE(dataBlock + 63 + 2 * i, old[61 + i]);
     move(71, 65, 1);
-    for (int i = 0; i < 4; ++i) PutU16(dataBlock + 72 + 2 * i, old[66 + i]);
+    for (int i = 0; i < 4; ++i) PutU16LE(dataBlock + 72 + 2 * i, old[66 + i]);
     move(128, 128, 5);
     move(133, 133, 2);
     move(135, 135, 196);
     if (old[block::kDataLevel] <= 10) {
-        PutU16(dataBlock + 128, 256);
+        PutU16LE(dataBlock + 128, 256);
         dataBlock[block::kRangeIndex] = 0;
     }
 }

@@ -80,9 +80,9 @@ private:
         int64_t next = 0;
         std::vector<uint8_t> inbound;
         std::vector<uint8_t> frame(camsim::FramePacketSize(model_));
-        camsim::PutU32(frame.data(), camsim::kMagic);
-        camsim::PutU32(frame.data() + 4, uint32_t(frame.size()));
-        camsim::PutU16(frame.data() + 8, camsim::id::kFrame);
+        camsim::PutU32LE(frame.data(), camsim::kMagic);
+        camsim::PutU32LE(frame.data() + 4, uint32_t(frame.size()));
+        camsim::PutU16LE(frame.data() + 8, camsim::id::kFrame);
         uint32_t number = 0;
         renderer_.Render(number + 1, frame.data() + camsim::kHeaderSize);
         while (!stop_) {
@@ -108,9 +108,9 @@ private:
             if (n <= 0) break;
             inbound.insert(inbound.end(), buffer, buffer + n);
             while (inbound.size() >= camsim::kHeaderSize) {
-                const uint32_t length = camsim::GetU32(inbound.data() + 4);
+                const uint32_t length = camsim::GetU32LE(inbound.data() + 4);
                 if (length < camsim::kHeaderSize || inbound.size() < length) break;
-                Answer(client, camsim::GetU16(inbound.data() + 8), next);
+                Answer(client, camsim::GetU16LE(inbound.data() + 8), next);
                 inbound.erase(inbound.begin(), inbound.begin() + length);
             }
         }

@@ -265,9 +265,9 @@ TEST_F(Connection, ConcurrentSendersKeepOneTimerAndWholePackets) {
     // Every packet arrives whole: configuration messages and keep-alives, nothing interleaved.
     size_t at = 0, configs = 0;
     while (at + 16 <= line.size()) {
-        ASSERT_EQ(qvlink::GetU32(line.data() + at), 0x4B455A02u) << "at " << at;
-        const uint32_t length = qvlink::GetU32(line.data() + at + 4);
-        const uint16_t id = qvlink::GetU16(line.data() + at + 8);
+        ASSERT_EQ(qvlink::GetU32LE(line.data() + at), 0x4B455A02u) << "at " << at;
+        const uint32_t length = qvlink::GetU32LE(line.data() + at + 4);
+        const uint16_t id = qvlink::GetU16LE(line.data() + at + 8);
         ASSERT_TRUE((id == 0x27 && length == 48) || (id == 0x20 && length == 16)) << "at " << at;
         configs += id == 0x27;
         at += length;

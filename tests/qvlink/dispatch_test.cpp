@@ -20,8 +20,8 @@ void DropTimer(HANDLE timer) { qvlink::DeleteKeepAliveLocked(timer); }
 using RecordCheck = void (*)(const IRF_IR_CAM_DATA_T& rec, const Bytes& line);
 
 void RepliedValues(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
-    EXPECT_EQ(rec.replyValue1, qvlink::GetU16(line.data() + 16));
-    EXPECT_EQ(rec.replyValue2, qvlink::GetU16(line.data() + 18));
+    EXPECT_EQ(rec.replyValue1, qvlink::GetU16LE(line.data() + 16));
+    EXPECT_EQ(rec.replyValue2, qvlink::GetU16LE(line.data() + 18));
 }
 
 void BoundSlot(const IRF_IR_CAM_DATA_T& rec, const Bytes&) {
@@ -39,7 +39,7 @@ void StoredWithoutSlot(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
 }
 
 void CameraAddress(const IRF_IR_CAM_DATA_T& rec, const Bytes& line) {
-    EXPECT_EQ(rec.cameraAddress, qvlink::GetU32(line.data() + 16 + 6));
+    EXPECT_EQ(rec.cameraAddress, qvlink::GetU32LE(line.data() + 16 + 6));
     EXPECT_EQ(rec.cameraAddress, camsim::Settings{}.ipv4);
 }
 

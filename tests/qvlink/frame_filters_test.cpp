@@ -84,25 +84,25 @@ TEST(OffsetCorrection, ClampsInsteadOfWrapping) {
     f[2] = 50;  // below the range: raised to its minimum
     f[3] = 2090;
     uint8_t* row = reinterpret_cast<uint8_t*>(f + w * h);
-    qvlink::PutU32(row, 0x4B455A02);
-    qvlink::PutU16(row + 148, 1000);
-    qvlink::PutU16(row + 108, 2099);
-    qvlink::PutU32(row + 192, 10);
-    qvlink::PutU32(row + 236, 3);
-    qvlink::PutU32(row + 152, 0x7FFFFFFF);  // products in 64 bits, stored wrapped
-    qvlink::PutU32(row + 196, 2);
-    qvlink::PutU16(row + 240, 65500);  // no clamp: wraps
+    qvlink::PutU32LE(row, 0x4B455A02);
+    qvlink::PutU16LE(row + 148, 1000);
+    qvlink::PutU16LE(row + 108, 2099);
+    qvlink::PutU32LE(row + 192, 10);
+    qvlink::PutU32LE(row + 236, 3);
+    qvlink::PutU32LE(row + 152, 0x7FFFFFFF);  // products in 64 bits, stored wrapped
+    qvlink::PutU32LE(row + 196, 2);
+    qvlink::PutU16LE(row + 240, 65500);  // no clamp: wraps
     ASSERT_EQ(qvlink::ApplyOffsetCorrection(c.slot(), c.block.data(), w, h, qvlink::MetadataRule::Strict), 1);
     EXPECT_EQ(f[0], 2100);
     EXPECT_EQ(f[1], 550);
     EXPECT_EQ(f[2], 100);
     EXPECT_EQ(f[3], 2100);
     EXPECT_EQ(f[4], 100);
-    EXPECT_EQ(qvlink::GetU16(row + 148), 1050);
-    EXPECT_EQ(qvlink::GetU16(row + 108), 2100);
-    EXPECT_EQ(qvlink::GetI32(row + 192), 160);
-    EXPECT_EQ(qvlink::GetU32(row + 152), uint32_t(0x7FFFFFFFu + 100u));
-    EXPECT_EQ(qvlink::GetU16(row + 240), 14);
+    EXPECT_EQ(qvlink::GetU16LE(row + 148), 1050);
+    EXPECT_EQ(qvlink::GetU16LE(row + 108), 2100);
+    EXPECT_EQ(qvlink::GetI32LE(row + 192), 160);
+    EXPECT_EQ(qvlink::GetU32LE(row + 152), uint32_t(0x7FFFFFFFu + 100u));
+    EXPECT_EQ(qvlink::GetU16LE(row + 240), 14);
 }
 
 TEST(OffsetCorrection, RefusalsLeaveTheFrameAlone) {

@@ -69,7 +69,7 @@ TEST(Packets, CommandAndMessageIds) {
         SCOPED_TRACE(command);
         const qvlink::Packet p = qvlink::BuildCommandPacket(command, 1, 2);
         ASSERT_EQ(p.size(), id == 0x06 || id == 0x15 ? 20u : 16u);
-        EXPECT_EQ(qvlink::GetU16(p.data() + 8), id);
+        EXPECT_EQ(qvlink::GetU16LE(p.data() + 8), id);
     }
     const std::pair<int, uint16_t> messages[] = {{0, 0x06}, {1, 0x15}, {2, 0x20}, {3, 0x21},  {4, 0x22},  {6, 0x50},
                                                  {7, 0x24}, {8, 0x25}, {9, 0x26}, {10, 0x27}, {12, 0x29}, {19, 0x36}};
@@ -77,8 +77,8 @@ TEST(Packets, CommandAndMessageIds) {
         SCOPED_TRACE(type);
         const qvlink::Packet p = qvlink::BuildMessagePacket(type, 1, 2, 3, 4, 5);
         ASSERT_GE(p.size(), 16u);
-        EXPECT_EQ(qvlink::GetU16(p.data() + 8), id);
-        EXPECT_EQ(qvlink::GetU32(p.data() + 4), p.size());
+        EXPECT_EQ(qvlink::GetU16LE(p.data() + 8), id);
+        EXPECT_EQ(qvlink::GetU32LE(p.data() + 4), p.size());
     }
     for (int unknown : {5, 8, 9, 10, 11, 13, 16, 20, 21, 23, 24, 26, -1})
         EXPECT_TRUE(qvlink::BuildCommandPacket(unknown, 0, 0).empty()) << unknown;
@@ -111,11 +111,11 @@ TEST(Packets, FixedMessagesOnTheWire) {
         ASSERT_EQ(c.send(pair.library(), &timer, payload.data()), 1);
         const Bytes got = pair.CameraReceives(c.total + 16);
         ASSERT_EQ(got.size(), c.total + 16) << "the message, then the keep-alive";
-        EXPECT_EQ(qvlink::GetU32(got.data()), c.callerWord ? 0x11223344u : 0x4B455A02u);
-        EXPECT_EQ(qvlink::GetU32(got.data() + 4), c.total);
-        EXPECT_EQ(qvlink::GetU16(got.data() + 8), c.id);
+        EXPECT_EQ(qvlink::GetU32LE(got.data()), c.callerWord ? 0x11223344u : 0x4B455A02u);
+        EXPECT_EQ(qvlink::GetU32LE(got.data() + 4), c.total);
+        EXPECT_EQ(qvlink::GetU16LE(got.data() + 8), c.id);
         EXPECT_TRUE(std::equal(got.begin() + 16, got.begin() + c.total, payload.begin()));
-        EXPECT_EQ(qvlink::GetU16(got.data() + c.total + 8), 0x20);
+        EXPECT_EQ(qvlink::GetU16LE(got.data() + c.total + 8), 0x20);
         EXPECT_TRUE(qvlink::DeleteKeepAliveLocked(timer));
     }
     HANDLE timer = nullptr;
@@ -128,15 +128,15 @@ TEST(Packets, CommandThenKeepAliveOnTheWire) {
     ASSERT_EQ(QVAPI_SendCameraConfig(pair.library(), &timer, 1025, 0, 0, 0, 0), 1);
     Bytes got = pair.CameraReceives(48 + 16);
     ASSERT_EQ(got.size(), 64u);
-    EXPECT_EQ(qvlink::GetU16(got.data() + 8), 0x27);
-    EXPECT_EQ(qvlink::GetU16(got.data() + 16), 1025);
-    EXPECT_EQ(qvlink::GetU16(got.data() + 48 + 8), 0x20);
+    EXPECT_EQ(qvlink::GetU16LE(got.data() + 8), 0x27);
+    EXPECT_EQ(qvlink::GetU16LE(got.data() + 16), 1025);
+    EXPECT_EQ(qvlink::GetU16LE(got.data() + 48 + 8), 0x20);
 
     ASSERT_EQ(QVAPI_SendCommand(pair.library(), &timer, _IRF_STREAM_START), 1);
     got = pair.CameraReceives(32);
     ASSERT_EQ(got.size(), 32u);
-    EXPECT_EQ(qvlink::GetU16(got.data() + 8), 0x21);
-    EXPECT_EQ(qvlink::GetU16(got.data() + 16 + 8), 0x20);
+    EXPECT_EQ(qvlink::GetU16LE(got.data() + 8), 0x21);
+    EXPECT_EQ(qvlink::GetU16LE(got.data() + 16 + 8), 0x20);
     EXPECT_TRUE(qvlink::IsKeepAliveTimer(timer));
     const HANDLE live = timer;
     SOCKET s = pair.ReleaseLibrary();

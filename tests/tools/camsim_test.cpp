@@ -25,14 +25,14 @@ struct Camera {
 
 std::vector<uint8_t> ConfigPayload(uint16_t item, uint16_t value, uint32_t v3 = 0) {
     std::vector<uint8_t> p(32, 0);
-    PutU16(p.data(), item);
-    PutU16(p.data() + 2, value);
-    PutU32(p.data() + 4, v3);
+    PutU16LE(p.data(), item);
+    PutU16LE(p.data() + 2, value);
+    PutU32LE(p.data() + 4, v3);
     return p;
 }
 
 uint32_t FrameNumber(const WirePacket& frame, const Model& m) {
-    return GetU32(frame.payload.data() + size_t(m.width) * m.height * 2 + 292);
+    return GetU32LE(frame.payload.data() + size_t(m.width) * m.height * 2 + 292);
 }
 
 TEST(CamsimReplies, EachRequestGetsExactlyItsReply) {
@@ -76,7 +76,7 @@ TEST(CamsimReplies, DataBlockSystemDataAndCoreInfoCarryTheDocumentedFields) {
     EXPECT_EQ(layout::RangeIndex(b), 0);
     EXPECT_EQ(b[layout::kEmissivityX100], 95);
     EXPECT_EQ(b[layout::kTransmissionX100], 100);
-    EXPECT_EQ(int16_t(GetU16(b + layout::kAtmosphereX10)), 200);
+    EXPECT_EQ(int16_t(GetU16LE(b + layout::kAtmosphereX10)), 200);
     EXPECT_EQ(layout::RangeMask(b), 0x0003);
     struct Range {
         int16_t tMin, tMax;
@@ -104,9 +104,9 @@ TEST(CamsimReplies, DataBlockSystemDataAndCoreInfoCarryTheDocumentedFields) {
     client.SendPacket(id::kCoreInfoRequest);
     auto core = client.ReceivePacket();
     ASSERT_TRUE(core);
-    EXPECT_EQ(GetU32(core->payload.data()), 0x00010203u);
-    EXPECT_EQ(GetU16(core->payload.data() + 4), 1);
-    EXPECT_EQ(GetU16(core->payload.data() + 6), 2);
+    EXPECT_EQ(GetU32LE(core->payload.data()), 0x00010203u);
+    EXPECT_EQ(GetU16LE(core->payload.data() + 4), 1);
+    EXPECT_EQ(GetU16LE(core->payload.data() + 6), 2);
 }
 
 TEST(CamsimReplies, DataBlockVariantsForFaultTests) {
@@ -172,8 +172,8 @@ TEST(CamsimFrames, EveryModelStreamsFullFramesWithIncreasingNumbers) {
             EXPECT_EQ(frame->length, FramePacketSize(m));
             ASSERT_EQ(frame->payload.size(), 2 * FrameValues(m));
             const uint8_t* meta = frame->payload.data() + size_t(m.width) * m.height * 2;
-            EXPECT_EQ(GetU32(meta), 0x4B455A02u);
-            EXPECT_EQ(GetU16(meta + 650), kThermistorRaw);
+            EXPECT_EQ(GetU32LE(meta), 0x4B455A02u);
+            EXPECT_EQ(GetU16LE(meta + 650), kThermistorRaw);
             const uint32_t number = FrameNumber(*frame, m);
             if (i > 0) {
                 EXPECT_EQ(number, previous + 1);
@@ -181,7 +181,7 @@ TEST(CamsimFrames, EveryModelStreamsFullFramesWithIncreasingNumbers) {
             previous = number;
             uint16_t lo = 0xFFFF, hi = 0;
             for (size_t v = 0; v < size_t(m.width) * m.height; ++v) {
-                const uint16_t raw = GetU16(frame->payload.data() + 2 * v);
+                const uint16_t raw = GetU16LE(frame->payload.data() + 2 * v);
                 lo = std::min(lo, raw);
                 hi = std::max(hi, raw);
             }
@@ -205,9 +205,9 @@ TEST(CamsimFrames, ScenesHaveKnownValues) {
         client.SendPacket(id::kStreamStart);
         auto frame = client.ReceivePacket();
         ASSERT_TRUE(frame);
-        EXPECT_EQ(GetU16(frame->payload.data()), c.first);
-        EXPECT_EQ(GetU16(frame->payload.data() + 2 * 383), c.last);
-        EXPECT_EQ(GetU16(frame->payload.data() + 2 * (384 * 287 + 383)), c.last);
+        EXPECT_EQ(GetU16LE(frame->payload.data()), c.first);
+        EXPECT_EQ(GetU16LE(frame->payload.data() + 2 * 383), c.last);
+        EXPECT_EQ(GetU16LE(frame->payload.data() + 2 * (384 * 287 + 383)), c.last);
     }
 }
 
@@ -275,7 +275,7 @@ TEST(CamsimCapture, ImpossibleLengthDropsTheClient) {
     ASSERT_TRUE(cam.started);
     WireClient client(cam.sim.Port());
     std::vector<uint8_t> bad = BuildPacket(id::kAlive);
-    PutU32(bad.data() + 4, 8);
+    PutU32LE(bad.data() + 4, 8);
     client.Send(bad);
     EXPECT_TRUE(client.WaitForClose(3s));
     EXPECT_EQ(cam.sim.FramingErrors(), 1u);
@@ -311,7 +311,7 @@ TEST(CamsimFaults, RepliesMisbehaveAsAsked) {
         EXPECT_EQ(reply->id, c.id);
         EXPECT_EQ(reply->payload.size(), c.length - 16);
         if (c.fault == Fault::Nak || c.fault == Fault::AckFirst) {
-            EXPECT_EQ(GetU16(reply->payload.data()), id::kCamDataRequest);
+            EXPECT_EQ(GetU16LE(reply->payload.data()), id::kCamDataRequest);
         }
         if (c.fault == Fault::AckFirst) {
             auto block = client.ReceivePacket();
@@ -337,7 +337,7 @@ TEST(CamsimFaults, NeverAnswerAndCloseMidPacket) {
         client.SendPacket(id::kSysDataRequest);
         auto half = client.ReceiveExactly(40, 3s);
         ASSERT_TRUE(half);
-        EXPECT_EQ(GetU32(half->data() + 4), 80u);
+        EXPECT_EQ(GetU32LE(half->data() + 4), 80u);
         EXPECT_TRUE(client.WaitForClose(3s));
     }
 }
@@ -379,7 +379,7 @@ TEST(CamsimWrites, InjectedBytesGoOutAsGivenAndCoalescedFramesStayWhole) {
     auto got = client.ReceivePacket();
     ASSERT_TRUE(got);
     EXPECT_EQ(got->id, id::kNak);
-    EXPECT_EQ(GetU16(got->payload.data()), 0x21);
+    EXPECT_EQ(GetU16LE(got->payload.data()), 0x21);
 
     client.SendPacket(id::kStreamStart);
     uint32_t previous = 0;

@@ -88,9 +88,9 @@ public:
         auto header = ReceiveExactly(kHeaderSize, timeout);
         if (!header) return std::nullopt;
         WirePacket p;
-        p.firstWord = GetU32(header->data());
-        p.length = GetU32(header->data() + 4);
-        p.id = GetU16(header->data() + 8);
+        p.firstWord = GetU32LE(header->data());
+        p.length = GetU32LE(header->data() + 4);
+        p.id = GetU16LE(header->data() + 8);
         if (p.length < kHeaderSize) return p;
         auto payload = ReceiveExactly(p.length - kHeaderSize, timeout);
         if (!payload) return std::nullopt;

@@ -28,7 +28,7 @@ struct Segment {
     bool frame = false;
 };
 
-void SetLength(std::vector<uint8_t>& packet) { PutU32(packet.data() + 4, uint32_t(packet.size())); }
+void SetLength(std::vector<uint8_t>& packet) { PutU32LE(packet.data() + 4, uint32_t(packet.size())); }
 
 }  // namespace
 
@@ -256,7 +256,7 @@ void CameraSimulator::Io::ReadSome() {
     size_t used = 0;
     while (client && inbound.size() - used >= kHeaderSize) {
         const uint8_t* p = inbound.data() + used;
-        const uint32_t length = GetU32(p + 4);
+        const uint32_t length = GetU32LE(p + 4);
         if (length < kHeaderSize || length > kMaxClientPacket) {
             {
                 std::lock_guard lock(sim.mutex_);
@@ -268,9 +268,9 @@ void CameraSimulator::Io::ReadSome() {
         if (inbound.size() - used < length) break;
         ReceivedPacket packet;
         packet.time = Clock::now();
-        packet.firstWord = GetU32(p);
+        packet.firstWord = GetU32LE(p);
         packet.length = length;
-        packet.id = GetU16(p + 8);
+        packet.id = GetU16LE(p + 8);
         packet.bytes.assign(p, p + length);
         used += length;
         HandlePacket(std::move(packet));
@@ -334,7 +334,7 @@ void CameraSimulator::Io::Reply(uint16_t requestId, uint16_t replyId, std::vecto
     std::vector<uint8_t> packet = BuildPacket(replyId, payload);
     switch (fault) {
         case Fault::None: break;
-        case Fault::BadMagic: PutU32(packet.data(), kWrongMagic); break;
+        case Fault::BadMagic: PutU32LE(packet.data(), kWrongMagic); break;
         case Fault::ShortPayload:
             packet.resize(packet.size() - 2);
             SetLength(packet);
@@ -369,9 +369,9 @@ void CameraSimulator::Io::QueueFrame() {
         renderer = std::make_unique<FrameRenderer>(settings.model, settings.scene);
     }
     std::vector<uint8_t> packet(FramePacketSize(settings.model));
-    PutU32(packet.data(), kMagic);
+    PutU32LE(packet.data(), kMagic);
     SetLength(packet);
-    PutU16(packet.data() + 8, id::kFrame);
+    PutU16LE(packet.data() + 8, id::kFrame);
     renderer->Render(++frameNumber, packet.data() + kHeaderSize);
     ++framesOnConnection;
     {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/le_bytes.h"
+
 namespace camsim {
 
 inline constexpr uint32_t kMagic = 0x4B455A02;
@@ -50,25 +52,18 @@ inline constexpr uint16_t kSetup = 1041;
 inline constexpr uint16_t kFrameDivider = 2561;
 }  // namespace item
 
-inline void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+using halvex::GetU16LE;
+using halvex::GetU32LE;
+using halvex::PutU16LE;
+using halvex::PutU32LE;
 
 // A whole packet: header (first word, total length, id, six zero bytes) and payload.
 inline std::vector<uint8_t> BuildPacket(uint16_t packetId, const void* payload, size_t payloadSize,
                                         uint32_t firstWord = kMagic) {
     std::vector<uint8_t> packet(kHeaderSize + payloadSize, 0);
-    PutU32(packet.data(), firstWord);
-    PutU32(packet.data() + 4, uint32_t(packet.size()));
-    PutU16(packet.data() + 8, packetId);
+    PutU32LE(packet.data(), firstWord);
+    PutU32LE(packet.data() + 4, uint32_t(packet.size()));
+    PutU16LE(packet.data() + 8, packetId);
     if (payloadSize) std::memcpy(packet.data() + kHeaderSize, payload, payloadSize);
     return packet;
 }
@@ -81,8 +76,8 @@ inline std::vector<uint8_t> BuildPacket(uint16_t packetId, const std::vector<uin
 // ACK and NAK carry two u16 values: the packet id they answer and a second value.
 inline std::vector<uint8_t> BuildReply(uint16_t packetId, uint16_t value1, uint16_t value2) {
     uint8_t payload[4];
-    PutU16(payload, value1);
-    PutU16(payload + 2, value2);
+    PutU16LE(payload, value1);
+    PutU16LE(payload + 2, value2);
     return BuildPacket(packetId, payload, sizeof payload);
 }
 

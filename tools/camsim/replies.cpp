@@ -36,7 +36,7 @@ std::vector<uint8_t> BuildDataBlock(const Settings& s) {
     block::SetTempOffsetX10(b, 0);
     b[block::kEmissivityX100] = 95;
     b[block::kTransmissionX100] = 100;
-    PutU16(b + block::kAtmosphereX10, 200);
+    PutU16LE(b + block::kAtmosphereX10, 200);
     block::SetRangeMask(b, s.rangeMask);
     int k = 0;
     for (int bit = 0; bit < 16; ++bit) {
@@ -59,7 +59,7 @@ std::vector<uint8_t> BuildDataBlock(const Settings& s) {
 std::vector<uint8_t> BuildSysData(const Settings& s) {
     std::vector<uint8_t> data(kSysDataSize, 0);
     std::memcpy(data.data(), s.mac, 6);
-    PutU32(data.data() + 6, s.ipv4);
+    PutU32LE(data.data() + 6, s.ipv4);
     data[13] = s.firmware[0];
     data[12] = s.firmware[1];
     data[11] = s.firmware[2];
@@ -69,9 +69,9 @@ std::vector<uint8_t> BuildSysData(const Settings& s) {
 
 std::vector<uint8_t> BuildCoreInfo() {
     std::vector<uint8_t> info(kCoreInfoSize, 0);
-    PutU32(info.data(), 0x00010203);
-    PutU16(info.data() + 4, 1);
-    PutU16(info.data() + 6, 2);
+    PutU32LE(info.data(), 0x00010203);
+    PutU16LE(info.data() + 4, 1);
+    PutU16LE(info.data() + 6, 2);
     return info;
 }
 

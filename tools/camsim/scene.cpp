@@ -70,9 +70,9 @@ void FrameRenderer::Render(uint32_t frameNumber, uint8_t* dst) const {
     }
     uint8_t* meta = dst + imageValues * 2;
     std::memset(meta, 0, size_t(w) * 2);
-    PutU32(meta, kLayoutA);
-    PutU32(meta + kFrameNumberOffset, frameNumber);
-    PutU16(meta + 2 * kThermistorIndex, kThermistorRaw);
+    PutU32LE(meta, kLayoutA);
+    PutU32LE(meta + kFrameNumberOffset, frameNumber);
+    PutU16LE(meta + 2 * kThermistorIndex, kThermistorRaw);
 }
 
 }  // namespace camsim

@@ -9,11 +9,11 @@ namespace camsim {
 using std::chrono::milliseconds;
 
 uint16_t ReceivedPacket::U16(size_t offset) const {
-    return offset + 2 <= bytes.size() ? GetU16(bytes.data() + offset) : 0;
+    return offset + 2 <= bytes.size() ? GetU16LE(bytes.data() + offset) : 0;
 }
 
 uint32_t ReceivedPacket::U32(size_t offset) const {
-    return offset + 4 <= bytes.size() ? GetU32(bytes.data() + offset) : 0;
+    return offset + 4 <= bytes.size() ? GetU32LE(bytes.data() + offset) : 0;
 }
 
 void CameraSimulator::Update(const std::function<void(Settings&)>& change) {

@@ -59,9 +59,9 @@ TEST_F(ServiceLink, SentPacketsAreByteExactAndFollowedByAKeepAlive) {
     const Bytes block = Pattern(2068, 1), reg = Pattern(8, 9), image = Pattern(8194, 3);
     auto headerOf = [](uint32_t first, uint32_t length, uint16_t id) {
         Bytes h(16, 0);
-        camsim::PutU32(h.data(), first);
-        camsim::PutU32(h.data() + 4, length);
-        camsim::PutU16(h.data() + 8, id);
+        camsim::PutU32LE(h.data(), first);
+        camsim::PutU32LE(h.data() + 4, length);
+        camsim::PutU16LE(h.data() + 8, id);
         return h;
     };
     auto with = [](Bytes h, const Bytes& payload) {

@@ -363,7 +363,7 @@ TEST_F(SdkWire, AckAndFrameCoalescedInOneWriteAreTwoPackets) {
     ASSERT_EQ(c.Connect(Port()), IRF_NO_ERROR);
     std::vector<uint8_t> both = BuildReply(id::kAck, 0x27, 5);
     std::vector<uint8_t> frame = BuildPacket(id::kFrame, std::vector<uint8_t>(2 * FrameValues(kAlder), 0));
-    for (size_t v = 0; v < FrameValues(kAlder); ++v) PutU16(frame.data() + 16 + 2 * v, uint16_t(3000 + v % 7));
+    for (size_t v = 0; v < FrameValues(kAlder); ++v) PutU16LE(frame.data() + 16 + 2 * v, uint16_t(3000 + v % 7));
     both.insert(both.end(), frame.begin(), frame.end());
     ASSERT_TRUE(camera->Send(both));
 
