@@ -3,6 +3,7 @@
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <cwchar>
 
 CString CameraResolutionText(const CString& model) {
     if (model.Find(L"Alder") == 0) return L"QVGA (384*288)";
@@ -21,4 +22,21 @@ RectF AdvanceSearchRing(const RectF& ring, PointF target, int value, int k) {
 float SearchRingOpacity(int value) {
     if (value <= 30) return 1.0f;
     return 1.0f - static_cast<float>(std::min(value - 30, 30)) / 30.0f;
+}
+
+bool ParseConnectTarget(const CString& text, CString& ip, int& port) {
+    CStringList parts;
+    MyHelper::Split(text, L":", parts);
+    if (parts.GetCount() == 1) {
+        ip = parts.GetHead();
+        port = 15001;
+    } else if (parts.GetCount() == 2) {
+        ip = parts.GetHead();
+        port = _wtoi(parts.GetTail());
+        // No connection to a port that cannot exist.
+        if (port < 1 || port > 65535) return false;
+    } else {
+        return false;
+    }
+    return MyHelper::IsValidIPAddress(ip);
 }

@@ -15,3 +15,8 @@ RectF AdvanceSearchRing(const RectF& ring, PointF target, int value, int k);
 
 // The rings' opacity: opaque up to 30, fading out by 60.
 float SearchRingOpacity(int value);
+
+// The camera list's text as a connection target: an IPv4 address alone (port 15001) or followed by ":" and a
+// port (1 to 65535). false for anything else (an invalid address or port, more than one colon), which the
+// connect button ignores.
+bool ParseConnectTarget(const CString& text, CString& ip, int& port);

@@ -4,8 +4,10 @@
 // Before windows.h: the camera and discovery headers need the socket API.
 #include <winsock2.h>
 
+#include "app/camera/outputs/camera_outputs.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/foundation/string_list_ex.h"
 #include "app/foundation/subject.h"
@@ -42,6 +44,8 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
     void onBtnClk(int id) override;
+    void onCheckBtnClk(int id, int state) override;
+    void onComboSel(int id, int index) override;
     void Update(CSubject* subject, unsigned event, uint64_t a, uint64_t b) override;
 
     void Relayout();
@@ -85,6 +89,19 @@ private:
     // A panel of one full row hosting one window.
     void AddWindowPanel(int panel, CLR frame, const RectF& margins, CWnd* window);
     void EnableSourceButtons(int on);
+    void OnConnect();
+    void OnDisconnect();
+    void OnCameraEvent(int code, LPARAM value);
+    void OnSourceOpened(bool file);
+    void ApplyCameraSettings();
+    void SetPlaybackRowHeight(int height);
+    void ToggleRecording(int id);
+    void ShowMenuBelow(int buttonId);
+    void WriteGeneralSetting(const char* key, int state);
+    // Escape cancels a drawing through a low-level hook, installed only while one is in progress.
+    static void startHooking();
+    static void stopHooking();
+    static LRESULT CALLBACK keyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
     void BuildCameraList();
     void SearchAgain();
     void OnCameraFound(CameraInfo* info);
@@ -123,6 +140,12 @@ private:
     std::vector<CountedPtr<CameraInfo>> foundCameras_;
     CountedPtr<ICameraListItemCombo> cameraItemPainter_;
     CameraListCombo* cameraList_ = nullptr;
+    D2DUIPopupMenu* popupMenu_ = nullptr;
+    // The connected camera as the connection reports it.
+    CameraInfo cameraRecord_;
+    // The alarms, output jobs and recorders behind the camera's hooks; destroyed before the camera.
+    std::unique_ptr<CameraOutputs> outputs_;
+    static HHOOK s_hook;
     // The search's threads call Update; once set it does nothing.
     std::atomic<bool> closing_{false};
     int maximised_ = 0;

@@ -188,3 +188,36 @@ TEST(CameraListCombo, SearchDisablesEmptiesAndAnimatesUntilTheEffectEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraListRules, ConnectTargets) {
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        const wchar_t* ip;
+        int port;
+    } cases[] = {
+        {L"192.168.0.10", true, L"192.168.0.10", 15001},
+        {L"192.168.0.10:8000", true, L"192.168.0.10", 8000},
+        {L"192.168.0.10:", true, L"192.168.0.10", 15001},
+        {L"192.168.0.256", false, L"", 0},
+        {L"192.168.0.10:80:1", false, L"", 0},
+        {L"camera.local", false, L"", 0},
+        {L"", false, L"", 0},
+        {L"192.168.0.10:0", false, L"", 0},
+        {L"192.168.0.10:70000", false, L"", 0},
+        {L"192.168.0.10:abc", false, L"", 0},
+    };
+    for (const auto& c : cases) {
+        CString ip;
+        int port = 0;
+        EXPECT_EQ(ParseConnectTarget(c.text, ip, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ip, CString(c.ip)) << c.text;
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+}  // namespace
