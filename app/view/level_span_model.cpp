@@ -101,15 +101,10 @@ void DragBand(SpanState& s, const RectF& inner, float newLeft) {
 
 void UpdateSpanHover(SpanHover& h, const SpanRects& r, PointF p) {
     auto inside = [&](const RectF& b) { return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom; };
-    if (!h.range && !h.high) h.low = inside(r.lowHandle);
-    if (!h.range && !h.low) h.high = inside(r.highHandle);
-    if (!h.low && !h.high) h.range = inside(r.range);
-    // A flag set while another was still on from the last move yields to the handle at the next move.
-    if (h.range && (inside(r.lowHandle) || inside(r.highHandle))) {
-        h.range = 0;
-        h.low = inside(r.lowHandle);
-        h.high = !h.low && inside(r.highHandle);
-    }
+    // The handles overlap the band's ends; whichever way the pointer came, a handle under it wins.
+    h.low = inside(r.lowHandle);
+    h.high = !h.low && inside(r.highHandle);
+    h.range = !h.low && !h.high && inside(r.range);
 }
 
 float TypedTemperature(const wchar_t* text, int tempFormat, float limitLow, float limitHigh) {

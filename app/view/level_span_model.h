@@ -52,7 +52,7 @@ struct SpanHover {
     int low = 0;
     int high = 0;
 };
-// A handle wins over the band: each flag is tested only while the others are clear.
+// At most one flag is set, and a handle wins over the band whose end it straddles.
 void UpdateSpanHover(SpanHover& hover, const SpanRects& r, PointF p);
 
 // A typed value in the display unit (0 Celsius, 1 Fahrenheit, any other unit reads 0) to deg C within the limits.

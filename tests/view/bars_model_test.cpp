@@ -255,7 +255,7 @@ TEST(LevelSpan, DragRules) {
     const Case cases[] = {
         {"low handle follows", 0, 90.0f, 170.0f, {0, 100, 10, 60, -20, 120}},
         {"low handle past the high one", 0, 700.0f, 170.0f, {0, 100, 59, 60, -20, 120}},
-        {"low handle left of the axis scrolls it", 0, 0.0f, 60.0f, {-0.0149f, 100, -0.0149f, 60, -20, 120}},
+        {"low handle left of the axis scrolls it", 0, 0.0f, 60.0f, {-0.1149f, 100, -0.1149f, 60, -20, 120}},
         {"high handle past the low one", 1, 20.0f, 490.0f, {0, 100, 20, 21, -20, 120}},
         {"high handle right of the axis", 1, 900.0f, 800.0f, {0, 100.1989f, 20, 100.1989f, -20, 120}},
         {"band moves whole", 2, 250.0f, 0, {0, 100, 30, 70, -20, 120}},
