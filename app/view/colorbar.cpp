@@ -279,11 +279,6 @@ bool Colorbar::DragStep(float y) {
     return true;
 }
 
-void Colorbar::EndGrab() {
-    grabbedTop = grabbedBottom = draggedBody = -1;
-    if (::GetCapture() == m_hWnd) ReleaseCapture();
-}
-
 void Colorbar::OnMouseMove(UINT flags, CPoint point) {
     D2DUIStaticView::OnMouseMove(flags, point);
     if (!camera) return;
@@ -346,28 +341,27 @@ void Colorbar::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void Colorbar::OnLButtonUp(UINT flags, CPoint point) {
-    const bool wasCaptured = ::GetCapture() == m_hWnd;
-    D2DUIStaticView::OnLButtonUp(flags, point);
-    if (!camera) return;
-    if (drawing.editing) {
+    // Ours first: the static view's handling releases the capture, which would end the grab unapplied.
+    if (camera && drawing.editing) {
         // Only a drawing this bar started with a press ends here.
-        if (!drawing.working.config.enabled) return;
-        drawing.Follow(float(point.y), CurrentScale());
-        NormalizeIsotherm(drawing.working.config, CurrentScale());
-        if (mainWindow && mainWindow->m_hWnd)
-            ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermStore,
-                           reinterpret_cast<LPARAM>(&drawing.working));
-        Invalidate(FALSE);
-        return;
+        if (drawing.working.config.enabled) {
+            drawing.Follow(float(point.y), CurrentScale());
+            NormalizeIsotherm(drawing.working.config, CurrentScale());
+            if (mainWindow && mainWindow->m_hWnd)
+                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermStore,
+                               reinterpret_cast<LPARAM>(&drawing.working));
+        }
+    } else if (camera) {
+        const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
+        if (i >= 0 && i < kIsothermCount) {
+            DragStep(float(point.y));
+            NormalizeIsotherm(camera->m_image.isotherms[i].config, CurrentScale());
+            grabbedTop = grabbedBottom = draggedBody = -1;
+            camera->ApplyIsotherm(i, 1);
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        }
     }
-    const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
-    if (i < 0 || i >= kIsothermCount) return;
-    if (wasCaptured) DragStep(float(point.y));
-    NormalizeIsotherm(camera->m_image.isotherms[i].config, CurrentScale());
-    EndGrab();
-    camera->ApplyIsotherm(i, 1);
-    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-    Invalidate(FALSE);
+    D2DUIStaticView::OnLButtonUp(flags, point);
 }
 
 void Colorbar::OnCaptureChanged(CWnd* window) {

@@ -80,7 +80,6 @@ private:
     void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
     // One step of the grabbed edge or body at y; false when nothing is grabbed.
     bool DragStep(float y);
-    void EndGrab();
     float DisplayValue(float celsius) const;
     EnvironmentMan& Environment() const;
 
