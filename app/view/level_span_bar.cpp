@@ -118,8 +118,8 @@ void LevelSpanbar::BuildControls() {
     AddControl(mappingCombo);
     AddControl(integerSlider);
     AddControl(floatSlider);
-    levelModeCombo->SetCurSel(2);
-    mappingCombo->SetCurSel(0);
+    ShowSelection(levelModeCombo, 2);
+    ShowSelection(mappingCombo, 0);
     ApplySliderStates();
 }
 
@@ -143,7 +143,7 @@ void LevelSpanbar::SetEnable(int enable) {
         windowLow = s.windowLow;
         windowHigh = s.windowHigh;
         const int mode = camera->m_image.levelMode;
-        if (levelModeCombo && mode >= 0 && mode <= 2) levelModeCombo->SetCurSel(mode);
+        if (mode >= 0 && mode <= 2) ShowSelection(levelModeCombo, mode);
     } else {
         EndDrags();
     }
@@ -180,8 +180,17 @@ SpanRects LevelSpanbar::CurrentRects() const {
     return RangeRects(layout, s);
 }
 
+void LevelSpanbar::ShowSelection(D2DUICombo* combo, int index) {
+    if (!combo) return;
+    // The combo reports a selection made in code like one the operator picked; showing a value must not
+    // write it back into the camera.
+    showingSelection_ = 1;
+    combo->SetCurSel(index);
+    showingSelection_ = 0;
+}
+
 void LevelSpanbar::onComboSel(int id, int index) {
-    if (!camera) return;
+    if (!camera || showingSelection_) return;
     if (id == kLevelModeCombo) {
         camera->m_image.levelMode = index;
         DebugTrace(L"COMBO_AGC : %d", index);
@@ -421,7 +430,7 @@ void LevelSpanbar::OnLButtonDown(UINT flags, CPoint point) {
         }
         if (started) {
             camera->m_image.levelMode = 0;
-            if (levelModeCombo) levelModeCombo->SetCurSel(0);
+            ShowSelection(levelModeCombo, 0);
             SetCapture();
         } else if (hoverLowBox && Inside(layout.lowBox, point)) {
             OpenEdit(true);
@@ -487,7 +496,7 @@ int LevelSpanbar::OnMyEditKeyDown(int, UINT key, UINT) {
         camera->m_image.levelMode = 0;
         editingLow = editingHigh = 0;
         edit->ShowWindow(SW_HIDE);
-        if (levelModeCombo) levelModeCombo->SetCurSel(0);
+        ShowSelection(levelModeCombo, 0);
         Invalidate(FALSE);
     }
     return 1;

@@ -80,6 +80,7 @@ public:
 
 private:
     void BuildControls();
+    void ShowSelection(D2DUICombo* combo, int index);
     void ApplySliderStates();
     void EndDrags();
     void OpenEdit(bool low);
@@ -92,4 +93,5 @@ private:
 
     EnvironmentMan* environment_ = nullptr;
     int shownSpanTooltip_[9] = {};
+    int showingSelection_ = 0;
 };

@@ -149,6 +149,10 @@ protected:
 };
 
 TEST_F(LevelSpanWindow, HandleDragStopsBelowTheOtherEndAndSwitchesToManual) {
+    camera->m_image.levelMode = 1;
+    bar.SetEnable(1);
+    EXPECT_EQ(camera->m_image.levelMode, 1) << "showing the camera's mode does not write it back";
+    EXPECT_EQ(bar.levelModeCombo->text, bar.levelModeCombo->dropDown->GetItemText(1));
     EXPECT_FLOAT_EQ(bar.windowLow, -20.0f) << "the axis starts from the camera's range";
     EXPECT_FLOAT_EQ(bar.windowHigh, 120.0f);
     camera->m_image.levelMode = 2;
