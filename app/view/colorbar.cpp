@@ -44,9 +44,7 @@ Colorbar::~Colorbar() {
     ReleasePaletteBrushes();
 }
 
-EnvironmentMan& Colorbar::Environment() const {
-    return environment_ ? *environment_ : EnvironmentMan::GetInstance();
-}
+EnvironmentMan& Colorbar::Environment() const { return environment_ ? *environment_ : EnvironmentMan::GetInstance(); }
 
 float Colorbar::DisplayValue(float celsius) const { return DisplayTemperature(celsius, Environment().TEMP_FORMAT); }
 
@@ -400,7 +398,8 @@ void Colorbar::onBtnClk(int id) {
             // The record names its own position, which the main window reads to apply it.
             iso.index = uint32_t(target);
             if (mainWindow && mainWindow->m_hWnd)
-                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermDelete, reinterpret_cast<LPARAM>(&iso));
+                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermDelete,
+                               reinterpret_cast<LPARAM>(&iso));
             break;
         case kMenuProperties:
             if (openIsothermProperties) openIsothermProperties(iso);

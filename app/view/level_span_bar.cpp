@@ -212,8 +212,7 @@ void LevelSpanbar::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kGridId, RectF(0.0f, 0.0f, float(cx), float(cy)));
     D2DUIStaticView::OnSize(type, cx, cy);
     RectF cell(0.0f, 0.0f, float(cx), float(cy) - 40.0f);
-    if (D2DUIGridRow* row = GetRow(kGridId, 0); row && !row->cells.empty() && row->cells[0])
-        cell = row->cells[0]->rect;
+    if (D2DUIGridRow* row = GetRow(kGridId, 0); row && !row->cells.empty() && row->cells[0]) cell = row->cells[0]->rect;
     // The plot's bottom leaves room for the axis labels under it.
     layout = LayoutSpan(RectF(cell.left, cell.top, cell.right, cell.bottom));
 }
@@ -406,7 +405,8 @@ void LevelSpanbar::OnMouseMove(UINT flags, CPoint point) {
 
 void LevelSpanbar::OnMouseLeave() {
     hover = SpanHover{};
-    hoverLowBox = 0;
+    // Both boxes: a box left lit after the pointer has gone would invite a click that opens nothing.
+    hoverLowBox = hoverHighBox = 0;
     D2DUIStaticView::OnMouseLeave();
 }
 

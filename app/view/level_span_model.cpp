@@ -45,8 +45,8 @@ void RepairWindow(SpanState& s) {
 
 SpanRects RangeRects(const SpanLayout& l, const SpanState& s) {
     SpanRects r;
-    r.range = RectF(AxisX(l.inner, s, s.rangeLow), l.outer.top + 6.0f, AxisX(l.inner, s, s.rangeHigh),
-                    l.outer.bottom - 4.0f);
+    r.range =
+        RectF(AxisX(l.inner, s, s.rangeLow), l.outer.top + 6.0f, AxisX(l.inner, s, s.rangeHigh), l.outer.bottom - 4.0f);
     r.lowHandle = RectF(r.range.left - 6.0f, r.range.top, r.range.left + 6.0f, r.range.bottom);
     r.highHandle = RectF(r.range.right - 6.0f, r.range.top, r.range.right + 6.0f, r.range.bottom);
     return r;

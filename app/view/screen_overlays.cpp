@@ -123,7 +123,8 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
     if (!HasSlot(f) || !f.geometry) return;
     const ViewGeometry& g = *f.geometry;
     FrameSlot& slot = *f.camera->m_published.load();
-    const float* values = f.camera->ROI(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
+    const float* values =
+        f.camera->ROI(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
     if (!values) return;
     const PixelSpan span = VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight);
     ID2D1RenderTarget* t = f.target;

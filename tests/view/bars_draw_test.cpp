@@ -159,11 +159,11 @@ TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {
         std::array<int, 3> centre, edge;
     };
     const Step steps[] = {
-        {100, Rgb(0, 0, 0), Rgb(0, 0, 0)},         // the first dark phase
-        {600, Rgb(0, 255, 0), Rgb(0, 255, 0)},     // alarm 1 fills
-        {1200, Rgb(0, 0, 0), Rgb(255, 0, 0)},      // alarm 3 draws its border
-        {1800, Rgb(0, 0, 0), Rgb(0, 0, 0)},        // dark
-        {2400, Rgb(0, 255, 0), Rgb(0, 255, 0)},    // and again
+        {100, Rgb(0, 0, 0), Rgb(0, 0, 0)},       // the first dark phase
+        {600, Rgb(0, 255, 0), Rgb(0, 255, 0)},   // alarm 1 fills
+        {1200, Rgb(0, 0, 0), Rgb(255, 0, 0)},    // alarm 3 draws its border
+        {1800, Rgb(0, 0, 0), Rgb(0, 0, 0)},      // dark
+        {2400, Rgb(0, 255, 0), Rgb(0, 255, 0)},  // and again
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.at);

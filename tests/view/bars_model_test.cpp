@@ -101,22 +101,19 @@ TEST(IsothermBands, NormalizeKeepsMinBelowMax) {
 TEST(IsothermBands, HoverPrefersTheHigherIsothermAndSkipsMissingHandles) {
     IsothermRecord isos[kIsothermCount];
     for (int i = 0; i < kIsothermCount; ++i) ResetIsotherm(isos[i], uint32_t(i));
-    isos[0].config = Levels(100, 200);     // y 79.7 .. 197.4
-    isos[2].config = Levels(150, 220);     // y 56.3 .. 138.5
-    isos[3].config = Levels(0, 255, 1);    // the whole bar, open upwards: no top handle
-    isos[3].config.enabled = 0;            // disabled: never hovered
+    isos[0].config = Levels(100, 200);   // y 79.7 .. 197.4
+    isos[2].config = Levels(150, 220);   // y 56.3 .. 138.5
+    isos[3].config = Levels(0, 255, 1);  // the whole bar, open upwards: no top handle
+    isos[3].config.enabled = 0;          // disabled: never hovered
     struct Case {
         const char* name;
         PointF p;
         int body, top, bottom;
     };
     const Case cases[] = {
-        {"overlap goes to isotherm 2", {10, 100}, 2, -1, -1},
-        {"top handle of 2", {10, 58}, -1, 2, -1},
-        {"bottom handle of 2", {10, 135}, -1, -1, 2},
-        {"only isotherm 0", {10, 180}, 0, -1, -1},
-        {"bottom handle of 0", {10, 195}, -1, -1, 0},
-        {"right of the band", {22, 100}, -1, -1, -1},
+        {"overlap goes to isotherm 2", {10, 100}, 2, -1, -1}, {"top handle of 2", {10, 58}, -1, 2, -1},
+        {"bottom handle of 2", {10, 135}, -1, -1, 2},         {"only isotherm 0", {10, 180}, 0, -1, -1},
+        {"bottom handle of 0", {10, 195}, -1, -1, 0},         {"right of the band", {22, 100}, -1, -1, -1},
         {"outside every band", {10, 300}, -1, -1, -1},
     };
     for (const Case& c : cases) {
@@ -238,8 +235,8 @@ TEST(LevelSpan, LayoutAxisAndRangeRects) {
 }
 
 TEST(LevelSpan, StepGrowsWithTheDistance) {
-    const float cases[][2] = {{0.0f, 0.0099f}, {10.0f, 0.0099f}, {50.0f, 0.0939f}, {-50.0f, 0.0939f},
-                              {100.0f, 0.1989f}, {400.0f, 0.1989f}};
+    const float cases[][2] = {{0.0f, 0.0099f},   {10.0f, 0.0099f},  {50.0f, 0.0939f},
+                              {-50.0f, 0.0939f}, {100.0f, 0.1989f}, {400.0f, 0.1989f}};
     for (const auto& c : cases) EXPECT_NEAR(SpanStep(c[0]), c[1], 1e-5f) << c[0];
 }
 
@@ -306,7 +303,7 @@ TEST(LevelSpan, TypedValues) {
         float expect;
     };
     const Case cases[] = {{L"150", 1, 65.5556f}, {L"25.5", 0, 25.5f}, {L"-40", 0, -20.0f},
-                          {L"500", 0, 120.0f},  {L"abc", 0, 0.0f},   {L"77", 2, 0.0f}};
+                          {L"500", 0, 120.0f},   {L"abc", 0, 0.0f},   {L"77", 2, 0.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(TypedTemperature(c.text, c.format, -20.0f, 120.0f), c.expect, 1e-3f) << c.format << " " << c.text;
 
@@ -326,7 +323,8 @@ TEST(LevelSpan, TypedValues) {
 TEST(Overlays, LogoPlacementAndFade) {
     EXPECT_EQ(LogoRect(RectF(0, 0, 800, 600), 1000, 500), RectF(50.0f, 125.0f, 750.0f, 475.0f));
     EXPECT_EQ(LogoRect(RectF(0, 0, 800, 600), 200, 100), RectF(300.0f, 250.0f, 500.0f, 350.0f));
-    EXPECT_EQ(LogoRect(RectF(0, 0, 800, 300), 1000, 500), RectF(100.0f, 0.0f, 700.0f, 300.0f)) << "tall: fits the height";
+    EXPECT_EQ(LogoRect(RectF(0, 0, 800, 300), 1000, 500), RectF(100.0f, 0.0f, 700.0f, 300.0f))
+        << "tall: fits the height";
     EXPECT_FLOAT_EQ(LogoOpacity(50.0f), 0.5f);
     EXPECT_FLOAT_EQ(LogoOpacity(300.0f), 1.0f);
     EXPECT_FLOAT_EQ(LogoOpacity(-1.0f), 0.0f);
@@ -338,10 +336,10 @@ TEST(Overlays, BlinkCycle) {
         int entries;
         int shown;
     };
-    const std::vector<Step> one = {{0, 1, -1},   {500, 1, -1}, {501, 1, 0},  {1001, 1, 0},
+    const std::vector<Step> one = {{0, 1, -1},    {500, 1, -1},  {501, 1, 0},  {1001, 1, 0},
                                    {1002, 1, -1}, {1502, 1, -1}, {1503, 1, 0}, {1600, 0, -1}};
-    const std::vector<Step> two = {{501, 2, 0}, {1001, 2, 0}, {1002, 2, 1}, {1503, 2, -1}, {2003, 2, -1},
-                                   {2004, 2, 0}, {2505, 2, 1}};
+    const std::vector<Step> two = {{501, 2, 0},   {1001, 2, 0}, {1002, 2, 1}, {1503, 2, -1},
+                                   {2003, 2, -1}, {2004, 2, 0}, {2505, 2, 1}};
     for (const auto* steps : {&one, &two}) {
         BlinkCycle b;
         b.Reset(0);

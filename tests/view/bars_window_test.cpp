@@ -34,8 +34,7 @@ protected:
         ASSERT_TRUE(parent.Make());
         ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 330), &parent));
         bar.Init(camera.get(), &parent);
-        while (TakeIsothermCommand(parent.m_hWnd).wParam != WPARAM(-1)) {
-        }
+        while (TakeIsothermCommand(parent.m_hWnd).wParam != WPARAM(-1)) {}
     }
     void TearDown() override {
         bar.DestroyWindow();

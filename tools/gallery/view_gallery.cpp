@@ -34,7 +34,8 @@ void IronColour(float t, float rgb[3]) {
     t = std::clamp(t, 0.0f, 1.0f);
     rgb[0] = std::min(1.0f, t * 1.9f);
     rgb[1] = std::clamp(t * 1.8f - 0.75f, 0.0f, 1.0f);
-    rgb[2] = t < 0.35f ? t * 1.6f : std::clamp(0.56f - (t - 0.35f) * 2.5f, 0.0f, 1.0f) + std::max(0.0f, t - 0.8f) * 4.0f;
+    rgb[2] =
+        t < 0.35f ? t * 1.6f : std::clamp(0.56f - (t - 0.35f) * 2.5f, 0.0f, 1.0f) + std::max(0.0f, t - 0.8f) * 4.0f;
     rgb[2] = std::min(rgb[2], 1.0f);
 }
 
