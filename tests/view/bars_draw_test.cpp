@@ -228,4 +228,62 @@ TEST(BarsDraw, ModeBoxAndMarkers) {
     EXPECT_GT(red, 20) << "hot marker near (250, 187)";
 }
 
+TEST(BarsDraw, IdleLogoFadesIn) {
+    WicTarget t(200, 100);
+    std::vector<uint32_t> white(40 * 20, 0xFFFFFFFFu);
+    ComPtr<ID2D1Bitmap> logo;
+    ASSERT_HRESULT_SUCCEEDED(t.target->CreateBitmap(
+        D2D1::SizeU(40, 20), white.data(), 40 * 4,
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED)),
+        logo.receive()));
+    ScreenOverlays overlays;
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 200.0f, 100.0f);
+    const struct {
+        float effect;
+        int grey;
+    } cases[] = {{0.0f, 0}, {50.0f, 128}, {300.0f, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        Clear(t, CLR(0, 0, 0));
+        overlays.DrawIdleLogo(f, logo.get(), c.effect);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        EXPECT_TRUE(Near(t.Pixel(100, 50), Rgb(c.grey, c.grey, c.grey))) << "the logo's centre";
+        EXPECT_TRUE(Near(t.Pixel(10, 10), Rgb(0, 0, 0))) << "outside the logo (natural size 40 x 20)";
+    }
+}
+
+TEST(BarsDraw, PixelGridLinesAndValueBoxes) {
+    auto camera = MakeBarsCamera();
+    PublishFrame(*camera);
+    FrameSlot& slot = camera->Slot(0);
+    for (int i = 0; i < 64 * 48; ++i) {
+        slot.temperatures[size_t(i)] = 21.5f;
+        slot.rois[0].temperatures[size_t(i)] = 30.0f;
+    }
+    ViewGeometry g;
+    g.imageWidth = 64;
+    g.imageHeight = 48;
+    g.zoomed = 1;
+    g.zoomRect = RectF(10.0f, 10.0f, 14.0f, 13.0f);  // 100 px per pixel
+    RecalcScales(g, 400.0f, 300.0f);
+    WicTarget t(400, 300);
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 400.0f, 300.0f);
+    f.geometry = &g;
+    f.camera = camera.get();
+    ScreenOverlays overlays;
+    Clear(t, CLR(255, 255, 255));
+    overlays.DrawPixelGrid(f);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(50, 100), Rgb(127, 127, 127))) << "the line under the first row";
+    EXPECT_TRUE(Near(t.Pixel(100, 50), Rgb(127, 127, 127))) << "the line right of the first column";
+    EXPECT_TRUE(Near(t.Pixel(22, 85), Rgb(204, 204, 204))) << "the value box, black at 0.2";
+    EXPECT_TRUE(Near(t.Pixel(50, 40), Rgb(255, 255, 255))) << "above the box";
+}
+
 }  // namespace
