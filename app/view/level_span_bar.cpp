@@ -59,6 +59,8 @@ D2DUISlider* MakeSlider(LevelSpanbar* bar, int id, int caption, int tooltip, int
 LevelSpanbar::LevelSpanbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
     contentHandler = this;
     backgroundColor = kBackground;
+    // The bar's controls sit along its bottom; their tooltips open below them, clear of the plot.
+    tooltipBelow = 1;
 }
 
 LevelSpanbar::~LevelSpanbar() {
@@ -365,9 +367,10 @@ void LevelSpanbar::RequestTooltip(int number, const RectF& at, bool show) {
     if (number < 23 || number > 31 || !m_hWnd) return;
     int& shown = shownSpanTooltip_[number - 23];
     if (show && !shown) {
-        POINT anchor{LONG(at.left) + 5, LONG(at.top) - 10};
+        int placement = 0;
+        POINT anchor = StaticTooltipAnchor(at, tooltipBelow, &placement);
         ClientToScreen(&anchor);
-        D2DUITooltip::GetInstance().Request(anchor, number, 0, nullptr);
+        D2DUITooltip::GetInstance().Request(anchor, number, placement, nullptr);
         shown = 1;
     } else if (!show && shown) {
         D2DUITooltip::GetInstance().Cancel(number);
