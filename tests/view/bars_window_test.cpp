@@ -107,6 +107,17 @@ TEST_F(ColorbarWindow, DraggingBandsAndEdgesWritesTheCamera) {
 TEST_F(ColorbarWindow, MenuCommandsActOnTheTargetOnly) {
     camera->m_image.isotherms[2].config.enabled = 1;
     camera->m_image.isotherms[2].index = 0;  // as a settings file might have left it
+    // isotherm 2 covers levels 100..200: y 79.7 .. 197.4. Its edge handles open no menu, its body does.
+    Send(WM_MOUSEMOVE, 0, 12, 82);
+    ASSERT_EQ(bar.hover.top, 2);
+    Send(WM_RBUTTONUP, 0, 12, 82);
+    EXPECT_EQ(bar.menuTarget, -1);
+    Send(WM_MOUSEMOVE, 0, 12, 140);
+    Send(WM_RBUTTONUP, 0, 12, 140);
+    EXPECT_EQ(bar.menuTarget, 2);
+    if (bar.menu) bar.menu->ShowWindow(SW_HIDE);
+    bar.menuTarget = -1;
+
     int opened = -1;
     bar.openIsothermProperties = [&](IsothermRecord& r) { opened = int(&r - camera->m_image.isotherms); };
     bar.onBtnClk(30014);
