@@ -7,7 +7,6 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 
-#include <cstdio>
 
 namespace {
 
