@@ -29,6 +29,8 @@ struct ScreenOverlays::State {
     DWORD cursorRefreshed = 0;
 
     BlinkCycle blink;
+    // The marker labels' own format: one line, cut by character rather than wrapped near an edge.
+    ComPtr<IDWriteTextFormat> markerFormat;
 
     EnvironmentMan& Environment() const { return environment ? *environment : EnvironmentMan::GetInstance(); }
     DWORD Now() const { return clock ? clock() : GetTickCount(); }
@@ -48,9 +50,20 @@ D2D1_MATRIX_3X2_F RotationAbout(float degrees, PointF c) {
     return D2D1::Matrix3x2F::Rotation(degrees, D2D1::Point2F(c.x, c.y));
 }
 
-void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box) {
+ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
+    ComPtr<IDWriteTextFormat> format = D2DManager::GetInstance().CreateTextFormat(L"Arial", nullptr, 950, 15.0f);
+    if (!format) return format;
+    format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, L'\\', 2};
+    format->SetTrimming(&trimming, nullptr);
+    return format;
+}
+
+void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, IDWriteTextFormat* own = nullptr) {
     D2DManager& d2d = D2DManager::GetInstance();
-    IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    IDWriteTextFormat* format = own ? own : d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
     if (!format) return;
     OutlinedTextParams params;
     params.text = text;
@@ -217,7 +230,9 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
         t->SetTransform(D2D1::Matrix3x2F::Identity());
         CString text;
         text.Format(L"[ %.1f%s ]", double(index == 0 ? st.coldValue : st.hotValue), unit.GetString());
-        DrawLabel(t, text, RectF(place.label.left, place.label.top, place.label.right, place.label.bottom));
+        if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
+        DrawLabel(t, text, RectF(place.label.left, place.label.top, place.label.right, place.label.bottom),
+                  st.markerFormat.get());
     }
     st.markerLevel = g.level;
 }
