@@ -8,6 +8,7 @@
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
+#include "app/view/screen_overlays.h"
 #include "mfc/win_app.h"
 
 #include <objbase.h>
@@ -105,6 +106,21 @@ void FillFrame(ThermalCamera& camera, std::vector<uint32_t>& display) {
         display[i] = 0xFF000000u | (uint32_t(palette[3 * grey]) << 16) | (uint32_t(palette[3 * grey + 1]) << 8) |
                      palette[3 * grey + 2];
     }
+    EngineROIStatistics& whole = slot.rois[0].stats;
+    whole.min = whole.max = temps[0];
+    for (int i = 0; i < kW * kH; ++i) {
+        slot.rois[0].temperatures[size_t(i)] = temps[size_t(i)];
+        if (temps[size_t(i)] < whole.min) {
+            whole.min = temps[size_t(i)];
+            whole.minX = i % kW;
+            whole.minY = i / kW;
+        }
+        if (temps[size_t(i)] > whole.max) {
+            whole.max = temps[size_t(i)];
+            whole.maxX = i % kW;
+            whole.maxY = i / kW;
+        }
+    }
     camera.m_width = kW;
     camera.m_height = kH;
     camera.m_sourceOpen = 1;
@@ -117,6 +133,47 @@ public:
     RectF GetZoomRect() const override { return rect; }
     void SetZoomRect(const RectF& r) override { rect = r; }
     RectF rect{70.0f, 20.0f, 130.0f, 65.0f};
+};
+
+// A stand-in for the image view: the frame with the overlays drawn over it (markers, cursor readout, the
+// drawing-mode box and an alarm border).
+class OverlayPreview : public D2DUIImageView, public ID2DUIImageViewHandler {
+public:
+    OverlayPreview() { contentHandler = this; }
+    void OnDraw() override {
+        ID2D1BitmapRenderTarget* t = offscreenTarget.get();
+        if (!t) return;
+        if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
+        CRect client;
+        GetClientRect(&client);
+        const RectF area = ToRectF(client);
+        t->BeginDraw();
+        t->Clear(D2D1::ColorF(0, 0, 0, 1));
+        t->SetTransform(D2D1::Matrix3x2F::Identity());
+        if (image && imageData) {
+            image->CopyFromMemory(nullptr, imageData, UINT32(imageWidth) * 4);
+            t->DrawBitmap(image.get(), ToD2DRect(area), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        }
+        ViewGeometry g;
+        g.imageWidth = imageWidth;
+        g.imageHeight = imageHeight;
+        RecalcScales(g, area.right, area.bottom);
+        OverlayFrame f;
+        f.target = t;
+        f.brush = brush.get();
+        f.client = area;
+        f.geometry = &g;
+        f.camera = camera;
+        if (brush) {
+            overlays.DrawAlarmEffect(f);
+            overlays.DrawHotColdMarkers(f);
+            overlays.DrawCursorTemp(f, {150.0f, 250.0f});
+            overlays.DrawModeBox(f);
+        }
+        t->EndDraw();
+    }
+    ThermalCamera* camera = nullptr;
+    ScreenOverlays overlays;
 };
 
 std::unique_ptr<ThermalCamera> MakeCamera() {
@@ -161,6 +218,19 @@ public:
         pal.config.usePalette = 1;
         pal.config.paletteIndex = 1;
 
+        camera_->m_alarms[0].enabled = 1;
+        camera_->m_alarms[0].effect.fill = 0;
+        camera_->m_alarms[0].effect.thickness = 6;
+        camera_->m_alarms[0].effect.color = 0x5C63C7;
+        image_.camera = camera_.get();
+        image_.overlays.SetAlarmMaskSource([] { return 1u; });
+        // The blink starts at 0 and then stays in its first shown phase: the gallery shows one still picture.
+        image_.overlays.SetClock([started = false]() mutable {
+            const DWORD now = started ? 600 : 0;
+            started = true;
+            return now;
+        });
+        image_.overlays.SetDrawingMode(1);
         image_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 55, 500, 415), this);
         image_.CreateRenderTargets(&image_);
         image_.SetImageSize(kW, kH, 4);
@@ -223,7 +293,7 @@ private:
     std::unique_ptr<ThermalCamera> camera_;
     std::vector<uint32_t> display_;
     FixedZoom zoom_;
-    D2DUIImageView image_;
+    OverlayPreview image_;
     MinimapView minimap_;
     Colorbar colorbar_;
     LevelSpanbar spanbar_;
