@@ -217,7 +217,11 @@ void QuickToolbar::OnLButtonUp(UINT, CPoint point) {
     Invalidate(FALSE);
 }
 
-void QuickToolbar::OnMouseMove(UINT, CPoint) { StartMouseTracking(tracking, m_hWnd); }
+void QuickToolbar::OnMouseMove(UINT flags, CPoint point) {
+    StartMouseTracking(tracking, m_hWnd);
+    // A press right after the pointer came in must find its control hovered, before the worker's next pass.
+    HoverAt(point, (flags & MK_LBUTTON) ? 1 : 0);
+}
 
 void QuickToolbar::OnMouseLeave() {
     tracking = 0;

@@ -41,6 +41,8 @@ public:
     int GetItemState(int id);
     // Selects a frame-rate item without telling the owner (creation, disconnect).
     void SelectFrameRate(int index);
+    ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
+    int IsHoverRunning() const { return hoverThread_.IsRunning(); }
 
     int HoverThreadProc(void* param);
     // One hover pass for a pointer in client coordinates (what the worker's message runs).
