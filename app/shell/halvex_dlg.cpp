@@ -110,6 +110,7 @@ BOOL CHalvexDlg::OnInitDialog() {
 
     fileWorker_.Start();
 
+    if (cameraList_) cameraList_->StartSearchEffect();
     BonjourMan& discovery = BonjourMan::GetInstance();
     discovery.Attach(this, L"Halvex");
     discovery.Start();
@@ -183,9 +184,9 @@ void CHalvexDlg::BuildSourceBar() {
     int cell = 0;
     for (int i = 0; i < 4; ++i) {
         if (i == 2) {
-            // The camera list's cell: the editable list of found cameras lives here.
+            BuildCameraList();
             AddCell(kSourceBarPanel, 0, -1, 0, CLR(), 0, 0, 0, 0);
-            ++cell;
+            AttachToCell(kSourceBarPanel, 0, cell++, cameraList_, nullptr);
         }
         auto* b = new D2DUIButton;
         b->id = items[i].id;
@@ -199,6 +200,86 @@ void CHalvexDlg::BuildSourceBar() {
         AddControl(b);
         AddCell(kSourceBarPanel, 0, 40, 0, CLR(), 0, 0, 0, 0);
         AttachToCell(kSourceBarPanel, 0, cell++, b, nullptr);
+    }
+}
+
+void CHalvexDlg::BuildCameraList() {
+    cameraItemPainter_ = CountedPtr<ICameraListItemCombo>(
+        new ICameraListItemCombo([this](const CString& ip, CameraInfo& found) { return FindCameraByIP(ip, found); }));
+    D2DManager& d2d = D2DManager::GetInstance();
+    auto* combo = new CameraListCombo(this, cameraItemPainter_.get(), this);
+    combo->id = kCameraList;
+    combo->tooltipId = -1;
+    combo->fontFace = d2d.GetFontSlotFamily(3);
+    combo->fontSize = 20.0f;
+    combo->editFontFace = d2d.GetEditFontFaceName();
+    combo->text = CString();
+    combo->idleFill = 1;
+    combo->idleColor = CLR(34, 32, 47);
+    combo->borderVisible = 1;
+    combo->borderColor = CLR(64, 62, 77);
+    combo->borderHoverColor = CLR(64, 62, 77);
+    combo->Create();
+    if (combo->dropDown) {
+        combo->dropDown->itemFontFace = combo->fontFace;
+        combo->dropDown->itemFontSize = 20.0f;
+        combo->dropDown->itemSpacing = 10;
+    }
+    cameraList_ = combo;
+    AddControl(combo);
+}
+
+bool CHalvexDlg::FindCameraByIP(const CString& ip, CameraInfo& found) {
+    ScopedLock hold(&cameraListLock_);
+    for (const CountedPtr<CameraInfo>& c : foundCameras_) {
+        if (c && c->ip == ip) {
+            found = *c;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t CHalvexDlg::FoundCameraCount() {
+    ScopedLock hold(&cameraListLock_);
+    return foundCameras_.size();
+}
+
+size_t CHalvexDlg::CameraListItemCount() {
+    ScopedLock hold(&cameraListLock_);
+    return cameraList_ && cameraList_->dropDown ? cameraList_->dropDown->items.size() : 0;
+}
+
+void CHalvexDlg::OnCameraFound(CameraInfo* info) {
+    std::unique_ptr<CameraInfo> owned(info);
+    if (!owned || closing_.load() || !cameraList_) return;
+    ScopedLock hold(&cameraListLock_);
+    foundCameras_.push_back(CountedPtr<CameraInfo>(owned.release()));
+    if (cameraList_->dropDown) cameraList_->dropDown->AddItem(foundCameras_.back()->ip);
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::SearchAgain() {
+    AddHistory(Text(20134), CLR(255, 255, 255), CString());
+    {
+        ScopedLock hold(&cameraListLock_);
+        if (cameraList_) cameraList_->StartSearchEffect();
+        foundCameras_.clear();
+    }
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    discovery.Attach(this, L"Halvex");
+    discovery.Restart();
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnEffectNotify(int code, int effect) {
+    if (effect != kSearchEffectId || !cameraList_) return;
+    if (code == kEffectStep) {
+        Invalidate(FALSE);
+    } else if (code == kEffectEnd) {
+        cameraList_->enabled = 1;
+        cameraList_->hovered = 0;
+        Invalidate(FALSE);
     }
 }
 
@@ -335,6 +416,7 @@ void CHalvexDlg::onBtnClk(int id) {
         case kChartPanelButton:
         case kStatisticsPanelButton: Relayout(); break;
         case kOpenRecordingButton: RequestFile(FileRequest::OpenRecording); break;
+        case kSearchAgainButton: SearchAgain(); break;
         default: break;
     }
 }
@@ -400,6 +482,21 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_MOVE:
             if (maximised_ && !restoring_) OnMaximiseToggle();
             return false;
+        case kCameraFoundMessage:
+            OnCameraFound(reinterpret_cast<CameraInfo*>(lParam));
+            result = 0;
+            return true;
+        case kSearchFinishedMessage:
+            if (cameraList_ && camera_.m_sourceOpen.load() && camera_.m_streaming.load())
+                cameraList_->text = camera_.GetConnectAddress();
+            DebugTrace(L"Bonjr Notify Search finish.");
+            Invalidate(FALSE);
+            result = 0;
+            return true;
+        case WM_EFFECT:
+            OnEffectNotify(static_cast<int>(wParam), static_cast<int>(lParam));
+            result = 0;
+            return true;
         case kApplyFileRequest: {
             auto* step = reinterpret_cast<const FileStep*>(lParam);
             if (step) ApplyFileRequest(step->request, *step->path);
@@ -413,9 +510,13 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
     // Called on discovery's threads with its lock held; OnDestroy detaches under that lock.
     if (closing_.load()) return;
-    // The camera list takes the found cameras; until it exists the search runs unseen.
-    (void)event;
-    (void)a;
+    // Never window code here: a copy goes to the window's own thread, which adds it to the list.
+    if (event == BonjourMan::kCameraFound && a) {
+        auto* copy = new CameraInfo(*reinterpret_cast<const CameraInfo*>(a));
+        if (!PostMessage(kCameraFoundMessage, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
+    } else if (event == BonjourMan::kSearchFinished) {
+        PostMessage(kSearchFinishedMessage);
+    }
 }
 
 CString CHalvexDlg::GetInitialFolder() { return camera_.GetOutputPath(); }

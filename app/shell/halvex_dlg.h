@@ -9,10 +9,12 @@
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/foundation/string_list_ex.h"
 #include "app/foundation/subject.h"
+#include "app/shell/camera_list_combo.h"
 #include "app/shell/file_requests.h"
 #include "app/shell/main_layout.h"
 
 #include <atomic>
+#include <vector>
 
 // Ids of the main window's own controls.
 enum : int {
@@ -50,10 +52,19 @@ public:
     void ExportROISet(const CString& path);
 
     ThermalCamera& Camera() { return camera_; }
+    // The found camera whose ip is that text, under the camera list's lock; false when none.
+    bool FindCameraByIP(const CString& ip, CameraInfo& found);
+    CameraListCombo* CameraList() { return cameraList_; }
+    // Found cameras and list items, counted under the same lock (they stay parallel).
+    size_t FoundCameraCount();
+    size_t CameraListItemCount();
     // The process's main dialog while its window exists.
     static CHalvexDlg* GetMain() { return s_main; }
 
     static constexpr UINT kApplyFileRequest = WM_APP + 40;
+    // Discovery's threads hand their news to the window's own thread: a found camera (heap copy) or the end.
+    static constexpr UINT kCameraFoundMessage = WM_APP + 41;
+    static constexpr UINT kSearchFinishedMessage = WM_APP + 42;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
@@ -74,6 +85,10 @@ private:
     // A panel of one full row hosting one window.
     void AddWindowPanel(int panel, CLR frame, const RectF& margins, CWnd* window);
     void EnableSourceButtons(int on);
+    void BuildCameraList();
+    void SearchAgain();
+    void OnCameraFound(CameraInfo* info);
+    void OnEffectNotify(int code, int effect);
     void OnMaximiseToggle();
     void AddHistory(const CString& text, CLR color, const CString& path);
     D2DUIButton* MakeHeader(int id, UINT png, UINT text);
@@ -103,6 +118,11 @@ private:
     float bottomPanelHeight_ = 0.0f;
     CStringListEx fontFiles_;
     ThermalCamera camera_;
+    // Shared by the list's items and the found cameras: both change only together, under the lock.
+    CSection cameraListLock_;
+    std::vector<CountedPtr<CameraInfo>> foundCameras_;
+    CountedPtr<ICameraListItemCombo> cameraItemPainter_;
+    CameraListCombo* cameraList_ = nullptr;
     // The search's threads call Update; once set it does nothing.
     std::atomic<bool> closing_{false};
     int maximised_ = 0;
