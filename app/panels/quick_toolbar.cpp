@@ -36,6 +36,8 @@ D2DUICheckButton* QuickToolbar::MakeButton(const QuickToolbarItem& item) {
     b->iconBitmap = GetBitmap(item.iconPng);
     b->checkMarkPngId = static_cast<int>(kCheckedOverlayPng);
     b->checkMarkBitmap = GetBitmap(kCheckedOverlayPng);
+    // In the bottom-right corner, so that the icon stays readable while checked.
+    b->checkMarkOffset = {8, 8};
     b->rounded = 1;
     b->cornerRadius = {15, 15};
     b->hoverColor = CLR(54, 52, 77);

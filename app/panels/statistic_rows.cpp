@@ -1,5 +1,6 @@
 #include "app/panels/statistic_rows.h"
 
+#include "app/foundation/text_format.h"
 #include "app/panels/temperature_display.h"
 
 const std::array<StatisticColumn, kStatisticColumns> kStatisticColumnTable = {{
@@ -19,7 +20,8 @@ CString StatisticHeaderText(int column, const TextLookup& texts, const CString& 
     if (column < 0 || column >= kStatisticColumns || !texts) return CString();
     const StatisticColumn& c = kStatisticColumnTable[column];
     CString text = texts(c.textId);
-    return c.withUnit ? SubstituteConversion(text, L's', unit) : text;
+    // A translated header is a format: only the unit goes in, any other conversion prints as written.
+    return c.withUnit ? FormatText(text, {unit}) : text;
 }
 
 std::array<CString, kStatisticColumns> StatisticRowTexts(const StatisticRowInput& row, int tempFormat) {

@@ -1,7 +1,6 @@
-// The panels' pure rules: translated formats, the display unit, statistics rows, source rows, the toolbar's
+// The panels' pure rules: the display unit, statistics rows, source rows, the toolbar's
 // table and the shell command of a history row.
 #include "app/panels/history_rules.h"
-#include "app/panels/panel_texts.h"
 #include "app/panels/quick_toolbar_items.h"
 #include "app/panels/source_info_rows.h"
 #include "app/panels/statistic_rows.h"
@@ -27,21 +26,6 @@ TextLookup Table(std::map<UINT, CString> texts) {
         auto it = texts.find(id);
         return it == texts.end() ? CString() : it->second;
     };
-}
-
-TEST(PanelTexts, OnlyTheExpectedConversionIsSubstituted) {
-    struct Case {
-        const wchar_t* format;
-        const char* expect;
-    };
-    const Case cases[] = {
-        {L"Min (%s)", "Min (C)"},        {L"Min", "Min"}, {L"%s and %s", "C and %s"}, {L"%d%% of %s", "%d% of C"},
-        {L"bad %n %x %", "bad %n %x %"}, {L"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.format));
-        EXPECT_EQ(Narrow(SubstituteConversion(c.format, L's', L"C")), c.expect);
-    }
 }
 
 TEST(TemperatureDisplay, UnitSettingChoosesTheConversion) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the quick toolbar's icons (ROI tools, view toggles, frame rate, alarm function) and the overlay of a
-checked button. Our own artwork from plain shapes, on the toolkit script's canvas; run it to regenerate
-app/panels/res/*.png (the PNGs are committed)."""
+"""Draws the quick toolbar's own icons (ROI tools, view toggles, alarm function); the rectangle tool, the
+frame-rate combo and the checked overlay share the application's pictures of those numbers. Our own artwork
+from plain shapes, on the toolkit script's canvas; run it to regenerate app/panels/res/*.png (the PNGs are
+committed)."""
 import math
 import os
 import sys
@@ -44,11 +45,6 @@ def line_tool():
     c.circle(16.5, 3.5, 2.2, ACCENT)
     return c
 
-
-def rectangle_tool():
-    c = icon()
-    c.fill(lambda x, y: 2.5 <= x <= 17.5 and 4.5 <= y <= 15.5 and not (4.2 <= x <= 15.8 and 6.2 <= y <= 13.8), WHITE)
-    return c
 
 
 def ellipse_tool():
@@ -99,14 +95,6 @@ def indicator():
     return c
 
 
-def frame_rate():
-    c = icon()
-    c.ring(10, 10.5, 7.5, 1.6, WHITE)
-    c.line(10, 10.5, 10, 5.5, 1.6, WHITE)
-    c.line(10, 10.5, 13.5, 12.5, 1.6, ACCENT)
-    c.rect(8, 1, 12, 2.5, WHITE)
-    return c
-
 
 def alarm_function():
     c = icon()
@@ -116,28 +104,18 @@ def alarm_function():
     return c
 
 
-def checked_overlay():
-    """A corner mark: the overlay lies over the whole button (30 x 30) while it is checked."""
-    c = Canvas(30, 30)
-    c.ring(15, 15, 14.5, 1.6, ACCENT)
-    c.circle(25, 5, 3.2, ACCENT)
-    return c
-
 
 IMAGES = {
     "tool_spot.png": spot,
     "tool_spot_3x3.png": spot_3x3,
     "tool_line.png": line_tool,
-    "tool_rectangle.png": rectangle_tool,
     "tool_ellipse.png": ellipse_tool,
     "tool_polygon.png": polygon_tool,
     "toggle_invert.png": invert,
     "toggle_mirror.png": mirror,
     "toggle_flip.png": flip,
     "toggle_indicator.png": indicator,
-    "frame_rate.png": frame_rate,
     "alarm_function.png": alarm_function,
-    "checked_overlay.png": checked_overlay,
 }
 
 if __name__ == "__main__":
