@@ -154,6 +154,17 @@ TEST_F(QuickToolbarTest, SilentFrameRateSelectionAndTheHoverWorkersEnd) {
     EXPECT_EQ(bar.frameRate->owner, &owner) << "the owner hears later choices";
 }
 
+TEST_F(QuickToolbarTest, PointerMessagesRunTheHoverPassOnTheBarsThread) {
+    // What the worker posts: a heap copy the bar takes over.
+    CPoint p = CentreOf(20029);
+    bar.PostMessage(WM_TOOLBAR_POINTER, 0, reinterpret_cast<LPARAM>(new QuickToolbarPointer{{p.x, p.y}, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return At(20029)->hovered != 0; }));
+    EXPECT_EQ(bar.shownTooltip, 41);
+    bar.PostMessage(WM_TOOLBAR_POINTER, 0, reinterpret_cast<LPARAM>(new QuickToolbarPointer{{-50, -50}, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return At(20029)->hovered == 0; }));
+    EXPECT_EQ(bar.shownTooltip, -1);
+}
+
 TEST(QuickToolbarWorker, PostsPointerPassesAndEndsWithTheWindow) {
     PanelParent parent;
     ASSERT_TRUE(parent.Make(200, 600));
