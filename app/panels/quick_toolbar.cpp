@@ -116,6 +116,7 @@ void QuickToolbar::CreateItems() {
     Recalc();
 
     if (!stop_) stop_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    hoverWindow_ = m_hWnd;
     if (!hoverThread_.IsRunning()) hoverThread_.Run(this, &QuickToolbar::HoverThreadProc);
     Invalidate(FALSE);
 }
@@ -212,10 +213,9 @@ void QuickToolbar::OnLButtonUp(UINT, CPoint point) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (c && c->OnLButtonUp(p) && c->HitTest(p)) c->OnClick(owner, p);
     }
-    if (pressedControl != -1 || ::GetCapture() == m_hWnd) {
-        if (::GetCapture() == m_hWnd) ReleaseCapture();
-        pressedControl = -1;
-    }
+    // Released whenever held, even when a leave already cleared the press.
+    if (::GetCapture() == m_hWnd) ReleaseCapture();
+    pressedControl = -1;
     Invalidate(FALSE);
 }
 
@@ -265,7 +265,7 @@ void QuickToolbar::HoverAt(POINT client, int leftButton) {
 int QuickToolbar::HoverThreadProc(void*) {
     for (;;) {
         if (WaitForSingleObject(stop_.get(), hoverPeriod) != WAIT_TIMEOUT) return 1;
-        const HWND window = m_hWnd;
+        const HWND window = hoverWindow_.load();
         if (!window || pointerPosted_.load()) continue;
         auto sample = std::make_unique<QuickToolbarPointer>();
         if (!GetCursorPos(&sample->client) || !::ScreenToClient(window, &sample->client)) continue;

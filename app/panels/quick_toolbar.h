@@ -87,4 +87,6 @@ private:
     CThreadEx<QuickToolbar> hoverThread_;
     // One pointer message at a time: a busy UI thread does not pile them up.
     std::atomic<int> pointerPosted_{0};
+    // The window the worker reports to, set before it starts.
+    std::atomic<HWND> hoverWindow_{nullptr};
 };

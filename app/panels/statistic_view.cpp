@@ -32,6 +32,7 @@ void StatisticView::Attach(ThermalCamera* camera, CWnd* mainWindow) {
     SetOwnerDrawColumn(this, 0);
     if (!quit_) quit_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!queued_) queued_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    window_ = m_hWnd;
     if (!worker_.IsRunning()) worker_.Run(this, &StatisticView::UpdateThreadProc);
 }
 
@@ -65,7 +66,8 @@ int StatisticView::UpdateThreadProc(void*) {
         }
         if (batch->indexes.empty()) continue;
         // The rows are the window's: its own thread makes them.
-        if (m_hWnd && ::PostMessageW(m_hWnd, WM_STATISTIC_ROWS, 0, reinterpret_cast<LPARAM>(batch.get())))
+        const HWND window = window_.load();
+        if (window && ::PostMessageW(window, WM_STATISTIC_ROWS, 0, reinterpret_cast<LPARAM>(batch.get())))
             batch.release();
     }
 }

@@ -70,6 +70,8 @@ private:
     std::deque<int> queue_;
     std::mutex queueMutex_;
     std::condition_variable queueSignal_;
+    // The window the worker posts to, set before it starts.
+    std::atomic<HWND> window_{nullptr};
     // Raised whenever the rows are emptied: batches posted before that are stale.
     std::atomic<unsigned> generation_{0};
 };
