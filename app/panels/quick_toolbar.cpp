@@ -24,8 +24,6 @@ BOOL QuickToolbar::PreTranslateMessage(MSG* msg) {
     return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg);
 }
 
-D2DUIControlBase* QuickToolbar::Control(int id) const { return AsControlBase(controls_.Find(id)); }
-
 D2DUICheckButton* QuickToolbar::MakeButton(const QuickToolbarItem& item) {
     auto* b = new D2DUICheckButton;
     b->id = item.id;

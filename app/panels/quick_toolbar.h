@@ -79,7 +79,6 @@ private:
     D2DUICheckButton* MakeButton(const QuickToolbarItem& item);
     void CancelShownTooltip();
     void StopHoverThread();
-    D2DUIControlBase* Control(int id) const;
 
     D2DUIControlList controls_;
     ComPtr<ID2D1SolidColorBrush> brush_;

@@ -46,7 +46,6 @@ void StatisticView::PushROI(int index) {
     {
         std::lock_guard<std::mutex> hold(queueMutex_);
         queue_.push_back(index);
-        queueSignal_.notify_one();
     }
     if (queued_) SetEvent(queued_.get());
 }

@@ -8,7 +8,6 @@
 #include "app/panels/statistic_rows.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -68,8 +67,8 @@ private:
     halvex::HandleOwner quit_;
     halvex::HandleOwner queued_;
     std::deque<int> queue_;
+    // Held for one push, one drain or one purge; the worker is woken by the queue event.
     std::mutex queueMutex_;
-    std::condition_variable queueSignal_;
     // The window the worker posts to, set before it starts.
     std::atomic<HWND> window_{nullptr};
     // Raised whenever the rows are emptied: batches posted before that are stale.
