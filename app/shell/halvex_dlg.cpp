@@ -2,6 +2,8 @@
 
 #include "app/camera/discovery/bonjour_man.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_tooltip.h"
+#include "app/d2dui/d2dui_tooltip_worker.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
 #include "app/foundation/logger.h"
@@ -109,6 +111,7 @@ BOOL CHalvexDlg::OnInitDialog() {
     EnableSourceButtons(0);
 
     fileWorker_.Start();
+    D2DUITooltip::GetInstance().Init(this);
 
     BonjourMan& discovery = BonjourMan::GetInstance();
     discovery.Attach(this, L"Halvex");
@@ -400,6 +403,9 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_MOVE:
             if (maximised_ && !restoring_) OnMaximiseToggle();
             return false;
+        case WM_TOOLTIP_SHOW:
+            result = D2DUITooltip::GetInstance().OnShowMessage(wParam, lParam);
+            return true;
         case kApplyFileRequest: {
             auto* step = reinterpret_cast<const FileStep*>(lParam);
             if (step) ApplyFileRequest(step->request, *step->path);
