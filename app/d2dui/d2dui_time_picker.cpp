@@ -87,10 +87,12 @@ void D2DUITimePickerDlg::Show(const RectF& fieldRect, const CString& newFormat, 
     if (timeLabel) timeLabel->labelText = FormatPickerValue(time, format);
     if (!hourSlider || !minuteSlider) return;
     const bool valid = time.GetStatus() == COleDateTime::valid;
+    // Read both first: the hour slider's report rewrites the time from the sliders.
+    const int hour = valid ? time.GetHour() : 0, minute = valid ? time.GetMinute() : 0;
     // Each slider reports its value, so the field takes the time it opened on (seconds dropped).
-    hourSlider->SetPos(valid ? time.GetHour() : 0, 0);
+    hourSlider->SetPos(hour, 0);
     hourSlider->OnClick(this, {});
-    minuteSlider->SetPos(valid ? time.GetMinute() : 0, 0);
+    minuteSlider->SetPos(minute, 0);
     minuteSlider->OnClick(this, {});
 }
 
