@@ -20,7 +20,8 @@ void Place(CalendarCell& cell, int fontSlot, int number) {
 CalendarView BuildCalendarView(int mode, const CalDate& view, const CalDate& today, const CalDate& selected) {
     CalendarView v;
     for (int c = 0; c < kCalendarColumns; ++c)
-        for (int r = 0; r < kCalendarRows; ++r) v.cells[CalendarCellIndex(CalendarCellId(c, r))].id = CalendarCellId(c, r);
+        for (int r = 0; r < kCalendarRows; ++r)
+            v.cells[CalendarCellIndex(CalendarCellId(c, r))].id = CalendarCellId(c, r);
     if (mode == kMonthView || mode == kDecadeView) {
         v.rows = v.columns = 4;
         const int first = DecadeFirstYear(view.year);

@@ -403,9 +403,7 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_MOVE:
             if (maximised_ && !restoring_) OnMaximiseToggle();
             return false;
-        case WM_TOOLTIP_SHOW:
-            result = D2DUITooltip::GetInstance().OnShowMessage(wParam, lParam);
-            return true;
+        case WM_TOOLTIP_SHOW: result = D2DUITooltip::GetInstance().OnShowMessage(wParam, lParam); return true;
         case kApplyFileRequest: {
             auto* step = reinterpret_cast<const FileStep*>(lParam);
             if (step) ApplyFileRequest(step->request, *step->path);

@@ -64,8 +64,8 @@ TEST_F(PickerTest, PickingADayFillsTheFieldAndClosesTheCalendar) {
     ASSERT_TRUE(IsWindowVisible(popup.m_hWnd));
     const RECT placed = WindowRect(popup.m_hWnd);
     const RECT expected{110, 145, 460, 445};  // below the field, in screen coordinates
-    EXPECT_TRUE(EqualRect(&placed, &expected)) << placed.left << "," << placed.top << "," << placed.right << ","
-                                               << placed.bottom;
+    EXPECT_TRUE(EqualRect(&placed, &expected))
+        << placed.left << "," << placed.top << "," << placed.right << "," << placed.bottom;
     EXPECT_EQ(popup.viewMode, kDayView);
     EXPECT_EQ(Narrow(popup.titleButton->text), "2023-10");
     EXPECT_EQ(popup.cells[CalendarCellIndex(40)]->borderVisible, 1) << "the field's day is marked";

@@ -81,7 +81,7 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     };
     const Text texts[] = {{5, "Five", "The fifth tooltip"},
                           {103, "One hundred and three", "From the second table"},
-                          {6, "", ""},  // no separator
+                          {6, "", ""},   // no separator
                           {7, "", ""}};  // no text
     for (const Text& t : texts) {
         TooltipEntry entry;
