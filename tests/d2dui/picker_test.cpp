@@ -201,6 +201,30 @@ TEST_F(PickerTest, TimeFieldOpensOnItsHourAndMinuteAndFollowsTheSliders) {
     EXPECT_FALSE(IsWindowVisible(popup.m_hWnd));
 }
 
+TEST_F(PickerTest, PopupsHideWhenAnotherWindowTakesTheActivation) {
+    D2DUIDatePicker date(&parent);
+    ASSERT_TRUE(date.Create());
+    date.SetRect(RectF(10, 10, 210, 40));
+    D2DUITimePicker time(COleDateTime(2020, 1, 1, 9, 0, 0), &parent);
+    time.SetRect(RectF(220, 10, 320, 40));
+    for (D2DUIButton* field : {static_cast<D2DUIButton*>(&date), static_cast<D2DUIButton*>(&time)}) {
+        D2DUIDialog* popup = field == &date ? static_cast<D2DUIDialog*>(date.popup) : time.popup;
+        StopPoll(popup);
+        field->OnClick(nullptr, {});
+        Pump();
+        ASSERT_TRUE(IsWindowVisible(popup->m_hWnd));
+        HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 50, 50,
+                                     nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(other);
+        SetActiveWindow(other);
+        Pump();
+        EXPECT_FALSE(IsWindowVisible(popup->m_hWnd)) << (field == &date ? "calendar" : "time popup");
+        EXPECT_TRUE(IsWindow(popup->m_hWnd));
+        DestroyWindow(other);
+    }
+    EXPECT_EQ(Narrow(time.text), "09:00:00") << "the time popup's value stays with its field";
+}
+
 TEST_F(PickerTest, FieldDrawsItsCaptionAndBorderWithoutItsIcon) {
     WicTarget t(120, 40);
     D2DUIDatePicker field(&parent);
