@@ -4,6 +4,7 @@
 // field; owners read the field's value when they need it.
 #include "app/d2dui/d2dui_calendar_view.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_picker_field.h"
 #include "mfc/ole_datetime.h"
 
 class D2DUIDatePickerDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
@@ -71,12 +72,3 @@ public:
     CString format = L"%Y-%m-%d %H:%M:%S";
     COleDateTime value;
 };
-
-// The picker fields' shared look: the button's own drawing without painter, shadow or icon.
-void DrawPickerField(D2DUIButton& field, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
-void StylePickerField(D2DUIButton& field);
-// The screen position below a field given in a window's client coordinates.
-POINT PopupOrigin(CWnd* window, const RectF& fieldRect);
-// A popup's controls follow each mouse message, not only the hover poll, which runs only while the popup is the
-// foreground window.
-void FollowPointer(D2DUIControlList& controls, UINT flags, CPoint point);
