@@ -147,8 +147,8 @@ TypedCorrection AcceptCorrection(CorrectionField field, const CString& text, int
 
 CString ZeroOffsetLabel(const CString& name, const CString& unit, int tempFormat) {
     CString s;
-    const double limit = DeltaToDisplay(tempFormat, 20.0f);
-    s.Format(L"%s (%s)\r\n(%.f ~ %.f)", name.GetString(), unit.GetString(), -limit, limit);
+    const double low = DeltaToDisplay(tempFormat, -20.0f), high = DeltaToDisplay(tempFormat, 20.0f);
+    s.Format(L"%s (%s)\r\n(%.f ~ %.f)", name.GetString(), unit.GetString(), low, high);
     return s;
 }
 

@@ -76,6 +76,7 @@ public:
     const CorrectionCopy& Correction() const { return correction_; }
     int EditTarget() const { return editTarget_; }
     int SlotIndex() const { return slotIndex_; }
+    InPlaceEditor& Editor() { return editor_; }
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
