@@ -47,7 +47,8 @@ void WriteCameraSection(const std::function<void(Json::Value& camera)>& write) {
 }
 
 CString ResText(UINT id) { return MyHelper::GetInstance().GetResString(id); }
-CString FontSlotName(int slot) { return D2DManager::GetInstance().GetFontSlotName(slot); }
+// The family a slot draws with (the slot's own name is its font file's).
+CString FontSlotName(int slot) { return D2DManager::GetInstance().GetFontSlotFamily(slot); }
 
 void ApplySettingsFrame(D2DUIDialog& d) {
     d.captionHeight = 40;
@@ -129,6 +130,8 @@ D2DUIButton* AddCommandButton(D2DUIDialog& d, int id, UINT textId, UINT pngId, f
 D2DUICombo* AddDialogCombo(D2DUIDialog& d, ID2DUIEventHandler* owner, int id, float size, const CString& font,
                            int tooltip, ID2DUIButtonHandler* painter) {
     auto* c = new D2DUICombo(owner, 3, 3, painter, &d);
+    // A painted combo draws its own face the way it draws its items.
+    c->painter = painter;
     c->id = id;
     LookOfText(*c, font, size);
     c->textAlign = 0;

@@ -166,7 +166,7 @@ int ClampEnvironmentValue(int target, int v) {
 }
 
 CString GetPaletteName(int index) {
-    static const wchar_t* const kNames[] = {L"Glowbow", L"Grey",    L"Grey10",  L"GreyRed", L"Iron",
+    static const wchar_t* const kNames[] = {L"Glowbow", L"Grey",    L"Grey10",   L"GreyRed", L"Iron",
                                             L"Iron10",  L"Medical", L"MidGreen", L"MidGrey", L"Rain10",
                                             L"Rain900", L"Rainbow", L"Yellow"};
     if (index < 0 || index >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0]))) return CString();

@@ -122,6 +122,9 @@ void EnvironmentDlg::CreateControls() {
     AddGroupPanel(kImagePanel, 20083, 264);
     AddGroupPanel(kAlarmPanel, 20084, 261);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
+    // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
+    GetPanel(kGeneralPanel)->rowSpacing = 8;
+    for (int group : {kGeneralPanel, kImagePanel, kAlarmPanel}) AddGridRow(*this, group, 2, {});
 
     CString celsius, fahrenheit;
     celsius.Format(L"%s (\u00B0C)", ResText(20100).GetString());

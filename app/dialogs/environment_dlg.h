@@ -11,7 +11,10 @@
 
 #include <mutex>
 
-class EnvironmentDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler, public IMyEditHandler {
+class EnvironmentDlg : public D2DUIDialog,
+                       public ID2DUIDialogHandler,
+                       public ID2DUIEventHandler,
+                       public IMyEditHandler {
 public:
     enum : int {
         kGeneralPanel = 100,

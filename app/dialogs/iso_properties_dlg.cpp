@@ -297,9 +297,9 @@ void ISOPropertiesDlg::ApplyEdit() {
     // Cleared first: hiding the box moves the focus, which would accept again.
     editTarget_ = 0;
     EngineIsothermConfigV2& c = copy_.config;
-    const TypedEnd typed = AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(),
-                                        camera_ ? camera_->m_image.range.min : 0.0f,
-                                        camera_ ? camera_->m_image.range.max : 0.0f);
+    const TypedEnd typed =
+        AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(), camera_ ? camera_->m_image.range.min : 0.0f,
+                     camera_ ? camera_->m_image.range.max : 0.0f);
     if (target == 1) {
         if (c.trackByColor)
             c.levelMax = uint32_t(typed.level);

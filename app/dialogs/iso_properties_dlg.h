@@ -9,7 +9,10 @@
 
 class ThermalCamera;
 
-class ISOPropertiesDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler, public IMyEditHandler {
+class ISOPropertiesDlg : public D2DUIDialog,
+                         public ID2DUIDialogHandler,
+                         public ID2DUIEventHandler,
+                         public IMyEditHandler {
 public:
     enum : int {
         kGrid = 15004,

@@ -94,8 +94,9 @@ void ROIPropertiesDlg::CreateControls() {
     AddGridRow(*this, kNamePanel, 30, {{-1, nameCaption}, {-1, name}});
     CString colourText;
     colourText.Format(L"ROI %s", ResText(20035).GetString());
-    AddGridRow(*this, kNamePanel, 30,
-               {{-1, AddDialogLabel(*this, 1000, colourText, 15.0f, label)}, {-1, AddColourButton(*this, kColour, 103)}});
+    AddGridRow(
+        *this, kNamePanel, 30,
+        {{-1, AddDialogLabel(*this, 1000, colourText, 15.0f, label)}, {-1, AddColourButton(*this, kColour, 103)}});
     AddGridRow(*this, kNamePanel, 30,
                {{-1, AddDialogLabel(*this, 1002, ResText(20026), 15.0f, label)},
                 {-1, AddSwitch(*this, kIndicator, 13.0f, value, 104)}});
@@ -138,8 +139,8 @@ void ROIPropertiesDlg::CreateControls() {
     D2DUICombo* track = AddDialogCombo(*this, this, kTrackMode, 15.0f, value, 112, nullptr);
     track->dropDown->AddItem(ResText(20036));
     track->dropDown->AddItem(ResText(20035));
-    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1013, ResText(20034), 15.0f, label)}, {-1, track}},
-               20, sides);
+    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1013, ResText(20034), 15.0f, label)}, {-1, track}}, 20,
+               sides);
     auto openCheck = [&](int id, UINT textId, int tooltip) {
         auto* c = new D2DUICheckButton;
         c->id = id;
@@ -205,7 +206,8 @@ void ROIPropertiesDlg::FillControls() {
     if (kind == 0 || kind == 5) EnableControls(*this, {1002, kIndicator, 1004, kIsoUse}, false);
     if (kind == 1) EnableControls(*this, {1004, kIsoUse}, false);
     if (auto* c = dynamic_cast<D2DUIColorButton*>(FindControl(kColour))) c->SetColor(record_.color);
-    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kIndicator))) c->SetCheck(record_.indicator ? 1 : 0, this);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kIndicator)))
+        c->SetCheck(record_.indicator ? 1 : 0, this);
     if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kIsoUse))) c->SetCheck(iso.enabled ? 1 : 0, this);
     const bool own = correction_.ownCorrection != 0 && !IsDefaultCorrection(correction_.values);
     if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) c->SetCheck(own ? 1 : 0, this);
@@ -379,7 +381,9 @@ bool ROIPropertiesDlg::Commit() {
     return true;
 }
 
-void ROIPropertiesDlg::ShowInPlaceEditor(const CString& text, const D2DUIButton& field) { editor_.ShowOver(field, text); }
+void ROIPropertiesDlg::ShowInPlaceEditor(const CString& text, const D2DUIButton& field) {
+    editor_.ShowOver(field, text);
+}
 
 void ROIPropertiesDlg::CommitInPlaceEdit() {
     const int target = editTarget_;

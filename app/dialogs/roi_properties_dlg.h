@@ -20,7 +20,10 @@ struct ROIRecordCopy {
     int32_t indicator = 0;
 };
 
-class ROIPropertiesDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler, public IMyEditHandler {
+class ROIPropertiesDlg : public D2DUIDialog,
+                         public ID2DUIDialogHandler,
+                         public ID2DUIEventHandler,
+                         public IMyEditHandler {
 public:
     enum : int {
         kNamePanel = 15000,

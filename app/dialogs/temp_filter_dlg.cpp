@@ -48,12 +48,12 @@ void TempFilterDlg::CreateControls() {
     slider->text = L"0";
     slider->tooltipId = 125;
     AddControl(slider);
-    AddGridRow(*this, kPanel, 30,
-               {{-1, AddDialogLabel(*this, 1000, ResText(20078), 15.0f, labelFont_)}, {-1, filter}}, 20);
+    AddGridRow(*this, kPanel, 30, {{-1, AddDialogLabel(*this, 1000, ResText(20078), 15.0f, labelFont_)}, {-1, filter}},
+               20);
     AddGridRow(*this, kPanel, 30,
                {{-1, AddDialogLabel(*this, 1004, ResText(20080), 15.0f, labelFont_)}, {-1, sharpening}}, 20);
-    AddGridRow(*this, kPanel, 30,
-               {{-1, AddDialogLabel(*this, 1002, ResText(20079), 15.0f, labelFont_)}, {-1, slider}}, 20);
+    AddGridRow(*this, kPanel, 30, {{-1, AddDialogLabel(*this, 1002, ResText(20079), 15.0f, labelFont_)}, {-1, slider}},
+               20);
     AddGridRow(*this, kPanel, 10, {});
     AddGridRow(*this, kPanel, 40,
                {{-1, nullptr},

@@ -59,13 +59,16 @@ TEST(IsoTrackMode, ConvertsEndsThroughTheDisplayRange) {
         {"open downwards pins 0", 2, 1, {25.0f, 30.0f, 0, 0}, normal, {25.0f, 30.0f, 0, 127}},
         {"band below the range keeps its order", 0, 1, {0.0f, 10.0f, 0, 0}, normal, {0.0f, 10.0f, 0, 0}},
         {"band above the range", 0, 1, {50.0f, 60.0f, 0, 0}, normal, {50.0f, 60.0f, 255, 255}},
-        {"uniform image uses the camera range", 0, 1, {50.0f, 50.0f, 0, 0}, {30.0f, 30.0f, -20.0f, 120.0f},
+        {"uniform image uses the camera range",
+         0,
+         1,
+         {50.0f, 50.0f, 0, 0},
+         {30.0f, 30.0f, -20.0f, 120.0f},
          {50.0f, 50.0f, 127, 127}},
         {"no span at all", 0, 1, {5.0f, 6.0f, 9, 9}, {0.0f, 0.0f, 0.0f, 0.0f}, {5.0f, 6.0f, 0, 255}},
         {"levels to temperatures", 0, 0, {0.0f, 0.0f, 63, 127}, normal, {24.941177f, 29.960785f, 63, 127}},
         {"open upwards takes the camera top", 1, 0, {0.0f, 0.0f, 63, 127}, normal, {24.941177f, 120.0f, 63, 127}},
-        {"open downwards takes the camera bottom", 2, 0, {0.0f, 0.0f, 63, 127}, normal,
-         {-20.0f, 29.960785f, 63, 127}},
+        {"open downwards takes the camera bottom", 2, 0, {0.0f, 0.0f, 63, 127}, normal, {-20.0f, 29.960785f, 63, 127}},
         {"levels out of byte range are clamped first", 0, 0, {0.0f, 0.0f, -40, 900}, normal, {20.0f, 40.0f, -40, 900}},
     };
     for (const Case& c : cases) {
@@ -101,9 +104,8 @@ TEST(IsoTypedEnd, ClampsLevelsAndTemperatures) {
         const wchar_t* shown;
     };
     const Case cases[] = {
-        {L"999", 1, 0, 255, 0.0f, L"255"},    {L"-5", 1, 0, 0, 0.0f, L"0"},
-        {L"abc", 1, 0, 0, 0.0f, L"0"},        {L"300", 0, 0, 0, 150.0f, L"150.0"},
-        {L"-300", 0, 0, 0, -20.0f, L"-20.0"}, {L"212", 0, 1, 0, 100.0f, L"212.0"},
+        {L"999", 1, 0, 255, 0.0f, L"255"},   {L"-5", 1, 0, 0, 0.0f, L"0"},         {L"abc", 1, 0, 0, 0.0f, L"0"},
+        {L"300", 0, 0, 0, 150.0f, L"150.0"}, {L"-300", 0, 0, 0, -20.0f, L"-20.0"}, {L"212", 0, 1, 0, 100.0f, L"212.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "track " << c.track << " fmt " << c.format << " value " << c.level);
@@ -119,7 +121,7 @@ TEST(IsoTypedEnd, ClampsLevelsAndTemperatures) {
 
 TEST(Alpha, WholePercentSurvivesFloatRepresentation) {
     const std::pair<float, int> cases[] = {{0.567f, 56}, {0.53f, 53}, {0.59f, 59}, {1.0f, 100},
-                                           {0.0f, 0},    {1.5f, 100}, {-0.1f, 0}, {0.29f, 29}};
+                                           {0.0f, 0},    {1.5f, 100}, {-0.1f, 0},  {0.29f, 29}};
     for (auto [alpha, percent] : cases) EXPECT_EQ(AlphaToPercent(alpha), percent) << alpha;
 }
 
@@ -159,17 +161,16 @@ TEST(EnvironmentEdit, ClampsEachTarget) {
     struct Case {
         int target, typed, expect;
     };
-    const Case cases[] = {{1, 1, 3},       {1, 99, 30},      {1, 14, 14},   {2, 0, 1000},  {2, 9000, 5000},
-                          {3, 50, 100},    {3, 2000, 1000},  {5, 6000, 5000}, {6, -1, 0},  {7, 2000, 2000},
-                          {4, 123, 123}};
+    const Case cases[] = {{1, 1, 3},       {1, 99, 30},     {1, 14, 14}, {2, 0, 1000},    {2, 9000, 5000}, {3, 50, 100},
+                          {3, 2000, 1000}, {5, 6000, 5000}, {6, -1, 0},  {7, 2000, 2000}, {4, 123, 123}};
     for (const Case& c : cases)
         EXPECT_EQ(ClampEnvironmentValue(c.target, c.typed), c.expect) << c.target << " " << c.typed;
     EXPECT_EQ(ClampEnvironmentValue(5, ParseIntText(L"")), 0);
 }
 
 TEST(Palettes, NamesByIndex) {
-    const wchar_t* names[] = {L"Glowbow", L"Grey",     L"Grey10",  L"GreyRed", L"Iron",    L"Iron10",  L"Medical",
-                              L"MidGreen", L"MidGrey", L"Rain10",  L"Rain900", L"Rainbow", L"Yellow"};
+    const wchar_t* names[] = {L"Glowbow",  L"Grey",    L"Grey10", L"GreyRed", L"Iron",    L"Iron10", L"Medical",
+                              L"MidGreen", L"MidGrey", L"Rain10", L"Rain900", L"Rainbow", L"Yellow"};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(W(GetPaletteName(i)), names[i]) << i;
     EXPECT_TRUE(GetPaletteName(-1).IsEmpty());
     EXPECT_TRUE(GetPaletteName(13).IsEmpty());

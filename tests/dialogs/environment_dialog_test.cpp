@@ -17,7 +17,8 @@ struct FakePicker : IPickerService {
     bool PickFolder(const CString& initial, HWND owner, CString& path) override {
         initialSeen = initial;
         ownerSeen = owner;
-        okEnabledMeanwhile = dialog && dialog->FindControl(Dlg::kOK) && AsControlBase(dialog->FindControl(Dlg::kOK))->enabled;
+        okEnabledMeanwhile =
+            dialog && dialog->FindControl(Dlg::kOK) && AsControlBase(dialog->FindControl(Dlg::kOK))->enabled;
         ++calls;
         if (!answer) return false;
         path = L"D:\\Plant\\Out";
