@@ -178,7 +178,7 @@ D2DUIColorButton* AddColourButton(D2DUIDialog& d, int id, int tooltip) {
     return c;
 }
 
-int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<GridCellSpec> cells, int cellSpacing,
+int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<GridCellEntry> cells, int cellSpacing,
                const RectF& m) {
     D2DUIGridPanel* panel = d.GetPanel(gridId);
     if (!panel) return -1;
@@ -187,7 +187,7 @@ int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<Gri
     if (!r) return -1;
     r->cellSpacing = cellSpacing;
     int n = 0;
-    for (const GridCellSpec& c : cells) {
+    for (const GridCellEntry& c : cells) {
         d.AddCell(gridId, row, c.width, 0, CLR(), 0, 0, 0, 0);
         if (c.control) d.AttachToCell(gridId, row, n, c.control, nullptr);
         ++n;

@@ -53,11 +53,11 @@ D2DUICombo* AddDialogCombo(D2DUIDialog& dialog, ID2DUIEventHandler* owner, int i
 D2DUIColorButton* AddColourButton(D2DUIDialog& dialog, int id, int tooltip);
 
 // One grid row of cells {width or -1, control or null}; returns the row's index.
-struct GridCellSpec {
+struct GridCellEntry {
     int width;
     ID2DUIControlBase* control;
 };
-int AddGridRow(D2DUIDialog& dialog, int gridId, int height, std::initializer_list<GridCellSpec> cells,
+int AddGridRow(D2DUIDialog& dialog, int gridId, int height, std::initializer_list<GridCellEntry> cells,
                int cellSpacing = 10, const RectF& margins = RectF(0.0f, 0.0f, 0.0f, 0.0f));
 
 // Enables or disables drawn controls by id; each loses its hover state.

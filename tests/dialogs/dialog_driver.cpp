@@ -106,3 +106,15 @@ int CheckedOf(D2DUIDialog& dialog, int id) {
     auto* c = dynamic_cast<D2DUICheckButton*>(dialog.FindControl(id));
     return c ? c->checked : -1;
 }
+
+void PostClick(D2DUIDialog& dialog, int id) {
+    D2DUIControlBase* c = AsControlBase(dialog.FindControl(id));
+    ASSERT_NE(c, nullptr) << "no control " << id;
+    const PointF centre = c->rect.Center();
+    const LPARAM at = MAKELPARAM(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    // What the hover poll would have found under a real pointer (it reads the system's cursor, not posted moves).
+    c->hovered = 1;
+    PostMessageW(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(dialog.GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    Pump(50);
+}

@@ -46,3 +46,5 @@ void TypeInEditor(MyEdit& edit, const wchar_t* text, UINT key);
 CString TextOf(D2DUIDialog& dialog, int id);
 bool EnabledOf(D2DUIDialog& dialog, int id);
 int CheckedOf(D2DUIDialog& dialog, int id);
+// A click through the window: the control hovered, button down and up posted at its centre, then pumped.
+void PostClick(D2DUIDialog& dialog, int id);

@@ -16,7 +16,7 @@ TEST_F(PaletteDialogTest, ClickAppliesStoresAndCloses) {
     INT_PTR result = RunDialog(dlg, [&] {
         for (int i = 0; i < 13; ++i) ASSERT_NE(dlg.FindControl(i), nullptr) << i;
         EXPECT_EQ(TextOf(dlg, 12), L"Yellow");
-        Click(dlg, 12);
+        PostClick(dlg, 12);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(cam.m_image.palette.palette, 12);
@@ -104,9 +104,9 @@ TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
     TempFilterDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur))->SetPos(15, 1);
-        Click(dlg, TempFilterDlg::kApply);
+        PostClick(dlg, TempFilterDlg::kApply);
         EXPECT_TRUE(dlg.IsWindow());
-        Click(dlg, TempFilterDlg::kCancel);
+        PostClick(dlg, TempFilterDlg::kCancel);
     });
     cam.m_fileMode = 0;
     EXPECT_EQ(result, IDCANCEL);
