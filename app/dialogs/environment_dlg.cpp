@@ -8,6 +8,8 @@
 #include "app/foundation/environment.h"
 #include "mfc/pickers.h"
 
+#include <objbase.h>
+
 namespace {
 
 struct ValueField {
@@ -280,10 +282,15 @@ void EnvironmentDlg::ApplySettings() {
 }
 
 int EnvironmentDlg::FolderPickerThreadProc(void*) {
+    // The system's folder picker is a COM object of this thread's own apartment.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const HANDLE events[] = {stopEvent_.get(), pickEvent_.get()};
     for (;;) {
         const DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-        if (r == WAIT_OBJECT_0) return 1;
+        if (r == WAIT_OBJECT_0) {
+            if (SUCCEEDED(com)) CoUninitialize();
+            return 1;
+        }
         if (r != WAIT_OBJECT_0 + 1) continue;
         CString chosen;
         const bool ok = AfxGetPickerService()->PickFolder(pickerStart_, pickerOwner_, chosen);

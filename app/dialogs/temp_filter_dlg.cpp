@@ -63,7 +63,9 @@ void TempFilterDlg::CreateControls() {
     if (!camera_) return;
     // A stored median filter (2 or 3) shows as on and stays as it is unless the operator switches it.
     filter->SetCheck(camera_->m_cameraData.frameFilter != 0 ? 1 : 0, nullptr);
-    slider->SetPos(camera_->m_image.boxBlur, 1);
+    // A hand-edited file may hold any strength; the slider and the engine see only 0..15.
+    const int blur = camera_->m_image.boxBlur;
+    slider->SetPos(blur < 0 ? 0 : (blur > 15 ? 15 : blur), 1);
     sharpening->SetCheck(camera_->m_image.sharpening != 0 ? 1 : 0, nullptr);
 }
 

@@ -114,15 +114,21 @@ TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
     EXPECT_EQ(CameraSection(), before);
 }
 
-TEST_F(FilterDialogTest, AStoredMedianFilterSurvivesAnUnchangedOk) {
+TEST_F(FilterDialogTest, StoredValuesOutsideTheOfferedOnesAreKeptSafe) {
     ConnectAndBind();
+    // A median filter the dialog does not offer stays as it is through an unchanged OK; a strength beyond the
+    // slider's range is brought back into it.
     cam.m_cameraData.frameFilter = 3;
+    cam.m_image.boxBlur = 1000;
     TempFilterDlg dlg(&cam, nullptr);
     RunDialog(dlg, [&] {
         EXPECT_EQ(CheckedOf(dlg, TempFilterDlg::kFilter3x3), 1);
+        EXPECT_EQ(dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur))->value, 15);
         Click(dlg, TempFilterDlg::kOK);
     });
     EXPECT_EQ(cam.m_cameraData.frameFilter, 3);
+    EXPECT_EQ(cam.m_image.boxBlur, 15);
+    EXPECT_EQ(CameraSection()["GENERAL"]["3X3FILTER"].asString(), "3");
 }
 
 }  // namespace
