@@ -30,8 +30,8 @@ CString SensorText(int sensorCode, const TextLookup& texts) {
 
 CString RangeText(float lowCelsius, float highCelsius, int tempFormat, const CString& unit) {
     CString text;
-    text.Format(L"%.1f%ls ~ %.1f%ls", DisplayTemperature(lowCelsius, tempFormat), unit.GetString(),
-                DisplayTemperature(highCelsius, tempFormat), unit.GetString());
+    text.Format(L"%.1f%ls ~ %.1f%ls", panels::DisplayTemperature(lowCelsius, tempFormat), unit.GetString(),
+                panels::DisplayTemperature(highCelsius, tempFormat), unit.GetString());
     return text;
 }
 

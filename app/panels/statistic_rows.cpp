@@ -28,24 +28,24 @@ std::array<CString, kStatisticColumns> StatisticRowTexts(const StatisticRowInput
     std::array<CString, kStatisticColumns> cells;
     const EngineROIStatistics& s = row.stats;
     cells[0] = row.index == 0 ? CString(L"Image") : row.name;
-    cells[1].Format(L"(%d, %d) %.1f", s.minX, s.minY, DisplayTemperature(s.min, tempFormat));
-    cells[2].Format(L"(%d, %d) %.1f", s.maxX, s.maxY, DisplayTemperature(s.max, tempFormat));
-    cells[3].Format(L"%.1f", DisplayTemperature(s.mean, tempFormat));
+    cells[1].Format(L"(%d, %d) %.1f", s.minX, s.minY, panels::DisplayTemperature(s.min, tempFormat));
+    cells[2].Format(L"(%d, %d) %.1f", s.maxX, s.maxY, panels::DisplayTemperature(s.max, tempFormat));
+    cells[3].Format(L"%.1f", panels::DisplayTemperature(s.mean, tempFormat));
     cells[4].Format(L"%d", s.count);
     if (row.kind == 0)
         cells[5] = L"0.0";
     else
-        cells[5].Format(L"%.1f", DisplayTemperatureDelta(s.stdDev, tempFormat));
+        cells[5].Format(L"%.1f", panels::DisplayTemperatureDelta(s.stdDev, tempFormat));
     if (row.ownCorrection) {
         const EngineThermalCorrection& c = row.correction;
         cells[6].Format(L"%.2f", c.emissivity);
-        cells[7].Format(L"%.1f", DisplayTemperature(c.atmosphereTemp, tempFormat));
+        cells[7].Format(L"%.1f", panels::DisplayTemperature(c.atmosphereTemp, tempFormat));
         cells[8].Format(L"%.2f", c.transmission);
-        cells[9].Format(L"%.1f", DisplayTemperatureDelta(c.zeroOffset, tempFormat));
+        cells[9].Format(L"%.1f", panels::DisplayTemperatureDelta(c.zeroOffset, tempFormat));
     } else if (row.index == 0) {
         // The whole image without a correction of its own is measured under the calibration conditions.
         cells[6].Format(L"%.2f", 0.95f);
-        cells[7].Format(L"%.1f", DisplayTemperature(20.0f, tempFormat));
+        cells[7].Format(L"%.1f", panels::DisplayTemperature(20.0f, tempFormat));
         cells[8].Format(L"%.2f", 1.0f);
         cells[9] = L"0.0";
     } else {

@@ -2,6 +2,8 @@
 
 #include "qvlink/qvlink.h"
 
+namespace panels {
+
 float DisplayTemperature(float celsius, int tempFormat) {
     if (tempFormat == 0) return celsius;
     if (tempFormat == 1) return ConvertCelsToFah(celsius);
@@ -13,3 +15,5 @@ float DisplayTemperatureDelta(float celsius, int tempFormat) {
     if (tempFormat == 1) return celsius * 1.8f;
     return 0.0f;
 }
+
+}  // namespace panels

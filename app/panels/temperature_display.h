@@ -2,5 +2,9 @@
 // How a temperature held in degrees Celsius is shown for the unit setting (TEMP_FORMAT): 0 unchanged,
 // 1 Fahrenheit, any other value 0.0. A difference (standard deviation, zero offset) scales by 1.8 instead.
 
+// In a namespace of their own: the exported picture's layout has a function of the same name, and the program
+// links both.
+namespace panels {
 float DisplayTemperature(float celsius, int tempFormat);
 float DisplayTemperatureDelta(float celsius, int tempFormat);
+}  // namespace panels

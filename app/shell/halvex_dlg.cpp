@@ -10,6 +10,13 @@
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/text_format.h"
+#include "app/dialogs/environment_dlg.h"
+#include "app/dialogs/iso_properties_dlg.h"
+#include "app/dialogs/select_palette_dlg.h"
+#include "app/dialogs/temp_corr_dlg.h"
+#include "app/dialogs/temp_filter_dlg.h"
+#include "app/foundation/environment.h"
+#include "app/panels/statistic_rows.h"
 #include "app/shell/camera_list_rules.h"
 #include "app/shell/roi_set.h"
 #include "mfc/conversion.h"
@@ -58,15 +65,10 @@ HHOOK CHalvexDlg::s_hook = nullptr;
 
 CHalvexDlg::CHalvexDlg()
     : D2DUIDialog(kMainTemplate, 1, kPaneColor, this, nullptr),
-      quickToolbar_(this, this),
-      screenView_(this, this),
-      colorbar_(this, this),
-      minimap_(this, this),
-      sourceInfo_(this, this),
-      history_(this, this),
-      player_(this, this),
-      levelSpan_(this, this),
-      statistics_(this, this),
+      quickToolbar_(this),
+      colorbar_(this),
+      player_(this),
+      levelSpan_(this),
       lastRepaint_(GetTickCount()),
       fileWorker_(*this) {
     icon_ = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAppIcon));
@@ -111,11 +113,16 @@ BOOL CHalvexDlg::OnInitDialog() {
     }
     SetTitle(189, L"Halvex", d2d.GetFontSlotFamily(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
 
+    // The alarms and output jobs exist before the panes that reach them.
+    outputs_ = std::make_unique<CameraOutputs>(camera_);
+
     BuildToolbar();
     BuildSourceBar();
     BuildPanes();
     Relayout();
     EnableSourceButtons(0);
+    quickToolbar_.SetEnable(0);
+    levelSpan_.SetEnable(0);
 
     fileWorker_.Start();
     D2DUITooltip::GetInstance().Init(this);
@@ -127,9 +134,8 @@ BOOL CHalvexDlg::OnInitDialog() {
 
     popupMenu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
 
-    // The views, the ROI manager and the history list join the camera as they are built.
     camera_.SetOwner(m_hWnd);
-    outputs_ = std::make_unique<CameraOutputs>(camera_);
+    camera_.SetLinks(nullptr, &screenView_, &minimap_, &historyEcho_);
     camera_.SetHooks(outputs_.get());
     outputs_->CreateRecorders();
     return TRUE;
@@ -323,22 +329,47 @@ void CHalvexDlg::AddWindowPanel(int panel, CLR frame, const RectF& margins, CWnd
 }
 
 void CHalvexDlg::BuildPanes() {
-    for (D2DUIStaticView* v : {&quickToolbar_, &screenView_, &colorbar_, &minimap_, &sourceInfo_, &history_, &player_,
-                               &levelSpan_, &statistics_}) {
-        v->CreateRenderTargets(v);
-        v->backgroundColor = kPaneColor;
-    }
-    screenView_.backgroundColor = kDeepColor;
-    minimap_.backgroundColor = kDeepColor;
-    player_.backgroundColor = kDeepColor;
+    D2DManager& d2d = D2DManager::GetInstance();
+    quickToolbar_.CreateItems();
+
+    screenView_.Init(&camera_, nullptr, this);
     player_.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    player_.Attach(camera_.FileLoader());
+    player_.backgroundColor = kDeepColor;
+    player_.rounded = 1;
+    player_.cornerRadius = {10, 10};
     levelSpan_.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    levelSpan_.Init(&camera_);
+
+    colorbar_.Init(&camera_, this);
+    colorbar_.backgroundColor = kPaneColor;
+    colorbar_.SetOutputRequests(outputs_.get());
+    colorbar_.openIsothermProperties = [this](IsothermRecord& isotherm) {
+        ISOPropertiesDlg dlg(&camera_, &isotherm, this);
+        dlg.DoModal();
+    };
+
+    minimap_.Init(&camera_, nullptr, this);
+    sourceInfo_.AttachCamera(&camera_);
+    sourceInfo_.Init();
+    history_.Init();
+
+    statistics_.backgroundColor = kPaneColor;
+    statistics_.headerFont = d2d.GetFontSlotName(2);
+    statistics_.rowFont = d2d.GetFontSlotName(3);
+    statistics_.headerFontSize = 15.0f;
+    statistics_.rowFontSize = 15.0f;
+    statistics_.headerVisible = 1;
+    statistics_.rounded = 1;
+    statistics_.cornerRadius = {15, 15};
+    statistics_.frameVisible = 1;
+    statistics_.selectionRounded = 1;
+    statistics_.selectionRadius = {10, 10};
+    statistics_.Attach(&camera_, this);
     statistics_.gradientVisible = 1;
     statistics_.gradientStartColor = kDeepColor;
     statistics_.gradientEndColor = CLR(20, 20, 20);
-    statistics_.gradientDirection = 2;
-    statistics_.rounded = 1;
-    statistics_.cornerRadius = {15, 15};
+    statistics_.CreateColumns(EnvironmentMan::GetInstance().GetTempUnit());
 
     AddWindowPanel(kToolColumnPanel, CLR(0, 0, 255), RectF(10.0f, 0.0f, 10.0f, 10.0f), &quickToolbar_);
 
@@ -470,6 +501,10 @@ void CHalvexDlg::onBtnClk(int id) {
         }
         case kChartPanelButton:
         case kStatisticsPanelButton: Relayout(); break;
+        case 20006:
+        case 20007:
+        case 20013:
+        case kEnvironmentButton: OpenSettingsDialog(id); break;
         case kOpenRecordingButton: RequestFile(FileRequest::OpenRecording); break;
         case kSearchAgainButton: SearchAgain(); break;
         case kConnectButton: OnConnect(); break;
@@ -481,7 +516,7 @@ void CHalvexDlg::onBtnClk(int id) {
         case 30012:
         case 30013:
             SetFocus();
-            PostMessage(WM_USER + 3, 0, id - 30010);
+            PostMessage(WM_ISOTHERM_COMMAND, kIsothermBegin, id - 30010);
             break;
         case 30017:
         case 30018:
@@ -614,6 +649,9 @@ void CHalvexDlg::OnDisconnect() {
     }
     camera_.Close();
     EnableSourceButtons(0);
+    quickToolbar_.SetEnable(0);
+    levelSpan_.SetEnable(0);
+    ResetPanes();
     SetPlaybackRowHeight(0);
     camera_.ResetThermalData();
     for (int id : {static_cast<int>(kRawRecordButton), static_cast<int>(kAviRecordButton)}) {
@@ -628,10 +666,7 @@ void CHalvexDlg::OnDisconnect() {
 
 void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
     switch (code) {
-        case kCameraFramePublished:
-            if (!camera_.m_sourceOpen.load()) break;
-            if (GetTickCount() - lastRepaint_ > 100) lastRepaint_ = GetTickCount();
-            break;
+        case kCameraFramePublished: OnFramePublished(); break;
         case kCameraAlarmRaised:
             if (value >= 0 && value < kAlarmCount)
                 AddHistory(FormatText(Text(20251), {static_cast<int>(value) + 1}), CLR(199, 99, 92), CString());
@@ -667,16 +702,42 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
     }
 }
 
+void CHalvexDlg::OnFramePublished() {
+    if (!camera_.m_sourceOpen.load()) return;
+    // Frames come every few milliseconds; the side panes follow at most ten times a second.
+    const DWORD now = GetTickCount();
+    if (now - lastRepaint_ > 100) {
+        lastRepaint_ = now;
+        colorbar_.Invalidate(FALSE);
+        levelSpan_.Invalidate(FALSE);
+        statistics_.UpdateValues();
+        sourceInfo_.UpdateLiveRows();
+    }
+    if (camera_.m_fileMode.load()) player_.UpdateFrameInfo();
+}
+
 void CHalvexDlg::OnSourceOpened(bool file) {
     EnableSourceButtons(1);
+    quickToolbar_.SetEnable(1);
+    levelSpan_.SetEnable(1);
+    statistics_.PushROI(0);
+    const int width = static_cast<int>(camera_.m_width);
+    const int height = static_cast<int>(camera_.m_height);
+    screenView_.SetImageSize(width, height, 4);
+    minimap_.SetImageSize(width, height, 4);
     if (!file) {
         cameraRecord_ = CameraInfo();
         cameraRecord_.ip = cameraList_ ? cameraList_->GetText() : CString();
         cameraRecord_.mac = camera_.GetMacAddress();
         cameraRecord_.fwver = camera_.GetFirmwareVersion();
         cameraRecord_.reserved1 = camera_.GetIPAddress();
+        const CameraInfoTexts info{cameraRecord_.mac, cameraRecord_.fwver, cameraRecord_.reserved1};
+        sourceInfo_.ShowCameraInfo(&info);
         SetPlaybackRowHeight(0);
     } else {
+        sourceInfo_.ShowFileInfo(sourceInfo_.CurrentRecordingFacts());
+        player_.CreateControls();
+        player_.SetPlayMode(5);
         SetPlaybackRowHeight(120);
     }
     camera_.AddChartFeed(m_hWnd, {0});
@@ -695,15 +756,148 @@ void CHalvexDlg::OnSourceOpened(bool file) {
     Invalidate(FALSE);
 }
 
+void CHalvexDlg::ResetPanes() {
+    statistics_.DeleteAllItems();
+    statistics_.Invalidate(FALSE);
+    screenView_.ClearImage();
+    minimap_.ClearImage();
+    sourceInfo_.DeleteAllItems();
+    sourceInfo_.Invalidate(FALSE);
+    player_.Invalidate(FALSE);
+    colorbar_.Invalidate(FALSE);
+    // The toggles show the next source's stored state; nothing is sent for them now.
+    for (int id : {kToggleInvert, kToggleMirror, kToggleFlip, kToggleIndicator, kToggleAlarmFunction})
+        quickToolbar_.SetItemState(id, 0, 0);
+    quickToolbar_.SelectFrameRate(1);
+}
+
 void CHalvexDlg::SetPlaybackRowHeight(int height) {
     if (D2DUIGridRow* row = GetRow(kImageColumnPanel, 1)) row->size = height;
     Recalc();
 }
 
 void CHalvexDlg::ApplyCameraSettings() {
+    // The stored view toggles take effect exactly as the operator's click would.
+    const std::pair<int, GeneralKey> toggles[5] = {{kToggleInvert, GeneralKey::Invert},
+                                                   {kToggleMirror, GeneralKey::Mirror},
+                                                   {kToggleFlip, GeneralKey::Flip},
+                                                   {kToggleIndicator, GeneralKey::Indicator},
+                                                   {kToggleAlarmFunction, GeneralKey::AlarmFunction}};
+    for (const auto& [id, key] : toggles) {
+        const int value = camera_.GetGeneral(key);
+        if (!value) continue;
+        quickToolbar_.SetItemState(id, value, 0);
+        onCheckBtnClk(id, value);
+    }
+    quickToolbar_.Invalidate(FALSE);
     camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), camera_.GetGeneral(GeneralKey::Invert), 0);
     for (int i = 0; i < kIsothermCount; ++i)
         if (camera_.GetIsotherm(i).config.enabled) camera_.ApplyIsotherm(i, 0);
+}
+
+void CHalvexDlg::SetDrawingMode(int mode) {
+    drawingMode_ = mode;
+    screenView_.Invalidate(FALSE);
+    if (D2DUIGridRow* image = GetRow(kImageColumnPanel, 0))
+        image->frameColor = mode != -1 ? CLR(199, 99, 92) : CLR(0, 0, 0);
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::EndDrawing() {
+    SetDrawingMode(-1);
+    stopHooking();
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CHalvexDlg::OnIsothermCommand(int code, LPARAM value) {
+    switch (code) {
+        case kIsothermBegin:
+            if (value == 3) {
+                colorbar_.ResetAllIsotherms();
+            } else if (value >= 0 && value <= 2) {
+                // With every isotherm in use the bar starts nothing, and the window stays out of drawing mode.
+                if (!colorbar_.BeginIsothermEdit(static_cast<int>(value))) break;
+                SetDrawingMode(1);
+                screenView_.Invalidate(FALSE);
+                startHooking();
+            }
+            break;
+        case kIsothermCancel:
+            colorbar_.CancelIsothermEdit();
+            EndDrawing();
+            break;
+        case kIsothermStore: {
+            // Only the bar's own working record is taken, and only for an isotherm that exists.
+            const auto* working = reinterpret_cast<const IsothermRecord*>(value);
+            if (working != &colorbar_.drawing.working || working->index >= static_cast<uint32_t>(kIsothermCount)) break;
+            const int index = static_cast<int>(working->index);
+            {
+                ScopedLock hold(&camera_.ConfigLock());
+                camera_.GetIsotherm(index) = *working;
+            }
+            colorbar_.CancelIsothermEdit();
+            camera_.ApplyIsotherm(index, 1);
+            EndDrawing();
+            break;
+        }
+        case kIsothermDelete:
+            for (int i = 0; i < kIsothermCount; ++i) {
+                IsothermRecord& isotherm = camera_.GetIsotherm(i);
+                if (reinterpret_cast<LPARAM>(&isotherm) != value) continue;
+                const int index =
+                    static_cast<int>(isotherm.index) < kIsothermCount ? static_cast<int>(isotherm.index) : i;
+                {
+                    ScopedLock hold(&camera_.ConfigLock());
+                    // The slot keeps its own number, so a band drawn into it later is stored where it is shown.
+                    ResetIsotherm(isotherm, static_cast<uint32_t>(i));
+                }
+                camera_.ApplyIsotherm(index, 1);
+                break;
+            }
+            break;
+        default: break;
+    }
+}
+
+void CHalvexDlg::OpenSettingsDialog(int id) {
+    switch (id) {
+        case 20006: {
+            SelectPaletteDlg dlg(&camera_, this);
+            dlg.captionHeight = 40;
+            dlg.DoModal();
+            break;
+        }
+        case 20007: {
+            TempCorrDlg dlg(&camera_, this);
+            dlg.captionHeight = 40;
+            dlg.DoModal();
+            break;
+        }
+        case 20013: {
+            TempFilterDlg dlg(&camera_, this);
+            dlg.DoModal();
+            break;
+        }
+        case 20014: {
+            EnvironmentDlg dlg(this);
+            dlg.DoModal();
+            // Whatever the result: an applied unit change must not leave the old unit in the headers.
+            SetStatisticHeaders();
+            break;
+        }
+        default: break;
+    }
+}
+
+void CHalvexDlg::SetStatisticHeaders() {
+    const CString unit = EnvironmentMan::GetInstance().GetTempUnit();
+    {
+        ScopedLock hold(statistics_.Lock());
+        for (size_t c = 0; c < statistics_.columns.size() && c < static_cast<size_t>(kStatisticColumns); ++c)
+            if (statistics_.columns[c])
+                statistics_.columns[c]->text = StatisticHeaderText(static_cast<int>(c), statistics_.texts, unit);
+    }
+    statistics_.Invalidate(FALSE);
 }
 
 void CHalvexDlg::startHooking() {
@@ -724,7 +918,10 @@ LRESULT CALLBACK CHalvexDlg::keyboardHookProc(int code, WPARAM wParam, LPARAM lP
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
         if (key && key->vkCode == VK_ESCAPE && s_main && s_main->m_hWnd) {
             DebugTrace(L"keyboardHookProc ESC KEY Input");
-            s_main->PostMessage(WM_ROI_COMMAND, 2, 0);
+            if (s_main->colorbar_.IsEditing())
+                s_main->PostMessage(WM_ISOTHERM_COMMAND, kIsothermCancel, 0);
+            else
+                s_main->PostMessage(WM_ROI_COMMAND, 2, 0);
         }
     }
     return CallNextHookEx(s_hook, code, wParam, lParam);
@@ -754,7 +951,7 @@ void CHalvexDlg::OnMaximiseToggle() {
 void CHalvexDlg::OnSize(UINT type, int cx, int cy) {
     if (toolbar_[0]) Relayout();
     D2DUIDialog::OnSize(type, cx, cy);
-    for (D2DUIStaticView* v : {&minimap_, &sourceInfo_, &history_, &screenView_, &colorbar_})
+    for (CWnd* v : std::initializer_list<CWnd*>{&minimap_, &sourceInfo_, &history_, &screenView_, &colorbar_})
         if (v->m_hWnd) v->Invalidate(FALSE);
 }
 
@@ -793,6 +990,10 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             return false;
         case WM_CAMERA_EVENT:
             OnCameraEvent(static_cast<int>(wParam), lParam);
+            result = 0;
+            return true;
+        case WM_ISOTHERM_COMMAND:
+            OnIsothermCommand(static_cast<int>(wParam), lParam);
             result = 0;
             return true;
         case kCameraFoundMessage:
@@ -901,8 +1102,7 @@ void CHalvexDlg::ExportROISet(const CString& path) {
 }
 
 void CHalvexDlg::AddHistory(const CString& text, CLR color, const CString& path) {
-    // The history pane shows these rows; the trace makes them observable without it.
-    DebugTrace(L"[HISTORY] %s|%d,%d,%d|%s", text.GetString(), color.r, color.g, color.b, path.GetString());
+    historyEcho_.AddItem(text, color.ToInt(), path);
 }
 
 void CHalvexDlg::OnDestroy() {
@@ -917,6 +1117,7 @@ void CHalvexDlg::OnDestroy() {
     RemovePrivateFonts();
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
+    camera_.SetLinks(nullptr, nullptr, nullptr, nullptr);
     camera_.SetHooks(nullptr);
     stopHooking();
     // Waits while dispatching: the worker hands its steps to this thread. A file dialog that is open is

@@ -11,9 +11,18 @@
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/foundation/string_list_ex.h"
 #include "app/foundation/subject.h"
+#include "app/panels/history_list.h"
+#include "app/panels/quick_toolbar.h"
+#include "app/panels/source_info_list.h"
+#include "app/panels/statistic_view.h"
 #include "app/shell/camera_list_combo.h"
 #include "app/shell/file_requests.h"
+#include "app/shell/history_echo.h"
 #include "app/shell/main_layout.h"
+#include "app/view/colorbar.h"
+#include "app/view/ir_player_control.h"
+#include "app/view/level_span_bar.h"
+#include "app/view/minimap_view.h"
 
 #include <atomic>
 #include <vector>
@@ -108,6 +117,13 @@ private:
     void OnEffectNotify(int code, int effect);
     void OnMaximiseToggle();
     void AddHistory(const CString& text, CLR color, const CString& path);
+    void OnIsothermCommand(int code, LPARAM value);
+    void SetDrawingMode(int mode);
+    void EndDrawing();
+    void OnFramePublished();
+    void OpenSettingsDialog(int id);
+    void SetStatisticHeaders();
+    void ResetPanes();
     D2DUIButton* MakeHeader(int id, UINT png, UINT text);
 
     static CHalvexDlg* s_main;
@@ -116,20 +132,19 @@ private:
     D2DUIButton* sourceButtons_[4] = {};
     D2DUIButton* headers_[3] = {};
 
-    // Placeholders of the panes, in the template's control ids. Each becomes
-    // its own view when that view exists: 1001 the ROI tool column, 1000 the
-    // thermal image, 1002 the colour bar, 1003 the minimap, 1004 the source
-    // information list, 1006 the history list, 1007 the playback bar, 1005 the
-    // level/span bar, 1010 the statistics table.
-    D2DUIStaticView quickToolbar_;
-    D2DUIStaticView screenView_;
-    D2DUIStaticView colorbar_;
-    D2DUIStaticView minimap_;
-    D2DUIStaticView sourceInfo_;
-    D2DUIStaticView history_;
-    D2DUIStaticView player_;
-    D2DUIStaticView levelSpan_;
-    D2DUIStaticView statistics_;
+    // The panes, in the template's control ids: 1001 the ROI tool column, 1000 the thermal image (the whole
+    // frame, fitted, until the zooming image view joins), 1002 the colour bar, 1003 the minimap, 1004 the source information
+    // list, 1006 the history list, 1007 the playback bar, 1005 the level/span bar, 1010 the statistics table.
+    QuickToolbar quickToolbar_;
+    MinimapView screenView_;
+    Colorbar colorbar_;
+    MinimapView minimap_;
+    SourceInfoList sourceInfo_;
+    HistoryList history_;
+    IRPlayerControl player_;
+    LevelSpanbar levelSpan_;
+    StatisticView statistics_;
+    HistoryEcho historyEcho_{history_};
 
     float rightPanelWidth_ = 0.0f;
     float bottomPanelHeight_ = 0.0f;
@@ -148,6 +163,8 @@ private:
     static HHOOK s_hook;
     // The search's threads call Update; once set it does nothing.
     std::atomic<bool> closing_{false};
+    // -1 none, 0 an ROI being drawn, 1 an isotherm band being drawn.
+    int drawingMode_ = -1;
     int maximised_ = 0;
     int restoring_ = 0;
     DWORD lastRepaint_;

@@ -37,8 +37,8 @@ TEST(TemperatureDisplay, UnitSettingChoosesTheConversion) {
                           {1, 1.0f, 33.8f, 1.8f},   {2, 20.0f, 0.0f, 0.0f},   {-1, 20.0f, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_NEAR(DisplayTemperature(c.celsius, c.format), c.shown, 1e-4);
-        EXPECT_NEAR(DisplayTemperatureDelta(c.celsius, c.format), c.delta, 1e-4);
+        EXPECT_NEAR(panels::DisplayTemperature(c.celsius, c.format), c.shown, 1e-4);
+        EXPECT_NEAR(panels::DisplayTemperatureDelta(c.celsius, c.format), c.delta, 1e-4);
     }
 }
 
