@@ -240,6 +240,9 @@ void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (!c) continue;
+        // The hover poll runs on a timer, which a window busy painting frames may not see for a while: the
+        // press itself says what is under the pointer.
+        if (c->enabled && c->kind != kKindRadio) c->OnMouseMove(0, p);
         if (c->enabled && c->OnLButtonDown(p)) {
             pressedControlId = c->id;
             if (c->tooltipId != -1 && c->tooltipId == shownTooltipId) {
