@@ -35,9 +35,13 @@ D2DUICheckButton* AlarmConfigDlg::AddSwitch(int id, const CString& text, float s
     sw->fontFace = labelFont;
     sw->fontSize = size;
     sw->iconPngId = 197;
+    sw->iconBitmap = GetBitmap(197);
+    sw->iconVisible = 1;
+    sw->placementKind = 2;
+    sw->iconTextGap = 8;
+    sw->textAlign = 0;
     sw->checkMarkPngId = 185;
     sw->checkMarkBitmap = GetBitmap(185);
-    sw->EnableAnimation(m_hWnd);
     AddControl(sw);
     list.push_back(sw);
     return sw;
