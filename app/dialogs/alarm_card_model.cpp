@@ -132,10 +132,10 @@ AlarmCardSummary SummarizeAlarmCard(const AlarmSlot& slot, const AlarmTextLookup
     it[29].enabled = slot.outputs.digital1 != 0;
     it[30].text = texts(20219);
     it[30].enabled = slot.outputs.digital2 != 0;
-    const std::pair<UINT, int32_t> outputs[] = {
-        {20221, slot.useSound},       {20224, slot.outputs.image},     {20225, slot.outputs.csv},
-        {20226, slot.outputs.roiCsv}, {20227, slot.outputs.roiStatCsv}, {20228, slot.outputs.recordQtf},
-        {20229, slot.outputs.recordAvi}};
+    const std::pair<UINT, int32_t> outputs[] = {{20221, slot.useSound},           {20224, slot.outputs.image},
+                                                {20225, slot.outputs.csv},        {20226, slot.outputs.roiCsv},
+                                                {20227, slot.outputs.roiStatCsv}, {20228, slot.outputs.recordQtf},
+                                                {20229, slot.outputs.recordAvi}};
     for (int i = 0; i < 7; ++i) {
         it[31 + i].text = texts(outputs[i].first);
         it[31 + i].enabled = outputs[i].second != 0;

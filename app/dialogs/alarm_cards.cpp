@@ -25,9 +25,7 @@ InvisiblePainter g_invisible;
 
 }  // namespace
 
-bool AlarmConfigDlg::IsCardConfigured(int alarm) const {
-    return camera && camera->m_alarms[alarm].configured != 0;
-}
+bool AlarmConfigDlg::IsCardConfigured(int alarm) const { return camera && camera->m_alarms[alarm].configured != 0; }
 
 void AlarmConfigDlg::AddCardPanel(int alarm) {
     D2DUIGridPanel* panel = AddPanel(AlarmCardPanel(alarm), 0, CLR(0, 0, 0), 0, 0, 0, 0);

@@ -44,7 +44,9 @@ AlarmConfigDlg::AlarmConfigDlg(ThermalCamera* cameraObject, CWnd* parent, AlarmD
     if (!services_.texts) services_.texts = [](UINT id) { return MyHelper::GetInstance().GetResString(id); };
     if (!services_.sound) services_.sound = [] { return MakeDirectShowSound(); };
     if (!services_.ask)
-        services_.ask = [](const CString& text, int type, CLR title) { return D2DUIMessageBox::Show(text, type, title); };
+        services_.ask = [](const CString& text, int type, CLR title) {
+            return D2DUIMessageBox::Show(text, type, title);
+        };
     stopEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     openEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     soundWorker_.Run(this, &AlarmConfigDlg::SoundFileThreadProc);
@@ -64,9 +66,7 @@ AlarmConfigDlg::~AlarmConfigDlg() {
 
 CString AlarmConfigDlg::Text(UINT id) const { return services_.texts(id); }
 int AlarmConfigDlg::TempFormat() const { return environment_->TEMP_FORMAT.load(); }
-COleDateTime AlarmConfigDlg::Now() const {
-    return services_.now ? services_.now() : COleDateTime::GetCurrentTime();
-}
+COleDateTime AlarmConfigDlg::Now() const { return services_.now ? services_.now() : COleDateTime::GetCurrentTime(); }
 
 BOOL AlarmConfigDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();
@@ -122,9 +122,7 @@ bool AlarmConfigDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             OnEffectNotify(wParam, lParam);
             result = 0;
             return true;
-        case WM_ALARM_PREVIEW_EVENT:
-            result = OnPreviewGraphEvent();
-            return true;
+        case WM_ALARM_PREVIEW_EVENT: result = OnPreviewGraphEvent(); return true;
         case WM_ALARM_SOUND_FILE:
             OnSoundFileChosen(reinterpret_cast<CString*>(lParam));
             result = 0;
@@ -268,8 +266,9 @@ void AlarmConfigDlg::ApplyPageToSlot() {
     const AlarmPage page = ReadPage();
     {
         AlarmWriteLock guard(services_.alarms, n);
-        ApplyAlarmPage(page, camera->m_alarms[n], TempFormat(),
-                       [this](const CString& name) { return camera->FindROIByName(name); }, Now());
+        ApplyAlarmPage(
+            page, camera->m_alarms[n], TempFormat(),
+            [this](const CString& name) { return camera->FindROIByName(name); }, Now());
     }
     // The alarm starts over with what was just stored.
     if (services_.alarms) services_.alarms->RequestReset(n);
@@ -302,7 +301,8 @@ void AlarmConfigDlg::RemoveAlarmSection(int alarm) {
         // Looked up without operator[], which would add what it does not find.
         if (document.isObject() && document.isMember("THERMAL_CAMERA")) {
             Json::Value& cameras = document["THERMAL_CAMERA"];
-            if (cameras.isObject() && cameras.isMember(member)) removed = RemoveAlarmSectionFrom(cameras[member], alarm);
+            if (cameras.isObject() && cameras.isMember(member))
+                removed = RemoveAlarmSectionFrom(cameras[member], alarm);
         }
     }
     if (removed) settings_->RequestSave();

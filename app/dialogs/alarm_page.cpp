@@ -201,7 +201,7 @@ void AlarmConfigDlg::CreatePage() {
 
     // Conditions.
     D2DUIGroupBox* g = groups[0] = AddGroup(kAlarmGroupConditions, 302, Text(20185));
-    const CString headings[7] = {Text(20181), L"ROI", Text(20052), Text(20119), Text(20186) + L" 1",
+    const CString headings[7] = {Text(20181),         L"ROI",     Text(20052), Text(20119), Text(20186) + L" 1",
                                  Text(20186) + L" 2", Text(20187)};
     const int widths[7] = {130, 130, 130, 130, 100, 100, 150};
     auto addRow = [](D2DUIGroupBox* box, int height) { return box->AddRow(height, 0, CLR(), RectF())->index; };
@@ -214,8 +214,8 @@ void AlarmConfigDlg::CreatePage() {
     int r = addRow(g, 30);
     for (int i = 0; i < 7; ++i) addCell(g, r, widths[i], AddCaptionLabel(1000 + i, headings[i]));
     for (int c = 0; c < 2; ++c) {
-        condSwitch[c] = AddSwitch(c == 0 ? kAlarmCond1 : kAlarmCond2, Text(20181) + (c == 0 ? L" 1" : L" 2"), 15.0f,
-                                  pageList);
+        condSwitch[c] =
+            AddSwitch(c == 0 ? kAlarmCond1 : kAlarmCond2, Text(20181) + (c == 0 ? L" 1" : L" 2"), 15.0f, pageList);
         roiCombo[c] = AddDropDown(c == 0 ? kAlarmRoi1 : kAlarmRoi2, 183, {});
         targetCombo[c] = AddDropDown(c == 0 ? kAlarmTarget1 : kAlarmTarget2, 300, targets);
         typeCombo[c] = AddDropDown(c == 0 ? kAlarmType1 : kAlarmType2, 299, types);
@@ -235,8 +235,8 @@ void AlarmConfigDlg::CreatePage() {
     }
     const int tooltipsCond[2][6] = {{55, 56, 57, 58, 59, 60}, {61, 62, 63, 64, 65, 66}};
     for (int c = 0; c < 2; ++c) {
-        ID2DUIControlBase* row[6] = {condSwitch[c],  roiCombo[c],   targetCombo[c],
-                                     typeCombo[c],   temp1Field[c], secondField[c]};
+        ID2DUIControlBase* row[6] = {condSwitch[c], roiCombo[c],   targetCombo[c],
+                                     typeCombo[c],  temp1Field[c], secondField[c]};
         for (int i = 0; i < 6; ++i) AsControlBase(row[i])->tooltipId = tooltipsCond[c][i];
     }
     operatorCombo->tooltipId = 67;
@@ -289,8 +289,7 @@ void AlarmConfigDlg::CreatePage() {
     // Effect.
     g = groups[2] = AddGroup(kAlarmGroupEffect, 307, Text(20210));
     r = addRow(g, 30);
-    for (int i = 0; i < 4; ++i)
-        addCell(g, r, 150, AddCaptionLabel(1014 + i, Text(i == 0 ? 20211 : 20213 + i)));
+    for (int i = 0; i < 4; ++i) addCell(g, r, 150, AddCaptionLabel(1014 + i, Text(i == 0 ? 20211 : 20213 + i)));
     fillCombo = AddDropDown(kAlarmFill, 308, {Text(20212), Text(20213)});
     fillCombo->tooltipId = 74;
     colorButton = new D2DUIColorButton;
@@ -382,8 +381,8 @@ void AlarmConfigDlg::CreatePage() {
     }
 
     // The caption labels join the page list, so they show and hide with it.
-    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
-                   1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026})
+    for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1009, 1010, 1011, 1012, 1013,
+                   1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026})
         if (ID2DUIControlBase* c = FindControl(id)) pageList.push_back(c);
     ShowList(pageList, false);
 }

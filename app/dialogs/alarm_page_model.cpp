@@ -227,14 +227,17 @@ std::vector<std::pair<int, bool>> AlarmSwitchRule(int switchId, const AlarmPageS
     std::vector<int> ids;
     switch (switchId) {
         case kAlarmCond1:
-            ids = {kAlarmRoi1,       kAlarmTarget1,    kAlarmType1,     kAlarmTempA1,   kAlarmSecond1,  kAlarmCond2,
-                   kAlarmUseSchedule, kAlarmStartDate, kAlarmEndDate,   kAlarmPattern,  kAlarmStartTime, kAlarmEndTime,
-                   kAlarmFill,       kAlarmColor,      kAlarmAlpha,     kAlarmThickness, kAlarmDigital1, kAlarmDigital2,
-                   kAlarmUseSound,   kAlarmBrowse,     kAlarmSoundPath, kAlarmPlay,     kAlarmStop};
+            ids = {kAlarmRoi1,      kAlarmTarget1,     kAlarmType1,     kAlarmTempA1,   kAlarmSecond1,
+                   kAlarmCond2,     kAlarmUseSchedule, kAlarmStartDate, kAlarmEndDate,  kAlarmPattern,
+                   kAlarmStartTime, kAlarmEndTime,     kAlarmFill,      kAlarmColor,    kAlarmAlpha,
+                   kAlarmThickness, kAlarmDigital1,    kAlarmDigital2,  kAlarmUseSound, kAlarmBrowse,
+                   kAlarmSoundPath, kAlarmPlay,        kAlarmStop};
             for (int id = kAlarmMonday; id <= kAlarmSunday; ++id) ids.push_back(id);
             for (int id = kAlarmFileFirst; id <= kAlarmFileLast; ++id) ids.push_back(id);
             break;
-        case kAlarmCond2: ids = {kAlarmRoi2, kAlarmTarget2, kAlarmType2, kAlarmTempA2, kAlarmOperator, kAlarmSecond2}; break;
+        case kAlarmCond2:
+            ids = {kAlarmRoi2, kAlarmTarget2, kAlarmType2, kAlarmTempA2, kAlarmOperator, kAlarmSecond2};
+            break;
         case kAlarmUseSchedule:
             ids = {kAlarmStartDate, kAlarmEndDate, kAlarmPattern, kAlarmStartTime, kAlarmEndTime};
             for (int id = kAlarmMonday; id <= kAlarmSunday; ++id) ids.push_back(id);

@@ -15,8 +15,9 @@ int AlarmConfigDlg::SoundFileThreadProc(void*) {
         const DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
         if (r != WAIT_OBJECT_0 + 1) return 0;
         const CString folder = FileHelper::GetModuleFolder();
-        CFileDialog dialog(TRUE, L"*.wav", L"*.wav", OFN_LONGNAMES | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
-                           OFN_OVERWRITEPROMPT, L"wave Files (*.wav)|*.wav||", this);
+        CFileDialog dialog(TRUE, L"*.wav", L"*.wav",
+                           OFN_LONGNAMES | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           L"wave Files (*.wav)|*.wav||", this);
         dialog.m_ofn.nFilterIndex = 1;
         dialog.m_ofn.lpstrInitialDir = folder.GetString();
         if (dialog.DoModal() != IDOK) continue;

@@ -170,8 +170,9 @@ protected:
         EnvironmentMan::GetInstance().TEMP_FORMAT = 0;
         {
             ScopedLock guard(store_->GetDocumentLock());
-            Json::Value& member = settings_json::EnsureObject(
-                settings_json::EnsureObject(store_->GetDocument(), "THERMAL_CAMERA"), settings_json::ToAnsi(kCameraKey));
+            Json::Value& member =
+                settings_json::EnsureObject(settings_json::EnsureObject(store_->GetDocument(), "THERMAL_CAMERA"),
+                                            settings_json::ToAnsi(kCameraKey));
             for (int i = 1; i <= 4; ++i) member.removeMember("ALARM_" + std::to_string(i));
         }
         sound_ = SoundLog();
@@ -211,8 +212,7 @@ protected:
 
     static void Open(AlarmConfigDlg& dlg, int alarm) {
         Click(dlg, dlg.cards[alarm].controls[dlg.IsCardConfigured(alarm) ? 4 : 3]);
-        ASSERT_TRUE(PumpUntil([&] { return dlg.okButton->visible && dlg.okButton->enabled; }))
-            << "the page never came";
+        ASSERT_TRUE(PumpUntil([&] { return dlg.okButton->visible && dlg.okButton->enabled; })) << "the page never came";
         EXPECT_EQ(dlg.m_nDetailAlarmIdx, alarm);
     }
     static void Close(AlarmConfigDlg& dlg, int id) {
@@ -348,8 +348,9 @@ TEST_F(AlarmDialogTest, DeleteAsksThenShowsTheAddButtonAndRemovesTheSection) {
         s.conditions[0].enabled = 1;
         {
             ScopedLock guard(store_->GetDocumentLock());
-            Json::Value& member = settings_json::EnsureObject(
-                settings_json::EnsureObject(store_->GetDocument(), "THERMAL_CAMERA"), settings_json::ToAnsi(kCameraKey));
+            Json::Value& member =
+                settings_json::EnsureObject(settings_json::EnsureObject(store_->GetDocument(), "THERMAL_CAMERA"),
+                                            settings_json::ToAnsi(kCameraKey));
             WriteAlarmSection(member, 2, s);
         }
         bool addShown = false;

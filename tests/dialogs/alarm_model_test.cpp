@@ -104,8 +104,8 @@ TEST(AlarmPageModel, SecondFieldIsReadByTheConditionType) {
         float temp2;
         int trend;
     } cases[] = {
-        {"above ignores it", 0, L"99", 0.0f, 5},   {"between reads T2", 2, L"120.5", 120.5f, 5},
-        {"outside reads T2", 3, L"-4", -4.0f, 5},  {"trend reads a count", 4, L"3", 0.0f, 3},
+        {"above ignores it", 0, L"99", 0.0f, 5},  {"between reads T2", 2, L"120.5", 120.5f, 5},
+        {"outside reads T2", 3, L"-4", -4.0f, 5}, {"trend reads a count", 4, L"3", 0.0f, 3},
         {"falling trend", 5, L"x", 0.0f, 0},      {"not a number reads 0", 2, L"abc", 0.0f, 5},
     };
     for (const Case& c : cases) {
@@ -255,10 +255,12 @@ TEST(AlarmPageModel, FillingShowsTheSlotInTheDisplayUnit) {
     for (const Case& c : outside) {
         SCOPED_TRACE(c.name);
         s.conditions[0].roiIndex = c.roi;
-        EXPECT_EQ(FillAlarmPage(s, 0, items, [](int roi) -> CString {
-                      if (roi < 0 || roi >= kROISlotCount) ADD_FAILURE() << "asked for ROI " << roi;
-                      return L"Spot";
-                  }).roiItem[0],
+        EXPECT_EQ(FillAlarmPage(s, 0, items,
+                                [](int roi) -> CString {
+                                    if (roi < 0 || roi >= kROISlotCount) ADD_FAILURE() << "asked for ROI " << roi;
+                                    return L"Spot";
+                                })
+                      .roiItem[0],
                   -1);
     }
 
@@ -459,11 +461,8 @@ TEST(TextFormat, OnlyTheExpectedConversionIsReplaced) {
     struct Case {
         const wchar_t *format, *expect;
     } ints[] = {
-        {L"%d frames", L"3 frames"},
-        {L"alarm %d of %d", L"alarm 3 of %d"},
-        {L"%s and %d%%", L"%s and 3%%"},
-        {L"no conversion", L"no conversion"},
-        {L"100% %n %d", L"100% %n 3"},
+        {L"%d frames", L"3 frames"},          {L"alarm %d of %d", L"alarm 3 of %d"}, {L"%s and %d%%", L"%s and 3%%"},
+        {L"no conversion", L"no conversion"}, {L"100% %n %d", L"100% %n 3"},
     };
     for (const Case& c : ints) EXPECT_EQ(FormatTextInt(c.format, 3), CString(c.expect));
     EXPECT_EQ(FormatTextString(L"Mean (%s)", L"\u00B0C"), L"Mean (\u00B0C)");
