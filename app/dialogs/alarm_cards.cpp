@@ -272,7 +272,7 @@ void AlarmConfigDlg::DeleteAlarm(int alarm) {
         // alarm's actions and resets its run-time state.
         CSection* lock = services_.alarms ? &services_.alarms->ConfigLock(alarm) : nullptr;
         if (lock) lock->Lock();
-        camera->m_alarms[alarm].Reset();
+        ResetAlarmConfiguration(camera->m_alarms[alarm]);
         if (lock) lock->Unlock();
     }
     if (services_.alarms) services_.alarms->RequestReset(alarm);

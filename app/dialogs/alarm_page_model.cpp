@@ -81,11 +81,24 @@ COleDateTime AlarmTimeOfDay(const COleDateTime& time) {
     return result;
 }
 
+void ResetAlarmConfiguration(AlarmSlot& slot) {
+    int32_t working[2], counters[2];
+    for (int c = 0; c < 2; ++c) {
+        working[c] = slot.conditions[c].workingRoiIndex;
+        counters[c] = slot.conditions[c].trendCounter;
+    }
+    slot.Reset();
+    for (int c = 0; c < 2; ++c) {
+        slot.conditions[c].workingRoiIndex = working[c];
+        slot.conditions[c].trendCounter = counters[c];
+    }
+}
+
 void ApplyAlarmPage(const AlarmPage& page, AlarmSlot& slot, int tempFormat,
                     const std::function<int(const CString&)>& findRoi, const COleDateTime& now) {
     const int32_t configured = slot.configured;
     const int32_t enabled = slot.enabled;
-    slot.Reset();
+    ResetAlarmConfiguration(slot);
     slot.schedule.startDate = slot.schedule.endDate = now;
     slot.schedule.patternStart = slot.schedule.patternEnd = now;
     slot.configured = 1;

@@ -105,6 +105,10 @@ COleDateTime AlarmDateAt(const COleDateTime& date, int hour, int minute, int sec
 // The hour and minute of a time picker on day 0, seconds 0.
 COleDateTime AlarmTimeOfDay(const COleDateTime& time);
 
+// The slot's stored part back to its reset values. The run-time fields beside it stay: the camera's reset of
+// the alarm's run-time state still needs the ROI that its mark is on.
+void ResetAlarmConfiguration(AlarmSlot& slot);
+
 // Writes the page into the slot. The slot goes back to its reset values first (dates = now), so what the
 // page does not set (a condition or schedule that is off, the other effect mode) is stored reset. A slot that
 // was not configured becomes configured and enabled; a configured one keeps its enabled flag.

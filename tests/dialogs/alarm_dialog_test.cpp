@@ -3,6 +3,7 @@
 // and checked on the camera's alarm slots and in the settings document.
 #include <winsock2.h>
 
+#include "app/camera/alarms.h"
 #include "app/camera/thermal_camera.h"
 #include "app/dialogs/alarm_config_dlg.h"
 #include "app/foundation/data_loader.h"
@@ -123,6 +124,14 @@ void Click(AlarmConfigDlg& dlg, ID2DUIControlBase* control) {
     dlg.SendMessage(WM_LBUTTONUP, 0, at);
 }
 
+class NoOutputs : public IOutputRequests {
+public:
+    uint64_t StartOutput(OutputType, int, int, int, const CString&) override { return 0; }
+    bool StopOutput(OutputType, int, int) override { return false; }
+    bool IsOutputRunning(OutputType, int, int) override { return false; }
+    void RecordOff(OutputType, int) override {}
+};
+
 using Script = std::function<void(AlarmConfigDlg&)>;
 Script g_script;
 
@@ -196,9 +205,11 @@ protected:
         return s;
     }
 
-    INT_PTR Run(Script script) {
+    INT_PTR Run(Script script, CameraAlarms* alarms = nullptr) {
         g_script = std::move(script);
-        AlarmConfigDlg dlg(camera_, nullptr, Services());
+        AlarmDialogServices services = Services();
+        services.alarms = alarms;
+        AlarmConfigDlg dlg(camera_, nullptr, std::move(services));
         const INT_PTR result = dlg.DoModal();
         EXPECT_FALSE(g_script) << "the script never ran";
         return result;
@@ -364,6 +375,26 @@ TEST_F(AlarmDialogTest, DeleteAsksThenShowsTheAddButtonAndRemovesTheSection) {
         EXPECT_EQ(s.configured, answer == 6 ? 0 : 1);
         EXPECT_EQ(AlarmMember(3).isNull(), answer == 6);
     }
+}
+
+TEST_F(AlarmDialogTest, TheCameraStartsAnAlarmOverAfterItsPageOrItsDeletion) {
+    NoOutputs outputs;
+    CameraAlarms alarms(*camera_, outputs, [](int) { return std::unique_ptr<IAlarmSound>(); });
+    camera_->m_alarms[2].configured = camera_->m_alarms[2].enabled = 1;
+    Run(
+        [](AlarmConfigDlg& dlg) {
+            Open(dlg, 0);
+            Click(dlg, dlg.condSwitch[0]);
+            Close(dlg, C_ALM_OK);
+            Open(dlg, 1);
+            Close(dlg, C_ALM_CANCEL);
+            Click(dlg, dlg.cards[2].controls[2]);
+        },
+        &alarms);
+    EXPECT_TRUE(alarms.ResetRequested(0)) << "after OK";
+    EXPECT_FALSE(alarms.ResetRequested(1)) << "Cancel changes nothing";
+    EXPECT_TRUE(alarms.ResetRequested(2)) << "after a delete";
+    EXPECT_EQ(camera_->m_alarms[2].configured, 0);
 }
 
 TEST_F(AlarmDialogTest, CardSwitchTurnsTheAlarmOffWithoutWriting) {

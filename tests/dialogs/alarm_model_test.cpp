@@ -76,6 +76,26 @@ TEST(AlarmPageModel, FirstOkConfiguresAndEnablesLaterOksKeepTheSwitch) {
     EXPECT_EQ(S(saved["ENABLED"]), "0") << "a switched-off alarm is still written";
 }
 
+TEST(AlarmPageModel, RebuildingKeepsTheRunTimeFieldsForTheCameraToEnd) {
+    AlarmSlot s(1);
+    s.configured = s.enabled = 1;
+    s.conditions[0].enabled = 1;
+    s.conditions[0].roiIndex = s.conditions[0].workingRoiIndex = 4;
+    s.conditions[0].trendCounter = 3;
+    s.conditions[1].workingRoiIndex = 2;
+    AlarmPage p = ConditionPage();
+    ApplyAlarmPage(p, s, 0, &FindRoi, kNow);
+    EXPECT_EQ(s.conditions[0].roiIndex, 1) << "the page's ROI is stored";
+    EXPECT_EQ(s.conditions[0].workingRoiIndex, 4) << "the marked ROI stays known until the camera clears it";
+    EXPECT_EQ(s.conditions[0].trendCounter, 3);
+    EXPECT_EQ(s.conditions[1].workingRoiIndex, 2);
+    ResetAlarmConfiguration(s);
+    EXPECT_EQ(s.configured, 0);
+    EXPECT_EQ(s.index, 1);
+    EXPECT_EQ(s.conditions[0].roiIndex, -1);
+    EXPECT_EQ(s.conditions[0].workingRoiIndex, 4);
+}
+
 TEST(AlarmPageModel, ConditionsAreWrittenAndAnOffConditionWithItsResetValues) {
     const Json::Value a = Saved(ConditionPage());
     const Json::Value& c1 = a["CONDITION_1"];
