@@ -65,8 +65,8 @@ CString FormatAlarmConditionText(const AlarmCondition& c, const CString& countFo
         case 1: text.Format(L"~ %.1f%s", t1, u); break;
         case 2: text.Format(L"%.1f%s ~ %.1f%s", t1, u, t2, u); break;
         case 3: text.Format(L"~ %.1f%s or %.1f%s ~", t1, u, t2, u); break;
-        case 4: text.Format(L"%.1f%s ~, %s", t1, u, FormatTextInt(countFormat, c.trendCount)); break;
-        case 5: text.Format(L"~ %.1f%s, %s", t1, u, FormatTextInt(countFormat, c.trendCount)); break;
+        case 4: text.Format(L"%.1f%s ~, %s", t1, u, FormatText(countFormat, {c.trendCount})); break;
+        case 5: text.Format(L"~ %.1f%s, %s", t1, u, FormatText(countFormat, {c.trendCount})); break;
         default: break;
     }
     return text;

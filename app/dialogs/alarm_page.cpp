@@ -17,6 +17,34 @@ const CLR kFrame(64, 62, 77);
 const CLR kCaptionFill(39, 37, 52);
 const CLR kFieldFill(54, 52, 77);
 
+// The switches show the "on" picture while checked and draw their "off" form in its place: a grey track with
+// the knob at the left, in the picture's own proportions (44 x 24, knob radius 6).
+class SwitchPainter : public ID2DUIButtonHandler {
+public:
+    void DrawItem(ID2DUIControlBase* control, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) override {
+        auto* sw = static_cast<D2DUICheckButton*>(control);
+        const int iconShown = sw->iconVisible;
+        sw->painter = nullptr;
+        if (!sw->checked) sw->iconVisible = 0;
+        sw->D2DUIButton::Draw(t, brush);
+        sw->iconVisible = iconShown;
+        sw->painter = this;
+        if (sw->checked || !sw->visible || !iconShown) return;
+        const RectF& r = sw->iconRect;
+        const float sx = (r.right - r.left) / 44.0f, sy = (r.bottom - r.top) / 24.0f;
+        const float alpha = sw->enabled ? sw->opacity : 0.3f;
+        brush->SetColor(D2D1::ColorF(90 / 255.0f, 88 / 255.0f, 105 / 255.0f, alpha));
+        t->FillRoundedRectangle(
+            D2D1::RoundedRect(D2D1::RectF(r.left + 2 * sx, r.top + 4 * sy, r.left + 42 * sx, r.top + 20 * sy), 8 * sy,
+                              8 * sy),
+            brush);
+        brush->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, alpha));
+        t->FillEllipse(D2D1::Ellipse(D2D1::Point2F(r.left + 10 * sx, r.top + 12 * sy), 6 * sx, 6 * sy), brush);
+        brush->SetColor(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+};
+SwitchPainter g_switchPainter;
+
 CString Number(int value) {
     CString text;
     text.Format(L"%d", value);
@@ -40,8 +68,7 @@ D2DUICheckButton* AlarmConfigDlg::AddSwitch(int id, const CString& text, float s
     sw->placementKind = 2;
     sw->iconTextGap = 8;
     sw->textAlign = 0;
-    sw->checkMarkPngId = 185;
-    sw->checkMarkBitmap = GetBitmap(185);
+    sw->painter = &g_switchPainter;
     AddControl(sw);
     list.push_back(sw);
     return sw;
@@ -194,8 +221,8 @@ void AlarmConfigDlg::CreatePage() {
     cancelButton = makeOkCancel(C_ALM_CANCEL, 200, 20044);
 
     const CString unit = environment_->GetTempUnit();
-    const std::vector<CString> targets = {FormatTextString(Text(20006), unit), FormatTextString(Text(20004), unit),
-                                          FormatTextString(Text(20005), unit)};
+    const std::vector<CString> targets = {FormatText(Text(20006), {unit}), FormatText(Text(20004), {unit}),
+                                          FormatText(Text(20005), {unit})};
     std::vector<CString> types;
     for (UINT t : {20027u, 20028u, 20047u, 20182u, 20183u, 20184u}) types.push_back(Text(t));
 

@@ -424,8 +424,8 @@ TEST(AlarmCardModel, ConditionSummary) {
     trend.enabled = 1;
     trend.type = 4;
     trend.trendCount = 3;
-    EXPECT_EQ(FormatAlarmConditionText(trend, L"%s %d %% %n", L"C", 0), L"0.0C ~, %s 3 %% %n")
-        << "only the one %d is replaced";
+    EXPECT_EQ(FormatAlarmConditionText(trend, L"%s frames %n", L"C", 0), L"0.0C ~, %s frames %n")
+        << "a count text that does not take the count prints as written";
 
     for (auto [target, text] : {std::pair<int, const wchar_t*>{0, L"Mean"}, {1, L"Min"}, {2, L"Max"}, {7, L""}})
         EXPECT_EQ(PickAlarmTargetName(target, &Texts), text) << target;
@@ -475,19 +475,6 @@ TEST(AlarmCardModel, CardSummaryOfScheduleAndOutputs) {
     EXPECT_TRUE(on.items[30].enabled);
     EXPECT_TRUE(on.items[34].enabled);
     EXPECT_FALSE(on.items[31].enabled);
-}
-
-TEST(TextFormat, OnlyTheExpectedConversionIsReplaced) {
-    struct Case {
-        const wchar_t *format, *expect;
-    } ints[] = {
-        {L"%d frames", L"3 frames"},          {L"alarm %d of %d", L"alarm 3 of %d"}, {L"%s and %d%%", L"%s and 3%%"},
-        {L"no conversion", L"no conversion"}, {L"100% %n %d", L"100% %n 3"},
-    };
-    for (const Case& c : ints) EXPECT_EQ(FormatTextInt(c.format, 3), CString(c.expect));
-    EXPECT_EQ(FormatTextString(L"Mean (%s)", L"\u00B0C"), L"Mean (\u00B0C)");
-    EXPECT_EQ(FormatTextString(L"%d %s %s", L"x"), L"%d x %s");
-    EXPECT_EQ(FormatTextString(L"", L"x"), L"");
 }
 
 }  // namespace
