@@ -159,13 +159,6 @@ void AlarmConfigDlg::onBtnClk(int id) {
         case kAlarmTempA2: BeginInPlaceEdit(temp1Field[1], 3); return;
         case kAlarmSecond2: BeginInPlaceEdit(secondField[1], 4); return;
         case kAlarmThickness: BeginInPlaceEdit(thicknessField, 5); return;
-        case kAlarmStartDate:
-            DebugTrace(L"datetimepicker click");
-            BeginInPlaceEdit(dateField[0], 6);
-            return;
-        case kAlarmEndDate: BeginInPlaceEdit(dateField[1], 7); return;
-        case kAlarmTimePicker: BeginInPlaceEdit(timeField[0], 8); return;
-        case kAlarmTimePicker + 1: BeginInPlaceEdit(timeField[1], 9); return;
         case kAlarmBrowse: BrowseSoundFile(); return;
         case kAlarmPlay: PlayAlarmSound(); return;
         case kAlarmStop: StopAlarmSound(); return;

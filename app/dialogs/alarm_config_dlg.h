@@ -10,10 +10,12 @@
 #include "app/camera/alarm_sound.h"
 #include "app/d2dui/d2dui_check_button.h"
 #include "app/d2dui/d2dui_combo.h"
+#include "app/d2dui/d2dui_date_picker.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_radio_slider.h"
+#include "app/d2dui/d2dui_time_picker.h"
 #include "app/dialogs/alarm_card_model.h"
 #include "app/dialogs/alarm_page_model.h"
 #include "app/foundation/thread_ex.h"
@@ -143,8 +145,8 @@ public:
     D2DUIButton* secondField[2] = {};
     D2DUICombo* operatorCombo = nullptr;
     D2DUICheckButton* scheduleSwitch = nullptr;
-    D2DUIButton* dateField[2] = {};  // start, end
-    D2DUIButton* timeField[2] = {};  // pattern start, end
+    D2DUIDatePicker* dateField[2] = {};  // start, end
+    D2DUITimePicker* timeField[2] = {};  // pattern start, end
     D2DUICombo* patternCombo = nullptr;
     D2DUICheckButton* weekdaySwitch[7] = {};
     D2DUICombo* fillCombo = nullptr;
@@ -158,9 +160,6 @@ public:
     D2DUIButton* playButton = nullptr;
     D2DUIButton* stopButton = nullptr;
     D2DUICheckButton* fileSwitch[6] = {};
-    // The dates and times the page shows (the fields only show them).
-    COleDateTime pageDates[2];
-    COleDateTime pageTimes[2];
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;

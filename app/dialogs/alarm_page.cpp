@@ -1,13 +1,11 @@
 // The detail page: its controls, its layout inside the enlarged card, filling it from the alarm's slot, the
-// enable rules of its switches and drop-downs, and the one in-place editor for typed values. The dates and
-// times are typed into the same editor in the display pattern and "hh:mm".
+// enable rules of its switches and drop-downs, and the one in-place editor for typed values.
 #include <winsock2.h>
 
 #include "app/dialogs/alarm_config_dlg.h"
 
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
-#include "app/d2dui/d2dui_calendar.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/text_format.h"
 
@@ -16,34 +14,6 @@ namespace {
 const CLR kFrame(64, 62, 77);
 const CLR kCaptionFill(39, 37, 52);
 const CLR kFieldFill(54, 52, 77);
-
-// The switches show the "on" picture while checked and draw their "off" form in its place: a grey track with
-// the knob at the left, in the picture's own proportions (44 x 24, knob radius 6).
-class SwitchPainter : public ID2DUIButtonHandler {
-public:
-    void DrawItem(ID2DUIControlBase* control, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) override {
-        auto* sw = static_cast<D2DUICheckButton*>(control);
-        const int iconShown = sw->iconVisible;
-        sw->painter = nullptr;
-        if (!sw->checked) sw->iconVisible = 0;
-        sw->D2DUIButton::Draw(t, brush);
-        sw->iconVisible = iconShown;
-        sw->painter = this;
-        if (sw->checked || !sw->visible || !iconShown) return;
-        const RectF& r = sw->iconRect;
-        const float sx = (r.right - r.left) / 44.0f, sy = (r.bottom - r.top) / 24.0f;
-        const float alpha = sw->enabled ? sw->opacity : 0.3f;
-        brush->SetColor(D2D1::ColorF(90 / 255.0f, 88 / 255.0f, 105 / 255.0f, alpha));
-        t->FillRoundedRectangle(
-            D2D1::RoundedRect(D2D1::RectF(r.left + 2 * sx, r.top + 4 * sy, r.left + 42 * sx, r.top + 20 * sy), 8 * sy,
-                              8 * sy),
-            brush);
-        brush->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, alpha));
-        t->FillEllipse(D2D1::Ellipse(D2D1::Point2F(r.left + 10 * sx, r.top + 12 * sy), 6 * sx, 6 * sy), brush);
-        brush->SetColor(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    }
-};
-SwitchPainter g_switchPainter;
 
 CString Number(int value) {
     CString text;
@@ -68,7 +38,8 @@ D2DUICheckButton* AlarmConfigDlg::AddSwitch(int id, const CString& text, float s
     sw->placementKind = 2;
     sw->iconTextGap = 8;
     sw->textAlign = 0;
-    sw->painter = &g_switchPainter;
+    sw->checkMarkPngId = 185;
+    sw->checkMarkBitmap = GetBitmap(185);
     AddControl(sw);
     list.push_back(sw);
     return sw;
@@ -287,16 +258,27 @@ void AlarmConfigDlg::CreatePage() {
     addCell(g, r, 100, AddCaptionLabel(1013, Text(20202)));
     scheduleSwitch = AddSwitch(kAlarmUseSchedule, Text(20195), 15.0f, pageList);
     scheduleSwitch->tooltipId = 68;
-    dateField[0] = AddEditField(kAlarmStartDate, CString());
-    dateField[1] = AddEditField(kAlarmEndDate, CString());
-    dateField[0]->tooltipId = 69;
-    dateField[1]->tooltipId = 70;
+    for (int i = 0; i < 2; ++i) {
+        D2DUIDatePicker* date = dateField[i] = new D2DUIDatePicker(this);
+        date->id = kAlarmStartDate + i;
+        date->value = Now();
+        date->Create();
+        date->SetDateFormat(environment_->GetDatePattern());
+        date->tooltipId = 69 + i;
+        AddControl(date);
+        pageList.push_back(date);
+    }
     patternCombo = AddDropDown(kAlarmPattern, 306, {Text(20198), Text(20047), Text(20182)});
     patternCombo->tooltipId = 71;
-    timeField[0] = AddEditField(kAlarmTimePicker, CString());
-    timeField[1] = AddEditField(kAlarmTimePicker + 1, CString());
-    timeField[0]->tooltipId = 72;
-    timeField[1]->tooltipId = 73;
+    for (int i = 0; i < 2; ++i) {
+        // Both keep the toolkit's id; the page tells them apart by pointer.
+        D2DUITimePicker* time = timeField[i] = new D2DUITimePicker(Now(), this);
+        time->format = L"%H:%M";
+        time->onTimeSel(&time->value);
+        time->tooltipId = 72 + i;
+        AddControl(time);
+        pageList.push_back(time);
+    }
     r = addRow(g, 30);
     addCell(g, r, 130, scheduleSwitch);
     addCell(g, r, 170, dateField[0]);
@@ -536,14 +518,13 @@ void AlarmConfigDlg::FillPage() {
     }
     SetComboSel(operatorCombo, p.combineOperator);
     scheduleSwitch->checked = p.useSchedule;
-    pageDates[0] = p.startDate;
-    pageDates[1] = p.endDate;
-    pageTimes[0] = p.patternStart;
-    pageTimes[1] = p.patternEnd;
     const CString datePattern = environment_->GetDatePattern();
+    const COleDateTime dates[2] = {p.startDate, p.endDate};
+    const COleDateTime times[2] = {p.patternStart, p.patternEnd};
     for (int i = 0; i < 2; ++i) {
-        SetFieldText(dateField[i], pageDates[i].Format(datePattern.GetString()));
-        SetFieldText(timeField[i], pageTimes[i].Format(L"%H:%M"));
+        dateField[i]->value = dates[i];
+        dateField[i]->SetDateFormat(datePattern);
+        timeField[i]->onTimeSel(&times[i]);
     }
     SetComboSel(patternCombo, p.patternType);
     for (int d = 0; d < 7; ++d) weekdaySwitch[d]->checked = p.weekdays[d];
@@ -578,11 +559,11 @@ AlarmPage AlarmConfigDlg::ReadPage() const {
     }
     p.combineOperator = ComboSel(operatorCombo);
     p.useSchedule = scheduleSwitch->checked ? 1 : 0;
-    p.startDate = pageDates[0];
-    p.endDate = pageDates[1];
+    p.startDate = dateField[0]->value;
+    p.endDate = dateField[1]->value;
     p.patternType = ComboSel(patternCombo);
-    p.patternStart = pageTimes[0];
-    p.patternEnd = pageTimes[1];
+    p.patternStart = timeField[0]->value;
+    p.patternEnd = timeField[1]->value;
     for (int d = 0; d < 7; ++d) p.weekdays[d] = weekdaySwitch[d]->checked ? 1 : 0;
     p.fill = ComboSel(fillCombo);
     p.color = AlarmColorValue(colorButton->color);
@@ -691,9 +672,7 @@ void AlarmConfigDlg::BeginInPlaceEdit(D2DUIButton* field, int target) {
     };
     switch (target) {
         case 1:
-        case 3:
-        case 6:
-        case 7: decimalKeys(); break;
+        case 3: decimalKeys(); break;
         case 2:
         case 4: {
             const int type = ComboSel(typeCombo[target == 2 ? 0 : 1]);
@@ -724,27 +703,7 @@ void AlarmConfigDlg::BeginInPlaceEdit(D2DUIButton* field, int target) {
     editor->SetSel(0, -1);
 }
 
-void AlarmConfigDlg::CommitEditedText(int target, const CString& text) {
-    switch (target) {
-        case 6:
-        case 7: {
-            // A text that names no date leaves the date as it was.
-            COleDateTime date;
-            const CString pattern = environment_->GetDatePattern();
-            if (ParseAlarmDate(text, pattern, date)) pageDates[target - 6] = date;
-            SetFieldText(dateField[target - 6], pageDates[target - 6].Format(pattern.GetString()));
-            break;
-        }
-        case 8:
-        case 9: {
-            int hour = 0, minute = 0;
-            if (ParseHourMinute(text, hour, minute)) pageTimes[target - 8].SetTime(hour, minute, 0);
-            SetFieldText(timeField[target - 8], pageTimes[target - 8].Format(L"%H:%M"));
-            break;
-        }
-        default: SetFieldText(editField_, text); break;
-    }
-}
+void AlarmConfigDlg::CommitEditedText(int, const CString& text) { SetFieldText(editField_, text); }
 
 void AlarmConfigDlg::CommitInPlaceEdit() {
     if (!editTarget || !editor) return;

@@ -295,32 +295,3 @@ bool RemoveAlarmSectionFrom(Json::Value& camera, int index) {
     camera.removeMember(key);
     return true;
 }
-
-bool ParseAlarmDate(const CString& text, const CString& pattern, COleDateTime& date) {
-    int parts[3] = {0, 0, 0};
-    int count = 0;
-    const wchar_t* p = text.GetString();
-    while (*p && count < 3) {
-        while (*p == L' ') ++p;
-        if (*p < L'0' || *p > L'9') return false;
-        wchar_t* end = nullptr;
-        parts[count++] = static_cast<int>(std::wcstol(p, &end, 10));
-        p = end;
-        while (*p == L' ') ++p;
-        if (*p == L'-' || *p == L'/' || *p == L'.') ++p;
-    }
-    if (count != 3 || *p) return false;
-    int year = parts[0], month = parts[1], day = parts[2];
-    if (pattern == L"%d-%m-%Y") {
-        day = parts[0];
-        year = parts[2];
-    } else if (pattern == L"%m-%d-%Y") {
-        month = parts[0];
-        day = parts[1];
-        year = parts[2];
-    }
-    COleDateTime parsed;
-    if (parsed.SetDate(year, month, day) != 0) return false;
-    date = parsed;
-    return true;
-}

@@ -151,6 +151,3 @@ std::map<int, bool> AlarmFilledPageEnables(const AlarmPageState& s);
 void WriteAlarmSection(Json::Value& camera, int index, const AlarmSlot& slot);
 // Removes ALARM_<index + 1>; false when there was none.
 bool RemoveAlarmSectionFrom(Json::Value& camera, int index);
-
-// A date typed in the display pattern ("%Y-%m-%d", "%d-%m-%Y" or "%m-%d-%Y"); false when it names no date.
-bool ParseAlarmDate(const CString& text, const CString& pattern, COleDateTime& date);

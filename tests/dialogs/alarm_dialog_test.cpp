@@ -269,10 +269,12 @@ TEST_F(AlarmDialogTest, NewAlarmEditedAndConfirmedIsStoredInTheSlotAndTheSetting
         Type(dlg, dlg.temp1Field[0], L"55.5");
         Type(dlg, dlg.secondField[0], L"70");
         Click(dlg, dlg.scheduleSwitch);
-        Type(dlg, dlg.dateField[0], L"2026-05-01");
-        Type(dlg, dlg.dateField[1], L"2026-05-31");
+        // What the calendar and the time sliders report when a day and a time are picked.
+        const COleDateTime start(2026, 5, 1, 9, 15, 0), end(2026, 5, 31, 0, 0, 0), from(2026, 1, 1, 8, 30, 0);
+        dlg.dateField[0]->onDateSel(&start);
+        dlg.dateField[1]->onDateSel(&end);
         Choose(dlg, dlg.patternCombo, 1);
-        Type(dlg, dlg.timeField[0], L"08:30");
+        dlg.timeField[0]->onTimeSel(&from);
         Click(dlg, dlg.weekdaySwitch[5]);  // Saturday off
         Choose(dlg, dlg.fillCombo, 1);
         dlg.alphaSlider->SetPos(53, 1);
@@ -499,11 +501,6 @@ TEST_F(AlarmDialogTest, InPlaceEditorEscapeKeepsTheFieldAndAClickElsewhereCommit
         PumpUntil([&] { return dlg.editTarget == 0; }, 1000);
         EXPECT_EQ(dlg.editTarget, 0);
         EXPECT_EQ(dlg.thicknessField->text, L"12");
-        Click(dlg, dlg.scheduleSwitch);
-        const CString shown = dlg.dateField[0]->text;
-        Type(dlg, dlg.dateField[0], L"not a date");
-        EXPECT_EQ(dlg.dateField[0]->text, shown);
-        EXPECT_FALSE(dlg.dateField[0]->text.IsEmpty()) << "a bad date leaves the date shown";
     });
 }
 

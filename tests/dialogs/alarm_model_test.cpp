@@ -337,30 +337,6 @@ TEST(AlarmPageModel, EnableRules) {
     EXPECT_TRUE(AlarmSwitchRule(1999, all).empty());
 }
 
-TEST(AlarmPageModel, DatesTypedInTheDisplayPattern) {
-    struct Case {
-        const wchar_t *text, *pattern;
-        bool ok;
-        int y, m, d;
-    } cases[] = {
-        {L"2024-05-01", L"%Y-%m-%d", true, 2024, 5, 1}, {L"01-05-2024", L"%d-%m-%Y", true, 2024, 5, 1},
-        {L"05-01-2024", L"%m-%d-%Y", true, 2024, 5, 1}, {L"2024-02-30", L"%Y-%m-%d", false, 0, 0, 0},
-        {L"2024-05", L"%Y-%m-%d", false, 0, 0, 0},      {L"x", L"%Y-%m-%d", false, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        COleDateTime date(2000, 1, 1, 0, 0, 0);
-        EXPECT_EQ(ParseAlarmDate(c.text, c.pattern, date), c.ok);
-        if (!c.ok) {
-            EXPECT_EQ(date.GetYear(), 2000) << "a bad text leaves the date";
-            continue;
-        }
-        EXPECT_EQ(date.GetYear(), c.y);
-        EXPECT_EQ(date.GetMonth(), c.m);
-        EXPECT_EQ(date.GetDay(), c.d);
-    }
-}
-
 TEST(AlarmCardModel, GeometryOfTheCardsAndTheAnimation) {
     const AlarmDialogGeometry g = ComputeAlarmGeometry(RECT{0, 0, 1200, 960}, 40);
     auto expect = [](const RectF& r, float l, float t, float rr, float b) {
