@@ -2,8 +2,8 @@
 // ones, for review. scripts/gallery runs it under Xvfb and saves a screenshot.
 //   alarm_gallery.exe [--marker FILE] [--seconds N] [--page N]
 // FILE is written once everything has been painted; the program ends after N seconds (default: when closed).
-// --page N opens alarm N's page (0..3) before the picture is taken. The dialog is 960 pixels high: give the
-// display room for it with HALVEX_GALLERY_SCREEN=1280x1000.
+// --page N opens alarm N's page (0..3) before the picture is taken (HALVEX_GALLERY_ARGS="--page 0"). The
+// dialog is 960 pixels high: give the display room for it with HALVEX_GALLERY_SCREEN=1280x1000.
 #include <winsock2.h>
 
 #include "app/camera/thermal_camera.h"
