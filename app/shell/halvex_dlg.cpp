@@ -10,6 +10,7 @@
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/text_format.h"
+#include "app/dialogs/alarm_config_dlg.h"
 #include "app/dialogs/environment_dlg.h"
 #include "app/dialogs/iso_properties_dlg.h"
 #include "app/dialogs/select_palette_dlg.h"
@@ -503,6 +504,7 @@ void CHalvexDlg::onBtnClk(int id) {
         case kStatisticsPanelButton: Relayout(); break;
         case 20006:
         case 20007:
+        case 20009:
         case 20013:
         case kEnvironmentButton: OpenSettingsDialog(id); break;
         case kOpenRecordingButton: RequestFile(FileRequest::OpenRecording); break;
@@ -869,6 +871,14 @@ void CHalvexDlg::OpenSettingsDialog(int id) {
         }
         case 20007: {
             TempCorrDlg dlg(&camera_, this);
+            dlg.captionHeight = 40;
+            dlg.DoModal();
+            break;
+        }
+        case 20009: {
+            AlarmDialogServices services;
+            if (outputs_) services.alarms = &outputs_->Alarms();
+            AlarmConfigDlg dlg(&camera_, this, services);
             dlg.captionHeight = 40;
             dlg.DoModal();
             break;

@@ -1,0 +1,227 @@
+// The shipped program against the camera simulator, worked through real input as an operator would: the
+// simulator is announced through the DNS-SD stand-in, the address is typed into the camera list, connect is
+// pressed, the image pane shows live frames, a view toggle is stored under the camera's MAC address, and the
+// close button ends everything.
+#include <windows.h>
+
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace {
+
+// Where the operator's targets are in the 1440 x 1000 main window (window coordinates).
+constexpr POINT kCameraList{720, 145};
+constexpr POINT kConnect{1358, 146};
+constexpr POINT kClose{1408, 22};
+constexpr POINT kMirrorToggle{31, 496};
+
+// The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
+std::wstring CopyShippedFolder(const wchar_t* name) {
+    const std::wstring from = Folder(OwnFolder()) + L"\\dist\\Halvex", to = CurrentFolder() + L"\\" + name;
+    _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul").c_str());
+    _wsystem((L"cmd /c xcopy /e /i /q /y \"" + from + L"\" \"" + to + L"\" >nul").c_str());
+    // A folder that ran before would bring its settings and log along.
+    DeleteFileW((to + L"\\halvex_data.json").c_str());
+    _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\\LOG\" 2>nul").c_str());
+    return to;
+}
+
+std::string ReadFile(const std::wstring& path) {
+    std::string text;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+class Simulator {
+public:
+    explicit Simulator(const std::wstring& scenario) : scenario_(scenario) {
+        DeleteFileW(scenario.c_str());
+        std::wstring command = L"\"" + OwnFolder() + L"\\camsim.exe\" --port 0 --announce \"" + scenario + L"\"";
+        STARTUPINFOW si{sizeof(si)};
+        started_ =
+            CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+    }
+    ~Simulator() {
+        if (!started_) return;
+        TerminateProcess(pi_.hProcess, 0);
+        WaitForSingleObject(pi_.hProcess, 5000);
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+        DeleteFileW(scenario_.c_str());
+    }
+    // The port from the announcement, once the simulator has written it; 0 when it did not in time.
+    int WaitForPort(DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        const std::regex port("port=([0-9]+)");
+        while (started_ && GetTickCount64() < end) {
+            std::smatch m;
+            const std::string text = ReadFile(scenario_);
+            if (std::regex_search(text, m, port)) return std::stoi(m[1].str());
+            Sleep(100);
+        }
+        return 0;
+    }
+
+private:
+    std::wstring scenario_;
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+};
+
+void MoveTo(HWND main, POINT at) {
+    RECT w;
+    GetWindowRect(main, &w);
+    const int x = w.left + at.x, y = w.top + at.y;
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = static_cast<LONG>((x * 65536LL + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    move.mi.dy = static_cast<LONG>((y * 65536LL + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof(move));
+}
+
+void Click(HWND main, POINT at) {
+    MoveTo(main, at);
+    Sleep(300);
+    INPUT press[1]{};
+    press[0].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, press, sizeof(INPUT));
+    Sleep(100);
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, press, sizeof(INPUT));
+    Sleep(300);
+}
+
+void Type(const std::wstring& text) {
+    for (wchar_t c : text) {
+        INPUT key[2]{};
+        key[0].type = key[1].type = INPUT_KEYBOARD;
+        key[0].ki.wScan = key[1].ki.wScan = c;
+        key[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        key[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        SendInput(2, key, sizeof(INPUT));
+        Sleep(30);
+    }
+}
+
+void PressKey(WORD vk) {
+    INPUT key[2]{};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = vk;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof(INPUT));
+    Sleep(100);
+}
+
+// The spread (standard deviation, 0..255) of the grey levels the screen shows inside a child window: an empty
+// pane is a flat fill, a thermal picture is not.
+double ScreenSpread(HWND pane) {
+    RECT r;
+    GetWindowRect(pane, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return -1.0;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    double sum = 0.0, squares = 0.0;
+    const auto* px = static_cast<const uint8_t*>(bits);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (size_t i = 0; i < n; ++i) {
+        const double grey = (px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2]) / 3.0;
+        sum += grey;
+        squares += grey * grey;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const double mean = sum / static_cast<double>(n);
+    return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
+}
+
+// Waits for a line of the program's log; false when it did not come in time.
+bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        if (ReadLog(folder).find(line) != std::string::npos) return true;
+        Sleep(250);
+    }
+    return false;
+}
+
+TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesCleanly) {
+    const std::wstring folder = CopyShippedFolder(L"live");
+    const std::wstring scenario = CurrentFolder() + L"\\camsim-live.scenario";
+    Simulator simulator(scenario);
+    const int port = simulator.WaitForPort(60000);
+    ASSERT_GT(port, 0) << "the simulator did not announce itself";
+    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+
+    ProgramRun run(folder);
+    ASSERT_TRUE(run.Started());
+    HWND main = run.WaitForMainWindow(60000, nullptr);
+    ASSERT_NE(main, nullptr) << "no main window";
+    SetForegroundWindow(main);
+    HWND image = GetDlgItem(main, 1000);
+    ASSERT_NE(image, nullptr);
+
+    // Discovery lists the simulator; the list can be opened once its search animation is over.
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    const double idle = ScreenSpread(image);
+
+    // The simulator listens on a port of its own, so the operator types the address with it.
+    Click(main, kCameraList);
+    Sleep(700);
+    Type(L"127.0.0.1:" + std::to_wstring(port));
+    PressKey(VK_RETURN);
+    Click(main, kConnect);
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+
+    // Frames reach the image pane: what was a flat fill becomes a picture.
+    double live = 0.0;
+    for (int i = 0; i < 40 && live < 20.0; ++i) {
+        Sleep(250);
+        live = ScreenSpread(image);
+    }
+    EXPECT_LT(idle, 5.0) << "the empty image pane should be a flat fill";
+    EXPECT_GT(live, 20.0) << "no picture in the image pane after the connect";
+
+    // A view toggle goes into the settings under the camera's MAC address, with the address as typed.
+    Click(main, kMirrorToggle);
+    Sleep(1500);
+
+    Click(main, kClose);
+    ASSERT_EQ(WaitForSingleObject(run.Process(), 20000), WAIT_OBJECT_0) << "still running after the close button";
+    const std::string log = ReadLog(folder);
+    EXPECT_NE(InOrder(log, {"camera connect success.", "< ThermalCamera > thermal release.",
+                            "< ThermalCamera > thermal release finish!."}),
+              std::string::npos)
+        << log;
+
+    const std::string settings = ReadFile(folder + L"\\halvex_data.json");
+    const std::regex camera(R"re("00:1B:5A:10:20:30"\s*:\s*\{\s*"GENERAL"\s*:\s*\{[^}]*\})re");
+    std::smatch section;
+    ASSERT_TRUE(std::regex_search(settings, section, camera)) << settings;
+    const std::string general = section[0].str();
+    EXPECT_NE(general.find("\"MIRROR\" : \"1\""), std::string::npos) << general;
+    EXPECT_NE(general.find("\"IP_ADDR\" : \"127.0.0.1:" + std::to_string(port) + "\""), std::string::npos) << general;
+}
+
+}  // namespace
