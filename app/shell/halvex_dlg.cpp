@@ -183,7 +183,8 @@ void CHalvexDlg::BuildToolbar() {
         b->rounded = 1;
         b->cornerRadius = {20, 20};
         b->tooltipId = item.tooltip;
-        b->toggleMode = item.id == kChartPanelButton || item.id == kStatisticsPanelButton;
+        // The two recording buttons flip between their pictures; the two panel buttons stay checked.
+        b->toggleMode = item.toggledPng != 0 || item.id == kChartPanelButton || item.id == kStatisticsPanelButton;
         toolbar_[i] = b;
         AddControl(b);
         AddCell(kToolbarPanel, 1, 90, 0, CLR(), 0, 0, 0, 0);

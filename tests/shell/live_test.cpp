@@ -1,7 +1,7 @@
 // The shipped program against the camera simulator, worked through real input as an operator would: the
 // simulator is announced through the DNS-SD stand-in, the address is typed into the camera list, connect is
-// pressed, the image pane shows live frames, a view toggle is stored under the camera's MAC address, and the
-// close button ends everything.
+// pressed (after two addresses that do not connect), the image pane shows live frames, a view toggle is
+// stored under the camera's MAC address, and the close button ends everything while a raw recording runs.
 #include <windows.h>
 
 #include "program_run.h"
@@ -19,6 +19,7 @@ constexpr POINT kCameraList{720, 145};
 constexpr POINT kConnect{1358, 146};
 constexpr POINT kClose{1408, 22};
 constexpr POINT kMirrorToggle{31, 496};
+constexpr POINT kRawRecord{150, 80};
 
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
 std::wstring CopyShippedFolder(const wchar_t* name) {
@@ -155,17 +156,62 @@ double ScreenSpread(HWND pane) {
     return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
 }
 
-// Waits for a line of the program's log; false when it did not come in time.
-bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms) {
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Waits until the program's log holds a line that many times; false when it did not in time.
+bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms, size_t times = 1) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
-        if (ReadLog(folder).find(line) != std::string::npos) return true;
+        if (Count(ReadLog(folder), line) >= times) return true;
         Sleep(250);
     }
     return false;
 }
 
-TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesCleanly) {
+// Types an address into the camera list and presses connect.
+void ConnectTo(HWND main, const std::wstring& address) {
+    Click(main, kCameraList);
+    Sleep(700);
+    Type(address);
+    PressKey(VK_RETURN);
+    Click(main, kConnect);
+}
+
+// The recordings of today under the output folder the program stored in its settings, largest first.
+std::vector<std::pair<std::wstring, ULONGLONG>> Recordings(const std::string& settings) {
+    std::vector<std::pair<std::wstring, ULONGLONG>> found;
+    std::smatch m;
+    if (!std::regex_search(settings, m, std::regex(R"re("OUTPUT_PATH"\s*:\s*"([^"]*)")re"))) return found;
+    const std::string quoted = m[1].str();
+    std::string utf8;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
+        utf8 += quoted[i];
+    }
+    std::wstring folder(utf8.size(), L'\0');
+    folder.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                          folder.data(), static_cast<int>(folder.size()))));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t day[16];
+    swprintf(day, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    const std::wstring raw = folder + L"\\" + day + L"\\RAW\\";
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((raw + L"*.qtf").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        found.emplace_back(raw + data.cFileName, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return found;
+}
+
+TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
     const std::wstring folder = CopyShippedFolder(L"live");
     const std::wstring scenario = CurrentFolder() + L"\\camsim-live.scenario";
     Simulator simulator(scenario);
@@ -186,12 +232,16 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesCleanly) 
     Sleep(3000);
     const double idle = ScreenSpread(image);
 
+    // A port where nothing listens fails and says so; an address that is none is ignored without a word.
+    ConnectTo(main, L"127.0.0.1:1");
+    ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > camera connect fail.", 30000)) << ReadLog(folder);
+    ConnectTo(main, L"300.1.1.1:" + std::to_wstring(port));
+    Sleep(3000);
+    EXPECT_EQ(Count(ReadLog(folder), "camera connect fail."), 1u) << ReadLog(folder);
+    EXPECT_EQ(Count(ReadLog(folder), "camera connect success."), 0u) << ReadLog(folder);
+
     // The simulator listens on a port of its own, so the operator types the address with it.
-    Click(main, kCameraList);
-    Sleep(700);
-    Type(L"127.0.0.1:" + std::to_wstring(port));
-    PressKey(VK_RETURN);
-    Click(main, kConnect);
+    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
 
     // Frames reach the image pane: what was a flat fill becomes a picture.
@@ -207,8 +257,11 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesCleanly) 
     Click(main, kMirrorToggle);
     Sleep(1500);
 
+    // Closed while a raw recording runs: the program ends promptly and the recording holds the frames.
+    Click(main, kRawRecord);
+    Sleep(3000);
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run.Process(), 20000), WAIT_OBJECT_0) << "still running after the close button";
+    ASSERT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"camera connect success.", "< ThermalCamera > thermal release.",
                             "< ThermalCamera > thermal release finish!."}),
@@ -222,6 +275,12 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesCleanly) 
     const std::string general = section[0].str();
     EXPECT_NE(general.find("\"MIRROR\" : \"1\""), std::string::npos) << general;
     EXPECT_NE(general.find("\"IP_ADDR\" : \"127.0.0.1:" + std::to_string(port) + "\""), std::string::npos) << general;
+
+    const auto recordings = Recordings(settings);
+    ASSERT_FALSE(recordings.empty()) << "no .qtf under the output folder of " << settings;
+    // More than one raw 384 x 288 frame of 16 bits.
+    EXPECT_GT(recordings.front().second, 384ull * 288 * 2)
+        << std::string(recordings.front().first.begin(), recordings.front().first.end());
 }
 
 }  // namespace
