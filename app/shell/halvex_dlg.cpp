@@ -134,6 +134,18 @@ BOOL CHalvexDlg::OnInitDialog() {
     discovery.Start();
 
     popupMenu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
+    popupMenu_->itemFontFace = d2d.GetFontSlotName(3);
+    popupMenu_->itemFontSize = 15.0f;
+    popupMenu_->gradientVisible = 1;
+    popupMenu_->gradientStartColor = kDeepColor;
+    popupMenu_->gradientEndColor = CLR(0, 0, 0);
+    popupMenu_->gradientDirection = 2;
+    if (popupMenu_->Create(191)) {
+        popupMenu_->ShowWindow(SW_HIDE);
+    } else {
+        delete popupMenu_;
+        popupMenu_ = nullptr;
+    }
 
     camera_.SetOwner(m_hWnd);
     camera_.SetLinks(nullptr, &screenView_, &minimap_, &historyEcho_);
@@ -166,7 +178,17 @@ void CHalvexDlg::BuildToolbar() {
     AddRow(kToolbarPanel, 65, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 10;
     for (int i = 0; i < 14; ++i) {
         const ToolbarItem& item = kToolbar[i];
-        auto* b = new D2DUIButton;
+        const bool panelSwitch = item.id == kChartPanelButton || item.id == kStatisticsPanelButton;
+        D2DUIButton* b = nullptr;
+        if (panelSwitch) {
+            auto* check = new D2DUICheckButton;
+            check->checkMarkPngId = 186;
+            check->checkMarkBitmap = GetBitmap(186);
+            check->checkMarkOffset = {-16, -16};
+            b = check;
+        } else {
+            b = new D2DUIButton;
+        }
         b->id = item.id;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(item.png);
@@ -183,8 +205,8 @@ void CHalvexDlg::BuildToolbar() {
         b->rounded = 1;
         b->cornerRadius = {20, 20};
         b->tooltipId = item.tooltip;
-        // The two recording buttons flip between their pictures; the two panel buttons stay checked.
-        b->toggleMode = item.toggledPng != 0 || item.id == kChartPanelButton || item.id == kStatisticsPanelButton;
+        // The two recording buttons flip between their pictures.
+        b->toggleMode = item.toggledPng != 0;
         toolbar_[i] = b;
         AddControl(b);
         AddCell(kToolbarPanel, 1, 90, 0, CLR(), 0, 0, 0, 0);
@@ -378,6 +400,9 @@ void CHalvexDlg::BuildPanes() {
     AddPanel(kImageColumnPanel, 0, CLR(0, 128, 0), 0, 0, 10, 10);
     D2DUIGridRow* image = AddRow(kImageColumnPanel, -1, 0, CLR(), 2, 2, 2, 2);
     image->frameWidth = 1.0f;
+    // Black, and red while something is being drawn on the image.
+    image->frameVisible = 1;
+    image->frameColor = CLR(0, 0, 0);
     AttachToCell(kImageColumnPanel, 0, -1, nullptr, &screenView_);
     // The playback row is 0 high until a recorded file is open.
     AddRow(kImageColumnPanel, 0, 0, CLR(), 0, 0, 0, 0);
@@ -422,7 +447,10 @@ void CHalvexDlg::BuildPanes() {
 void CHalvexDlg::Relayout() {
     CRect client;
     GetClientRect(&client);
-    auto checked = [this](int index) { return toolbar_[index] && toolbar_[index]->toggled; };
+    auto checked = [this](int index) {
+        auto* check = dynamic_cast<D2DUICheckButton*>(toolbar_[index]);
+        return check && check->checked;
+    };
     MainLayout m = ComputeMainLayout(ToRectF(client), static_cast<float>(captionHeight), checked(9), checked(10));
     for (int panel : {kToolbarPanel, kSourceBarPanel, kToolColumnPanel, kImageColumnPanel, kColourBarPanel,
                       kRightColumnPanel, kStatisticsPanel, kChartPanel})
@@ -1125,6 +1153,12 @@ void CHalvexDlg::OnDestroy() {
     discovery.Stop();
 
     D2DUIDialog::OnDestroy();
+    // The menu window is owned by this one and may be gone already; the object is ours to free.
+    if (popupMenu_) {
+        if (popupMenu_->GetSafeHwnd()) popupMenu_->DestroyWindow();
+        delete popupMenu_;
+        popupMenu_ = nullptr;
+    }
     RemovePrivateFonts();
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
