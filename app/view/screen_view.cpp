@@ -247,11 +247,11 @@ void ScreenView::OnLButtonUp(UINT, CPoint point) {
             // Only a press that reached this view ends a drawing: a release dragged in from elsewhere does not.
             if (createPressed_)
                 if (_roi_obejct_interface_* o = roiMan_->Object(0)) o->OnCreateEnd(roiMan_->WorkingRecord(), point);
-            createPressed_ = 0;
         } else if (int s = roiMan_->GetSelectedROI(); IsUserROIIndex(s) && camera_) {
             if (_roi_obejct_interface_* o = roiMan_->Object(s)) o->OnRelease(camera_->ROI(s).record, point);
         }
     }
+    createPressed_ = 0;
     Invalidate(FALSE);
     Default();
 }
