@@ -1,3 +1,6 @@
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
 #include "app/view/screen_view.h"
 
 #include "app/camera/thermal_camera.h"
@@ -39,8 +42,8 @@ void ScreenView::Init(ThermalCamera* camera, ROIMan* roiMan, CWnd* mainWindow) {
 
 void ScreenView::LoadLogo() {
     if (logo_ || logoPath.IsEmpty()) return;
-    ID2D1RenderTarget* target = offscreenTarget ? static_cast<ID2D1RenderTarget*>(offscreenTarget.get())
-                                                : WindowTarget();
+    ID2D1RenderTarget* target =
+        offscreenTarget ? static_cast<ID2D1RenderTarget*>(offscreenTarget.get()) : WindowTarget();
     if (!target) return;
     DWORD attributes = GetFileAttributesW(logoPath);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
@@ -138,10 +141,10 @@ void ScreenView::OnDraw() {
         image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
         const RectF& z = geometry_.zoomRect;
         D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
-        t->DrawBitmap(image.get(), D2D1::RectF(client.left, client.top, client.right, client.bottom), 1.0f,
-                      geometry_.zoomed ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR
-                                       : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
-                      geometry_.zoomed ? &source : nullptr);
+        t->DrawBitmap(
+            image.get(), D2D1::RectF(client.left, client.top, client.right, client.bottom), 1.0f,
+            geometry_.zoomed ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+            geometry_.zoomed ? &source : nullptr);
     }
     if (b) {
         OverlayFrame f;
@@ -155,8 +158,8 @@ void ScreenView::OnDraw() {
         if (roiMan_) roiMan_->DrawROIs(t, b);
         overlays_.DrawHotColdMarkers(f);
         POINT cursor;
-        if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 &&
-            cursor.y >= 0 && cursor.x < client.right && cursor.y < client.bottom)
+        if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 && cursor.y >= 0 &&
+            cursor.x < client.right && cursor.y < client.bottom)
             overlays_.DrawCursorTemp(f, {static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
         overlays_.DrawModeBox(f);
     }

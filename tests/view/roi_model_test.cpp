@@ -321,15 +321,17 @@ TEST(ROILabel, BoxCentredAboveTheAnchorAndTheImageExtent) {
     EXPECT_EQ(LabelBox({100, 50}, 80, 16, -20.0f), RectF(60.0f, 22.0f, 140.0f, 38.0f));
     EXPECT_EQ(LabelBox({100, 50}, 80, 16, -30.0f), RectF(60.0f, 12.0f, 140.0f, 28.0f));
     // Zoomed on (100, 50, 420, 290) of 640 x 480 at scale 2: the image reaches beyond the client.
-    RectF e = ImageExtentOnScreen(RectF(0.0f, 0.0f, 640.0f, 480.0f), RectF(100.0f, 50.0f, 420.0f, 290.0f), 2.0f,
-                                  2.0f, 640, 480);
+    RectF e = ImageExtentOnScreen(RectF(0.0f, 0.0f, 640.0f, 480.0f), RectF(100.0f, 50.0f, 420.0f, 290.0f), 2.0f, 2.0f,
+                                  640, 480);
     EXPECT_EQ(e, RectF(-200.0f, -100.0f, 1080.0f, 860.0f));
 }
 
 TEST(ROIManRules, HoverPrefersHandlesAndTheSelection) {
     bool enabled[20] = {};
     enabled[2] = enabled[5] = enabled[7] = true;
-    auto set = [](std::vector<int> hits) { return [hits](int i) { return std::count(hits.begin(), hits.end(), i) > 0; }; };
+    auto set = [](std::vector<int> hits) {
+        return [hits](int i) { return std::count(hits.begin(), hits.end(), i) > 0; };
+    };
     struct Case {
         const char* name;
         int selected;

@@ -84,9 +84,7 @@ protected:
     }
 
     Json::Value& Camera() { return CameraEnv::Store().GetDocument()["THERMAL_CAMERA"][kKey]; }
-    std::string Stored(int slot, const char* key) {
-        return Camera()["ROI_" + std::to_string(slot)][key].asString();
-    }
+    std::string Stored(int slot, const char* key) { return Camera()["ROI_" + std::to_string(slot)][key].asString(); }
     bool IsStored(int slot) { return Camera().isMember("ROI_" + std::to_string(slot)); }
 
     void Pump() {
@@ -223,7 +221,7 @@ TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
         EXPECT_EQ(cam.ROI(slot).record.color, ROIStandardColorValue(slot)) << "colours go by slot";
 
         // Grab the ROI away from its handles and move it five pixels right and down.
-        POINT grab = c.kind == kROILine ? Px(20, 60)
+        POINT grab = c.kind == kROILine      ? Px(20, 60)
                      : c.kind == kROIPolygon ? Px(115, 110)
                      : c.kind == kROIEllipse ? Px(70, 30)
                                              : c.clicks[0];

@@ -117,8 +117,7 @@ IPoint ClampSpot(IPoint p, int width, int height, bool block) {
 }
 
 ROIRect RubberBand(IPoint anchor, IPoint c) {
-    return ROIRect{std::min(anchor.x, c.x), std::min(anchor.y, c.y), std::max(anchor.x, c.x),
-                   std::max(anchor.y, c.y)};
+    return ROIRect{std::min(anchor.x, c.x), std::min(anchor.y, c.y), std::max(anchor.x, c.x), std::max(anchor.y, c.y)};
 }
 
 ROIRect NormalizeRect(ROIRect r) {

@@ -68,8 +68,7 @@ RectF LabelBox(PointF anchor, int w, int h, float offset) {
     return RectF(left, top, left + static_cast<float>(w), top + static_cast<float>(h));
 }
 
-RectF ImageExtentOnScreen(const RectF& client, const RectF& zoom, float sx, float sy, int imageWidth,
-                          int imageHeight) {
+RectF ImageExtentOnScreen(const RectF& client, const RectF& zoom, float sx, float sy, int imageWidth, int imageHeight) {
     return RectF(client.left - zoom.left * sx, client.top - zoom.top * sy,
                  (static_cast<float>(imageWidth) - zoom.right) * sx + client.right,
                  (static_cast<float>(imageHeight) - zoom.bottom) * sy + client.bottom);

@@ -127,8 +127,8 @@ void ROILineInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorB
     ROILabelValues v = LabelValues(r, key, exportMode);
     const bool hot = IsHot(r);
     const CString unit = Unit();
-    CString text = FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit,
-                                double(v.minimum), unit);
+    CString text =
+        FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit, double(v.minimum), unit);
     if (!exportMode && hot) text += FormatString(L"\r\nPT1[%d, %d], PT2[%d, %d]", e0.x, e0.y, e1.x, e1.y);
 
     auto line = [&](float width) {
@@ -181,7 +181,6 @@ void ROILineInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1Sol
     RectF client = links_.view ? links_.view->ClientRectF() : RectF();
     for (int i = 0; i < 2; ++i) {
         PointF c = handles_[i].Center();
-        DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10),
-                       client);
+        DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10), client);
     }
 }

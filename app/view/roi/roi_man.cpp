@@ -1,3 +1,6 @@
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
 #include "app/view/roi/roi_man.h"
 
 #include "app/camera/output_types.h"
@@ -362,7 +365,8 @@ void ROIMan::onBtnClk(int id) {
     _roi_obejct_interface_* object = objects_[s].get();
     switch (id) {
         case kROIMenuInsertVertex:
-            if (insertSegment_ >= 0) object->InsertVertex(insertSegment_, {insertPoint_.x, insertPoint_.y}, slot->record);
+            if (insertSegment_ >= 0)
+                object->InsertVertex(insertSegment_, {insertPoint_.x, insertPoint_.y}, slot->record);
             break;
         case kROIMenuDeleteVertex: object->DeleteVertex(slot->record); break;
         case kROIMenuCopy:

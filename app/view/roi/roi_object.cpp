@@ -1,3 +1,6 @@
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
 #include "app/view/roi/roi_object.h"
 
 #include "app/camera/thermal_camera.h"
@@ -210,9 +213,8 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
     d2d.DrawOutlinedText(t, format, p, exportMode ? args.textFactory : nullptr);
 }
 
-void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
-                                            const ROIRecord& record, const CString& text, RectF box,
-                                            const RectF& bounds) const {
+void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
+                                            const CString& text, RectF box, const RectF& bounds) const {
     IDWriteTextFormat* f = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
     if (!f) return;
     box = MyHelper::FitRectInside(box, bounds);

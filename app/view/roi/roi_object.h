@@ -147,9 +147,9 @@ protected:
                      const RectF* squares, int count, int hovered, int grabbed) const;
     // Label box centred on anchor, fitted into the image on screen (or the export bounds), outlined in the ROI's
     // colour; "▲" red and "▼" blue when colouredMarks.
-    void DrawLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ROIRecord& record,
-                   const CString& text, PointF anchor, float offset, float outlineWidth, bool colouredMarks,
-                   int exportMode, const ROIExportArgs& args) const;
+    void DrawLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ROIRecord& record, const CString& text,
+                   PointF anchor, float offset, float outlineWidth, bool colouredMarks, int exportMode,
+                   const ROIExportArgs& args) const;
     // A small number text ("%d") near a handle, kept inside `bounds`.
     void DrawHandleText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const ROIRecord& record,
                         const CString& text, RectF box, const RectF& bounds) const;

@@ -216,8 +216,8 @@ void ROIPolygonInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidCol
     const float key[4] = {float(box.left), float(box.top), float(box.right), float(box.bottom)};
     ROILabelValues v = LabelValues(r, key, exportMode);
     const CString unit = Unit();
-    CString text = FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit,
-                                double(v.minimum), unit);
+    CString text =
+        FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit, double(v.minimum), unit);
     if (!exportMode && hot) text += FormatString(L"\r\nCOUNT[%d]", n);
 
     if (r.flag == 1) {
@@ -258,7 +258,6 @@ void ROIPolygonInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1
         DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10), client);
         brush->SetColor(RecordColor(r.color));
         if (i > 0)
-            t->DrawLine(D2D1::Point2F(centres[i - 1].x, centres[i - 1].y), D2D1::Point2F(c.x, c.y), brush, 1.0f,
-                        dash);
+            t->DrawLine(D2D1::Point2F(centres[i - 1].x, centres[i - 1].y), D2D1::Point2F(c.x, c.y), brush, 1.0f, dash);
     }
 }

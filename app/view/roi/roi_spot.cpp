@@ -114,8 +114,9 @@ void ROISpotInterface::Draw(ROIRecord& record, ID2D1RenderTarget* t, ID2D1SolidC
     DrawCross(t, brush, r, exportMode ? 2.0f : (hot ? 5.0f : 2.0f));
 
     const CString unit = Unit();
-    CString text = !exportMode && hot ? FormatString(L"%s [%.1f%s]\r\n[%d, %d]", record.name, double(v.point), unit, x, y)
-                                      : FormatString(L"%s [%.1f%s]", record.name, double(v.point), unit);
+    CString text = !exportMode && hot
+                       ? FormatString(L"%s [%.1f%s]\r\n[%d, %d]", record.name, double(v.point), unit, x, y)
+                       : FormatString(L"%s [%.1f%s]", record.name, double(v.point), unit);
     float offset = !exportMode && hot ? -30.0f : -20.0f;
     DrawLabel(t, format, record, text, {(r.left + r.right) / 2.0f, r.top}, offset, exportMode ? 0.5f : 1.0f, false,
               exportMode, args);
