@@ -8,6 +8,8 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -387,6 +389,50 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
     // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside stays black.
     EXPECT_EQ(wic.Pixel(70, 31), Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(66, 31), Rgb(0, 0, 0));
+}
+
+TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    std::atomic<bool> stop{false};
+    std::atomic<int> draws{0};
+    std::thread writer([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
+            while (!stop) {
+                wic.target->BeginDraw();
+                roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                                  D2D1::RectF(0, 0, float(W), float(H)), nullptr, 1);
+                wic.target->EndDraw();
+                ++draws;
+            }
+        }
+        CoUninitialize();
+    });
+    // The UI thread drops and rebuilds the ROI's object while the writer draws it.
+    ROIRecord& record = cam.ROI(1).record;
+    for (int i = 0; i < 200 && draws < 50; ++i) {
+        roiMan.RemoveROI(&record);
+        roiMan.AddROI(record, 0, 0);
+        if (i % 20 == 0) Pump();
+        Sleep(1);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(draws.load(), 0);
+    EXPECT_TRUE(roiMan.Names().IsUsed(kROIRect, L"Rect 1")) << "the stored name is found again";
+
+    // At scale 1 the outline lands on the image pixels themselves: the left edge on column 9 or 10.
+    WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
+    wic.target->BeginDraw();
+    wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                      D2D1::RectF(0, 0, float(W), float(H)), nullptr, 0);
+    ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    EXPECT_TRUE(wic.Pixel(9, 16) == Rgb(255, 0, 0) || wic.Pixel(10, 16) == Rgb(255, 0, 0));
+    EXPECT_EQ(wic.Pixel(20, 16), Rgb(0, 0, 0));
 }
 
 }  // namespace
