@@ -435,4 +435,44 @@ TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
     EXPECT_EQ(wic.Pixel(20, 16), Rgb(0, 0, 0));
 }
 
+TEST_F(ScreenViewTest, PolygonClosesAtTwentyAndEditsVerticesFromItsMenu) {
+    StartTool(kROIPolygon);
+    for (int i = 0; i < 20; ++i) Click(Px(10 + 5 * i, i % 2 ? 40 : 20));
+    ASSERT_TRUE(cam.ROI(1).Enabled()) << "the twentieth click closes it";
+    EXPECT_FALSE(roiMan.IsDrawing());
+    EXPECT_EQ(Config(1).pointCount, 20);
+    EXPECT_EQ(Stored(1, "POINTS_CNT"), "20");
+
+    StartTool(kROIPolygon);
+    for (POINT p : {Px(60, 60), Px(90, 60), Px(75, 90)}) Click(p);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(75, 90));
+    Send(WM_RBUTTONUP, 0, Px(75, 90));
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+    Click(Px(75, 70));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 2);
+
+    // Right press one pixel below the top edge: insert offered there, delete not (no vertex hovered).
+    Hover(Px(70, 61));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(70, 61));
+    Send(WM_RBUTTONUP, 0, Px(70, 61));
+    ASSERT_EQ(roiMan.LastMenu().size(), 13u);
+    EXPECT_EQ(roiMan.LastMenu()[0].enabled, 1);
+    EXPECT_EQ(roiMan.LastMenu()[1].enabled, 0) << "a triangle loses no vertex";
+    roiMan.onBtnClk(kROIMenuInsertVertex);
+    ASSERT_EQ(Config(2).pointCount, 4);
+    EXPECT_EQ(Config(2).points[1].x, 70);
+    EXPECT_EQ(Config(2).points[1].y, 60);
+    EXPECT_EQ(Stored(2, "POINTS_CNT"), "4");
+
+    // Right press on the new vertex's handle: delete offered and done.
+    Hover(Px(70, 60));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(70, 60));
+    Send(WM_RBUTTONUP, 0, Px(70, 60));
+    EXPECT_EQ(roiMan.LastMenu()[1].enabled, 1);
+    roiMan.onBtnClk(kROIMenuDeleteVertex);
+    EXPECT_EQ(Config(2).pointCount, 3);
+    EXPECT_EQ(Config(2).points[1].x, 90);
+    EXPECT_EQ(Stored(2, "POINTS_CNT"), "3");
+}
+
 }  // namespace
