@@ -326,6 +326,28 @@ TEST(ROILabel, BoxCentredAboveTheAnchorAndTheImageExtent) {
     EXPECT_EQ(e, RectF(-200.0f, -100.0f, 1080.0f, 860.0f));
 }
 
+TEST(ROILabel, TextsOfTheKinds) {
+    const CString celsius =
+                      L"\x00B0"
+                      L"C",
+                  fahrenheit =
+                      L"\x00B0"
+                      L"F";
+    EXPECT_EQ(ValueLabel(L"Spot 1", 23.44f, celsius), CString(L"Spot 1 [23.4\x00B0"
+                                                              L"C]"));
+    EXPECT_EQ(ValueLabel(L"Spot 1", 23.44f, celsius) + PixelLine(10, 20), CString(L"Spot 1 [23.4\x00B0"
+                                                                                  L"C]\r\n[10, 20]"));
+    EXPECT_EQ(RangeLabel(L"Rect 1", 40.0f, -5.26f, fahrenheit), CString(L"Rect 1 [\x25B2"
+                                                                        L"40.0\x00B0"
+                                                                        L"F] [\x25BC"
+                                                                        L"-5.3\x00B0"
+                                                                        L"F]"));
+    EXPECT_EQ(BoxLine(2, 3, 10, 5), CString(L"\r\nLT[2, 3] RB[11, 7] W[10] H[5]"));
+    EXPECT_EQ(EndsLine(1, 2, 3, 4), CString(L"\r\nPT1[1, 2], PT2[3, 4]"));
+    EXPECT_EQ(CountLine(7), CString(L"\r\nCOUNT[7]"));
+    EXPECT_EQ(ValueLabel(L"Spot 2", 0.0f, L""), CString(L"Spot 2 [0.0]")) << "an unknown unit shows nothing";
+}
+
 TEST(ROIManRules, HoverPrefersHandlesAndTheSelection) {
     bool enabled[20] = {};
     enabled[2] = enabled[5] = enabled[7] = true;

@@ -127,9 +127,8 @@ void ROILineInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorB
     ROILabelValues v = LabelValues(r, key, exportMode);
     const bool hot = IsHot(r);
     const CString unit = Unit();
-    CString text =
-        FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit, double(v.minimum), unit);
-    if (!exportMode && hot) text += FormatString(L"\r\nPT1[%d, %d], PT2[%d, %d]", e0.x, e0.y, e1.x, e1.y);
+    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
+    if (!exportMode && hot) text += EndsLine(e0.x, e0.y, e1.x, e1.y);
 
     auto line = [&](float width) {
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);

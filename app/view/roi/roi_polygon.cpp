@@ -216,9 +216,8 @@ void ROIPolygonInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidCol
     const float key[4] = {float(box.left), float(box.top), float(box.right), float(box.bottom)};
     ROILabelValues v = LabelValues(r, key, exportMode);
     const CString unit = Unit();
-    CString text =
-        FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit, double(v.minimum), unit);
-    if (!exportMode && hot) text += FormatString(L"\r\nCOUNT[%d]", n);
+    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
+    if (!exportMode && hot) text += CountLine(n);
 
     if (r.flag == 1) {
         auto at = [&](IPoint p) {

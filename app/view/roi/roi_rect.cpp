@@ -161,11 +161,8 @@ void ROIBoxBase::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* 
     if (!exportMode && hot) DrawHandles(t, brush, r, handles_, 8, hovered_, grabbed_);
 
     const CString unit = Unit();
-    CString text =
-        FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", r.name, double(v.maximum), unit, double(v.minimum), unit);
-    if (!exportMode && hot)
-        text += FormatString(L"\r\nLT[%d, %d] RB[%d, %d] W[%d] H[%d]", c.x, c.y, c.x + c.width - 1, c.y + c.height - 1,
-                             c.width, c.height);
+    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
+    if (!exportMode && hot) text += BoxLine(c.x, c.y, c.width, c.height);
     DrawLabel(t, format, r, text, {(box.left + box.right) / 2.0f, box.top}, !exportMode && hot ? -30.0f : -20.0f, 0.5f,
               true, exportMode, args);
 }

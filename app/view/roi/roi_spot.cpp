@@ -114,9 +114,8 @@ void ROISpotInterface::Draw(ROIRecord& record, ID2D1RenderTarget* t, ID2D1SolidC
     DrawCross(t, brush, r, exportMode ? 2.0f : (hot ? 5.0f : 2.0f));
 
     const CString unit = Unit();
-    CString text = !exportMode && hot
-                       ? FormatString(L"%s [%.1f%s]\r\n[%d, %d]", record.name, double(v.point), unit, x, y)
-                       : FormatString(L"%s [%.1f%s]", record.name, double(v.point), unit);
+    CString text = ValueLabel(record.name, v.point, unit);
+    if (!exportMode && hot) text += PixelLine(x, y);
     float offset = !exportMode && hot ? -30.0f : -20.0f;
     DrawLabel(t, format, record, text, {(r.left + r.right) / 2.0f, r.top}, offset, exportMode ? 0.5f : 1.0f, false,
               exportMode, args);
@@ -163,9 +162,8 @@ void ROI3x3SpotInterface::Draw(ROIRecord& record, ID2D1RenderTarget* t, ID2D1Sol
     DrawCornerTicks(t, brush, r, cw, ch, exportMode ? 2.0f : (hot ? 3.0f : 2.0f));
 
     const CString unit = Unit();
-    CString text = FormatString(L"%s [\x25B2%.1f%s] [\x25BC%.1f%s]", record.name, double(v.maximum), unit,
-                                double(v.minimum), unit);
-    if (!exportMode && hot) text += FormatString(L"\r\n[%d, %d]", x, y);
+    CString text = RangeLabel(record.name, v.maximum, v.minimum, unit);
+    if (!exportMode && hot) text += PixelLine(x, y);
     float offset = !exportMode && hot ? -30.0f : -20.0f;
     DrawLabel(t, format, record, text, {(r.left + r.right) / 2.0f, r.top}, offset, 0.5f, true, exportMode, args);
 }
