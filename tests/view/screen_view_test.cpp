@@ -475,4 +475,44 @@ TEST_F(ScreenViewTest, PolygonClosesAtTwentyAndEditsVerticesFromItsMenu) {
     EXPECT_EQ(Stored(2, "POINTS_CNT"), "3");
 }
 
+TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(150, 120));
+    ASSERT_EQ(roiMan.GetHoveredROI(), -1);
+    AlarmSlot& alarm = cam.m_alarms[0];
+    alarm.enabled = 1;
+    alarm.effect = AlarmEffect{0, 1.0f, 6, 0x00FF00};
+    cam.ROI(1).record.alarmMask = 1;
+    auto draw = [&](WicTarget& wic, bool exportMode, int alarmInExport) {
+        wic.target->BeginDraw();
+        wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        if (exportMode)
+            roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                              D2D1::RectF(0, 0, float(W), float(H)), nullptr, alarmInExport);
+        else
+            roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+        EXPECT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    };
+    const auto green = Rgb(0, 255, 0);
+    WicTarget out(static_cast<UINT>(W), static_cast<UINT>(H));
+    draw(out, true, 0);
+    EXPECT_EQ(out.Pixel(8, 16), Rgb(0, 0, 0)) << "exports show alarms only when asked";
+    draw(out, true, 1);
+    EXPECT_EQ(out.Pixel(8, 16), green) << "6 pixels wide around the outline";
+
+    // On screen the highlight appears once more than 500 ms have passed since the object was made.
+    Sleep(600);
+    WicTarget screen(static_cast<UINT>(2 * W), static_cast<UINT>(2 * H));
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(17, 31), green);
+    alarm.effect.fill = 1;
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(40, 38), green) << "a filled highlight covers the inside";
+    alarm.enabled = 0;
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(40, 38), Rgb(0, 0, 0)) << "no active alarm: no highlight";
+    cam.ROI(1).record.alarmMask = 0;
+}
+
 }  // namespace
