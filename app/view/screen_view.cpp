@@ -192,10 +192,10 @@ BOOL ScreenView::OnMouseWheel(UINT flags, short delta, CPoint point) {
                double(ZoomValue(geometry_.level)), double(z.right - z.left), double(z.bottom - z.top), double(z.left),
                double(z.top), double(z.right), double(z.bottom));
     if (roiMan_) roiMan_->RelayoutAll();
+    // The whole main window, children included, so that the minimap follows the new zoom.
     if (mainWindow_ && mainWindow_->m_hWnd)
-        ::InvalidateRect(mainWindow_->m_hWnd, nullptr, FALSE);
-    else
-        Invalidate(FALSE);
+        ::RedrawWindow(mainWindow_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    Invalidate(FALSE);
     return static_cast<BOOL>(Default());
 }
 

@@ -1,6 +1,7 @@
 // The ROI set's pure rules: names and colours, the geometry of the six shapes, the label cache, the alarm
 // blink, the hover search and the context menu.
 #include "app/foundation/debug_trace.h"
+#include "app/foundation/settings_fields.h"
 #include "app/view/roi/roi_geometry.h"
 #include "app/view/roi/roi_label.h"
 #include "app/view/roi/roi_man.h"
@@ -80,6 +81,18 @@ TEST(ROIRecordReset, StartValuesIncludeTheIsothermAndKeepTheEvent) {
     EXPECT_EQ(r.config.iso.trackByColor, 1u);
     EXPECT_FLOAT_EQ(r.config.iso.alpha, 1.0f);
     EXPECT_EQ(r.event.get(), event);
+}
+
+TEST(ROIRecordReset, IsothermAlphaIsStoredAsAStablePercent) {
+    struct Case {
+        float alpha;
+        int stored;
+    } cases[] = {{0.567f, 56}, {0.53f, 53}, {1.0f, 100}, {0.0f, 0}, {0.56f, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        EXPECT_EQ(settings_fields::AlphaPercent(c.alpha), c.stored);
+        EXPECT_EQ(settings_fields::AlphaPercent(static_cast<float>(c.stored) / 100.0f), c.stored) << "read back and stored again";
+    }
 }
 
 TEST(ROIGeometry, ProjectionAndClipping) {
