@@ -8,6 +8,9 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -513,6 +516,38 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     draw(screen, false, 0);
     EXPECT_EQ(screen.Pixel(40, 38), Rgb(0, 0, 0)) << "no active alarm: no highlight";
     cam.ROI(1).record.alarmMask = 0;
+}
+
+TEST_F(ScreenViewTest, LogoFadesInOnlyFromARealFile) {
+    cv::imwrite("logo_probe.png", cv::Mat(8, 16, CV_8UC3, cv::Scalar(255, 255, 255)));
+    CreateDirectoryW(L"logo_folder.png", nullptr);
+    struct Case {
+        const wchar_t* path;
+        bool logo;
+    } cases[] = {{L"logo_probe.png", true}, {L"logo_folder.png", false}, {L"missing.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logo);
+        ScreenView idle;
+        ASSERT_TRUE(idle.Create(L"", WS_VISIBLE, CRect(0, 0, 200, 100), &main, 1001));
+        idle.logoPath = c.path;
+        idle.Init(nullptr, nullptr, &main);
+        EXPECT_EQ(idle.HasLogo(), c.logo);
+        EffectItem* fade = idle.Effects().Find(kLogoEffectId);
+        EXPECT_EQ(fade != nullptr, c.logo) << "the fade exists only with a logo";
+        if (fade) {
+            EXPECT_EQ(fade->endValue, 500);
+            EXPECT_EQ(fade->duration, 1000u);
+            DWORD start = GetTickCount();
+            while (fade->value.load() < 500 && GetTickCount() - start < 5000) Pump();
+            EXPECT_EQ(fade->value.load(), 500) << "faded in";
+            idle.Reset();
+            start = GetTickCount();
+            while (fade->value.load() >= 500 && GetTickCount() - start < 2000) Pump();
+            EXPECT_LT(fade->value.load(), 500) << "a reset fades it in anew";
+        }
+        idle.DestroyWindow();
+    }
+    RemoveDirectoryW(L"logo_folder.png");
 }
 
 }  // namespace
