@@ -155,6 +155,12 @@ void D2DUIListControl::UpdateScrollBars() {
     UpdateListScrollBars(layout_, ContentWidth(), ContentHeight());
 }
 
+void D2DUIListControl::ScrollToEnd() {
+    ScopedLock hold(lock_);
+    layout_.vertical.position = 1.0f;
+    UpdateScrollBars();
+}
+
 void D2DUIListControl::OnSize(UINT, int cx, int cy) {
     ResizeTargets(cx, cy);
     ScopedLock hold(lock_);

@@ -38,6 +38,8 @@ public:
     void SetOwnerDrawColumn(ID2DUIListItemHandler* handler, int column);
     // The row under a client point, -1 for none.
     int HitTestRow(CPoint point);
+    // Moves the vertical thumb to the end of its track, so the last row is in view; nothing without the bar.
+    void ScrollToEnd();
     BOOL PreTranslateMessage(MSG* msg) override;
 
     CSection& Lock() { return lock_; }

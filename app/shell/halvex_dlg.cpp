@@ -2,11 +2,17 @@
 
 #include "app/camera/discovery/bonjour_man.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
+#include "app/foundation/text_format.h"
+#include "app/shell/camera_list_rules.h"
 #include "app/shell/roi_set.h"
+#include "mfc/conversion.h"
+
+#include <json/json.h>
 
 #include <cstdio>
 #include <memory>
@@ -46,6 +52,7 @@ struct FileStep {
 }  // namespace
 
 CHalvexDlg* CHalvexDlg::s_main = nullptr;
+HHOOK CHalvexDlg::s_hook = nullptr;
 
 CHalvexDlg::CHalvexDlg()
     : D2DUIDialog(kMainTemplate, 1, kPaneColor, this, nullptr),
@@ -110,12 +117,18 @@ BOOL CHalvexDlg::OnInitDialog() {
 
     fileWorker_.Start();
 
+    if (cameraList_) cameraList_->StartSearchEffect();
     BonjourMan& discovery = BonjourMan::GetInstance();
     discovery.Attach(this, L"Halvex");
     discovery.Start();
 
-    // The views, the ROI manager, the history list and the recorders join the camera as they are built.
+    popupMenu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
+
+    // The views, the ROI manager and the history list join the camera as they are built.
     camera_.SetOwner(m_hWnd);
+    outputs_ = std::make_unique<CameraOutputs>(camera_);
+    camera_.SetHooks(outputs_.get());
+    outputs_->CreateRecorders();
     return TRUE;
 }
 
@@ -183,9 +196,9 @@ void CHalvexDlg::BuildSourceBar() {
     int cell = 0;
     for (int i = 0; i < 4; ++i) {
         if (i == 2) {
-            // The camera list's cell: the editable list of found cameras lives here.
+            BuildCameraList();
             AddCell(kSourceBarPanel, 0, -1, 0, CLR(), 0, 0, 0, 0);
-            ++cell;
+            AttachToCell(kSourceBarPanel, 0, cell++, cameraList_, nullptr);
         }
         auto* b = new D2DUIButton;
         b->id = items[i].id;
@@ -199,6 +212,86 @@ void CHalvexDlg::BuildSourceBar() {
         AddControl(b);
         AddCell(kSourceBarPanel, 0, 40, 0, CLR(), 0, 0, 0, 0);
         AttachToCell(kSourceBarPanel, 0, cell++, b, nullptr);
+    }
+}
+
+void CHalvexDlg::BuildCameraList() {
+    cameraItemPainter_ = CountedPtr<ICameraListItemCombo>(
+        new ICameraListItemCombo([this](const CString& ip, CameraInfo& found) { return FindCameraByIP(ip, found); }));
+    D2DManager& d2d = D2DManager::GetInstance();
+    auto* combo = new CameraListCombo(this, cameraItemPainter_.get(), this);
+    combo->id = kCameraList;
+    combo->tooltipId = -1;
+    combo->fontFace = d2d.GetFontSlotFamily(3);
+    combo->fontSize = 20.0f;
+    combo->editFontFace = d2d.GetEditFontFaceName();
+    combo->text = CString();
+    combo->idleFill = 1;
+    combo->idleColor = CLR(34, 32, 47);
+    combo->borderVisible = 1;
+    combo->borderColor = CLR(64, 62, 77);
+    combo->borderHoverColor = CLR(64, 62, 77);
+    combo->Create();
+    if (combo->dropDown) {
+        combo->dropDown->itemFontFace = combo->fontFace;
+        combo->dropDown->itemFontSize = 20.0f;
+        combo->dropDown->itemSpacing = 10;
+    }
+    cameraList_ = combo;
+    AddControl(combo);
+}
+
+bool CHalvexDlg::FindCameraByIP(const CString& ip, CameraInfo& found) {
+    ScopedLock hold(&cameraListLock_);
+    for (const CountedPtr<CameraInfo>& c : foundCameras_) {
+        if (c && c->ip == ip) {
+            found = *c;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t CHalvexDlg::FoundCameraCount() {
+    ScopedLock hold(&cameraListLock_);
+    return foundCameras_.size();
+}
+
+size_t CHalvexDlg::CameraListItemCount() {
+    ScopedLock hold(&cameraListLock_);
+    return cameraList_ && cameraList_->dropDown ? cameraList_->dropDown->items.size() : 0;
+}
+
+void CHalvexDlg::OnCameraFound(CameraInfo* info) {
+    std::unique_ptr<CameraInfo> owned(info);
+    if (!owned || closing_.load() || !cameraList_) return;
+    ScopedLock hold(&cameraListLock_);
+    foundCameras_.push_back(CountedPtr<CameraInfo>(owned.release()));
+    if (cameraList_->dropDown) cameraList_->dropDown->AddItem(foundCameras_.back()->ip);
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::SearchAgain() {
+    AddHistory(Text(20134), CLR(255, 255, 255), CString());
+    {
+        ScopedLock hold(&cameraListLock_);
+        if (cameraList_) cameraList_->StartSearchEffect();
+        foundCameras_.clear();
+    }
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    discovery.Attach(this, L"Halvex");
+    discovery.Restart();
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnEffectNotify(int code, int effect) {
+    if (effect != kSearchEffectId || !cameraList_) return;
+    if (code == kEffectStep) {
+        Invalidate(FALSE);
+    } else if (code == kEffectEnd) {
+        cameraList_->enabled = 1;
+        cameraList_->hovered = 0;
+        Invalidate(FALSE);
     }
 }
 
@@ -329,14 +422,309 @@ void CHalvexDlg::EnableSourceButtons(int on) {
 
 void CHalvexDlg::onBtnClk(int id) {
     switch (id) {
-        case kCloseButtonId: PostMessage(WM_CLOSE); break;
-        case kMinimiseButtonId: ShowWindow(SW_MINIMIZE); break;
+        case kMinimiseButtonId:
+            ModifyStyle(0, WS_CAPTION);
+            ShowWindow(SW_MINIMIZE);
+            ModifyStyle(WS_CAPTION, WS_BORDER);
+            break;
         case kMaximiseButtonId: OnMaximiseToggle(); break;
+        case kCloseButtonId:
+            ModifyStyle(0, WS_CAPTION);
+            PostMessage(WM_CLOSE);
+            break;
+        case kCameraMessageButton:
+            if (camera_.m_sourceOpen.load()) camera_.SendCameraConfig(1074, 0);
+            break;
+        case kRawRecordButton:
+        case kAviRecordButton: ToggleRecording(id); break;
+        case 20003:
+            if (outputs_) outputs_->StartOutput(OutputType::IMAGE, 0, -1, -1, CString());
+            break;
+        case 20004:
+            if (outputs_) outputs_->StartOutput(OutputType::CSV, 0, -1, -1, CString());
+            break;
+        case 20005:
+            if (!popupMenu_) break;
+            popupMenu_->RemoveAllItems();
+            popupMenu_->AddItem(30017, Text(20244), 1);
+            popupMenu_->AddItem(30018, Text(20245), 1);
+            popupMenu_->AddItem(30019, Text(20246), 1);
+            ShowMenuBelow(20005);
+            break;
+        case 20012: {
+            if (!popupMenu_) break;
+            int inUse = 0;
+            for (int i = 0; i < kIsothermCount; ++i) inUse += camera_.GetIsotherm(i).config.enabled ? 1 : 0;
+            const int room = inUse < kIsothermCount ? 1 : 0;
+            popupMenu_->RemoveAllItems();
+            popupMenu_->AddItem(30010, Text(20047), room);
+            popupMenu_->AddItem(30011, Text(20027), room);
+            popupMenu_->AddItem(30012, Text(20028), room);
+            popupMenu_->AddSeparator();
+            popupMenu_->AddItem(30013, Text(20046), 1);
+            ShowMenuBelow(20012);
+            break;
+        }
         case kChartPanelButton:
         case kStatisticsPanelButton: Relayout(); break;
         case kOpenRecordingButton: RequestFile(FileRequest::OpenRecording); break;
+        case kSearchAgainButton: SearchAgain(); break;
+        case kConnectButton: OnConnect(); break;
+        case kDisconnectButton: OnDisconnect(); break;
+        case kSectionHeader:
+        case kHistoryHeader: break;
+        case 30010:
+        case 30011:
+        case 30012:
+        case 30013:
+            SetFocus();
+            PostMessage(WM_USER + 3, 0, id - 30010);
+            break;
+        case 30017:
+        case 30018:
+        case 30019:
+            SetFocus();
+            PostMessage(WM_ROI_COMMAND, 7, id);
+            break;
+        default: DebugTrace(L"[ onBtnClk ]  ButtonClk ID[%d]", id); break;
+    }
+}
+
+void CHalvexDlg::onCheckBtnClk(int id, int state) {
+    const bool file = camera_.m_fileMode.load() != 0;
+    switch (id) {
+        case kChartPanelButton:
+        case kStatisticsPanelButton: Relayout(); break;
+        case 20020:
+        case 20021:
+        case 20022:
+        case 20023:
+        case 20024:
+        case 20025: PostMessage(WM_ROI_COMMAND, 0, id - 20020); break;
+        case 20026:
+            camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), state, 0);
+            if (!file) WriteGeneralSetting("INVERT", state);
+            break;
+        case 20027:
+            camera_.SetGeneral(GeneralKey::Mirror, state);
+            if (!file) WriteGeneralSetting("MIRROR", state);
+            break;
+        case 20028:
+            camera_.SetGeneral(GeneralKey::Flip, state);
+            if (!file) WriteGeneralSetting("FLIP", state);
+            break;
+        case 20029:
+            camera_.SetGeneral(GeneralKey::Indicator, state);
+            if (!file) WriteGeneralSetting("INDICATOR", state);
+            break;
+        case 20031:
+            AddHistory(Text(state ? 20241 : 20242), CLR(158, 234, 215), CString());
+            camera_.SetGeneral(GeneralKey::AlarmFunction, state);
+            if (!file) WriteGeneralSetting("ALARM_FUNCTION", state);
+            break;
+        default: DebugTrace(L"[ onCheckBtnClk ]  ButtonClk ID[%d]", id); break;
+    }
+}
+
+void CHalvexDlg::onComboSel(int id, int index) {
+    if (id == kCameraList && index != -1 && cameraList_) {
+        CString ip;
+        {
+            ScopedLock hold(&cameraListLock_);
+            if (index < 0 || static_cast<size_t>(index) >= foundCameras_.size()) return;
+            ip = foundCameras_[static_cast<size_t>(index)]->ip;
+        }
+        cameraList_->text = ip;
+        if (cameraList_->editWindow && cameraList_->editWindow->GetSafeHwnd())
+            cameraList_->editWindow->SetWindowText(ip);
+        Invalidate(FALSE);
+    } else if (id == 20030) {
+        if (index == 0)
+            camera_.SendCommand(4);
+        else if (index > 0)
+            camera_.SetFrameRate(index);
+    }
+}
+
+void CHalvexDlg::WriteGeneralSetting(const char* key, int state) {
+    DataLoader& loader = DataLoader::GetInstance();
+    {
+        ScopedLock hold(&loader.GetDocumentLock());
+        Json::Value& document = loader.GetDocument();
+        const std::string cameraKey = WideToMultiByte(loader.GetCameraKey(), CP_UTF8);
+        if (cameraKey.empty() || !document.isMember("THERMAL_CAMERA") ||
+            !document["THERMAL_CAMERA"].isMember(cameraKey) ||
+            !document["THERMAL_CAMERA"][cameraKey].isMember("GENERAL"))
+            return;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", state);
+        document["THERMAL_CAMERA"][cameraKey]["GENERAL"][key] = text;
+    }
+    loader.RequestSave();
+}
+
+void CHalvexDlg::ShowMenuBelow(int buttonId) {
+    D2DUIControlBase* button = AsControlBase(FindControl(buttonId));
+    if (!button || !popupMenu_) return;
+    POINT p{static_cast<LONG>(button->rect.left), static_cast<LONG>(button->rect.bottom)};
+    ClientToScreen(&p);
+    popupMenu_->ShowAt(p);
+}
+
+void CHalvexDlg::ToggleRecording(int id) {
+    auto* button = dynamic_cast<D2DUIButton*>(FindControl(id));
+    if (!button || !outputs_) return;
+    const bool raw = id == kRawRecordButton;
+    const OutputType type = raw ? OutputType::RECORDING : OutputType::AVI;
+    if (button->toggled) {
+        outputs_->StartOutput(type, 1, 0, -1, CString());
+        button->text = Text(raw ? 20161 : 20163);
+        button->textColor = CLR(199, 99, 92);
+    } else {
+        outputs_->RecordOff(type, 1);
+        button->text = Text(raw ? 20160 : 20162);
+        button->textColor = CLR(255, 255, 255);
+    }
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnConnect() {
+    if (camera_.m_sourceOpen.load() && camera_.m_streaming.load()) return;
+    if (!cameraList_) return;
+    const CString text = cameraList_->GetText();
+    CString ip;
+    int port = 0;
+    if (!ParseConnectTarget(text, ip, port)) return;
+    AddHistory(FormatText(Text(20126), {text}), CLR(255, 255, 255), CString());
+    camera_.RequestConnect(ip, port);
+}
+
+void CHalvexDlg::OnDisconnect() {
+    const bool file = camera_.m_fileMode.load() != 0;
+    AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145), CString());
+    if (file) {
+        if (sourceButtons_[1]) sourceButtons_[1]->enabled = 1;
+        if (cameraList_) {
+            cameraList_->locked = 0;
+            cameraList_->text = CString();
+        }
+    }
+    camera_.Close();
+    EnableSourceButtons(0);
+    SetPlaybackRowHeight(0);
+    camera_.ResetThermalData();
+    for (int id : {static_cast<int>(kRawRecordButton), static_cast<int>(kAviRecordButton)}) {
+        if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(id))) {
+            b->toggled = 0;
+            b->text = Text(id == kRawRecordButton ? 20160 : 20162);
+            b->textColor = CLR(255, 255, 255);
+        }
+    }
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
+    switch (code) {
+        case kCameraFramePublished:
+            if (!camera_.m_sourceOpen.load()) break;
+            if (GetTickCount() - lastRepaint_ > 100) lastRepaint_ = GetTickCount();
+            break;
+        case kCameraAlarmRaised:
+            if (value >= 0 && value < kAlarmCount)
+                AddHistory(FormatText(Text(20251), {static_cast<int>(value) + 1}), CLR(199, 99, 92), CString());
+            break;
+        case kCameraAlarmCleared:
+            if (value >= 0 && value < kAlarmCount)
+                AddHistory(FormatText(Text(20252), {static_cast<int>(value) + 1}), CLR(255, 255, 255), CString());
+            break;
+        case kCameraConnectResult:
+            if ((value & 0xFFFF) != 1) {
+                Logger::GetInstance().Write(L">> [E] < ThermalCamera > camera connect fail.");
+                AddHistory(Text(20128), CLR(199, 99, 92), CString());
+                break;
+            }
+            Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
+            if (camera_.m_sourceOpen.load()) OnSourceOpened(false);
+            break;
+        case kCameraFileOpenResult:
+            if ((value & 0xFFFF) != 1) {
+                Logger::GetInstance().Write(L">> [E] < ThermalCamera > irfile open fail.");
+                AddHistory(Text(20133), CLR(199, 99, 92), CString());
+                if (sourceButtons_[1]) sourceButtons_[1]->enabled = 1;
+                if (cameraList_) cameraList_->locked = 0;
+                Invalidate(FALSE);
+                break;
+            }
+            Logger::GetInstance().Write(L"< ThermalCamera > irfile open success.");
+            if (camera_.m_sourceOpen.load()) OnSourceOpened(true);
+            break;
+        case kCameraFileReadFailed: camera_.Close(); break;
+        case kCameraReceiveFailed: OnDisconnect(); break;
         default: break;
     }
+}
+
+void CHalvexDlg::OnSourceOpened(bool file) {
+    EnableSourceButtons(1);
+    if (!file) {
+        cameraRecord_ = CameraInfo();
+        cameraRecord_.ip = cameraList_ ? cameraList_->GetText() : CString();
+        cameraRecord_.mac = camera_.GetMacAddress();
+        cameraRecord_.fwver = camera_.GetFirmwareVersion();
+        cameraRecord_.reserved1 = camera_.GetIPAddress();
+        SetPlaybackRowHeight(0);
+    } else {
+        SetPlaybackRowHeight(120);
+    }
+    camera_.AddChartFeed(m_hWnd, {0});
+    camera_.StartStreaming();
+    if (!file) {
+        AddHistory(Text(20127), CLR(158, 234, 215), CString());
+        DataLoader& loader = DataLoader::GetInstance();
+        loader.LoadAndWait();
+        loader.BindCamera(&camera_, cameraRecord_.mac, cameraRecord_.ip);
+        ApplyCameraSettings();
+    } else {
+        AddHistory(Text(20132), CLR(158, 234, 215), CString());
+        if (sourceButtons_[1]) sourceButtons_[1]->enabled = 0;
+        if (cameraList_) cameraList_->locked = 1;
+    }
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::SetPlaybackRowHeight(int height) {
+    if (D2DUIGridRow* row = GetRow(kImageColumnPanel, 1)) row->size = height;
+    Recalc();
+}
+
+void CHalvexDlg::ApplyCameraSettings() {
+    camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), camera_.GetGeneral(GeneralKey::Invert), 0);
+    for (int i = 0; i < kIsothermCount; ++i)
+        if (camera_.GetIsotherm(i).config.enabled) camera_.ApplyIsotherm(i, 0);
+}
+
+void CHalvexDlg::startHooking() {
+    if (s_hook) return;
+    DebugTrace(L"startHooking");
+    s_hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
+}
+
+void CHalvexDlg::stopHooking() {
+    if (!s_hook) return;
+    DebugTrace(L"stopHooking");
+    UnhookWindowsHookEx(s_hook);
+    s_hook = nullptr;
+}
+
+LRESULT CALLBACK CHalvexDlg::keyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == WM_KEYDOWN) {
+        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        if (key && key->vkCode == VK_ESCAPE && s_main && s_main->m_hWnd) {
+            DebugTrace(L"keyboardHookProc ESC KEY Input");
+            s_main->PostMessage(WM_ROI_COMMAND, 2, 0);
+        }
+    }
+    return CallNextHookEx(s_hook, code, wParam, lParam);
 }
 
 void CHalvexDlg::OnMaximiseToggle() {
@@ -400,6 +788,32 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_MOVE:
             if (maximised_ && !restoring_) OnMaximiseToggle();
             return false;
+        case WM_CAMERA_EVENT:
+            OnCameraEvent(static_cast<int>(wParam), lParam);
+            result = 0;
+            return true;
+        case kCameraFoundMessage:
+            OnCameraFound(reinterpret_cast<CameraInfo*>(lParam));
+            result = 0;
+            return true;
+        case kSearchFinishedMessage:
+            if (cameraList_ && camera_.m_sourceOpen.load() && camera_.m_streaming.load())
+                cameraList_->text = camera_.GetConnectAddress();
+            DebugTrace(L"Bonjr Notify Search finish.");
+            Invalidate(FALSE);
+            result = 0;
+            return true;
+        case WM_ALARM_SOUND_EVENT + 0:
+        case WM_ALARM_SOUND_EVENT + 1:
+        case WM_ALARM_SOUND_EVENT + 2:
+        case WM_ALARM_SOUND_EVENT + 3:
+            if (outputs_) outputs_->Alarms().OnSoundEvent(static_cast<int>(message - WM_ALARM_SOUND_EVENT));
+            result = 0;
+            return true;
+        case WM_EFFECT:
+            OnEffectNotify(static_cast<int>(wParam), static_cast<int>(lParam));
+            result = 0;
+            return true;
         case kApplyFileRequest: {
             auto* step = reinterpret_cast<const FileStep*>(lParam);
             if (step) ApplyFileRequest(step->request, *step->path);
@@ -413,9 +827,13 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
     // Called on discovery's threads with its lock held; OnDestroy detaches under that lock.
     if (closing_.load()) return;
-    // The camera list takes the found cameras; until it exists the search runs unseen.
-    (void)event;
-    (void)a;
+    // Never window code here: a copy goes to the window's own thread, which adds it to the list.
+    if (event == BonjourMan::kCameraFound && a) {
+        auto* copy = new CameraInfo(*reinterpret_cast<const CameraInfo*>(a));
+        if (!PostMessage(kCameraFoundMessage, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
+    } else if (event == BonjourMan::kSearchFinished) {
+        PostMessage(kSearchFinishedMessage);
+    }
 }
 
 CString CHalvexDlg::GetInitialFolder() { return camera_.GetOutputPath(); }
@@ -495,6 +913,8 @@ void CHalvexDlg::OnDestroy() {
     RemovePrivateFonts();
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
+    camera_.SetHooks(nullptr);
+    stopHooking();
     // Waits while dispatching: the worker hands its steps to this thread. A file dialog that is open is
     // waited for, so that the worker never outlives the window it reports to.
     fileWorker_.StopPumping();

@@ -4,15 +4,19 @@
 // Before windows.h: the camera and discovery headers need the socket API.
 #include <winsock2.h>
 
+#include "app/camera/outputs/camera_outputs.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/foundation/string_list_ex.h"
 #include "app/foundation/subject.h"
+#include "app/shell/camera_list_combo.h"
 #include "app/shell/file_requests.h"
 #include "app/shell/main_layout.h"
 
 #include <atomic>
+#include <vector>
 
 // Ids of the main window's own controls.
 enum : int {
@@ -40,6 +44,8 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
     void onBtnClk(int id) override;
+    void onCheckBtnClk(int id, int state) override;
+    void onComboSel(int id, int index) override;
     void Update(CSubject* subject, unsigned event, uint64_t a, uint64_t b) override;
 
     void Relayout();
@@ -50,10 +56,19 @@ public:
     void ExportROISet(const CString& path);
 
     ThermalCamera& Camera() { return camera_; }
+    // The found camera whose ip is that text, under the camera list's lock; false when none.
+    bool FindCameraByIP(const CString& ip, CameraInfo& found);
+    CameraListCombo* CameraList() { return cameraList_; }
+    // Found cameras and list items, counted under the same lock (they stay parallel).
+    size_t FoundCameraCount();
+    size_t CameraListItemCount();
     // The process's main dialog while its window exists.
     static CHalvexDlg* GetMain() { return s_main; }
 
     static constexpr UINT kApplyFileRequest = WM_APP + 40;
+    // Discovery's threads hand their news to the window's own thread: a found camera (heap copy) or the end.
+    static constexpr UINT kCameraFoundMessage = WM_APP + 41;
+    static constexpr UINT kSearchFinishedMessage = WM_APP + 42;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
@@ -74,6 +89,23 @@ private:
     // A panel of one full row hosting one window.
     void AddWindowPanel(int panel, CLR frame, const RectF& margins, CWnd* window);
     void EnableSourceButtons(int on);
+    void OnConnect();
+    void OnDisconnect();
+    void OnCameraEvent(int code, LPARAM value);
+    void OnSourceOpened(bool file);
+    void ApplyCameraSettings();
+    void SetPlaybackRowHeight(int height);
+    void ToggleRecording(int id);
+    void ShowMenuBelow(int buttonId);
+    void WriteGeneralSetting(const char* key, int state);
+    // Escape cancels a drawing through a low-level hook, installed only while one is in progress.
+    static void startHooking();
+    static void stopHooking();
+    static LRESULT CALLBACK keyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+    void BuildCameraList();
+    void SearchAgain();
+    void OnCameraFound(CameraInfo* info);
+    void OnEffectNotify(int code, int effect);
     void OnMaximiseToggle();
     void AddHistory(const CString& text, CLR color, const CString& path);
     D2DUIButton* MakeHeader(int id, UINT png, UINT text);
@@ -103,6 +135,17 @@ private:
     float bottomPanelHeight_ = 0.0f;
     CStringListEx fontFiles_;
     ThermalCamera camera_;
+    // Shared by the list's items and the found cameras: both change only together, under the lock.
+    CSection cameraListLock_;
+    std::vector<CountedPtr<CameraInfo>> foundCameras_;
+    CountedPtr<ICameraListItemCombo> cameraItemPainter_;
+    CameraListCombo* cameraList_ = nullptr;
+    D2DUIPopupMenu* popupMenu_ = nullptr;
+    // The connected camera as the connection reports it.
+    CameraInfo cameraRecord_;
+    // The alarms, output jobs and recorders behind the camera's hooks; destroyed before the camera.
+    std::unique_ptr<CameraOutputs> outputs_;
+    static HHOOK s_hook;
     // The search's threads call Update; once set it does nothing.
     std::atomic<bool> closing_{false};
     int maximised_ = 0;

@@ -1,19 +1,272 @@
 #include "screen_overlays.h"
 
+#include "app/camera/outputs/compose_layout.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_control.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
+#include "app/view/overlay_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 struct ScreenOverlays::State {
     EnvironmentMan* environment = nullptr;
+    std::function<uint32_t()> alarmMask;
+    std::function<DWORD()> clock;
     int drawingMode = -1;
+
+    float hotValue = 0.0f;
+    float coldValue = 0.0f;
+    PointF hotPoint;
+    PointF coldPoint;
+    DWORD markerRefreshed = 0;
+    int markerLevel = 0;
+
+    float cursorValue = 0.0f;
+    DWORD cursorRefreshed = 0;
+
+    BlinkCycle blink;
+    // The marker labels' own format: one line, cut by character rather than wrapped near an edge.
+    ComPtr<IDWriteTextFormat> markerFormat;
+
+    EnvironmentMan& Environment() const { return environment ? *environment : EnvironmentMan::GetInstance(); }
+    DWORD Now() const { return clock ? clock() : GetTickCount(); }
+    float Display(float celsius) const { return DisplayTemperature(celsius, Environment().TEMP_FORMAT); }
 };
 
-ScreenOverlays::ScreenOverlays() : m_state(new State) {}
+namespace {
+
+struct AlarmLook {
+    int color;
+    int fill;
+    float opacity;
+    float thickness;
+};
+
+D2D1_MATRIX_3X2_F RotationAbout(float degrees, PointF c) {
+    return D2D1::Matrix3x2F::Rotation(degrees, D2D1::Point2F(c.x, c.y));
+}
+
+ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
+    ComPtr<IDWriteTextFormat> format = D2DManager::GetInstance().CreateTextFormat(L"Arial", nullptr, 950, 15.0f);
+    if (!format) return format;
+    format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
+    format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+    format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, L'\\', 2};
+    format->SetTrimming(&trimming, nullptr);
+    return format;
+}
+
+void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, IDWriteTextFormat* own = nullptr) {
+    D2DManager& d2d = D2DManager::GetInstance();
+    IDWriteTextFormat* format = own ? own : d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    if (!format) return;
+    OutlinedTextParams params;
+    params.text = text;
+    params.left = int(box.left);
+    params.top = int(box.top);
+    params.right = int(box.right);
+    params.bottom = int(box.bottom);
+    params.fillFlag = 1;
+    params.fillColor = CLR(255, 255, 255);
+    params.outlineFlag = 1;
+    params.outlineColor = CLR(0, 0, 0);
+    params.outlineWidth = 0.5f;
+    params.fontName = L"Arial";
+    d2d.DrawOutlinedText(t, format, params, d2d.writeFactory.get());
+}
+
+bool HasSlot(const OverlayFrame& f) { return f.target && f.brush && f.camera && f.camera->m_published.load(); }
+
+}  // namespace
+
+ScreenOverlays::ScreenOverlays() : m_state(new State) { m_state->blink.Reset(GetTickCount()); }
 ScreenOverlays::~ScreenOverlays() { delete m_state; }
 void ScreenOverlays::SetEnvironment(EnvironmentMan* environment) { m_state->environment = environment; }
-void ScreenOverlays::Reset() {}
+void ScreenOverlays::SetAlarmMaskSource(std::function<uint32_t()> source) { m_state->alarmMask = std::move(source); }
+void ScreenOverlays::SetClock(std::function<DWORD()> clock) {
+    m_state->clock = std::move(clock);
+    m_state->blink.Reset(m_state->Now());
+}
+void ScreenOverlays::Reset() { m_state->blink.Reset(m_state->Now()); }
 void ScreenOverlays::SetDrawingMode(int mode) { m_state->drawingMode = mode; }
 int ScreenOverlays::GetDrawingMode() const { return m_state->drawingMode; }
-void ScreenOverlays::DrawIdleLogo(const OverlayFrame&, ID2D1Bitmap*, float) {}
-void ScreenOverlays::DrawAlarmEffect(const OverlayFrame&) {}
-void ScreenOverlays::DrawPixelGrid(const OverlayFrame&) {}
-void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame&) {}
-void ScreenOverlays::DrawCursorTemp(const OverlayFrame&, PointF) {}
-void ScreenOverlays::DrawModeBox(const OverlayFrame&) {}
+
+void ScreenOverlays::DrawIdleLogo(const OverlayFrame& f, ID2D1Bitmap* logo, float effectValue) {
+    if (!f.target || !logo) return;
+    const D2D1_SIZE_F size = logo->GetSize();
+    const RectF r = LogoRect(f.client, size.width, size.height);
+    f.target->DrawBitmap(logo, ToD2DRect(r), LogoOpacity(effectValue), D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+}
+
+void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
+    State& st = *m_state;
+    const uint32_t mask = st.alarmMask ? st.alarmMask() : 0u;
+    std::vector<AlarmLook> looks;
+    if (f.camera) {
+        for (int n = 0; n < kAlarmCount; ++n) {
+            const AlarmSlot& alarm = f.camera->m_alarms[n];
+            if (!(mask & (1u << n)) || !alarm.enabled) continue;
+            looks.push_back({alarm.effect.color, alarm.effect.fill, alarm.effect.alpha, float(alarm.effect.thickness)});
+        }
+    }
+    const int shown = st.blink.Advance(int(looks.size()), st.Now());
+    if (shown < 0 || !f.target || !f.brush) return;
+    const AlarmLook& look = looks[size_t(shown)];
+    f.brush->SetColor(ToD2DColor(CLR(look.color)));
+    if (look.fill) {
+        f.brush->SetOpacity(look.opacity);
+        f.target->FillRectangle(ToD2DRect(f.client), f.brush);
+    } else {
+        f.brush->SetOpacity(1.0f);
+        const float half = look.thickness / 2.0f;
+        const RectF r(f.client.left + half, f.client.top + half, f.client.right - half, f.client.bottom - half);
+        f.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        f.target->DrawRectangle(ToD2DRect(r), f.brush, look.thickness);
+        f.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    }
+    f.brush->SetOpacity(1.0f);
+}
+
+void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
+    if (!HasSlot(f) || !f.geometry) return;
+    const ViewGeometry& g = *f.geometry;
+    FrameSlot& slot = *f.camera->m_published.load();
+    const float* values =
+        f.camera->ROI(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
+    if (!values) return;
+    const PixelSpan span = VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight);
+    ID2D1RenderTarget* t = f.target;
+    ID2D1SolidColorBrush* b = f.brush;
+    IDWriteTextFormat* format = nullptr;
+    D2DManager& d2d = D2DManager::GetInstance();
+    if (!d2d.GetFontSlotName(3).IsEmpty()) format = d2d.GetTextFormat(d2d.GetFontSlotName(3), 12.0f, 0, 1, 4);
+    t->PushAxisAlignedClip(ToD2DRect(f.client), D2D1_ANTIALIAS_MODE_ALIASED);
+    const D2D1_COLOR_F grey = D2D1::ColorF(0.498f, 0.498f, 0.498f, 1.0f);
+    for (int y = span.y0; y < span.y1; ++y) {
+        b->SetColor(grey);
+        b->SetOpacity(1.0f);
+        const PointF a = ImageToScreen(g, {float(span.x0), float(y + 1)});
+        const PointF e = ImageToScreen(g, {float(span.x1), float(y + 1)});
+        t->DrawLine(D2D1::Point2F(a.x, a.y), D2D1::Point2F(e.x, e.y), b, 2.0f);
+        const float* row = values + size_t(y) * size_t(g.imageWidth);
+        for (int x = span.x0; x < span.x1; ++x) {
+            const RectF cell = ImageRectToScreen(g, RectF(float(x), float(y), float(x + 1), float(y + 1)));
+            if (y == span.y0) {
+                b->SetColor(grey);
+                b->SetOpacity(1.0f);
+                const PointF end = ImageToScreen(g, {float(x + 1), float(span.y1)});
+                t->DrawLine(D2D1::Point2F(cell.right, cell.top), D2D1::Point2F(end.x, end.y), b, 2.0f);
+            }
+            const RectF box = GridValueBox(cell);
+            b->SetColor(D2D1::ColorF(0, 0, 0, 1));
+            b->SetOpacity(0.2f);
+            t->FillRectangle(ToD2DRect(box), b);
+            if (!format) continue;
+            b->SetColor(D2D1::ColorF(1, 1, 1, 1));
+            b->SetOpacity(1.0f);
+            CString text;
+            text.Format(L"%.1f", double(m_state->Display(row[x])));
+            t->DrawText(text, UINT32(text.GetLength()), format, ToD2DRect(box), b);
+        }
+    }
+    b->SetOpacity(1.0f);
+    t->PopAxisAlignedClip();
+}
+
+void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
+    if (!HasSlot(f) || !f.geometry) return;
+    State& st = *m_state;
+    const ViewGeometry& g = *f.geometry;
+    FrameSlot& slot = *f.camera->m_published.load();
+    const int interval = st.Environment().REFRESH_INTERVAL;
+    if (MarkerRefreshDue(interval, st.Now(), st.markerRefreshed, g.panning, g.level, st.markerLevel)) {
+        if (!g.zoomed) {
+            const EngineROIStatistics& w = slot.rois[0].stats;
+            st.coldValue = st.Display(w.min);
+            st.hotValue = st.Display(w.max);
+            st.coldPoint = MarkerPoint(g, w.minX, w.minY, f.client);
+            st.hotPoint = MarkerPoint(g, w.maxX, w.maxY, f.client);
+        } else {
+            const PixelExtremes e = FindVisibleExtremes(slot.rois[0].temperatures.get(), g.imageWidth,
+                                                        VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight));
+            if (e.found) {
+                st.coldValue = st.Display(e.min);
+                st.hotValue = st.Display(e.max);
+                st.coldPoint = MarkerPoint(g, e.minX, e.minY, f.client);
+                st.hotPoint = MarkerPoint(g, e.maxX, e.maxY, f.client);
+            }
+        }
+    }
+    ID2D1RenderTarget* t = f.target;
+    ID2D1SolidColorBrush* b = f.brush;
+    D2DManager& d2d = D2DManager::GetInstance();
+    const CString unit = st.Environment().GetTempUnit();
+    const LayoutRect bounds{f.client.left, f.client.top, f.client.right, f.client.bottom};
+    for (int index = 0; index < 2; ++index) {
+        const PointF p = index == 0 ? st.coldPoint : st.hotPoint;
+        ComPtr<ID2D1PathGeometry> path;
+        ComPtr<ID2D1GeometrySink> sink;
+        if (!d2d.d2dFactory || FAILED(d2d.d2dFactory->CreatePathGeometry(path.receive())) ||
+            FAILED(path->Open(sink.receive())))
+            continue;
+        const auto figure = MarkerFigure({p.x, p.y});
+        sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+        sink->BeginFigure(D2D1::Point2F(figure[0].x, figure[0].y), D2D1_FIGURE_BEGIN_FILLED);
+        for (int i = 1; i < 4; ++i) sink->AddLine(D2D1::Point2F(figure[i].x, figure[i].y));
+        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+        if (FAILED(sink->Close())) continue;
+        const LabelPlacement place = PlaceLabelBox({p.x, p.y}, index, bounds);
+        t->SetTransform(RotationAbout(place.angle, p));
+        b->SetOpacity(1.0f);
+        b->SetColor(index == 0 ? D2D1::ColorF(0, 0, 1, 1) : D2D1::ColorF(1, 0, 0, 1));
+        t->FillGeometry(path.get(), b);
+        b->SetColor(D2D1::ColorF(0, 0, 0, 1));
+        t->DrawGeometry(path.get(), b, 1.0f);
+        t->SetTransform(D2D1::Matrix3x2F::Identity());
+        CString text;
+        text.Format(L"[ %.1f%s ]", double(index == 0 ? st.coldValue : st.hotValue), unit.GetString());
+        if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
+        DrawLabel(t, text, RectF(place.label.left, place.label.top, place.label.right, place.label.bottom),
+                  st.markerFormat.get());
+    }
+    st.markerLevel = g.level;
+}
+
+void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
+    if (!HasSlot(f) || !f.geometry || f.geometry->imageWidth <= 0 || f.geometry->imageHeight <= 0) return;
+    State& st = *m_state;
+    const ViewGeometry& g = *f.geometry;
+    int x = 0, y = 0;
+    CursorPixel(g, cursor, x, y);
+    FrameSlot& slot = *f.camera->m_published.load();
+    const float* values = slot.rois[0].temperatures.get();
+    if (values && ReadoutRefreshDue(st.Environment().REFRESH_INTERVAL, st.Now(), st.cursorRefreshed))
+        st.cursorValue = st.Display(values[size_t(y) * size_t(g.imageWidth) + size_t(x)]);
+    CString text;
+    text.Format(L"[%.1f%s]\r\n[%d, %d]", double(st.cursorValue), st.Environment().GetTempUnit().GetString(), x, y);
+    DrawLabel(f.target, text, CursorBox(cursor, f.client));
+}
+
+void ScreenOverlays::DrawModeBox(const OverlayFrame& f) {
+    const int mode = m_state->drawingMode;
+    if ((mode != 0 && mode != 1) || !f.target || !f.brush) return;
+    D2DManager& d2d = D2DManager::GetInstance();
+    const CString font = d2d.GetFontSlotName(2);
+    IDWriteTextFormat* format = font.IsEmpty() ? nullptr : d2d.GetTextFormat(font, 20.0f, 0, 0, 4);
+    const CString text = MyHelper::GetInstance().GetResString(mode == 0 ? 20048 : 20049);
+    const TextSize size = format ? d2d.MeasureTextInFormat(text, format) : TextSize{};
+    const RectF box = ModeBox(f.client, float(size.width), float(size.height));
+    f.brush->SetColor(D2D1::ColorF(0, 0, 0, 1));
+    f.brush->SetOpacity(0.5f);
+    f.target->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(box), 20.0f, 20.0f), f.brush);
+    f.brush->SetOpacity(1.0f);
+    if (!format || text.IsEmpty()) return;
+    f.brush->SetColor(D2D1::ColorF(0.7804f, 0.3882f, 0.3608f, 1.0f));
+    const RectF inner(box.left + 15.0f, box.top + 15.0f, box.right - 15.0f, box.bottom - 10.0f);
+    f.target->DrawText(text, UINT32(text.GetLength()), format, ToD2DRect(inner), f.brush);
+}

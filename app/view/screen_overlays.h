@@ -8,6 +8,9 @@
 
 #include <d2d1.h>
 
+#include <cstdint>
+#include <functional>
+
 class ThermalCamera;
 class EnvironmentMan;
 
@@ -29,6 +32,10 @@ public:
 
     // The display unit and refresh interval; EnvironmentMan::GetInstance() when null.
     void SetEnvironment(EnvironmentMan* environment);
+    // The camera's active-alarm mask (bit n: alarm n raised); without a source no alarm effect is drawn.
+    void SetAlarmMaskSource(std::function<uint32_t()> source);
+    // The clock of the blink and refresh rules (GetTickCount when empty), for tests.
+    void SetClock(std::function<DWORD()> clock);
 
     // The alarm-effect cycle starts over (nothing showing, both phase times now).
     void Reset();

@@ -1,0 +1,102 @@
+#include "app/panels/history_list.h"
+
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/my_helper.h"
+
+namespace {
+
+CString RowKey(int count) {
+    CString key;
+    key.Format(L"%d", count + 1);
+    return key;
+}
+
+}  // namespace
+
+HistoryList::HistoryList() {
+    timeOfDay = [] { return MyHelper::FormatNow(L"%H:%M:%S"); };
+}
+
+HistoryList::~HistoryList() {
+    DebugTrace(L"[ %s ] start", L"HistoryList::~HistoryList");
+    {
+        ScopedLock hold(Lock());
+        paths_.clear();
+    }
+    DebugTrace(L"[ %s ] end", L"HistoryList::~HistoryList");
+}
+
+void HistoryList::Init() {
+    rowFont = D2DManager::GetInstance().GetFontSlotName(3);
+    headerFont = rowFont;
+    rowFontSize = 12.0f;
+    rowHeight = 30;
+    SetBackgroundGradient(CLR(24, 22, 37), CLR(20, 20, 20));
+    owner = this;
+    CreateFrame();
+    SetOwnerDrawColumn(this, 0);
+    SetOwnerDrawColumn(this, 1);
+    AddColumn(L"seq", 60);
+    AddColumn(L"content", -1);
+}
+
+void HistoryList::AddItem(const CString& text, int color, const CString& path) {
+    const CString time = timeOfDay ? timeOfDay() : CString();
+    CLR colour;
+    colour.Set(color);
+    {
+        ScopedLock hold(Lock());
+        const int row = InsertItem(RowKey(itemCount));
+        if (row < 0) return;
+        SetItemText(row, 0, time, 1);
+        if (D2DUIButton* cell = SetItemText(row, 1, text, 0)) {
+            cell->textColor = colour;
+            cell->textHoverColor = colour;
+            cell->textPressedColor = colour;
+        }
+        paths_.resize(static_cast<size_t>(row));
+        paths_.push_back(path);
+        selectedRow = row;
+        ScrollToEnd();
+    }
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+CString HistoryList::PathOf(int row) {
+    ScopedLock hold(Lock());
+    if (row < 0 || row >= static_cast<int>(paths_.size())) return CString();
+    return paths_[static_cast<size_t>(row)];
+}
+
+void HistoryList::DrawItem(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
+                           ID2D1RenderTarget* target) {
+    if (!cell || !brush || !target) return;
+    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(D2DManager::GetInstance().GetFontSlotName(3),
+                                                                        12.0f, 0, column == 0 ? 1 : 0, 4);
+    if (!format) return;
+    brush->SetColor(ToD2DColor(cell->textColor));
+    const D2D1_RECT_F box = ToD2DRect(rect);
+    // The painting holds the list's lock, so the path entry of a drawn row is there already.
+    const bool link =
+        column == 1 && row >= 0 && row < static_cast<int>(paths_.size()) && !paths_[static_cast<size_t>(row)].IsEmpty();
+    IDWriteFactory* factory = D2DManager::GetInstance().writeFactory.get();
+    if (link && factory) {
+        ComPtr<IDWriteTextLayout> layout;
+        const float width = rect.right - rect.left, height = rect.bottom - rect.top;
+        if (SUCCEEDED(factory->CreateTextLayout(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()),
+                                                format, width > 0 ? width : 0, height > 0 ? height : 0,
+                                                layout.receive()))) {
+            layout->SetUnderline(TRUE, DWRITE_TEXT_RANGE{0, static_cast<UINT32>(cell->text.GetLength())});
+            target->DrawTextLayout(D2D1::Point2F(rect.left, rect.top), layout.get(), brush);
+            return;
+        }
+    }
+    target->DrawText(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()), format, box, brush);
+}
+
+void HistoryList::onListItemDbClick(int row) {
+    DebugTrace(L"onListItemDbClick : %d", row);
+    const CString parameters = ExplorerParameters(PathOf(row));
+    if (parameters.IsEmpty() || !launcher) return;
+    launcher(L"explorer", parameters);
+}

@@ -1,0 +1,412 @@
+#include "colorbar.h"
+
+#include "app/camera/outputs/compose_layout.h"
+#include "app/camera/output_types.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2dui_draw_text.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
+
+
+namespace {
+
+constexpr int kMenuDelete = 30014;
+constexpr int kMenuProperties = 30015;
+constexpr int kMenuExportCsv = 30016;
+const CLR kTickColor(200, 200, 200);
+const CLR kHighlight(118, 194, 175);
+
+ComPtr<ID2D1LinearGradientBrush> MakePaletteBrush(ID2D1RenderTarget* t, const GradientStop* stops, D2D1_POINT_2F from,
+                                                  D2D1_POINT_2F to) {
+    D2D1_GRADIENT_STOP d2dStops[256];
+    for (int i = 0; i < 256; ++i) {
+        d2dStops[i].position = stops[i].position;
+        d2dStops[i].color = D2D1::ColorF(stops[i].color[0], stops[i].color[1], stops[i].color[2], stops[i].color[3]);
+    }
+    ComPtr<ID2D1GradientStopCollection> collection;
+    ComPtr<ID2D1LinearGradientBrush> brush;
+    if (FAILED(t->CreateGradientStopCollection(d2dStops, 256, collection.receive()))) return brush;
+    t->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(from, to), collection.get(), brush.receive());
+    return brush;
+}
+
+}  // namespace
+
+Colorbar::Colorbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
+    contentHandler = this;
+    backgroundColor = CLR(34, 32, 47);
+}
+
+Colorbar::~Colorbar() {
+    if (menu) menu->CloseByOwner();
+    menu = nullptr;
+    ReleasePaletteBrushes();
+}
+
+EnvironmentMan& Colorbar::Environment() const { return environment_ ? *environment_ : EnvironmentMan::GetInstance(); }
+
+float Colorbar::DisplayValue(float celsius) const { return DisplayTemperature(celsius, Environment().TEMP_FORMAT); }
+
+void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
+    CreateRenderTargets(this);
+    camera = cam;
+    mainWindow = main;
+    ownerWindow = main;
+    if (offscreenTarget) BuildPaletteBrushes(offscreenTarget.get());
+    menu = new D2DUIPopupMenu(this, CLR(34, 32, 47), main);
+    menu->itemFontFace = D2DManager::GetInstance().GetFontSlotName(3);
+    menu->itemFontSize = 15.0f;
+    menu->gradientVisible = 1;
+    menu->gradientStartColor = CLR(24, 22, 37);
+    menu->gradientEndColor = CLR(0, 0, 0);
+    menu->gradientDirection = 2;
+    if (menu->Create(191)) {
+        menu->ShowWindow(SW_HIDE);
+        MyHelper& h = MyHelper::GetInstance();
+        menu->AddItem(kMenuDelete, h.GetResString(20022), 1);
+        menu->AddItem(kMenuProperties, h.GetResString(20023), 1);
+        menu->AddItem(kMenuExportCsv, h.GetResString(20024), 1);
+    }
+    if (m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        barRect = ColorbarRect(ToRectF(client));
+        PlacePaletteBrushes();
+    }
+}
+
+void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
+    ReleasePaletteBrushes();
+    if (!camera || !t) return;
+    ImageSettings& im = camera->m_image;
+    for (int p = 0; p < kPaletteCount; ++p) {
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            ComPtr<ID2D1LinearGradientBrush> b =
+                MakePaletteBrush(t, im.Stops(p, reversed), D2D1::Point2F(0, 600), D2D1::Point2F(0, 0));
+            im.brushes[p * 2 + reversed] = b.detach();
+        }
+    }
+    brushTarget_ = t;
+    paletteBrushesBuilt = 1;
+    PlacePaletteBrushes();
+}
+
+void Colorbar::ReleasePaletteBrushes() {
+    if (camera) {
+        for (IUnknown*& b : camera->m_image.brushes) {
+            if (b) b->Release();
+            b = nullptr;
+        }
+    }
+    paletteBrushesBuilt = 0;
+    brushTarget_ = nullptr;
+}
+
+void Colorbar::PlacePaletteBrushes() {
+    if (!paletteBrushesBuilt || !camera) return;
+    for (IUnknown* b : camera->m_image.brushes) {
+        if (!b) continue;
+        auto* g = static_cast<ID2D1LinearGradientBrush*>(b);
+        g->SetStartPoint(D2D1::Point2F(barRect.left, barRect.bottom));
+        g->SetEndPoint(D2D1::Point2F(barRect.left, barRect.top));
+    }
+}
+
+void Colorbar::OnDeviceLost() {
+    D2DUIStaticView::OnDeviceLost();
+    ReleasePaletteBrushes();
+}
+
+bool Colorbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+
+BandScale Colorbar::CurrentScale() const {
+    BandScale s;
+    s.bar = barRect;
+    if (camera) {
+        s.low = camera->m_image.agc.low;
+        s.high = camera->m_image.agc.high;
+    }
+    return s;
+}
+
+bool Colorbar::BeginIsothermEdit(int kind) {
+    if (!camera || !drawing.Begin(kind, camera->m_image.isotherms)) {
+        if (m_hWnd) Invalidate(FALSE);
+        return false;
+    }
+    if (m_hWnd) Invalidate(FALSE);
+    return true;
+}
+
+void Colorbar::CancelIsothermEdit() {
+    drawing.Cancel();
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void Colorbar::ResetAllIsotherms() {
+    if (!camera) return;
+    for (int i = 0; i < kIsothermCount; ++i) {
+        // The index stays the record's position, so a record handed around by address names itself.
+        ResetIsotherm(camera->m_image.isotherms[i], uint32_t(i));
+        camera->ApplyIsotherm(i, 1);
+    }
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void Colorbar::OnDraw() {
+    if (!offscreenTarget || !brush) return;
+    CRect client;
+    GetClientRect(&client);
+    DrawContent(offscreenTarget.get(), brush.get(), ToRectF(client));
+}
+
+void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
+    barRect = ColorbarRect(client);
+    if (camera && (!paletteBrushesBuilt || brushTarget_ != t)) BuildPaletteBrushes(t);
+    PlacePaletteBrushes();
+    const D2D1_RECT_F bar = ToD2DRect(barRect);
+    if (camera) {
+        const ImageSettings& im = camera->m_image;
+        const int p = im.palette.palette, reversed = im.palette.reverse ? 1 : 0;
+        if (p >= 0 && p < kPaletteCount) {
+            if (IUnknown* scale = im.brushes[p * 2 + reversed]) {
+                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+                t->FillRectangle(bar, static_cast<ID2D1LinearGradientBrush*>(scale));
+                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+            }
+        }
+    }
+    const bool live = HasFrame();
+    b->SetOpacity(1.0f);
+    if (live && drawing.editing) {
+        b->SetColor(D2D1::ColorF(199 / 255.0f, 99 / 255.0f, 92 / 255.0f, 1.0f));
+        t->DrawRectangle(bar, b, 3.0f);
+    } else {
+        b->SetColor(ToD2DColor(CLR(54, 52, 77)));
+        t->DrawRectangle(bar, b, 1.0f);
+    }
+    const float top = barRect.top, bottom = barRect.bottom;
+    const FrameSlot* slot = live ? camera->m_published.load() : nullptr;
+    const int tempFormat = Environment().TEMP_FORMAT;
+    for (int h = 0; h <= 8; ++h) {
+        const float y = bottom - float(h) * (bottom - top) / 8.0f;
+        b->SetColor(ToD2DColor(kTickColor));
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        t->DrawLine(D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), b, 1.0f);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        const RectF box(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f);
+        if (slot) {
+            CString text;
+            text.Format(L"%.1f", ColorBarTickValue(slot->levels, h, tempFormat));
+            DrawCaption(t, b, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4, box);
+        } else {
+            DrawCaption(t, b, L"0.0", L"Arial", 15.0f, 0, 1, 4, box);
+        }
+    }
+    if (!live) return;
+    const BandScale s = CurrentScale();
+    for (const IsothermRecord& r : camera->m_image.isotherms)
+        if (r.config.enabled) DrawBand(t, b, r, s);
+    if (drawing.editing && drawing.working.config.enabled) DrawBand(t, b, drawing.working, s);
+}
+
+void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const IsothermRecord& r, const BandScale& s) {
+    RectF rect;
+    if (!BandRect(r.config, s, rect)) return;
+    const D2D1_RECT_F band = ToD2DRect(rect);
+    const CLR colour(int(r.config.color));
+    ComPtr<ID2D1LinearGradientBrush> paletteFill;
+    const int pal = int(r.config.paletteIndex);
+    if (r.config.usePalette && camera && pal >= 0 && pal < kPaletteCount)
+        paletteFill = MakePaletteBrush(t, camera->m_image.Stops(pal, 0), D2D1::Point2F(rect.left, rect.bottom),
+                                       D2D1::Point2F(rect.left, rect.top));
+    if (paletteFill) {
+        t->FillRectangle(band, paletteFill.get());
+    } else {
+        b->SetColor(ToD2DColor(colour));
+        b->SetOpacity(1.0f);
+        t->FillRectangle(band, b);
+    }
+    const int index = int(r.index);
+    const bool isWorking = &r == &drawing.working;
+    if (isWorking) return;
+    auto outline = [&](const D2D1_RECT_F& area, bool fill) {
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        if (fill) {
+            b->SetColor(ToD2DColor(colour));
+            t->FillRectangle(area, b);
+        }
+        b->SetColor(ToD2DColor(kHighlight));
+        t->DrawRectangle(area, b, 3.0f);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    };
+    if (index == hover.top)
+        outline(D2D1::RectF(rect.left, rect.top, rect.right, rect.top + 8.0f), true);
+    else if (index == hover.bottom)
+        outline(D2D1::RectF(rect.left, rect.bottom - 8.0f, rect.right, rect.bottom), true);
+    else if (index == hover.body)
+        outline(band, false);
+}
+
+void Colorbar::OnSize(UINT, int cx, int cy) {
+    barRect = ColorbarRect(RectF(0.0f, 0.0f, float(cx), float(cy)));
+    PlacePaletteBrushes();
+    ResizeTargets(cx, cy);
+    Recalc();
+    Invalidate(FALSE);
+    Default();
+}
+
+bool Colorbar::DragStep(float y) {
+    if (!camera) return false;
+    const BandScale s = CurrentScale();
+    const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
+    if (i < 0 || i >= kIsothermCount) return false;
+    EngineIsothermConfigV2& iso = camera->m_image.isotherms[i].config;
+    if (grabbedTop >= 0 || grabbedBottom >= 0) {
+        const BandEdge now = MoveEdge(iso, grabbedTop >= 0 ? BandEdge::Top : BandEdge::Bottom, y, s);
+        grabbedTop = now == BandEdge::Top ? i : -1;
+        grabbedBottom = now == BandEdge::Bottom ? i : -1;
+        hover.top = grabbedTop;
+        hover.bottom = grabbedBottom;
+    } else {
+        MoveBand(iso, y - grabOffset.y, s);
+    }
+    NormalizeIsotherm(iso, s);
+    return true;
+}
+
+void Colorbar::OnMouseMove(UINT flags, CPoint point) {
+    D2DUIStaticView::OnMouseMove(flags, point);
+    if (!camera) return;
+    const PointF p{float(point.x), float(point.y)};
+    if (drawing.editing) {
+        if ((flags & MK_LBUTTON) && drawing.working.config.enabled) {
+            drawing.Follow(p.y, CurrentScale());
+            Invalidate(FALSE);
+        }
+        return;
+    }
+    if (flags & MK_LBUTTON) {
+        const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
+        // Applied live without a save: the settings file is written once, at the release.
+        if (DragStep(p.y)) camera->ApplyIsotherm(i, 0);
+        Invalidate(FALSE);
+        return;
+    }
+    if (draggedBody >= 0) return;
+    const BandHover now = HasFrame() ? HoverBands(camera->m_image.isotherms, CurrentScale(), p) : BandHover{};
+    if (now.body != hover.body || now.top != hover.top || now.bottom != hover.bottom) {
+        hover = now;
+        Invalidate(FALSE);
+    }
+}
+
+void Colorbar::OnMouseLeave() {
+    hover = BandHover{};
+    D2DUIStaticView::OnMouseLeave();
+}
+
+void Colorbar::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIStaticView::OnLButtonDown(flags, point);
+    if (!camera || !barRect.Contains(point.x, point.y)) return;
+    const BandScale s = CurrentScale();
+    if (drawing.editing) {
+        if (!s.Usable()) return;
+        drawing.Press(float(point.y), s);
+        SetCapture();
+        Invalidate(FALSE);
+        return;
+    }
+    if (!HasFrame()) return;
+    RectF band;
+    if (hover.top >= 0) {
+        grabbedTop = hover.top;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+    } else if (hover.bottom >= 0) {
+        grabbedBottom = hover.bottom;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+    } else if (hover.body >= 0 && BandRect(camera->m_image.isotherms[hover.body].config, s, band) &&
+               band.Contains(point.x, point.y)) {
+        grabOffset = {float(point.x) - band.left, float(point.y) - band.top};
+        draggedBody = hover.body;
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+    } else {
+        return;
+    }
+    SetCapture();
+}
+
+void Colorbar::OnLButtonUp(UINT flags, CPoint point) {
+    // Ours first: the static view's handling releases the capture, which would end the grab unapplied.
+    if (camera && drawing.editing) {
+        // Only a drawing this bar started with a press ends here.
+        if (drawing.working.config.enabled) {
+            drawing.Follow(float(point.y), CurrentScale());
+            NormalizeIsotherm(drawing.working.config, CurrentScale());
+            if (mainWindow && mainWindow->m_hWnd)
+                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermStore,
+                               reinterpret_cast<LPARAM>(&drawing.working));
+        }
+    } else if (camera) {
+        const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
+        if (i >= 0 && i < kIsothermCount) {
+            DragStep(float(point.y));
+            NormalizeIsotherm(camera->m_image.isotherms[i].config, CurrentScale());
+            grabbedTop = grabbedBottom = draggedBody = -1;
+            camera->ApplyIsotherm(i, 1);
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        }
+    }
+    D2DUIStaticView::OnLButtonUp(flags, point);
+}
+
+void Colorbar::OnCaptureChanged(CWnd* window) {
+    // The capture taken away mid-drag (another window, a closed source) ends the grab where it stands.
+    const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
+    grabbedTop = grabbedBottom = draggedBody = -1;
+    if (camera && i >= 0 && i < kIsothermCount) camera->ApplyIsotherm(i, 1);
+    D2DUIStaticView::OnCaptureChanged(window);
+}
+
+void Colorbar::OnRButtonUp(UINT, CPoint point) {
+    if (drawing.editing) {
+        if (::GetCapture() == m_hWnd) ReleaseCapture();
+        if (mainWindow && mainWindow->m_hWnd)
+            ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermCancel, 0);
+        return;
+    }
+    if (hover.body < 0 || !HasFrame()) return;
+    menuTarget = hover.body;
+    if (menu && menu->m_hWnd) {
+        POINT screen{point.x, point.y};
+        ClientToScreen(&screen);
+        menu->ShowAt(screen);
+    }
+    Default();
+}
+
+void Colorbar::onBtnClk(int id) {
+    if (m_hWnd) SetFocus();
+    const int target = menuTarget;
+    menuTarget = -1;
+    if (!camera || target < 0 || target >= kIsothermCount) return;
+    IsothermRecord& iso = camera->m_image.isotherms[target];
+    switch (id) {
+        case kMenuDelete:
+            // The record names its own position, which the main window reads to apply it.
+            iso.index = uint32_t(target);
+            if (mainWindow && mainWindow->m_hWnd)
+                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermDelete,
+                               reinterpret_cast<LPARAM>(&iso));
+            break;
+        case kMenuProperties:
+            if (openIsothermProperties) openIsothermProperties(iso);
+            break;
+        case kMenuExportCsv:
+            if (outputs_) outputs_->StartOutput(OutputType::ISO_CSV, 0, target, -1, CString());
+            break;
+        default: break;
+    }
+    if (m_hWnd) Invalidate(FALSE);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The colour bar beside the image: the current palette as a vertical scale with nine temperature labels and
+// the camera's four isotherms as bands on it. Bands are drawn new with the mouse, moved or resized by
+// dragging, and deleted, edited or exported from a context menu. The geometry and rules live in
+// isotherm_bands.h; this window wires mouse input to them and writes the camera's isotherm records.
+#include "app/d2dui/d2dui_popup_menu.h"
+#include "app/d2dui/d2dui_static_view.h"
+#include "app/view/isotherm_bands.h"
+
+#include <functional>
+
+class ThermalCamera;
+class EnvironmentMan;
+class IOutputRequests;
+
+// Posted to the main window: wParam below, lParam as each code says.
+constexpr UINT WM_ISOTHERM_COMMAND = WM_USER + 3;
+enum IsothermCommand : int {
+    kIsothermBegin = 0,   // lParam 0..2 the kind to draw, 3 reset all
+    kIsothermCancel = 1,  // lParam 0
+    kIsothermStore = 2,   // lParam the address of the colour bar's working record
+    kIsothermDelete = 3,  // lParam the address of one of the camera's isotherm records
+};
+
+class Colorbar : public D2DUIStaticView, public ID2DUIStaticViewHandler, public ID2DUIEventHandler {
+public:
+    explicit Colorbar(CWnd* mainWindow);
+    ~Colorbar() override;
+
+    void Init(ThermalCamera* camera, CWnd* mainWindow);
+    // The display unit; EnvironmentMan::GetInstance() when null.
+    void SetEnvironment(EnvironmentMan* environment) { environment_ = environment; }
+    // Where the context menu's CSV export goes (the camera's output jobs); none leaves the item without effect.
+    void SetOutputRequests(IOutputRequests* outputs) { outputs_ = outputs; }
+    // The isotherm dialog for one of the camera's isotherms, run modally by whoever owns it.
+    std::function<void(IsothermRecord& isotherm)> openIsothermProperties;
+
+    // False when every isotherm is in use: no drawing starts, and the caller stays out of drawing mode.
+    bool BeginIsothermEdit(int kind);
+    void ResetAllIsotherms();
+    void CancelIsothermEdit();
+    int IsEditing() const { return drawing.editing; }
+
+    // The whole content on any target (the window's off-screen one, or a test's).
+    void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    void OnDraw() override;
+    void onBtnClk(int id) override;
+
+    BandScale CurrentScale() const;
+    bool HasFrame() const;
+
+    ThermalCamera* camera = nullptr;
+    CWnd* mainWindow;
+    RectF barRect;
+    int paletteBrushesBuilt = 0;
+    BandDrawing drawing;
+    int menuTarget = -1;
+    BandHover hover;
+    int draggedBody = -1;
+    int grabbedTop = -1;
+    int grabbedBottom = -1;
+    PointF grabOffset;
+    D2DUIPopupMenu* menu = nullptr;
+
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* window) override;
+
+protected:
+    void OnDeviceLost() override;
+
+private:
+    void BuildPaletteBrushes(ID2D1RenderTarget* target);
+    void ReleasePaletteBrushes();
+    void PlacePaletteBrushes();
+    void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
+    // One step of the grabbed edge or body at y; false when nothing is grabbed.
+    bool DragStep(float y);
+    float DisplayValue(float celsius) const;
+    EnvironmentMan& Environment() const;
+
+    EnvironmentMan* environment_ = nullptr;
+    IOutputRequests* outputs_ = nullptr;
+    // The target the palette brushes were made on: brushes are bound to it.
+    ID2D1RenderTarget* brushTarget_ = nullptr;
+};

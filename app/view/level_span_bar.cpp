@@ -1,0 +1,512 @@
+#include "level_span_bar.h"
+
+#include "app/camera/outputs/compose_layout.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2dui_tooltip.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
+
+#include <algorithm>
+
+namespace {
+
+const CLR kBackground(34, 32, 47);
+const CLR kAxis(200, 200, 200);
+const CLR kBand(88, 164, 145);
+const CLR kBandHover(158, 234, 215);
+
+bool Inside(const RectF& r, CPoint p) { return r.Contains(p.x, p.y); }
+
+D2D1_ROUNDED_RECT Rounded(const RectF& r, float radius) { return D2D1::RoundedRect(ToD2DRect(r), radius, radius); }
+
+D2DUICombo* MakeCombo(LevelSpanbar* bar, int id, int icon, std::initializer_list<int> texts, int tooltip) {
+    auto* c = new D2DUICombo(bar, 0, 0, nullptr, bar);
+    c->id = id;
+    c->iconVisible = 1;
+    c->iconPngId = icon;
+    c->tooltipId = tooltip;
+    c->fontFace = D2DManager::GetInstance().GetFontSlotName(3);
+    c->fontSize = 15.0f;
+    c->idleFill = 1;
+    c->idleColor = CLR(54, 52, 77);
+    c->rounded = 1;
+    c->cornerRadius = {5, 5};
+    c->Create();
+    if (c->dropDown)
+        for (int t : texts) c->dropDown->AddItem(MyHelper::GetInstance().GetResString(t));
+    return c;
+}
+
+D2DUISlider* MakeSlider(LevelSpanbar* bar, int id, int caption, int tooltip, int maxValue, int wheelStep) {
+    auto* s = new D2DUISlider(bar, bar);
+    s->id = id;
+    s->tooltipId = tooltip;
+    s->text = MyHelper::GetInstance().GetResString(caption);
+    s->valueFontFace = D2DManager::GetInstance().GetFontSlotName(2);
+    s->valueFontSize = 15.0f;
+    s->minValue = 0;
+    s->maxValue = maxValue;
+    s->wheelStep = wheelStep;
+    s->insets = RectF(10.0f, 0.0f, 10.0f, 0.0f);
+    s->SetPos(0, 0);
+    return s;
+}
+
+}  // namespace
+
+LevelSpanbar::LevelSpanbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
+    contentHandler = this;
+    backgroundColor = kBackground;
+    // The bar's controls sit along its bottom; their tooltips open below them, clear of the plot.
+    tooltipBelow = 1;
+}
+
+LevelSpanbar::~LevelSpanbar() {
+    if (edit) {
+        if (edit->m_hWnd) edit->DestroyWindow();
+        delete edit;
+    }
+}
+
+EnvironmentMan& LevelSpanbar::Environment() const {
+    return environment_ ? *environment_ : EnvironmentMan::GetInstance();
+}
+
+void LevelSpanbar::Init(ThermalCamera* cam) {
+    CreateRenderTargets(this);
+    camera = cam;
+    ownerWindow = mainWindow;
+    if (m_hWnd) {
+        edit = new MyEdit;
+        if (edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_CENTER | ES_MULTILINE, CRect(0, 0, 10, 10), this,
+                         kEditId)) {
+            edit->SetFontFace(D2DManager::GetInstance().GetEditFontFaceName(), 23);
+            edit->textColor = RGB(255, 255, 255);
+            edit->ShowWindow(SW_HIDE);
+            edit->SetNumberOnly(false);
+            edit->numericKeysOnly = 1;
+            edit->handler = this;
+        }
+    }
+    BuildControls();
+    if (m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        OnSize(0, client.Width(), client.Height());
+    }
+}
+
+void LevelSpanbar::BuildControls() {
+    AddPanel(kGridId, 0, kBackground, 0, 0, 0, 0);
+    AddRow(kGridId, -1, 0, kBackground, 0, 0, 0, 0);
+    AddCell(kGridId, 0, -1, 0, kBackground, 0, 0, 0, 0);
+    AddRow(kGridId, 40, 0, kBackground, 0, 0, 0, 0);
+    levelModeCombo = MakeCombo(this, kLevelModeCombo, 139, {20156, 20157, 20158}, 28);
+    mappingCombo = MakeCombo(this, kMappingCombo, 141, {20077, 20175, 20176}, 29);
+    integerSlider = MakeSlider(this, kIntegerSlider, 20175, 30, 20000, 1000);
+    floatSlider = MakeSlider(this, kFloatSlider, 20176, 31, 50, 1);
+    AddCell(kGridId, 1, 180, 0, kBackground, 0, 0, 0, 0);
+    AddCell(kGridId, 1, 180, 0, kBackground, 0, 0, 0, 0);
+    AddCell(kGridId, 1, 30, 1, CLR(64, 62, 77), 14, 2, 14, 2);
+    AddCell(kGridId, 1, -1, 0, kBackground, 0, 0, 0, 0);
+    AddCell(kGridId, 1, -1, 0, kBackground, 0, 0, 0, 0);
+    AttachToCell(kGridId, 1, 0, levelModeCombo, nullptr);
+    AttachToCell(kGridId, 1, 1, mappingCombo, nullptr);
+    AttachToCell(kGridId, 1, 3, integerSlider, nullptr);
+    AttachToCell(kGridId, 1, 4, floatSlider, nullptr);
+    AddControl(levelModeCombo);
+    AddControl(mappingCombo);
+    AddControl(integerSlider);
+    AddControl(floatSlider);
+    ShowSelection(levelModeCombo, 2);
+    ShowSelection(mappingCombo, 0);
+    ApplySliderStates();
+}
+
+void LevelSpanbar::ApplySliderStates() {
+    const int mode = camera ? int(camera->m_image.agc.mode) : 0;
+    const int sliders = SlidersForMappingMode(mode);
+    if (integerSlider) integerSlider->enabled = (sliders & 1) ? 1 : 0;
+    if (floatSlider) floatSlider->enabled = (sliders & 2) ? 1 : 0;
+}
+
+void LevelSpanbar::SetEnable(int enable) {
+    if (levelModeCombo) levelModeCombo->enabled = enable ? 1 : 0;
+    if (mappingCombo) mappingCombo->enabled = enable ? 1 : 0;
+    ApplySliderStates();
+    if (enable && camera) {
+        // A fresh source: the axis starts from the camera's range, and the combo shows the camera's level mode.
+        SpanState s = ReadState();
+        s.windowLow = s.limitLow;
+        s.windowHigh = s.limitHigh;
+        RepairWindow(s);
+        windowLow = s.windowLow;
+        windowHigh = s.windowHigh;
+        const int mode = camera->m_image.levelMode;
+        if (mode >= 0 && mode <= 2) ShowSelection(levelModeCombo, mode);
+    } else {
+        EndDrags();
+    }
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+bool LevelSpanbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+
+SpanState LevelSpanbar::ReadState() const {
+    SpanState s;
+    s.windowLow = windowLow;
+    s.windowHigh = windowHigh;
+    if (camera) {
+        s.rangeLow = camera->m_image.agc.low;
+        s.rangeHigh = camera->m_image.agc.high;
+        s.limitLow = camera->m_image.range.min;
+        s.limitHigh = camera->m_image.range.max;
+    }
+    return s;
+}
+
+void LevelSpanbar::WriteState(const SpanState& s) {
+    windowLow = s.windowLow;
+    windowHigh = s.windowHigh;
+    if (!camera) return;
+    camera->m_image.agc.low = s.rangeLow;
+    camera->m_image.agc.high = s.rangeHigh;
+}
+
+SpanRects LevelSpanbar::CurrentRects() const {
+    if (!HasFrame()) return SpanRects{};
+    SpanState s = ReadState();
+    RepairWindow(s);
+    return RangeRects(layout, s);
+}
+
+void LevelSpanbar::ShowSelection(D2DUICombo* combo, int index) {
+    if (!combo) return;
+    // The combo reports a selection made in code like one the operator picked; showing a value must not
+    // write it back into the camera.
+    showingSelection_ = 1;
+    combo->SetCurSel(index);
+    showingSelection_ = 0;
+}
+
+void LevelSpanbar::onComboSel(int id, int index) {
+    if (!camera || showingSelection_) return;
+    if (id == kLevelModeCombo) {
+        camera->m_image.levelMode = index;
+        DebugTrace(L"COMBO_AGC : %d", index);
+    } else if (id == kMappingCombo) {
+        camera->m_image.agc.mode = uint32_t(std::max(index, 0));
+        DebugTrace(L"COMBO_IMAGE : %d", index);
+        ApplySliderStates();
+    }
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void LevelSpanbar::onSliderPos(int id, int position) {
+    if (!camera) return;
+    if (id == kIntegerSlider) camera->m_image.agc.plateau = std::clamp(position, 0, 20000);
+    if (id == kFloatSlider) camera->m_image.agc.detailGain = float(std::clamp(position, 0, 50)) * 10.0f;
+}
+
+void LevelSpanbar::OnSize(UINT type, int cx, int cy) {
+    SetPanelRect(kGridId, RectF(0.0f, 0.0f, float(cx), float(cy)));
+    D2DUIStaticView::OnSize(type, cx, cy);
+    RectF cell(0.0f, 0.0f, float(cx), float(cy) - 40.0f);
+    if (D2DUIGridRow* row = GetRow(kGridId, 0); row && !row->cells.empty() && row->cells[0]) cell = row->cells[0]->rect;
+    // The plot's bottom leaves room for the axis labels under it.
+    layout = LayoutSpan(RectF(cell.left, cell.top, cell.right, cell.bottom));
+}
+
+CString LevelSpanbar::FormatValue(float celsius, bool live) const {
+    CString text;
+    text.Format(L"%.1f", live ? DisplayTemperature(celsius, Environment().TEMP_FORMAT) : 0.0f);
+    return text;
+}
+
+void LevelSpanbar::OnDraw() {
+    if (offscreenTarget && brush) DrawContent(offscreenTarget.get(), brush.get());
+}
+
+void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    b->SetOpacity(1.0f);
+    b->SetColor(ToD2DColor(CLR(64, 62, 77)));
+    RectF frame = layout.outer;
+    frame.left += 1.0f;
+    frame.top += 1.0f;
+    t->DrawRoundedRectangle(Rounded(frame, 10.0f), b, 1.0f);
+    if (HasFrame()) {
+        if (camera->m_image.levelMode == 2) {
+            windowLow = camera->m_image.histogram1Config.min - 5.0f;
+            windowHigh = camera->m_image.histogram1Config.max + 5.0f;
+        }
+        SpanState s = ReadState();
+        RepairWindow(s);
+        windowLow = s.windowLow;
+        windowHigh = s.windowHigh;
+        DrawHistogram(t, b);
+        DrawRangeHandles(t, b);
+    }
+    DrawAxis(t, b);
+}
+
+void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const FrameSlot* slot = camera->m_published.load();
+    const SpanState s = ReadState();
+    const RectF& in = layout.inner;
+    if (!slot || !AxisUsable(in, s)) return;
+    const HistogramResult& h = slot->histogram1;
+    const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
+    int largest = 0;
+    for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
+    ComPtr<ID2D1PathGeometry> path;
+    D2DManager& m = D2DManager::GetInstance();
+    if (!m.d2dFactory || FAILED(m.d2dFactory->CreatePathGeometry(path.receive()))) return;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(path->Open(sink.receive()))) return;
+    auto yOf = [&](int count) {
+        return largest > 0 ? in.bottom - (in.bottom - in.top) * float(count) / float(largest) : in.bottom;
+    };
+    const float firstX = AxisX(in, s, h.edges[0]);
+    sink->BeginFigure(D2D1::Point2F(firstX, yOf(h.counts[0])), D2D1_FIGURE_BEGIN_FILLED);
+    for (int i = 1; i < bins; ++i) sink->AddLine(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
+    const float lastX = AxisX(in, s, h.edges[bins - 1]);
+    sink->AddLine(D2D1::Point2F(lastX, layout.outer.bottom));
+    sink->AddLine(D2D1::Point2F(firstX, layout.outer.bottom));
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    sink->Close();
+
+    const ImageSettings& im = camera->m_image;
+    D2D1_GRADIENT_STOP stops[256];
+    const float span = s.rangeHigh - s.rangeLow;
+    const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
+    const uint8_t* rgb = im.palette.reverse ? im.palettes[size_t(pal)].reversed : im.palettes[size_t(pal)].normal;
+    for (int i = 0; i < 256; ++i) {
+        stops[i].position = span != 0.0f ? (slot->levels[i] - s.rangeLow) / span : float(i) / 255.0f;
+        stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
+    }
+    ComPtr<ID2D1GradientStopCollection> collection;
+    ComPtr<ID2D1LinearGradientBrush> fill;
+    if (SUCCEEDED(t->CreateGradientStopCollection(stops, 256, collection.receive())))
+        t->CreateLinearGradientBrush(
+            D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, s.rangeLow), in.bottom),
+                                                D2D1::Point2F(AxisX(in, s, s.rangeHigh), in.bottom)),
+            collection.get(), fill.receive());
+    t->PushAxisAlignedClip(D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f), D2D1_ANTIALIAS_MODE_ALIASED);
+    if (fill) t->FillGeometry(path.get(), fill.get());
+    b->SetColor(ToD2DColor(CLR(150, 150, 150)));
+    t->DrawGeometry(path.get(), b, 0.5f);
+    t->PopAxisAlignedClip();
+}
+
+void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const SpanRects r = CurrentRects();
+    if (hover.range) {
+        b->SetColor(ToD2DColor(kBand));
+        b->SetOpacity(0.3f);
+        t->FillRoundedRectangle(Rounded(r.range, 10.0f), b);
+        b->SetColor(ToD2DColor(kBandHover));
+        b->SetOpacity(1.0f);
+        t->DrawRoundedRectangle(Rounded(r.range, 10.0f), b, 1.0f);
+    } else if (!dragRange) {
+        b->SetColor(ToD2DColor(kBand));
+        b->SetOpacity(0.7f);
+        t->DrawRoundedRectangle(Rounded(r.range, 10.0f), b, 2.0f);
+        b->SetOpacity(1.0f);
+    }
+    auto handle = [&](const RectF& h) {
+        b->SetColor(ToD2DColor(kBand));
+        b->SetOpacity(0.3f);
+        t->FillRoundedRectangle(Rounded(h, 5.0f), b);
+        b->SetColor(ToD2DColor(kBandHover));
+        b->SetOpacity(1.0f);
+        t->DrawRoundedRectangle(Rounded(h, 5.0f), b, 1.0f);
+    };
+    if (hover.low || dragLow) handle(r.lowHandle);
+    if (hover.high || dragHigh) handle(r.highHandle);
+    b->SetOpacity(1.0f);
+}
+
+void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const RectF& in = layout.inner;
+    const bool live = HasFrame();
+    const CString font = D2DManager::GetInstance().GetFontSlotName(3);
+    b->SetOpacity(1.0f);
+    for (int e = 0; e <= 8; ++e) {
+        const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
+        b->SetColor(ToD2DColor(kAxis));
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        t->DrawLine(D2D1::Point2F(x, in.bottom + 15.0f), D2D1::Point2F(x, in.bottom + 20.0f), b, 1.0f);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        const float value = windowLow + (windowHigh - windowLow) * float(e) / 8.0f;
+        const CString text = FormatValue(value, live);
+        if (e == 0)
+            DrawCaption(t, b, text, font, 15.0f, 1, 0, 4, RectF(x, in.bottom + 22.0f, x + 60.0f, in.bottom + 50.0f));
+        else if (e == 8)
+            DrawCaption(t, b, text, font, 15.0f, 1, 2, 4, RectF(x - 60.0f, in.bottom + 22.0f, x, in.bottom + 50.0f));
+        else
+            DrawCaption(t, b, text, font, 15.0f, 1, 1, 4,
+                        RectF(x - 30.0f, in.bottom + 22.0f, x + 30.0f, in.bottom + 50.0f));
+    }
+    const float rangeLow = camera ? camera->m_image.agc.low : 0.0f;
+    const float rangeHigh = camera ? camera->m_image.agc.high : 0.0f;
+    auto box = [&](const RectF& r, int editing, int hovered, float value) {
+        b->SetColor(ToD2DColor(editing ? CLR(24, 22, 37) : kBackground));
+        t->FillRoundedRectangle(Rounded(r, 5.0f), b);
+        b->SetColor(ToD2DColor(hovered ? CLR(92, 153, 218) : CLR(54, 52, 77)));
+        t->DrawRoundedRectangle(Rounded(r, 5.0f), b, 1.0f);
+        b->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+        DrawCaption(t, b, FormatValue(value, live), font, 15.0f, 0, 1, 4, r);
+    };
+    box(layout.lowBox, editingLow, hoverLowBox, rangeLow);
+    box(layout.highBox, editingHigh, hoverHighBox, rangeHigh);
+}
+
+void LevelSpanbar::RequestTooltip(int number, const RectF& at, bool show) {
+    if (number < 23 || number > 31 || !m_hWnd) return;
+    int& shown = shownSpanTooltip_[number - 23];
+    if (show && !shown) {
+        int placement = 0;
+        POINT anchor = StaticTooltipAnchor(at, tooltipBelow, &placement);
+        ClientToScreen(&anchor);
+        D2DUITooltip::GetInstance().Request(anchor, number, placement, nullptr);
+        shown = 1;
+    } else if (!show && shown) {
+        D2DUITooltip::GetInstance().Cancel(number);
+        shown = 0;
+    }
+}
+
+void LevelSpanbar::OnMouseMove(UINT flags, CPoint point) {
+    D2DUIStaticView::OnMouseMove(flags, point);
+    const bool dragging = dragRange || dragLow || dragHigh;
+    hoverLowBox = !dragging && Inside(layout.lowBox, point);
+    hoverHighBox = !dragging && Inside(layout.highBox, point);
+    RequestTooltip(23, layout.lowBox, hoverLowBox);
+    RequestTooltip(24, layout.highBox, hoverHighBox);
+    if (!HasFrame()) return;
+    const PointF p{float(point.x), float(point.y)};
+    if ((hoverLowBox || hoverHighBox) && !dragging) {
+        hover = SpanHover{};
+    } else if (dragging) {
+        SpanState s = ReadState();
+        RepairWindow(s);
+        if (dragLow) DragLowHandle(s, layout.inner, p.x, float(lowPress.x));
+        if (dragHigh) DragHighHandle(s, layout.inner, p.x, float(highPress.x));
+        if (dragRange) DragBand(s, layout.inner, p.x - float(rangeGrab.x));
+        WriteState(s);
+    } else {
+        UpdateSpanHover(hover, CurrentRects(), p);
+    }
+    const SpanRects r = CurrentRects();
+    RequestTooltip(25, r.range, hover.range != 0);
+    RequestTooltip(26, r.lowHandle, hover.low != 0);
+    RequestTooltip(27, r.highHandle, hover.high != 0);
+    Invalidate(FALSE);
+}
+
+void LevelSpanbar::OnMouseLeave() {
+    hover = SpanHover{};
+    // Both boxes: a box left lit after the pointer has gone would invite a click that opens nothing.
+    hoverLowBox = hoverHighBox = 0;
+    D2DUIStaticView::OnMouseLeave();
+}
+
+void LevelSpanbar::OnLButtonDown(UINT flags, CPoint point) {
+    if (HasFrame()) {
+        SetFocus();
+        const SpanRects r = CurrentRects();
+        bool started = false;
+        if (hover.range && Inside(r.range, point)) {
+            rangeGrab = {LONG(float(point.x) - r.range.left), LONG(float(point.y) - r.range.top)};
+            dragRange = 1;
+            started = true;
+        } else if (hover.low) {
+            lowPress = {point.x, point.y};
+            dragLow = 1;
+            started = true;
+        } else if (hover.high) {
+            highPress = {point.x, point.y};
+            dragHigh = 1;
+            started = true;
+        }
+        if (started) {
+            camera->m_image.levelMode = 0;
+            ShowSelection(levelModeCombo, 0);
+            SetCapture();
+        } else if (hoverLowBox && Inside(layout.lowBox, point)) {
+            OpenEdit(true);
+        } else if (hoverHighBox && Inside(layout.highBox, point)) {
+            OpenEdit(false);
+        }
+    }
+    D2DUIStaticView::OnLButtonDown(flags, point);
+}
+
+void LevelSpanbar::OpenEdit(bool low) {
+    if (!edit || !edit->m_hWnd || !camera) return;
+    const RectF& r = low ? layout.lowBox : layout.highBox;
+    const CRect box(int(r.left + 5.0f), int(r.top + 1.0f), int(r.right - 5.0f), int(r.bottom - 1.0f));
+    edit->MoveWindow(&box, TRUE);
+    edit->SetWindowText(FormatValue(low ? camera->m_image.agc.low : camera->m_image.agc.high, true));
+    if (!editRectAdjusted) {
+        RECT text{};
+        ::SendMessageW(edit->m_hWnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        text.top += 3;
+        text.bottom += 3;
+        ::SendMessageW(edit->m_hWnd, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        editRectAdjusted = 1;
+    }
+    edit->ShowWindow(SW_SHOW);
+    edit->Invalidate(TRUE);
+    edit->SetFocus();
+    edit->SetSel(0, -1);
+    ::ShowCaret(edit->m_hWnd);
+    editingLow = low ? 1 : 0;
+    editingHigh = low ? 0 : 1;
+    Invalidate(FALSE);
+}
+
+void LevelSpanbar::EndDrags() {
+    dragRange = dragLow = dragHigh = 0;
+    if (m_hWnd && ::GetCapture() == m_hWnd) ReleaseCapture();
+}
+
+void LevelSpanbar::OnLButtonUp(UINT flags, CPoint point) {
+    // Always: a drag that outlived its source must not go on with the next one.
+    EndDrags();
+    D2DUIStaticView::OnLButtonUp(flags, point);
+}
+
+void LevelSpanbar::OnCaptureChanged(CWnd* window) {
+    dragRange = dragLow = dragHigh = 0;
+    D2DUIStaticView::OnCaptureChanged(window);
+}
+
+int LevelSpanbar::OnMyEditKeyDown(int, UINT key, UINT) {
+    if (!edit) return 1;
+    if (key == VK_ESCAPE) {
+        edit->ShowWindow(SW_HIDE);
+    } else if (key == VK_RETURN && camera && (editingLow || editingHigh)) {
+        CString text;
+        edit->GetWindowText(text);
+        SpanState s = ReadState();
+        const float v = TypedTemperature(text, Environment().TEMP_FORMAT, s.limitLow, s.limitHigh);
+        if (editingLow) ApplyTypedLow(s, v);
+        if (editingHigh) ApplyTypedHigh(s, v);
+        WriteState(s);
+        camera->m_image.levelMode = 0;
+        editingLow = editingHigh = 0;
+        edit->ShowWindow(SW_HIDE);
+        ShowSelection(levelModeCombo, 0);
+        Invalidate(FALSE);
+    }
+    return 1;
+}
+
+void LevelSpanbar::OnMyEditKillFocus(int) {
+    if (edit && edit->m_hWnd) edit->ShowWindow(SW_HIDE);
+    editingLow = editingHigh = 0;
+    if (m_hWnd) Invalidate(FALSE);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The bar under the image that sets how temperatures become grey levels: the frame's histogram over a
+// temperature axis, the display range as a band with two handles, two value boxes to type the ends, the
+// level-mode and mapping-mode combos and the two mapping parameters. Everything goes straight into the
+// camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
+#include "app/d2dui/d2dui_combo.h"
+#include "app/d2dui/d2dui_edit.h"
+#include "app/d2dui/d2dui_radio_slider.h"
+#include "app/d2dui/d2dui_static_view.h"
+#include "app/view/level_span_model.h"
+
+class ThermalCamera;
+class EnvironmentMan;
+
+class LevelSpanbar : public D2DUIStaticView,
+                     public ID2DUIEventHandler,
+                     public ID2DUIStaticViewHandler,
+                     public IMyEditHandler {
+public:
+    static constexpr int kGridId = 13000;
+    static constexpr int kLevelModeCombo = 100;
+    static constexpr int kMappingCombo = 200;
+    static constexpr int kIntegerSlider = 300;
+    static constexpr int kFloatSlider = 400;
+    static constexpr int kEditId = 500;
+
+    explicit LevelSpanbar(CWnd* mainWindow);
+    ~LevelSpanbar() override;
+
+    void Init(ThermalCamera* camera);
+    // The display unit; EnvironmentMan::GetInstance() when null.
+    void SetEnvironment(EnvironmentMan* environment) { environment_ = environment; }
+    // Follows the source: on opening, the axis starts from the camera's range; on closing, drags end.
+    void SetEnable(int enable);
+
+    void onComboSel(int id, int index) override;
+    void onSliderPos(int id, int position) override;
+    void OnMyEditKillFocus(int id) override;
+    int OnMyEditKeyDown(int id, UINT key, UINT keyData) override;
+
+    // The plot content on any target (the window's off-screen one, or a test's).
+    void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
+    void OnDraw() override;
+
+    bool HasFrame() const;
+    // The camera's range and the axis window as the model sees them, and back.
+    SpanState ReadState() const;
+    void WriteState(const SpanState& s);
+    SpanRects CurrentRects() const;
+
+    CWnd* mainWindow;
+    ThermalCamera* camera = nullptr;
+    D2DUICombo* levelModeCombo = nullptr;
+    D2DUICombo* mappingCombo = nullptr;
+    D2DUISlider* integerSlider = nullptr;
+    D2DUISlider* floatSlider = nullptr;
+    MyEdit* edit = nullptr;
+    SpanLayout layout;
+    float windowLow = 0.0f;
+    float windowHigh = 0.0f;
+    SpanHover hover;
+    int hoverLowBox = 0;
+    int hoverHighBox = 0;
+    int dragRange = 0;
+    int dragLow = 0;
+    int dragHigh = 0;
+    POINT rangeGrab{};
+    POINT lowPress{};
+    POINT highPress{};
+    int editingLow = 0;
+    int editingHigh = 0;
+    int editRectAdjusted = 0;
+
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* window) override;
+
+private:
+    void BuildControls();
+    void ShowSelection(D2DUICombo* combo, int index);
+    void ApplySliderStates();
+    void EndDrags();
+    void OpenEdit(bool low);
+    void DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void RequestTooltip(int number, const RectF& at, bool show);
+    CString FormatValue(float celsius, bool live) const;
+    EnvironmentMan& Environment() const;
+
+    EnvironmentMan* environment_ = nullptr;
+    int shownSpanTooltip_[9] = {};
+    int showingSelection_ = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The small pane that always shows the whole image, outlines the part the image view shows while zoomed, and
+// lets the operator drag that outline to pan the image view. The outline and drag rules live in
+// minimap_model.h.
+#include "app/camera/camera_links.h"
+#include "app/d2dui/d2dui_static_view.h"
+#include "app/view/view_geometry.h"
+
+#include <functional>
+
+class ThermalCamera;
+
+class MinimapView : public D2DUIImageView, public ID2DUIImageViewHandler, public ICameraImageView {
+public:
+    MinimapView();
+
+    // zoomView: the image view whose zoom rectangle is shown and moved; main: the main window.
+    void Init(ThermalCamera* camera, IZoomView* zoomView, CWnd* mainWindow);
+    // Called after each drag step, once the image view's rectangle moved: the image view re-lays out its ROIs
+    // and repaints (a paused recording brings no frame that would do it).
+    std::function<void()> onZoomRectMoved;
+
+    void SetImageData(const uint8_t* data) override { imageData = data; }
+    HWND GetViewWindow() const override { return m_hWnd; }
+
+    // The whole pane on any target (the window's off-screen one, or a test's).
+    void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    void OnDraw() override;
+
+    bool HasFrame() const;
+
+    CWnd* mainWindow = nullptr;
+    ThermalCamera* camera = nullptr;
+    IZoomView* zoomView = nullptr;
+    int dragging = 0;
+    PointF grabOffset;
+
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* window) override;
+};

@@ -1,0 +1,232 @@
+// The source information list and the statistics table over a camera that is not connected: its fields are
+// set by the test the way a connection or the frame pipeline sets them.
+#include <winsock2.h>
+
+#include "app/camera/thermal_camera.h"
+#include "app/foundation/environment.h"
+#include "app/panels/source_info_list.h"
+#include "app/panels/statistic_view.h"
+#include "panels_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CString Numbered(UINT id) {
+    CString text;
+    text.Format(L"t%u", id);
+    return text;
+}
+
+std::string Narrow(const CString& s) {
+    std::string out;
+    for (int i = 0; i < s.GetLength(); ++i) out += s[i] < 128 ? static_cast<char>(s[i]) : '?';
+    return out;
+}
+
+// The unit settings are process-wide: each test puts back what it found.
+class UnitSettings {
+public:
+    UnitSettings() : temp_(env().TEMP_FORMAT.load()), stamp_(env().TIMESTAMP_FORMAT.load()) {}
+    ~UnitSettings() {
+        env().TEMP_FORMAT = temp_;
+        env().TIMESTAMP_FORMAT = stamp_;
+    }
+    static EnvironmentMan& env() { return EnvironmentMan::GetInstance(); }
+
+private:
+    int temp_, stamp_;
+};
+
+class PanelsOverCamera : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CameraServices services;
+        services.threadAnswerMs = 500;
+        camera = new ThermalCamera(std::move(services));
+    }
+    static void TearDownTestSuite() {
+        camera->Release();
+        delete camera;
+        camera = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(parent.Make(1200, 500));
+        UnitSettings::env().TEMP_FORMAT = 0;
+        for (int i = 0; i < kROISlotCount; ++i) camera->ROI(i).record.config.enabled = 0;
+        camera->m_sourceOpen = 0;
+        camera->m_streaming = 0;
+        camera->m_published = nullptr;
+    }
+    void TearDown() override { parent.DestroyWindow(); }
+
+    static ThermalCamera* camera;
+    UnitSettings saved;
+    PanelParent parent;
+};
+ThermalCamera* PanelsOverCamera::camera = nullptr;
+
+TEST_F(PanelsOverCamera, SourceRowsAreKeyedByTitleNumberAndShownOnce) {
+    SourceInfoList list;
+    ASSERT_TRUE(list.Create(L"", WS_VISIBLE, CRect(0, 0, 400, 400), &parent));
+    list.texts = [](UINT) { return CString(); };  // no language module: every title is empty
+    list.AttachCamera(camera);
+    list.Init();
+    camera->m_securityMode = 0;
+    camera->m_cameraData.dataBlock[5] = 0x22;
+    camera->m_image.range.min = -20.0f;
+    camera->m_image.range.max = 120.0f;
+    CameraInfoTexts info{L"AA:BB:CC:DD:EE:FF", L"1.2.3-4-5", L"192.168.0.10"};
+    list.ShowCameraInfo(&info);
+    ASSERT_EQ(list.itemCount, 7) << "empty titles must not collapse the rows into one";
+    EXPECT_EQ(list.items[1]->cells[1]->text, CString(L"AA:BB:CC:DD:EE:FF"));
+    EXPECT_EQ(list.items[4]->cells[1]->text, CString(L"1024*768"));
+    list.ShowCameraInfo(&info);
+    EXPECT_EQ(list.itemCount, 7) << "titles already shown are not added again";
+
+    UnitSettings::env().TEMP_FORMAT = 1;
+    list.UpdateLiveRows();
+    EXPECT_EQ(Narrow(list.items[5]->cells[1]->text), "-4.0?F ~ 248.0?F");
+    EXPECT_EQ(Narrow(list.items[6]->cells[1]->text), "N: 0.00,   D: 0.00");
+
+    list.DeleteAllItems();
+    list.texts = Numbered;
+    RecordingFacts rec;
+    const int when[6] = {2026, 1, 2, 3, 4, 5};
+    std::copy(when, when + 6, rec.dateTime);
+    rec.fileSize = 3ull << 30;
+    UnitSettings::env().TIMESTAMP_FORMAT = 0;
+    list.ShowFileInfo(rec);
+    ASSERT_EQ(list.itemCount, 7);
+    EXPECT_EQ(list.items[0]->cells[0]->text, CString(L"t20119"));
+    EXPECT_EQ(list.items[0]->cells[1]->text, CString(L"t20121"));
+    EXPECT_EQ(list.items[3]->cells[1]->text, CString(L"3 GB"));
+    UnitSettings::env().TIMESTAMP_FORMAT = 2;
+    list.UpdateLiveRows();
+    EXPECT_EQ(list.items[2]->cells[1]->text, CString(L"01/02/2026 03:04:05")) << "a changed date order shows";
+}
+
+class StatisticsTest : public PanelsOverCamera {
+protected:
+    void SetUp() override {
+        PanelsOverCamera::SetUp();
+        ASSERT_TRUE(table.Create(L"", WS_VISIBLE, CRect(0, 0, 1100, 400), &parent));
+        table.texts = [](UINT id) { return id == 20004 ? CString(L"Min (%s) %n") : Numbered(id); };
+        table.Attach(camera, &parent);
+        table.CreateColumns(L"C");
+        table.SendMessage(WM_SIZE, 0, MAKELPARAM(1100, 400));
+    }
+    void Enable(int n, int kind, const wchar_t* name, int colour) {
+        CameraROISlot& s = camera->ROI(n);
+        s.record.config.enabled = 1;
+        s.record.config.type = kind;
+        s.record.name = name;
+        s.record.color = colour;
+        s.ownCorrection = 0;
+        s.correction = {0.95f, 20.0f, 1.0f, 0.0f};
+    }
+    std::vector<CString> Keys() {
+        std::vector<CString> keys;
+        for (auto& item : table.items) keys.push_back(item->key);
+        return keys;
+    }
+    StatisticView table;
+};
+
+TEST_F(StatisticsTest, HeadersFormatOnlyTheUnit) {
+    ASSERT_EQ(table.columnCount, 10);
+    EXPECT_EQ(table.columns[1]->text, CString(L"Min (C) %n"));
+    EXPECT_EQ(table.columns[4]->text, CString(L"t20007"));
+}
+
+TEST_F(StatisticsTest, RowsComeFromTheQueueOncePerEnabledROI) {
+    Enable(0, 2, L"", 0);
+    Enable(3, 2, L"Kiln", 0x0000FF);
+    table.PushROI(0);
+    table.PushROI(3);
+    table.PushROI(3);
+    table.PushROI(5);   // not enabled: no row
+    table.PushROI(25);  // no such slot
+    ASSERT_TRUE(PumpUntil([&] { return table.itemCount == 2; }));
+    AfxPumpFor(50);
+    EXPECT_EQ(Keys(), (std::vector<CString>{L"0", L"3"}));
+    for (auto& item : table.items) {
+        EXPECT_EQ(item->reserved, 1) << "ready";
+        EXPECT_EQ(item->cells.size(), 10u);
+    }
+
+    table.RemoveRow(7);
+    EXPECT_EQ(table.itemCount, 2);
+    table.RemoveRow(3);
+    EXPECT_EQ(Keys(), (std::vector<CString>{L"0"}));
+
+    // A request that is still on its way when the source closes makes no row afterwards.
+    Enable(4, 2, L"Belt", 0);
+    table.PushROI(4);
+    table.DeleteAllItems();
+    AfxPumpFor(100);
+    EXPECT_EQ(table.itemCount, 0);
+}
+
+TEST_F(StatisticsTest, ValuesFollowThePublishedFrameWhileStreaming) {
+    Enable(0, 2, L"", 0);
+    Enable(2, 0, L"Spot", 0x00FF00);
+    table.PushROI(0);
+    table.PushROI(2);
+    ASSERT_TRUE(PumpUntil([&] { return table.itemCount == 2; }));
+
+    FrameSlot& frame = camera->Slot(0);
+    frame.rois[0].stats = {20.0f, 1, 2, 80.0f, 3, 4, 50.0f, 5.0f, 640 * 480};
+    frame.rois[2].stats = {33.0f, 9, 9, 33.0f, 9, 9, 33.0f, 0.7f, 1};
+    camera->m_published = &frame;
+
+    table.UpdateValues();
+    EXPECT_EQ(table.items[0]->cells[1]->text, CString()) << "not streaming: texts stay";
+
+    camera->m_sourceOpen = 1;
+    camera->m_streaming = 1;
+    UnitSettings::env().TEMP_FORMAT = 1;
+    table.UpdateValues();
+    const char* image[10] = {"Image", "(1, 2) 68.0", "(3, 4) 176.0", "122.0", "307200",
+                             "9.0",   "0.95",        "68.0",         "1.00",  "0.0"};
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(Narrow(table.items[0]->cells[c]->text), image[c]) << "column " << c;
+    EXPECT_EQ(Narrow(table.items[1]->cells[0]->text), "Spot");
+    EXPECT_EQ(Narrow(table.items[1]->cells[5]->text), "0.0") << "a spot has no spread";
+    EXPECT_EQ(Narrow(table.items[1]->cells[6]->text), "-");
+
+    camera->ROI(2).record.config.enabled = 0;
+    frame.rois[2].stats.mean = 99.0f;
+    table.UpdateValues();
+    EXPECT_EQ(Narrow(table.items[1]->cells[3]->text), "91.4") << "a disabled ROI's row is left alone";
+
+    WicCanvas canvas(200, 30);
+    canvas.Begin();
+    table.DrawItem(1, 0, table.items[1]->cells[0].get(), RectF(0.0f, 0.0f, 200.0f, 30.0f), canvas.brush.get(),
+                   canvas.target.get());
+    canvas.End();
+    EXPECT_EQ(canvas.Pixel(15, 15), Rgb(0, 255, 0)) << "the ROI's colour beside its name";
+    // The aliased 1-pixel outline lies on the square's edge at x = 10.
+    const bool outlined = canvas.Pixel(9, 15) == Rgb(64, 62, 77) || canvas.Pixel(10, 15) == Rgb(64, 62, 77);
+    EXPECT_TRUE(outlined);
+    EXPECT_EQ(canvas.Pixel(5, 15), Rgb(0, 0, 0));
+    camera->m_published = nullptr;
+}
+
+TEST_F(PanelsOverCamera, SourceTitleCellsAreFilledPanels) {
+    SourceInfoList list;
+    ASSERT_TRUE(list.Create(L"", WS_VISIBLE, CRect(0, 0, 400, 400), &parent));
+    list.texts = Numbered;
+    list.Init();
+    list.ShowFileInfo(RecordingFacts());
+    WicCanvas canvas(110, 30);
+    canvas.Begin();
+    list.DrawItem(0, 0, list.items[0]->cells[0].get(), RectF(0.0f, 0.0f, 110.0f, 30.0f), canvas.brush.get(),
+                  canvas.target.get());
+    canvas.End();
+    EXPECT_EQ(canvas.Pixel(8, 15), Rgb(54, 52, 77));
+    EXPECT_EQ(canvas.Pixel(100, 26), Rgb(54, 52, 77));
+    EXPECT_EQ(canvas.Pixel(0, 0), Rgb(0, 0, 0)) << "rounded corners";
+    EXPECT_GT(canvas.LitPixels(0, 0, 110, 30, 400), 20) << "the title text, in white";
+}
+
+}  // namespace

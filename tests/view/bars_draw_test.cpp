@@ -1,0 +1,289 @@
+// The bars, the minimap and the overlays drawn on WIC targets, sampled away from edges and text.
+#include "app/view/colorbar.h"
+#include "app/view/level_span_bar.h"
+#include "app/view/minimap_view.h"
+#include "app/view/screen_overlays.h"
+#include "bars_fixture.h"
+#include "d2dui_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether a sample is within 3 of the wanted colour.
+::testing::AssertionResult Near(std::array<int, 3> got, std::array<int, 3> want) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - want[i]) > 3)
+            return ::testing::AssertionFailure() << "(" << got[0] << "," << got[1] << "," << got[2] << ") instead of ("
+                                                 << want[0] << "," << want[1] << "," << want[2] << ")";
+    return ::testing::AssertionSuccess();
+}
+
+void Clear(WicTarget& t, CLR c) {
+    t.target->BeginDraw();
+    t.target->Clear(ToD2DColor(c));
+}
+
+TEST(BarsDraw, ColorbarScaleAndBands) {
+    auto camera = MakeBarsCamera();
+    IsothermRecord& red = camera->m_image.isotherms[0];
+    red.config.enabled = 1;  // levels 100..200 in red: y 79.7 .. 197.4 on a bar from 15 to 315
+    IsothermRecord& pal = camera->m_image.isotherms[1];
+    pal.config.enabled = 1;
+    pal.config.levelMin = 20;  // y 244 .. 291
+    pal.config.levelMax = 60;
+    pal.config.usePalette = 1;
+    pal.config.paletteIndex = 1;  // blue
+
+    Colorbar bar(nullptr);
+    bar.camera = camera.get();
+    WicTarget t(80, 330);
+    for (int live = 0; live < 2; ++live) {
+        SCOPED_TRACE(live ? "with a frame" : "without a frame");
+        if (live) PublishFrame(*camera);
+        Clear(t, CLR(34, 32, 47));
+        bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        EXPECT_TRUE(Near(t.Pixel(12, 305), Rgb(0, 255, 0))) << "the palette scale";
+        EXPECT_TRUE(Near(t.Pixel(12, 140), live ? Rgb(255, 0, 0) : Rgb(0, 255, 0))) << "isotherm 0";
+        EXPECT_TRUE(Near(t.Pixel(12, 270), live ? Rgb(0, 0, 255) : Rgb(0, 255, 0))) << "isotherm 1 in its palette";
+        EXPECT_TRUE(Near(t.Pixel(60, 100), Rgb(34, 32, 47))) << "beside the bar";
+    }
+    // A hovered body is outlined in the accent colour.
+    bar.hover.body = 0;
+    Clear(t, CLR(34, 32, 47));
+    bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(2, 140), Rgb(118, 194, 175)));
+    EXPECT_TRUE(Near(t.Pixel(12, 140), Rgb(255, 0, 0)));
+    bar.camera = nullptr;  // the brushes stay with the camera, which releases them
+}
+
+TEST(BarsDraw, LevelSpanBoxesAndBand) {
+    auto camera = MakeBarsCamera();
+    camera->m_image.levelMode = 0;  // manual: the axis stays where the bar put it
+    LevelSpanbar bar(nullptr);
+    bar.camera = camera.get();
+    bar.layout = LayoutSpan(RectF(0.0f, 0.0f, 820.0f, 160.0f));
+    bar.windowLow = 0.0f;
+    bar.windowHigh = 100.0f;
+    WicTarget t(820, 200);
+    const RectF& low = bar.layout.lowBox;
+    const RectF& high = bar.layout.highBox;
+
+    Clear(t, CLR(0, 0, 0));
+    bar.DrawContent(t.target.get(), t.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(UINT(low.left + 6), UINT(low.bottom - 4)), Rgb(34, 32, 47))) << "low box, idle";
+    EXPECT_TRUE(Near(t.Pixel(300, 60), Rgb(0, 0, 0))) << "no band without a frame";
+
+    PublishFrame(*camera);
+    bar.editingHigh = 1;
+    bar.hover.range = 1;
+    Clear(t, CLR(34, 32, 47));
+    bar.DrawContent(t.target.get(), t.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(UINT(high.left + 6), UINT(high.bottom - 4)), Rgb(24, 22, 37))) << "high box, editing";
+    // The hovered band 20..60 spans x 170..490: filled at 0.3 over the background.
+    EXPECT_TRUE(Near(t.Pixel(330, 60), Rgb(50, 72, 76)));
+    EXPECT_TRUE(Near(t.Pixel(600, 60), Rgb(34, 32, 47))) << "right of the band";
+    bar.hover.range = 0;
+    bar.hover.low = 1;
+    Clear(t, CLR(34, 32, 47));
+    bar.DrawContent(t.target.get(), t.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(167, 60), Rgb(50, 72, 76))) << "the low handle";
+    EXPECT_TRUE(Near(t.Pixel(330, 60), Rgb(34, 32, 47))) << "a band not hovered is only outlined";
+}
+
+class FakeZoom : public IZoomView {
+public:
+    int IsZoomed() const override { return zoomed; }
+    RectF GetZoomRect() const override { return rect; }
+    void SetZoomRect(const RectF& r) override {
+        rect = r;
+        ++moves;
+    }
+    int zoomed = 1;
+    RectF rect{100.0f, 100.0f, 300.0f, 250.0f};
+    int moves = 0;
+};
+
+TEST(BarsDraw, MinimapBackgroundAndOutline) {
+    auto camera = MakeBarsCamera();
+    FakeZoom zoom;
+    MinimapView minimap;
+    minimap.camera = camera.get();
+    minimap.zoomView = &zoom;
+    minimap.scaleX = minimap.scaleY = 0.5f;
+    WicTarget t(320, 240);
+    for (int live = 0; live < 2; ++live) {
+        if (live) PublishFrame(*camera);
+        t.target->BeginDraw();
+        minimap.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 320.0f, 240.0f));
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        EXPECT_TRUE(Near(t.Pixel(10, 10), Rgb(24, 22, 37)));
+        const bool outline = Near(t.Pixel(50, 80), Rgb(255, 0, 0)) || Near(t.Pixel(49, 80), Rgb(255, 0, 0));
+        EXPECT_EQ(outline, live == 1) << "the zoomed part is outlined only with a frame";
+        EXPECT_TRUE(Near(t.Pixel(100, 80), Rgb(24, 22, 37)));
+    }
+}
+
+TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {
+    auto camera = MakeBarsCamera();
+    AlarmSlot& a = camera->m_alarms[0];
+    a.enabled = 1;
+    a.effect.fill = 1;
+    a.effect.alpha = 1.0f;
+    a.effect.color = 0x00FF00;
+    AlarmSlot& b = camera->m_alarms[2];
+    b.enabled = 1;
+    b.effect.fill = 0;
+    b.effect.thickness = 6;
+    b.effect.color = 0x0000FF;
+    camera->m_alarms[1].enabled = 0;  // raised but switched off: never shown
+
+    DWORD now = 0;
+    uint32_t mask = 0x7;
+    ScreenOverlays overlays;
+    overlays.SetClock([&] { return now; });
+    overlays.SetAlarmMaskSource([&] { return mask; });
+    WicTarget t(100, 80);
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 100.0f, 80.0f);
+    f.camera = camera.get();
+    struct Step {
+        DWORD at;
+        std::array<int, 3> centre, edge;
+    };
+    const Step steps[] = {
+        {100, Rgb(0, 0, 0), Rgb(0, 0, 0)},       // the first dark phase
+        {600, Rgb(0, 255, 0), Rgb(0, 255, 0)},   // alarm 1 fills
+        {1200, Rgb(0, 0, 0), Rgb(255, 0, 0)},    // alarm 3 draws its border
+        {1800, Rgb(0, 0, 0), Rgb(0, 0, 0)},      // dark
+        {2400, Rgb(0, 255, 0), Rgb(0, 255, 0)},  // and again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.at);
+        now = s.at;
+        Clear(t, CLR(0, 0, 0));
+        overlays.DrawAlarmEffect(f);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        EXPECT_TRUE(Near(t.Pixel(50, 40), s.centre));
+        EXPECT_TRUE(Near(t.Pixel(2, 40), s.edge));
+    }
+    mask = 0;
+    Clear(t, CLR(0, 0, 0));
+    overlays.DrawAlarmEffect(f);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(50, 40), Rgb(0, 0, 0)));
+}
+
+TEST(BarsDraw, ModeBoxAndMarkers) {
+    auto camera = MakeBarsCamera();
+    ScreenOverlays overlays;
+    WicTarget t(400, 300);
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 400.0f, 300.0f);
+    f.camera = camera.get();
+    Clear(t, CLR(255, 255, 255));
+    overlays.DrawModeBox(f);  // mode -1: nothing
+    overlays.SetDrawingMode(1);
+    EXPECT_EQ(overlays.GetDrawingMode(), 1);
+    overlays.DrawModeBox(f);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(385, 35), Rgb(128, 128, 128))) << "black at half opacity in the top-right corner";
+    EXPECT_TRUE(Near(t.Pixel(300, 150), Rgb(255, 255, 255)));
+
+    // The coldest pixel gets the blue marker, the hottest the red one, at the pixel's top-left times the scale.
+    PublishFrame(*camera);
+    EngineROIStatistics& w = camera->Slot(0).rois[0].stats;
+    w.min = -5.0f;
+    w.minX = 10;
+    w.minY = 10;
+    w.max = 80.0f;
+    w.maxX = 40;
+    w.maxY = 30;
+    ViewGeometry g;
+    g.imageWidth = 64;
+    g.imageHeight = 48;
+    RecalcScales(g, 400.0f, 300.0f);
+    f.geometry = &g;
+    Clear(t, CLR(255, 255, 255));
+    overlays.DrawHotColdMarkers(f);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    const auto blueish = [](std::array<int, 3> c) { return c[2] > 200 && c[0] < 60 && c[1] < 60; };
+    const auto redish = [](std::array<int, 3> c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+    int blue = 0, red = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            blue += blueish(t.Pixel(UINT(62 + dx), UINT(62 + dy)));
+            red += redish(t.Pixel(UINT(250 + dx), UINT(187 + dy)));
+        }
+    EXPECT_GT(blue, 20) << "cold marker near (62, 62)";
+    EXPECT_GT(red, 20) << "hot marker near (250, 187)";
+}
+
+TEST(BarsDraw, IdleLogoFadesIn) {
+    WicTarget t(200, 100);
+    std::vector<uint32_t> white(40 * 20, 0xFFFFFFFFu);
+    ComPtr<ID2D1Bitmap> logo;
+    ASSERT_HRESULT_SUCCEEDED(t.target->CreateBitmap(
+        D2D1::SizeU(40, 20), white.data(), 40 * 4,
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED)),
+        logo.receive()));
+    ScreenOverlays overlays;
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 200.0f, 100.0f);
+    const struct {
+        float effect;
+        int grey;
+    } cases[] = {{0.0f, 0}, {50.0f, 128}, {300.0f, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        Clear(t, CLR(0, 0, 0));
+        overlays.DrawIdleLogo(f, logo.get(), c.effect);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        EXPECT_TRUE(Near(t.Pixel(100, 50), Rgb(c.grey, c.grey, c.grey))) << "the logo's centre";
+        EXPECT_TRUE(Near(t.Pixel(10, 10), Rgb(0, 0, 0))) << "outside the logo (natural size 40 x 20)";
+    }
+}
+
+TEST(BarsDraw, PixelGridLinesAndValueBoxes) {
+    auto camera = MakeBarsCamera();
+    PublishFrame(*camera);
+    FrameSlot& slot = camera->Slot(0);
+    for (int i = 0; i < 64 * 48; ++i) {
+        slot.temperatures[size_t(i)] = 21.5f;
+        slot.rois[0].temperatures[size_t(i)] = 30.0f;
+    }
+    ViewGeometry g;
+    g.imageWidth = 64;
+    g.imageHeight = 48;
+    g.zoomed = 1;
+    g.zoomRect = RectF(10.0f, 10.0f, 14.0f, 13.0f);  // 100 px per pixel
+    RecalcScales(g, 400.0f, 300.0f);
+    WicTarget t(400, 300);
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 400.0f, 300.0f);
+    f.geometry = &g;
+    f.camera = camera.get();
+    ScreenOverlays overlays;
+    Clear(t, CLR(255, 255, 255));
+    overlays.DrawPixelGrid(f);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    EXPECT_TRUE(Near(t.Pixel(50, 100), Rgb(127, 127, 127))) << "the line under the first row";
+    EXPECT_TRUE(Near(t.Pixel(100, 50), Rgb(127, 127, 127))) << "the line right of the first column";
+    EXPECT_TRUE(Near(t.Pixel(22, 85), Rgb(204, 204, 204))) << "the value box, black at 0.2";
+    EXPECT_TRUE(Near(t.Pixel(50, 40), Rgb(255, 255, 255))) << "above the box";
+}
+
+}  // namespace
