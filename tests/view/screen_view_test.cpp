@@ -4,6 +4,7 @@
 #include "camera_env.h"
 #include "d2dui_fixture.h"
 
+#include "app/d2dui/d2dui_popup_menu.h"
 #include "app/foundation/environment.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
@@ -548,6 +549,26 @@ TEST_F(ScreenViewTest, LogoFadesInOnlyFromARealFile) {
         idle.DestroyWindow();
     }
     RemoveDirectoryW(L"logo_folder.png");
+}
+
+TEST_F(ScreenViewTest, RightPressOnAROIOpensItsMenu) {
+    roiMan.Init(&cam, &view, main.m_hWnd, &main);
+    D2DUIPopupMenu* menu = roiMan.Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsWindowVisible());
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(20, 15));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(20, 15));
+    EXPECT_EQ(roiMan.GetSelectedROI(), 1) << "a right press selects";
+    EXPECT_TRUE(menu->IsWindowVisible());
+    EXPECT_EQ(menu->rowCount, 10) << "eight commands and two separators";
+    EXPECT_EQ(menu->separatorCount, 2);
+    menu->ShowWindow(SW_HIDE);
+    roiMan.onBtnClk(kROIMenuDelete);
+    Pump();
+    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(IsStored(1));
 }
 
 }  // namespace

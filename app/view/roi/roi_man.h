@@ -113,6 +113,7 @@ public:
     IPoint InsertPoint() const { return insertPoint_; }
     // The menu last built by a right press (kept for the tests and for a menu without a window).
     const std::vector<ROIMenuItem>& LastMenu() const { return lastMenu_; }
+    D2DUIPopupMenu* Menu() const { return menu_; }
 
 private:
     CameraROISlot* Slot(int index) const;
