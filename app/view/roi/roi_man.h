@@ -5,6 +5,13 @@
 // every change goes to the main window as WM_ROI_COMMAND, whose handler calls back into the Begin/End/Commit
 // operations below, so that the camera slot, the statistics and the settings change in one place.
 //
+// The main window's part, in short: Init after the image view exists; the camera's links (SetLinks) name the
+// manager as the ROI selection and the writers' IROIExportDrawer; SetOutputs with the camera's outputs; after
+// the per-camera settings are read, AddROI (record, 0, 0) for each enabled slot 1..19; Reset on disconnect.
+// WM_ROI_COMMAND: 0 BeginDrawing, 1 BeginCopy, 2 EndDrawing, 3 CommitDrawn, 5 the delete checks and then
+// code 6 with FinishDelete, 4 and 8 ApplyROI (index, 0 or 1); the tool buttons, statistics rows and the
+// keyboard hook around them stay the main window's.
+//
 // Threads: everything runs on the UI thread except DrawExport, which the PNG and AVI writers call on their
 // own threads; the object table is changed and read for export under one lock.
 #include "app/camera/camera_links.h"
