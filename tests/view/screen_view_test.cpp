@@ -571,4 +571,18 @@ TEST_F(ScreenViewTest, RightPressOnAROIOpensItsMenu) {
     EXPECT_FALSE(IsStored(1));
 }
 
+TEST_F(ScreenViewTest, SpotsDraggedPastTheEdgeStayOnTheBorder) {
+    StartTool(kROISpot);
+    Click(Px(3, 3));
+    StartTool(kROISpot3x3);
+    Click(Px(20, 20));
+    Drag(Px(3, 3), {-40, -40});
+    EXPECT_EQ(Config(1).x, 0);
+    EXPECT_EQ(Config(1).y, 0);
+    Drag(Px(20, 20), {4 * W, 4 * H});
+    EXPECT_EQ(Config(2).x, W - 2) << "a 3x3 block keeps its centre one pixel inside";
+    EXPECT_EQ(Config(2).y, H - 2);
+    EXPECT_EQ(Stored(2, "X"), std::to_string(W - 2));
+}
+
 }  // namespace
