@@ -6,6 +6,7 @@
 #include "app/view/roi/roi_label.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/roi/roi_man_rules.h"
+#include "app/view/roi/roi_object.h"
 #include "app/view/roi/roi_model.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ TEST(ROINames, TwentyOneNamesOfAKindLeaveTheLastEmptyAndFoundNamesAreMarked) {
     EXPECT_TRUE(pools.IsUsed(kROILine, L"Line 2"));
     EXPECT_EQ(pools.Take(kROILine), CString(L"Line 1"));
     EXPECT_EQ(pools.Take(kROILine), CString(L"Line 3"));
+}
+
+TEST(ROIKinds, EachKnownKindMakesAnObjectAndOthersNone) {
+    for (int kind = -1; kind <= 6; ++kind) {
+        SCOPED_TRACE(kind);
+        _roi_obejct_interface_* object = CreateROIObject(kind, ROILinks{});
+        EXPECT_EQ(object != nullptr, IsROIKind(kind));
+        delete object;
+    }
 }
 
 TEST(ROIColours, SlotsHaveTheStandardColoursWrittenRedInTheLowByte) {
@@ -91,7 +101,8 @@ TEST(ROIRecordReset, IsothermAlphaIsStoredAsAStablePercent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alpha);
         EXPECT_EQ(settings_fields::AlphaPercent(c.alpha), c.stored);
-        EXPECT_EQ(settings_fields::AlphaPercent(static_cast<float>(c.stored) / 100.0f), c.stored) << "read back and stored again";
+        EXPECT_EQ(settings_fields::AlphaPercent(static_cast<float>(c.stored) / 100.0f), c.stored)
+            << "read back and stored again";
     }
 }
 
