@@ -116,8 +116,6 @@ public:
     _roi_obejct_interface_* Object(int index) const;
     IDWriteTextFormat* LabelFormat() const { return labelFormat_; }
     const ROINamePools& Names() const { return names_; }
-    int InsertSegment() const { return insertSegment_; }
-    IPoint InsertPoint() const { return insertPoint_; }
     // The menu last built by a right press (kept for the tests and for a menu without a window).
     const std::vector<ROIMenuItem>& LastMenu() const { return lastMenu_; }
     D2DUIPopupMenu* Menu() const { return menu_; }

@@ -18,10 +18,6 @@ public:
                       IDWriteTextFormat* format) override;
     void UpdateLayout(ROIRecord& record) override;
 
-    const RectF* Handles() const { return handles_; }
-    int HoveredHandle() const { return hovered_; }
-    int GrabbedHandle() const { return grabbed_; }
-
 protected:
     ROIBoxBase(const ROILinks& links, bool ellipse) : _roi_obejct_interface_(links), ellipse_(ellipse) {}
     // x, y, width and height follow the bounding rectangle.
