@@ -1,5 +1,10 @@
 #include "app/d2dui/d2dui_tooltip.h"
 
+#include "app/d2dui/d2dui_tooltip_rules.h"
+#include "app/d2dui/d2dui_tooltip_window.h"
+#include "app/d2dui/d2dui_tooltip_worker.h"
+#include "app/foundation/my_helper.h"
+
 D2DUITooltip& D2DUITooltip::GetInstance() {
     static D2DUITooltip tooltip;
     return tooltip;
@@ -8,17 +13,72 @@ D2DUITooltip& D2DUITooltip::GetInstance() {
 D2DUITooltip::D2DUITooltip()
     : request_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       cancel_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      hide_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+      hide_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    // Every number has its entry before any host asks, so a request never grows the map under a reader.
+    for (int n = 0; n < kTooltipCount; ++n) entries_[n];
+}
+
+D2DUITooltip::~D2DUITooltip() {
+    // Before the events it waits on are closed.
+    worker_.reset();
+}
+
+void D2DUITooltip::Init(CWnd* owner) {
+    owner_ = owner;
+    if (!window_) {
+        auto* window = new D2DUITooltipDlg(owner);
+        if (window->Create(191, owner)) {
+            window->UpdateWindow();
+            window->SetWindowPos(nullptr, 0, 0, 100, 50, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
+            window_ = window;
+        } else {
+            delete window;
+        }
+    }
+    const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
+    const HWND windowHandle = window_ ? window_->GetSafeHwnd() : nullptr;
+    if (!worker_ || ownerHandle != workerOwner_ || windowHandle != workerWindow_) {
+        // The worker holds handles only; a new owner or window means a new worker.
+        worker_.reset();
+        worker_ = std::make_unique<D2DUITooltipWorker>(*this, ownerHandle, windowHandle);
+        workerOwner_ = ownerHandle;
+        workerWindow_ = windowHandle;
+    }
+    AcquireSRWLockExclusive(&lock_);
+    for (int n = 0; n < kTooltipCount; ++n) LoadText(entries_[n], TooltipTextId(n));
+    ReleaseSRWLockExclusive(&lock_);
+}
+
+void D2DUITooltip::LoadText(TooltipEntry& entry, UINT textId) {
+    SplitTooltipText(MyHelper::GetInstance().GetResString(textId), entry.title, entry.body);
+}
+
+LRESULT D2DUITooltip::OnShowMessage(WPARAM number, LPARAM focusWindow) {
+    TooltipEntry entry;
+    if (window_ && GetEntry(static_cast<int>(number), entry))
+        window_->PlaceAndShow(entry.anchor, entry.placement, entry.title, entry.body);
+    const HWND focus = reinterpret_cast<HWND>(focusWindow);
+    if (focus && IsWindow(focus))
+        PostMessageW(focus, WM_SETFOCUS, 0, 0);
+    else if (owner_ && owner_->GetSafeHwnd())
+        owner_->SetFocus();
+    return 0;
+}
+
+void D2DUITooltip::ForgetWindow(const D2DUITooltipDlg* window) {
+    if (window && window == window_) window_ = nullptr;
+}
 
 void D2DUITooltip::Request(POINT anchor, int number, int placement, CWnd* focusWindow) {
     AcquireSRWLockExclusive(&lock_);
-    bool take = number != pending_ && number != dismissed_;
+    bool take = number != pending_ && number != dismissed_ && entries_.count(number) != 0;
     if (take) {
         dismissed_ = -1;
         pending_ = number;
         TooltipEntry& entry = entries_[number];
         entry.anchor = anchor;
         entry.focusWindow = focusWindow;
+        entry.focusHandle = focusWindow ? focusWindow->GetSafeHwnd() : nullptr;
         entry.placement = placement;
     }
     ReleaseSRWLockExclusive(&lock_);

@@ -9,12 +9,19 @@
 #include "mfc/wnd.h"
 
 #include <map>
+#include <memory>
+
+class D2DUITooltipDlg;
+class D2DUITooltipWorker;
 
 struct TooltipEntry {
     CString title;
     CString body;
     POINT anchor{0, 0};
     CWnd* focusWindow = nullptr;
+    // The focus window's handle, taken when it asked: the show message carries it, never the object, which
+    // may be gone by the time the message is handled.
+    HWND focusHandle = nullptr;
     int placement = 0;
     int dismissed = 0;
 };
@@ -22,9 +29,22 @@ struct TooltipEntry {
 class D2DUITooltip {
 public:
     static D2DUITooltip& GetInstance();
-    virtual ~D2DUITooltip() = default;
+    virtual ~D2DUITooltip();
 
-    // Nothing when the number is pending already or was dismissed and nothing else asked since.
+    // The owner receives the show messages; the first call makes the tooltip window (owned by the owner) and
+    // starts the delay worker. Every call loads the texts of all tooltip numbers from the language module.
+    void Init(CWnd* owner);
+    // "title@#body" of that text id into the entry; any other text leaves the entry as it was.
+    static void LoadText(TooltipEntry& entry, UINT textId);
+    // The owner's handler of the show message (number, focus window handle): shows the tooltip of that
+    // number and hands the keyboard focus back. Returns 0.
+    LRESULT OnShowMessage(WPARAM number, LPARAM focusWindow);
+    // The tooltip window went with its owner.
+    void ForgetWindow(const D2DUITooltipDlg* window);
+    D2DUITooltipDlg* Window() const { return window_; }
+    CWnd* Owner() const { return owner_; }
+
+    // Nothing when the number is pending already, was dismissed and nothing else asked since, or is no tooltip.
     void Request(POINT anchor, int number, int placement, CWnd* focusWindow);
     // A host whose last requested number is still pending withdraws it.
     void Cancel(int hostShownNumber);
@@ -41,6 +61,13 @@ public:
 
 private:
     D2DUITooltip();
+
+    // UI thread only.
+    CWnd* owner_ = nullptr;
+    D2DUITooltipDlg* window_ = nullptr;
+    std::unique_ptr<D2DUITooltipWorker> worker_;
+    HWND workerOwner_ = nullptr;
+    HWND workerWindow_ = nullptr;
 
     mutable SRWLOCK lock_ = SRWLOCK_INIT;
     int pending_ = -1;

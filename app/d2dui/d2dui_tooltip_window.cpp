@@ -1,13 +1,41 @@
 #include "app/d2dui/d2dui_tooltip_window.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_tooltip.h"
 #include "app/d2dui/d2dui_tooltip_rules.h"
+#include "app/foundation/debug_trace.h"
 
 namespace {
 constexpr int kTooltipPanel = 0;
 }
 
 D2DUITooltipDlg::D2DUITooltipDlg(CWnd* owner) : D2DUIDialog(191, 0, CLR(), nullptr, owner) {}
+
+D2DUITooltipDlg::~D2DUITooltipDlg() {
+    DebugTrace(L"[ %s ] start", L"D2DUITooltipDlg::~D2DUITooltipDlg");
+    D2DUITooltip::GetInstance().ForgetWindow(this);
+    DebugTrace(L"[ %s ] end", L"D2DUITooltipDlg::~D2DUITooltipDlg");
+}
+
+void D2DUITooltipDlg::OnClose() {
+    DebugTrace(L"[ %s ] start", L"D2DUITooltipDlg::OnClose");
+    D2DUIDialog::OnClose();
+    DebugTrace(L"[ %s ] end", L"D2DUITooltipDlg::OnClose");
+}
+
+void D2DUITooltipDlg::OnDestroy() {
+    DebugTrace(L"[ %s ] start", L"D2DUITooltipDlg::OnDestroy");
+    D2DUIDialog::OnDestroy();
+    DebugTrace(L"[ %s ] end", L"D2DUITooltipDlg::OnDestroy");
+}
+
+void D2DUITooltipDlg::PostNcDestroy() {
+    DebugTrace(L"[ %s ] start", L"D2DUITooltipDlg::PostNcDestroy");
+    // The window goes with its owner: the tooltip manager must not show it again.
+    D2DUITooltip::GetInstance().ForgetWindow(this);
+    DebugTrace(L"[ %s ] end", L"D2DUITooltipDlg::PostNcDestroy");
+    D2DUIDialog::PostNcDestroy();  // deletes this window object when it destroys itself
+}
 
 BOOL D2DUITooltipDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();

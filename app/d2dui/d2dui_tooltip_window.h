@@ -10,6 +10,7 @@
 class D2DUITooltipDlg : public D2DUIDialog {
 public:
     explicit D2DUITooltipDlg(CWnd* owner);
+    ~D2DUITooltipDlg() override;
 
     BOOL OnInitDialog() override;
     void PlaceAndShow(POINT anchor, int placement, const CString& title, const CString& body);
@@ -24,6 +25,9 @@ public:
 protected:
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override { return MA_NOACTIVATE; }
     void OnSize(UINT type, int cx, int cy) override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void PostNcDestroy() override;
 
 private:
     SIZE Measure(const CString& title, const CString& body) const;

@@ -81,7 +81,7 @@ void D2DUITooltipWorker::Run() {
             TooltipEntry entry;
             if (number != -1 && tooltips_.GetEntry(number, entry))
                 PostMessageW(owner_, WM_TOOLTIP_SHOW, static_cast<WPARAM>(number),
-                             reinterpret_cast<LPARAM>(entry.focusWindow));
+                             reinterpret_cast<LPARAM>(entry.focusHandle));
         }
         timeout = step.nextTimeout;
     }

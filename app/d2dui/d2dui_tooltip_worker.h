@@ -28,7 +28,7 @@ TooltipStep AdvanceTooltip(TooltipDelay& state, TooltipEvent event);
 
 class D2DUITooltipWorker {
 public:
-    // Posts WM_TOOLTIP_SHOW (number, focus window) to owner; hides tooltipWindow (may be null) without a
+    // Posts WM_TOOLTIP_SHOW (number, focus window handle) to owner; hides tooltipWindow (may be null) without a
     // cross-thread send, so the worker never waits for the UI thread and never holds the window object.
     D2DUITooltipWorker(D2DUITooltip& tooltips, HWND owner, HWND tooltipWindow);
     // Stops and joins the thread.

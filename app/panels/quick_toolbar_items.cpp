@@ -23,8 +23,6 @@ bool IsToolId(int id) { return id >= kToolSpot && id < kToolSpot + kQuickToolbar
 
 bool IsToggleId(int id) { return (id >= kToggleInvert && id <= kToggleIndicator) || id == kToggleAlarmFunction; }
 
-UINT TooltipTextId(int tooltip) { return static_cast<UINT>(20258 + tooltip); }
-
 FrameRateAction FrameRateActionOf(int index) {
     FrameRateAction action;
     if (index == 0)

@@ -1,6 +1,8 @@
 #pragma once
 // The quick toolbar's table: its controls top to bottom with their ids, pictures and tooltips, what the ids
 // mean, and what a frame-rate choice asks of the camera. Pure.
+#include "app/d2dui/d2dui_tooltip_rules.h"
+
 #include <windows.h>
 
 #include <array>
@@ -42,8 +44,6 @@ int KindOfToolId(int id);
 bool IsToolId(int id);
 // The four view toggles and the alarm-function toggle: the ids SetItemState may apply.
 bool IsToggleId(int id);
-// The text of a tooltip number (title and body separated by "@#").
-UINT TooltipTextId(int tooltip);
 
 // The frame-rate combo's texts 20146..20155, index 0..9.
 constexpr UINT kFrameRateFirstText = 20146;

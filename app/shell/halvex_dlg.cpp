@@ -2,6 +2,8 @@
 
 #include "app/camera/discovery/bonjour_man.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_tooltip.h"
+#include "app/d2dui/d2dui_tooltip_worker.h"
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
@@ -116,6 +118,7 @@ BOOL CHalvexDlg::OnInitDialog() {
     EnableSourceButtons(0);
 
     fileWorker_.Start();
+    D2DUITooltip::GetInstance().Init(this);
 
     if (cameraList_) cameraList_->StartSearchEffect();
     BonjourMan& discovery = BonjourMan::GetInstance();
@@ -814,6 +817,7 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             OnEffectNotify(static_cast<int>(wParam), static_cast<int>(lParam));
             result = 0;
             return true;
+        case WM_TOOLTIP_SHOW: result = D2DUITooltip::GetInstance().OnShowMessage(wParam, lParam); return true;
         case kApplyFileRequest: {
             auto* step = reinterpret_cast<const FileStep*>(lParam);
             if (step) ApplyFileRequest(step->request, *step->path);

@@ -21,14 +21,12 @@ BACK = rgb(34, 32, 47)
 # The iron palette's stops, for everything that shows temperature.
 HEAT = [rgb(20, 10, 60), rgb(110, 20, 140), rgb(200, 40, 60), rgb(245, 140, 20), rgb(255, 235, 150)]
 
-
 def heat(t):
     t = max(0.0, min(1.0, t)) * (len(HEAT) - 1)
     i = min(int(t), len(HEAT) - 2)
     f = t - i
     a, b = HEAT[i], HEAT[i + 1]
     return tuple(a[k] + (b[k] - a[k]) * f for k in range(4))
-
 
 # ---- shape helpers in a unit box, scaled to the canvas -------------------------------------------
 
@@ -87,7 +85,6 @@ class Pic:
     def png(self):
         return self.c.png()
 
-
 # ---- the glyphs (24-unit box) --------------------------------------------------------------------
 
 def bubble(p, col=WHITE):
@@ -95,11 +92,9 @@ def bubble(p, col=WHITE):
     p.line(7, 9, 17, 9, 1.6, col)
     p.line(7, 12.5, 14, 12.5, 1.6, col)
 
-
 def record(p, on):
     p.ring(12, 12, 8, 2, RED if on else WHITE)
     p.disc(12, 12, 4.5, RED if on else DIM)
-
 
 def film(p, on):
     col = ACCENT if on else WHITE
@@ -110,12 +105,10 @@ def film(p, on):
     if on:
         p.fillpoly([(10, 10), (15, 12), (10, 14)], RED)
 
-
 def picture(p, col=WHITE):
     p.rect(3, 5, 21, 19, col)
     p.poly([(4, 18), (10, 11), (14, 15), (16, 13), (20, 18)], col, 1.6, closed=False)
     p.disc(16.5, 9, 1.8, col)
-
 
 def table(p, col=WHITE):
     p.rect(3, 5, 21, 19, col)
@@ -123,7 +116,6 @@ def table(p, col=WHITE):
     p.line(3, 14.3, 21, 14.3, 1.4, col)
     p.line(9, 5, 9, 19, 1.4, col)
     p.line(15, 5, 15, 19, 1.4, col)
-
 
 def dashed_rect(p, l, t, r, b, col=WHITE, w=1.8):
     def dashes(x0, y0, x1, y1):
@@ -136,11 +128,9 @@ def dashed_rect(p, l, t, r, b, col=WHITE, w=1.8):
     dashes(r, b, l, b)
     dashes(l, b, l, t)
 
-
 def roi_set(p):
     dashed_rect(p, 3, 5, 17, 17)
     p.rect(8, 9, 21, 20, ACCENT)
-
 
 def gradient_bar(p):
     for i in range(16):
@@ -148,13 +138,11 @@ def gradient_bar(p):
         p.fillrect(8, y, 16, y + 1.05, heat(1 - i / 15))
     p.rect(8, 4, 16, 20, WHITE, 1.4)
 
-
 def sliders(p, col=WHITE):
     for y, x in ((6, 15), (12, 8), (18, 13)):
         p.line(3, y, 21, y, 1.6, col)
         p.disc(x, y, 2.6, col)
         p.disc(x, y, 1.2, BACK)
-
 
 def bell(p, col=WHITE):
     p.arc(12, 11, 6, 180, 360, 2, col)
@@ -164,18 +152,15 @@ def bell(p, col=WHITE):
     p.disc(12, 19.5, 1.8, col)
     p.line(12, 3, 12, 5, 2, col)
 
-
 def line_chart(p, col=WHITE):
     p.poly([(3, 3), (3, 21), (21, 21)], col, 1.6, closed=False)
     p.poly([(5, 17), (10, 11), (14, 14), (20, 6)], ACCENT, 2, closed=False)
-
 
 def bar_chart(p, col=WHITE):
     p.line(3, 21, 21, 21, 1.6, col)
     for x, top in ((6, 13), (11, 7), (16, 10)):
         p.fillrect(x - 1.6, top, x + 1.6, 20, col)
     p.fillrect(19.4 - 1.2, 15, 19.4 + 1.2, 20, ACCENT)
-
 
 def thermometer(p, band=True):
     p.arc(12, 4.5, 2.5, 180, 360, 1.8)
@@ -188,10 +173,8 @@ def thermometer(p, band=True):
         p.fillrect(16.5, 7, 21, 11, ACCENT)
         p.fillrect(3, 7, 7.5, 11, ACCENT)
 
-
 def funnel(p, col=WHITE):
     p.poly([(3, 4), (21, 4), (14, 12), (14, 19), (10, 21), (10, 12)], col)
-
 
 def gear(p, col=WHITE):
     for i in range(8):
@@ -200,16 +183,13 @@ def gear(p, col=WHITE):
     p.ring(12, 12, 6, 2.4, col)
     p.ring(12, 12, 2.2, 1.6, col)
 
-
 def check(p, col=ACCENT):
     p.line(4, 12.5, 9.5, 18, 2.6, col)
     p.line(9.5, 18, 20, 6, 2.6, col)
 
-
 def cross(p, col=RED):
     p.line(6, 6, 18, 18, 2.6, col)
     p.line(18, 6, 6, 18, 2.6, col)
-
 
 def trash(p, col=WHITE):
     p.line(4, 6, 20, 6, 2, col)
@@ -218,21 +198,17 @@ def trash(p, col=WHITE):
     p.line(10.3, 10, 10.5, 17.5, 1.4, col)
     p.line(13.7, 10, 13.5, 17.5, 1.4, col)
 
-
 def folder(p, col=WHITE):
     p.poly([(3, 6), (9, 6), (11, 8), (21, 8), (21, 19), (3, 19)], col)
     p.line(3, 11, 21, 11, 1.4, col)
-
 
 def magnifier(p, col=WHITE):
     p.ring(10, 10, 6, 2, col)
     p.line(14.5, 14.5, 20.5, 20.5, 3, col)
 
-
 def refresh(p, col=WHITE):
     p.arc(12, 12, 7.5, 200, 520, 2, col)
     p.fillpoly([(4.5, 3.5), (10, 8.5), (3.5, 9.5)], col)
-
 
 def plug(p, connected=True):
     col = ACCENT if connected else WHITE
@@ -248,23 +224,19 @@ def plug(p, connected=True):
         p.line(13.5, 6.5, 16, 3.5, 1.6, RED)
         p.line(14.5, 17.5, 17, 20.5, 1.6, RED)
 
-
 def minimap(p):
     p.rect(3, 5, 21, 19)
     p.rect(11, 9, 18, 15, RED, 1.6)
-
 
 def info(p):
     p.ring(12, 12, 9, 2)
     p.disc(12, 7.5, 1.5)
     p.line(12, 11, 12, 17.5, 2.4)
 
-
 def clock(p, col=WHITE):
     p.ring(12, 12, 9, 2, col)
     p.line(12, 12, 12, 6.5, 2, col)
     p.line(12, 12, 16, 14, 2, col)
-
 
 def stopwatch(p):
     p.ring(12, 13.5, 7.5, 2)
@@ -272,7 +244,6 @@ def stopwatch(p):
     p.line(10, 3, 14, 3, 2)
     p.line(12, 3, 12, 5.5, 2)
     p.line(18, 6.5, 19.5, 5, 2)
-
 
 def halvex_mark(p, size=24):
     """The program's mark: a hexagon filled with the heat scale and a white H."""
@@ -299,17 +270,14 @@ def halvex_mark(p, size=24):
     p.line(15.5, 7, 15.5, 17, 2.6)
     p.line(8.5, 12, 15.5, 12, 2.6)
 
-
 def plus_circle(p):
     p.ring(12, 12, 9.5, 1.6, ACCENT)
     p.line(12, 7, 12, 17, 2.4, ACCENT)
     p.line(7, 12, 17, 12, 2.4, ACCENT)
 
-
 def venn(p):
     p.ring(9, 12, 6, 1.8)
     p.ring(15, 12, 6, 1.8, ACCENT)
-
 
 def calendar(p, col=WHITE):
     p.rect(3, 5, 21, 20, col)
@@ -320,43 +288,35 @@ def calendar(p, col=WHITE):
         for y in (13, 16.8):
             p.fillrect(x - 1.1, y - 1.1, x + 1.1, y + 1.1, col)
 
-
 def wave(p, col=WHITE):
     pts = [(2 + i * 0.5, 12 - 6 * math.sin(i * 0.5 / 20 * 2 * math.pi * 1.5)) for i in range(41)]
     p.poly(pts, col, 2, closed=False)
 
-
 def sparkle(p, col=AMBER):
     p.fillpoly([(12, 2), (14, 10), (22, 12), (14, 14), (12, 22), (10, 14), (2, 12), (10, 10)], col)
-
 
 def port(p):
     p.rect(4, 6, 20, 18)
     for x in (8, 12, 16):
         p.fillrect(x - 1, 10, x + 1, 14, ACCENT)
 
-
 def speaker(p, col=WHITE):
     p.fillpoly([(3, 9), (7, 9), (12, 4.5), (12, 19.5), (7, 15), (3, 15)], col)
     p.arc(13, 12, 4.5, -50, 50, 1.8, col)
     p.arc(13, 12, 8, -50, 50, 1.8, col)
 
-
 def roi_table(p):
     table(p)
     p.rect(12, 12, 22, 22, ACCENT, 1.6)
-
 
 def roi_stats(p):
     bar_chart(p)
     dashed_rect(p, 1.5, 1.5, 22.5, 22.5, ACCENT, 1.2)
 
-
 def diamond(p, col=WHITE):
     p.poly([(12, 3), (21, 12), (12, 21), (3, 12)], col)
     p.line(12, 8, 12, 13.5, 2, col)
     p.disc(12, 16.5, 1.3, col)
-
 
 def note_doc(p):
     p.poly([(5, 3), (15, 3), (19, 7), (19, 21), (5, 21)])
@@ -364,32 +324,26 @@ def note_doc(p):
     p.disc(11, 16.5, 2, ACCENT)
     p.line(13, 9, 16, 10, 1.6, ACCENT)
 
-
 def crosshair(p):
     p.ring(12, 12, 7, 1.8)
     for a, b, c, d in ((12, 1.5, 12, 7.5), (12, 16.5, 12, 22.5), (1.5, 12, 7.5, 12), (16.5, 12, 22.5, 12)):
         p.line(a, b, c, d, 1.8)
     p.disc(12, 12, 1.4, RED)
 
-
 def list_lines(p):
     for y in (6, 12, 18):
         p.disc(5, y, 1.4)
         p.line(9, y, 20, y, 1.8)
 
-
 def bucket(p):
     p.rect(4, 4, 20, 20)
     p.fillpoly([(4, 20), (20, 4), (20, 20)], ACCENT)
 
-
 def play(p):
     p.fillpoly([(7, 4), (19, 12), (7, 20)], ACCENT)
 
-
 def stop(p):
     p.fillrect(6, 6, 18, 18, RED)
-
 
 def palette_option(p):
     p.arc(12, 12, 9, 0, 300, 2)
@@ -397,11 +351,9 @@ def palette_option(p):
     for (x, y), t in zip(((8, 8), (12.5, 6.5), (7, 13), (10.5, 17)), (0.2, 0.45, 0.7, 0.95)):
         p.disc(x, y, 1.9, heat(t))
 
-
 def colour_option(p):
     p.disc(12, 12, 8, RED)
     p.ring(12, 12, 8, 1.4)
-
 
 def swatch_switch(on):
     p = Pic(24, 44)
@@ -413,18 +365,15 @@ def swatch_switch(on):
     p.disc(34 if on else 10, 12, 6, WHITE)
     return p
 
-
 def export_picture(p):
     picture(p)
     p.fillpoly([(16, 14), (23, 14), (23, 21), (16, 21)], BACK)
     p.line(17, 20, 22, 15, 2, ACCENT)
     p.poly([(18.5, 15), (22, 15), (22, 18.5)], ACCENT, 2, closed=False)
 
-
 def roi_isotherm(p):
     dashed_rect(p, 2, 4, 22, 20)
     p.fillrect(6, 9, 18, 15, ACCENT)
-
 
 def chart_title(kind):
     def draw(p):
@@ -443,38 +392,31 @@ def chart_title(kind):
             p.line(2, 12, 22, 12, 1, DIM)
     return draw
 
-
 def settings_toggle(on):
     def draw(p):
         sliders(p, ACCENT if on else WHITE)
     return draw
-
 
 def pop_out(p):
     p.poly([(13, 4), (20, 4), (20, 11)], WHITE, 2, closed=False)
     p.line(20, 4, 11, 13, 2)
     p.poly([(10, 6), (4, 6), (4, 20), (18, 20), (18, 14)], WHITE, 2, closed=False)
 
-
 def frame_rate(p):
     clock(p)
     p.fillpoly([(15, 18), (23, 21), (15, 24)], ACCENT)
 
-
 def level_icon(p):
     p.line(4, 20, 20, 4, 2)
     p.fillrect(3, 15, 9, 21, ACCENT)
-
 
 def span_icon(p):
     p.line(3, 12, 21, 12, 2)
     p.poly([(7, 8), (3, 12), (7, 16)], ACCENT, 2, closed=False)
     p.poly([(17, 8), (21, 12), (17, 16)], ACCENT, 2, closed=False)
 
-
 def small_check(p):
     check(p)
-
 
 def sized(draw, size=24):
     def make():
@@ -483,8 +425,7 @@ def sized(draw, size=24):
         return p
     return make
 
-
-# id: (file name, maker)
+# id: (file name, maker). The settings dialogs' own pictures are drawn with them (make_dialog_images.py).
 IMAGES = {
     # Toolbar, 32 px.
     153: ("tool_camera_message.png", sized(bubble, 32)),
@@ -515,21 +456,6 @@ IMAGES = {
     269: ("header_source_info.png", sized(info)),
     272: ("header_history.png", sized(clock)),
     # Dialogs.
-    201: ("dialog_ok.png", sized(check)),
-    200: ("dialog_cancel.png", sized(cross)),
-    202: ("dialog_reset.png", sized(trash)),
-    197: ("switch_on.png", lambda: swatch_switch(True)),
-    195: ("option_colour.png", sized(colour_option)),
-    196: ("option_palette.png", sized(palette_option)),
-    215: ("title_isotherm.png", sized(thermometer)),
-    284: ("title_correction.png", sized(sliders)),
-    280: ("group_roi_isotherm.png", sized(roi_isotherm)),
-    289: ("title_filter.png", sized(funnel)),
-    262: ("title_environment.png", sized(gear)),
-    278: ("group_general.png", sized(list_lines)),
-    264: ("group_image_export.png", sized(export_picture)),
-    261: ("group_alarm_timing.png", sized(stopwatch)),
-    311: ("browse_folder.png", sized(folder)),
     # Alarm dialog.
     295: ("alarm_title.png", sized(bell)),
     298: ("alarm_add.png", sized(plus_circle, 48)),
@@ -570,7 +496,6 @@ IMAGES = {
     332: ("chart_waveform.png", sized(chart_title("wave"))),
 }
 
-
 # ---- the program icon and the logo ---------------------------------------------------------------
 
 def icon_image(size):
@@ -580,7 +505,6 @@ def icon_image(size):
     # Straight BGRA rows, bottom-up, with an all-zero AND mask: a plain 32-bit icon image.
     png = c.png()
     return c, png
-
 
 def rgba_rows(canvas):
     """Downsampled straight RGBA rows of a canvas (top-down)."""
@@ -603,7 +527,6 @@ def rgba_rows(canvas):
         rows.append(row)
     return rows
 
-
 def ico(sizes):
     images = []
     for size in sizes:
@@ -621,7 +544,6 @@ def ico(sizes):
         offset += len(data)
     return out + b"".join(images)
 
-
 # Letters of the wordmark as strokes in a 10 x 14 cell.
 LETTERS = {
     "H": [((0, 0), (0, 14)), ((10, 0), (10, 14)), ((0, 7), (10, 7))],
@@ -631,7 +553,6 @@ LETTERS = {
     "E": [((0, 0), (0, 14)), ((0, 0), (9, 0)), ((0, 7), (7.5, 7)), ((0, 14), (9, 14))],
     "X": [((0, 0), (10, 14)), ((10, 0), (0, 14))],
 }
-
 
 def logo():
     w, h = 420, 140
@@ -653,7 +574,6 @@ def logo():
                    y0 + b[1] * scale, 6, WHITE)
     c.rect(150, 112, 150 + 5 * 44 + 30, 114, ACCENT)
     return c
-
 
 if __name__ == "__main__":
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "app", "shell", "res")

@@ -11,6 +11,7 @@
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/d2dui/d2dui_time_picker.h"
 #include "app/view/ir_player_control.h"
 #include "mfc/win_app.h"
 
@@ -90,6 +91,7 @@ public:
         BuildViews();
         BuildChoices();
         BuildPlaybackBar();
+        BuildPickers();
         LayOut();
         box_.title = L"Message box";
         box_.Create(191, nullptr);
@@ -102,7 +104,8 @@ public:
         }
         CRect me;
         GetWindowRect(&me);
-        box_.SetWindowPos(nullptr, me.left + 560, me.top + 470, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Over the static and image views: the right column's foot holds the open date and time popups.
+        box_.SetWindowPos(nullptr, me.left + 20, me.top + 345, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         SetTimer(kMarkerTimer, 2500);
         SetTimer(77, 1200);
         if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
@@ -275,6 +278,24 @@ private:
         AttachToCell(105, 0, -1, nullptr, &bar_);
     }
 
+    void BuildPickers() {
+        Section(106, L"Date and time fields, open: calendar (today filled, the field's day framed), time sliders");
+        date_ = new D2DUIDatePicker(this);
+        date_->id = 61;
+        date_->value = COleDateTime(2026, 12, 9, 14, 30, 0);
+        date_->Create();
+        time_ = new D2DUITimePicker(COleDateTime(2026, 12, 9, 7, 45, 10), this);
+        // The texts come from the language module, which the gallery does not load.
+        const wchar_t* days[7] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
+        if (date_->popup)
+            for (int i = 0; i < 7; ++i) date_->popup->weekdayLabels[i]->labelText = days[i];
+        if (time_->popup) {
+            time_->popup->hourLabel->labelText = L"Hour";
+            time_->popup->minuteLabel->labelText = L"Min";
+        }
+        Host(106, 0, {{210, date_}, {128, nullptr}, {110, time_}});
+    }
+
     void ShowMenu() {
         menu_ = new D2DUIPopupMenu(this, CLR(34, 32, 47), this);
         if (!menu_->Create(191)) return;
@@ -288,7 +309,7 @@ private:
         menu_->AddItem(3, L"Camera settings", 1);
         CRect me;
         GetWindowRect(&me);
-        menu_->ShowAt({me.left + 390, me.top + 400});
+        menu_->ShowAt({me.left + 1105, me.top + 640});
         if (auto* hovered = dynamic_cast<D2DUIButton*>(menu_->FindControl(3))) hovered->hovered = 1;
     }
 
@@ -359,8 +380,9 @@ private:
     void LayOut() {
         SetPanelRect(100, RectF(20.0f, 75.0f, 540.0f, 215.0f));
         SetPanelRect(101, RectF(20.0f, 255.0f, 540.0f, 335.0f));
-        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 320.0f));
-        SetPanelRect(105, RectF(560.0f, 355.0f, 1080.0f, 465.0f));
+        SetPanelRect(102, RectF(560.0f, 75.0f, 1080.0f, 250.0f));
+        SetPanelRect(105, RectF(560.0f, 285.0f, 1080.0f, 395.0f));
+        SetPanelRect(106, RectF(560.0f, 430.0f, 1080.0f, 490.0f));
         SetPanelRect(103, RectF(20.0f, 375.0f, 540.0f, 540.0f));
         SetPanelRect(104, RectF(20.0f, 580.0f, 540.0f, 770.0f));
         Recalc();
@@ -384,6 +406,12 @@ private:
             // The menu takes the focus from the combo's edit, which would close the list: both stay open here.
             if (combo_ && combo_->editWindow) combo_->editWindow->handler = nullptr;
             ShowMenu();
+            // Each popup hides when it loses the activation: open them in turn, then show all without activating.
+            if (date_) date_->OnClick(nullptr, {});
+            if (time_) time_->OnClick(nullptr, {});
+            for (CWnd* popup : {static_cast<CWnd*>(menu_), static_cast<CWnd*>(date_ ? date_->popup : nullptr),
+                                static_cast<CWnd*>(time_ ? time_->popup : nullptr)})
+                if (popup && popup->GetSafeHwnd()) popup->ShowWindow(SW_SHOWNOACTIVATE);
             return;
         }
         if (id == kMarkerTimer) {
@@ -412,6 +440,8 @@ private:
     D2DUIRadioButton* radio_ = nullptr;
     D2DUICombo* combo_ = nullptr;
     D2DUIPopupMenu* menu_ = nullptr;
+    D2DUIDatePicker* date_ = nullptr;
+    D2DUITimePicker* time_ = nullptr;
     D2DUIListControl list_;
     D2DUIStaticView view_;
     IRFileLoader loader_;

@@ -1,0 +1,348 @@
+// Winsock before windows.h.
+#include "app/camera/thermal_camera.h"
+
+#include "app/dialogs/environment_dlg.h"
+#include "app/dialogs/dialog_rules.h"
+#include "app/foundation/data_loader.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+#include "mfc/pickers.h"
+
+#include <objbase.h>
+
+namespace {
+
+struct ValueField {
+    int id;
+    int target;
+    std::atomic<int> EnvironmentMan::*field;
+};
+const ValueField kValueFields[] = {
+    {EnvironmentDlg::kLogDays, 1, &EnvironmentMan::LOG_LIMIT_DAY},
+    {EnvironmentDlg::kOutputInterval, 2, &EnvironmentMan::OUTPUT_INTERVAL},
+    {EnvironmentDlg::kRefreshInterval, 3, &EnvironmentMan::REFRESH_INTERVAL},
+    {EnvironmentDlg::kAlarmThreshold, 5, &EnvironmentMan::ALM_THRESHOLD},
+    {EnvironmentDlg::kAlarmDelay, 6, &EnvironmentMan::ALM_DELAY},
+    {EnvironmentDlg::kAlarmInterval, 7, &EnvironmentMan::ALM_INTERVAL},
+};
+
+struct ChoiceField {
+    int id;
+    std::atomic<int> EnvironmentMan::*field;
+};
+const ChoiceField kCombos[] = {
+    {EnvironmentDlg::kTempFormat, &EnvironmentMan::TEMP_FORMAT},
+    {EnvironmentDlg::kTimestampFormat, &EnvironmentMan::TIMESTAMP_FORMAT},
+    {EnvironmentDlg::kRawFileSize, &EnvironmentMan::RAW_REC_FILE_SIZE},
+    {EnvironmentDlg::kLanguage, &EnvironmentMan::LANGUAGE},
+    {EnvironmentDlg::kTimestampLoc, &EnvironmentMan::IMG_TIMESTAMP_LOC},
+    {EnvironmentDlg::kImageSize, &EnvironmentMan::IMG_SIZE},
+};
+const ChoiceField kChecks[] = {
+    {EnvironmentDlg::kIncTimestamp, &EnvironmentMan::IMG_INC_TIMESTAMP},
+    {EnvironmentDlg::kIncColorbar, &EnvironmentMan::IMG_INC_COLORBAR},
+    {EnvironmentDlg::kIncIndicator, &EnvironmentMan::IMG_INC_INDICATOR},
+    {EnvironmentDlg::kIncROI, &EnvironmentMan::IMG_INC_ROI},
+};
+
+const ValueField* FieldOfTarget(int target) {
+    for (const ValueField& f : kValueFields)
+        if (f.target == target) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+EnvironmentDlg::EnvironmentDlg(CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+      worker_(CString()),
+      stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      pickEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    captionHeight = 40;
+    worker_.Run(this, &EnvironmentDlg::FolderPickerThreadProc);
+}
+
+EnvironmentDlg::~EnvironmentDlg() {
+    DebugTrace(L"[ %s ] start", L"EnvironmentDlg::~EnvironmentDlg");
+    if (editor_.edit.GetSafeHwnd()) editor_.edit.DestroyWindow();
+    if (worker_.IsRunning()) {
+        SetEvent(stopEvent_.get());
+        WaitThreadPumpingMessages(&worker_);
+    }
+    DebugTrace(L"[ %s ] end", L"EnvironmentDlg::~EnvironmentDlg");
+}
+
+BOOL EnvironmentDlg::OnInitDialog() {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    overlay = this;
+    labelFont_ = FontSlotName(2);
+    valueFont_ = FontSlotName(3);
+    SetTitle(262, ResText(20106), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    editor_.Create(*this, kEditor, this);
+    editor_.SetWholeNumbers(true);
+    CreateControls();
+    SetWindowPos(nullptr, 0, 0, 700, 800, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+    return TRUE;
+}
+
+void EnvironmentDlg::AddGroupPanel(int gridId, UINT captionId, UINT pngId) {
+    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
+    p->frameVisible = 1;
+    p->frameColor = kFrameColour;
+    p->frameWidth = 2.0f;
+    p->rounded = 1;
+    p->cornerRadius = {10, 10};
+    p->caption = ResText(captionId);
+    p->captionIcon = GetBitmap(pngId);
+    p->captionFont = labelFont_;
+    p->captionSize = 15.0f;
+    p->rowSpacing = 10;
+}
+
+void EnvironmentDlg::CreateControls() {
+    EnvironmentMan& env = DialogEnvironment();
+    const RectF sides(10.0f, 0.0f, 10.0f, 0.0f);
+    auto label = [&](int id, UINT textId) { return AddDialogLabel(*this, id, ResText(textId), 15.0f, labelFont_); };
+    auto field = [&](int id, int tooltip) { return AddValueField(*this, id, 15.0f, valueFont_, tooltip); };
+    auto combo = [&](int id, int tooltip, std::initializer_list<CString> items) {
+        D2DUICombo* c = AddDialogCombo(*this, this, id, 15.0f, valueFont_, tooltip, nullptr);
+        for (const CString& item : items) c->dropDown->AddItem(item);
+        return c;
+    };
+    auto check = [&](int id, int tooltip) { return AddSwitch(*this, id, 15.0f, valueFont_, tooltip); };
+    auto row = [&](int grid, ID2DUIControlBase* l1, ID2DUIControlBase* c1, ID2DUIControlBase* l2,
+                   ID2DUIControlBase* c2) {
+        AddGridRow(*this, grid, 30, {{150, l1}, {-1, c1}, {30, nullptr}, {-1, l2}, {-1, c2}}, 5, sides);
+    };
+
+    AddGroupPanel(kGeneralPanel, 20082, 278);
+    AddGroupPanel(kImagePanel, 20083, 264);
+    AddGroupPanel(kAlarmPanel, 20084, 261);
+    AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
+    // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
+    GetPanel(kGeneralPanel)->rowSpacing = 8;
+    for (int group : {kGeneralPanel, kImagePanel, kAlarmPanel}) AddGridRow(*this, group, 2, {});
+
+    CString celsius, fahrenheit;
+    celsius.Format(L"%s (\u00B0C)", ResText(20100).GetString());
+    fahrenheit.Format(L"%s (\u00B0F)", ResText(20101).GetString());
+    row(kGeneralPanel, label(1000, 20085), field(kLogDays, 126), label(1002, 20087),
+        combo(kTempFormat, 127, {celsius, fahrenheit}));
+    row(kGeneralPanel, label(1004, 20090), field(kOutputInterval, 128), label(1006, 20088),
+        field(kRefreshInterval, 129));
+    row(kGeneralPanel, label(1008, 20089), combo(kTimestampFormat, 130, {L"YYYY-MM-DD", L"DD-MM-YYYY", L"MM-DD-YYYY"}),
+        label(1010, 20096), combo(kRawFileSize, 131, {L"600MB", L"1GB", L"2GB", L"3GB", L"4GB"}));
+
+    auto* pick = new D2DUIButton;
+    pick->id = kPickFolder;
+    pick->iconVisible = 1;
+    pick->textVisible = 0;
+    pick->placementKind = 1;
+    pick->iconPngId = 311;
+    pick->iconBitmap = GetBitmap(311);
+    pick->rounded = 1;
+    pick->cornerRadius = {10, 10};
+    pick->hoverColor = CLR(54, 52, 77);
+    pick->pressedColor = CLR(24, 22, 37);
+    pick->tooltipId = 132;
+    pick->insets = RectF(3.0f, 3.0f, 3.0f, 3.0f);
+    AddControl(pick);
+    D2DUILabel* path = AddDialogLabel(*this, kOutputPath, env.GetOutputPath(), 13.0f, valueFont_);
+    path->borderVisible = 1;
+    path->borderColor = kFrameColour;
+    path->rounded = 1;
+    path->cornerRadius = {10, 10};
+    AddGridRow(*this, kGeneralPanel, 30, {{150, label(1012, 20243)}, {40, pick}, {-1, path}}, 5, sides);
+    row(kGeneralPanel, label(1015, 20086), combo(kLanguage, 133, {L"Kor", L"Eng"}), nullptr, nullptr);
+    D2DUILabel* note = label(kNote, 20107);
+    note->textColor = CLR(199, 99, 92);
+    AddGridRow(*this, kGeneralPanel, 30, {{-1, note}}, 5, sides);
+
+    row(kImagePanel, label(1018, 20102), check(kIncTimestamp, 134), label(kTimestampLabel, 20091),
+        combo(kTimestampLoc, 135, {ResText(20104), ResText(20105)}));
+    row(kImagePanel, label(1022, 20092), combo(kImageSize, 136, {ResText(20103), L"480*360", L"640*480", L"1024*768"}),
+        label(1024, 20093), check(kIncColorbar, 137));
+    row(kImagePanel, label(1026, 20094), check(kIncIndicator, 138), label(1028, 20095), check(kIncROI, 139));
+
+    row(kAlarmPanel, label(1030, 20097), field(kAlarmThreshold, 140), label(1032, 20098), field(kAlarmDelay, 141));
+    row(kAlarmPanel, label(1034, 20099), field(kAlarmInterval, 142), nullptr, nullptr);
+
+    AddGridRow(*this, kButtonPanel, -1, {});
+    AddGridRow(*this, kButtonPanel, 40,
+               {{-1, nullptr},
+                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, labelFont_)},
+                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, labelFont_)},
+                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, labelFont_)}},
+               10, sides);
+
+    for (const ValueField& f : kValueFields) {
+        CString s;
+        s.Format(L"%d", (env.*f.field).load());
+        SetFieldText(*this, f.id, s);
+    }
+    for (const ChoiceField& c : kCombos)
+        if (auto* combo = dynamic_cast<D2DUICombo*>(FindControl(c.id))) combo->SetCurSel((env.*c.field).load());
+    for (const ChoiceField& c : kChecks)
+        if (auto* check = dynamic_cast<D2DUICheckButton*>(FindControl(c.id)))
+            check->SetCheck((env.*c.field).load() ? 1 : 0, nullptr);
+    onCheckBtnClk(kIncTimestamp, CheckState(kIncTimestamp));
+}
+
+int EnvironmentDlg::CurrentSelection(int id) {
+    auto* combo = dynamic_cast<D2DUICombo*>(FindControl(id));
+    return combo && combo->dropDown ? combo->dropDown->selection : 0;
+}
+
+int EnvironmentDlg::CheckState(int id) {
+    auto* check = dynamic_cast<D2DUICheckButton*>(FindControl(id));
+    return check && check->checked ? 1 : 0;
+}
+
+void EnvironmentDlg::onBtnClk(int id) {
+    switch (id) {
+        case kLogDays:
+        case kOutputInterval:
+        case kRefreshInterval:
+        case kAlarmThreshold:
+        case kAlarmDelay:
+        case kAlarmInterval: {
+            auto* field = dynamic_cast<D2DUIButton*>(FindControl(id));
+            if (!field) break;
+            for (const ValueField& f : kValueFields)
+                if (f.id == id) editTarget_ = f.target;
+            editor_.ShowOver(*field, field->text);
+            break;
+        }
+        case kPickFolder:
+            if (pickerOpen_) break;
+            pickerOpen_ = true;
+            pickerStart_ = DialogEnvironment().GetOutputPath();
+            pickerOwner_ = GetSafeHwnd();
+            // Closing the dialog would wait for the worker until the picker is closed: nothing ends it meanwhile.
+            EnableControls(*this, {kPickFolder, kOK, kApply, kCancel}, false);
+            SetEvent(pickEvent_.get());
+            break;
+        case kOK:
+            ApplySettings();
+            EndDialog(IDOK);
+            return;
+        case kApply: ApplySettings(); break;
+        case kCancel:
+        case kCloseButtonId: OnCancel(); return;
+        default: break;
+    }
+    Invalidate(FALSE);
+}
+
+void EnvironmentDlg::onCheckBtnClk(int id, int state) {
+    if (id == kIncTimestamp) EnableControls(*this, {kTimestampLabel, kTimestampLoc}, state != 0);
+    Invalidate(FALSE);
+}
+
+void EnvironmentDlg::CommitInPlaceEdit() {
+    const int target = editTarget_;
+    if (target == 0) return;
+    editTarget_ = 0;
+    const int value = ClampEnvironmentValue(target, ParseIntText(editor_.Text()));
+    if (const ValueField* f = FieldOfTarget(target)) {
+        CString s;
+        s.Format(L"%d", value);
+        SetFieldText(*this, f->id, s);
+    }
+    editor_.Hide();
+    Invalidate(FALSE);
+}
+
+int EnvironmentDlg::OnEditKey(UINT key) {
+    if (key == VK_ESCAPE) {
+        editTarget_ = 0;
+        editor_.Hide();
+        SetFocus();
+    } else if (key == VK_RETURN) {
+        CommitInPlaceEdit();
+        SetFocus();
+    }
+    return 1;
+}
+
+void EnvironmentDlg::ApplySettings() {
+    EnvironmentMan& env = DialogEnvironment();
+    for (const ValueField& f : kValueFields) (env.*f.field) = ParseIntText(FieldText(*this, f.id));
+    for (const ChoiceField& c : kCombos) (env.*c.field) = CurrentSelection(c.id);
+    for (const ChoiceField& c : kChecks) (env.*c.field) = CheckState(c.id);
+    if (auto* path = dynamic_cast<D2DUILabel*>(FindControl(kOutputPath))) env.SetOutputPath(path->labelText);
+    DataLoader& store = DialogSettings();
+    store.WriteEnvironment();
+    store.RequestSave();
+}
+
+int EnvironmentDlg::FolderPickerThreadProc(void*) {
+    // The system's folder picker is a COM object of this thread's own apartment.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HANDLE events[] = {stopEvent_.get(), pickEvent_.get()};
+    for (;;) {
+        const DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (r == WAIT_OBJECT_0) {
+            if (SUCCEEDED(com)) CoUninitialize();
+            return 1;
+        }
+        if (r != WAIT_OBJECT_0 + 1) continue;
+        CString chosen;
+        const bool ok = AfxGetPickerService()->PickFolder(pickerStart_, pickerOwner_, chosen);
+        if (ok) {
+            std::lock_guard<std::mutex> guard(pickedLock_);
+            picked_ = chosen;
+        }
+        // The label is the dialog's: its own thread sets it.
+        ::PostMessageW(pickerOwner_, kFolderPickedMessage, ok ? 1 : 0, 0);
+    }
+}
+
+bool EnvironmentDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != kFolderPickedMessage) return D2DUIDialog::OnMessage(message, wParam, lParam, result);
+    pickerOpen_ = false;
+    EnableControls(*this, {kPickFolder, kOK, kApply, kCancel}, true);
+    if (wParam) {
+        CString chosen;
+        {
+            std::lock_guard<std::mutex> guard(pickedLock_);
+            chosen = picked_;
+        }
+        if (auto* path = dynamic_cast<D2DUILabel*>(FindControl(kOutputPath))) {
+            path->labelText = chosen;
+            path->text = chosen;
+            path->SetRect(path->rect);
+        }
+    }
+    Invalidate(FALSE);
+    result = 0;
+    return true;
+}
+
+void EnvironmentDlg::OnCancel() {
+    if (pickerOpen_) return;
+    D2DUIDialog::OnCancel();
+}
+
+void EnvironmentDlg::OnSize(UINT type, int cx, int cy) {
+    SetPanelRect(kGeneralPanel, RectF(0.0f, 90.0f, float(cx), 350.0f));
+    SetPanelRect(kImagePanel, RectF(0.0f, 410.0f, float(cx), 560.0f));
+    SetPanelRect(kAlarmPanel, RectF(0.0f, 620.0f, float(cx), 730.0f));
+    SetPanelRect(kButtonPanel, RectF(0.0f, 750.0f, float(cx), 790.0f));
+    D2DUIDialog::OnSize(type, cx, cy);
+}
+
+void EnvironmentDlg::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    if (editTarget_) SetFocus();
+}
+
+void EnvironmentDlg::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    if (editTarget_) SetFocus();
+}

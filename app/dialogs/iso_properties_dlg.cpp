@@ -1,0 +1,344 @@
+#include "app/dialogs/iso_properties_dlg.h"
+
+// Winsock before windows.h.
+#include "app/camera/thermal_camera.h"
+
+#include "app/d2dui/d2dui_message_box.h"
+#include "app/dialogs/dialog_rules.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+
+ISOPropertiesDlg::ISOPropertiesDlg(ThermalCamera* camera, IsothermRecord* isotherm, CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+      camera_(camera),
+      target_(isotherm),
+      painter_(new IISOPaletteComboHandler(camera, kPalette)) {
+    ResetIsotherm(copy_, 0);
+    if (target_) copy_ = *target_;
+    captionHeight = 40;
+}
+
+ISOPropertiesDlg::~ISOPropertiesDlg() {
+    DebugTrace(L"[ %s ] start", L"ISOPropertiesDlg::~ISOPropertiesDlg");
+    DebugTrace(L"[ %s ] end", L"ISOPropertiesDlg::~ISOPropertiesDlg");
+}
+
+int ISOPropertiesDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
+
+TrackRange ISOPropertiesDlg::Range() const {
+    TrackRange r;
+    if (!camera_) return r;
+    r.low = camera_->m_image.agc.low;
+    r.high = camera_->m_image.agc.high;
+    r.cameraMin = camera_->m_image.range.min;
+    r.cameraMax = camera_->m_image.range.max;
+    return r;
+}
+
+BOOL ISOPropertiesDlg::OnInitDialog() {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    overlay = this;
+    SetTitle(215, ResText(20023), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    editor_.Create(*this, kEditor, this);
+    BuildPage();
+    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+    return TRUE;
+}
+
+void ISOPropertiesDlg::BuildPage() {
+    const CString label = FontSlotName(2), value = FontSlotName(3);
+    const CString unit = DialogEnvironment().GetTempUnit();
+    D2DUIGridPanel* panel = AddPanel(kGrid, 0, CLR(), 0, 0, 0, 0);
+    panel->rowSpacing = 10;
+
+    CString name;
+    name.Format(L"ISOTherm %d", static_cast<int>(copy_.index));
+    AddGridRow(*this, kGrid, 30,
+               {{-1, AddDialogLabel(*this, 1000, ResText(20025), 15.0f, label)},
+                {-1, AddDialogLabel(*this, 1001, name, 15.0f, value)}});
+
+    D2DUICheckButton* enabled = AddSwitch(*this, kEnabled, 13.0f, value, 92);
+    AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1002, ResText(20029), 15.0f, label)}, {-1, enabled}});
+
+    auto* radio = new D2DUIRadioButton;
+    radio->id = kColourOrPalette;
+    radio->fontFace = value;
+    radio->fontSize = 13.0f;
+    radio->AddOption(ResText(20030), GetBitmap(195), 0);
+    radio->AddOption(ResText(20031), GetBitmap(196), 1);
+    if (radio->options.size() == 2) {
+        radio->options[0]->id = 0;
+        radio->options[1]->id = 1;
+    }
+    radio->tooltipId = 93;
+    radio->EnableAnimation(GetSafeHwnd());
+    AddControl(radio);
+    AddGridRow(*this, kGrid, 30, {{-1, radio}, {-1, AddColourButton(*this, kColour, 95)}});
+
+    D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, value, 96, painter_.get());
+    for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
+    AddGridRow(*this, kGrid, 30, {{-1, palette}});
+
+    auto* slider = new D2DUISlider(this, this);
+    slider->id = kAlpha;
+    slider->minValue = 0;
+    slider->maxValue = 100;
+    slider->wheelStep = 10;
+    slider->valueTextVisible = 1;
+    slider->valueFontFace = value;
+    slider->valueFontSize = 12.0f;
+    slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
+    slider->tooltipId = 97;
+    AddControl(slider);
+    AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1007, ResText(20033), 15.0f, label)}, {-1, slider}});
+
+    D2DUICombo* track = AddDialogCombo(*this, this, kTrackMode, 15.0f, value, 98, nullptr);
+    track->dropDown->AddItem(ResText(20036));
+    track->dropDown->AddItem(ResText(20035));
+    AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1009, ResText(20034), 15.0f, label)}, {-1, track}});
+
+    auto makeOpenCheck = [&](int id, UINT textId, int tooltip) {
+        auto* c = new D2DUICheckButton;
+        c->id = id;
+        c->text = ResText(textId);
+        c->fontFace = value;
+        c->fontSize = 13.0f;
+        c->textColor = CLR(255, 255, 255);
+        c->textDisabledColor = CLR(100, 100, 100);
+        c->iconVisible = 1;
+        c->iconPngId = 197;
+        c->iconBitmap = GetBitmap(197);
+        c->checkMarkPngId = 185;
+        c->checkMarkBitmap = GetBitmap(185);
+        c->placementKind = 2;
+        c->textAlign = 0;
+        c->tooltipId = tooltip;
+        AddControl(c);
+        return c;
+    };
+    AddGridRow(*this, kGrid, 30,
+               {{110, makeOpenCheck(kOpenUp, 20027, 99)},
+                {-1, AddDialogLabel(*this, kUpperLabel, FormatTextSafe(ResText(20005), unit), 13.0f, label)},
+                {90, AddValueField(*this, kUpper, 15.0f, value, 101)}});
+    AddGridRow(*this, kGrid, 30,
+               {{110, makeOpenCheck(kOpenDown, 20028, 100)},
+                {-1, AddDialogLabel(*this, kLowerLabel, FormatTextSafe(ResText(20004), unit), 13.0f, label)},
+                {90, AddValueField(*this, kLower, 15.0f, value, 102)}});
+    AddGridRow(*this, kGrid, 10, {});
+    AddGridRow(*this, kGrid, 40,
+               {{-1, nullptr},
+                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, label)},
+                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, label)},
+                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, label)}});
+    if (D2DUIControlBase* r = AsControlBase(FindControl(kColourOrPalette))) r->tooltipId = 93;
+
+    // Initial values from the copy.
+    const EngineIsothermConfigV2& c = copy_.config;
+    enabled->SetCheck(c.enabled ? 1 : 0, nullptr);
+    radio->SetCurSel(c.usePalette ? 1 : 0, nullptr);
+    if (auto* colour = dynamic_cast<D2DUIColorButton*>(FindControl(kColour))) colour->SetColor(int(c.color));
+    palette->SetCurSel(c.paletteIndex < uint32_t(kPaletteCount) ? int(c.paletteIndex) : 0);
+    slider->SetPos(AlphaToPercent(c.alpha), 0);
+    slider->text.Format(L"%d", slider->value);
+    track->SetCurSel(c.trackByColor ? 1 : 0);
+    if (auto* up = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenUp))) up->SetCheck(c.isoType == 1, nullptr);
+    if (auto* down = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown))) down->SetCheck(c.isoType == 2, nullptr);
+    ShowEnds();
+    ApplyEnableRules();
+}
+
+void ISOPropertiesDlg::ShowEnds() {
+    const EngineIsothermConfigV2& c = copy_.config;
+    CString upper, lower;
+    if (c.trackByColor) {
+        upper.Format(L"%d", int(c.levelMax));
+        lower.Format(L"%d", int(c.levelMin));
+    } else {
+        upper = FormatTemp1(TempFormat(), c.tempMax);
+        lower = FormatTemp1(TempFormat(), c.tempMin);
+    }
+    SetFieldText(*this, kUpper, upper);
+    SetFieldText(*this, kLower, lower);
+}
+
+void ISOPropertiesDlg::ApplyEnableRules() {
+    const EngineIsothermConfigV2& c = copy_.config;
+    const bool on = c.enabled != 0;
+    EnableControls(*this,
+                   {kColourOrPalette, kColour, kPalette, 1007, kAlpha, 1009, kTrackMode, kOpenUp, kOpenDown,
+                    kUpperLabel, kLowerLabel, kUpper, kLower},
+                   on);
+    if (!on) return;
+    EnableControls(*this, {kColour}, c.usePalette == 0);
+    EnableControls(*this, {kPalette}, c.usePalette == 1);
+    EnableControls(*this, {kUpper}, c.isoType != 1);
+    EnableControls(*this, {kLower}, c.isoType != 2);
+}
+
+void ISOPropertiesDlg::OnButton(int id) {
+    switch (id) {
+        case kColour:
+            if (auto* colour = dynamic_cast<D2DUIColorButton*>(FindControl(kColour)))
+                copy_.config.color = uint32_t(colour->color.r | (colour->color.g << 8) | (colour->color.b << 16));
+            break;
+        case kUpper: ShowEditAt(1); break;
+        case kLower: ShowEditAt(2); break;
+        case kOK:
+            if (Commit()) {
+                EndDialog(IDOK);
+                return;
+            }
+            break;
+        case kApply: Commit(); break;
+        case kCancel:
+        case kCloseButtonId: EndDialog(IDCANCEL); return;
+        default: break;
+    }
+    Invalidate(FALSE);
+}
+
+bool ISOPropertiesDlg::Commit() {
+    if (!IsoEndsOrdered(copy_.config.trackByColor, EndsOf(copy_.config))) {
+        D2DUIMessageBox::Show(ResText(30001), 16, kDialogBackground);
+        return false;
+    }
+    if (!camera_ || !target_) return true;
+    {
+        // A frame reads the record whole: never half old, half new.
+        ScopedLock guard(camera_->ConfigLock());
+        *target_ = copy_;
+    }
+    camera_->ApplyIsotherm(static_cast<int>(copy_.index), 1);
+    return true;
+}
+
+void ISOPropertiesDlg::OnCheck(int id, int state) {
+    EngineIsothermConfigV2& c = copy_.config;
+    auto* up = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenUp));
+    auto* down = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown));
+    if (id == kEnabled) {
+        c.enabled = state ? 1 : 0;
+    } else if (id == kOpenUp) {
+        if (state) {
+            c.isoType = 1;
+            if (down && down->checked) down->SetCheck(0, this);
+            if (c.trackByColor) {
+                c.levelMax = 255;
+            } else if (camera_) {
+                c.tempMax = camera_->m_image.range.max;
+            }
+            ShowEnds();
+        } else if (c.isoType == 1) {
+            c.isoType = 0;
+        }
+    } else if (id == kOpenDown) {
+        if (state) {
+            c.isoType = 2;
+            if (up && up->checked) up->SetCheck(0, this);
+            if (c.trackByColor) {
+                c.levelMin = 0;
+            } else if (camera_) {
+                c.tempMin = camera_->m_image.range.min;
+            }
+            ShowEnds();
+        } else if (c.isoType == 2) {
+            c.isoType = 0;
+        }
+    }
+    ApplyEnableRules();
+    Invalidate(FALSE);
+}
+
+void ISOPropertiesDlg::OnRadio(int id, int index) {
+    if (id != kColourOrPalette) return;
+    if (copy_.config.enabled) copy_.config.usePalette = index == 1 ? 1 : 0;
+    ApplyEnableRules();
+    Invalidate(FALSE);
+}
+
+void ISOPropertiesDlg::OnCombo(int id, int index) {
+    if (id == kPalette && index >= 0 && index < kPaletteCount) copy_.config.paletteIndex = uint32_t(index);
+    if (id == kTrackMode && (index == 0 || index == 1) && uint32_t(index) != copy_.config.trackByColor)
+        SwitchTrackMode(index);
+    Invalidate(FALSE);
+}
+
+void ISOPropertiesDlg::OnSlider(int id, int value) {
+    if (id != kAlpha) return;
+    if (auto* slider = dynamic_cast<D2DUISlider*>(FindControl(kAlpha))) slider->text.Format(L"%d", value);
+    copy_.config.alpha = value / 100.0f;
+    Invalidate(FALSE);
+}
+
+void ISOPropertiesDlg::SwitchTrackMode(int mode) {
+    IsoEnds ends = EndsOf(copy_.config);
+    SwitchIsoTrackMode(ends, static_cast<int>(copy_.config.isoType), mode, Range());
+    StoreEnds(copy_.config, ends);
+    copy_.config.trackByColor = uint32_t(mode);
+    ShowEnds();
+}
+
+void ISOPropertiesDlg::ShowEditAt(int target) {
+    auto* field = dynamic_cast<D2DUIButton*>(FindControl(target == 1 ? kUpper : kLower));
+    if (!field || !field->enabled) return;
+    editor_.SetWholeNumbers(copy_.config.trackByColor != 0);
+    editTarget_ = target;
+    editor_.ShowOver(*field, field->text);
+}
+
+void ISOPropertiesDlg::ApplyEdit() {
+    const int target = editTarget_;
+    if (target == 0) return;
+    // Cleared first: hiding the box moves the focus, which would accept again.
+    editTarget_ = 0;
+    EngineIsothermConfigV2& c = copy_.config;
+    const TypedEnd typed =
+        AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(), camera_ ? camera_->m_image.range.min : 0.0f,
+                     camera_ ? camera_->m_image.range.max : 0.0f);
+    if (target == 1) {
+        if (c.trackByColor)
+            c.levelMax = uint32_t(typed.level);
+        else
+            c.tempMax = typed.celsius;
+    } else {
+        if (c.trackByColor)
+            c.levelMin = uint32_t(typed.level);
+        else
+            c.tempMin = typed.celsius;
+    }
+    SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
+    editor_.Hide();
+    Invalidate(FALSE);
+}
+
+int ISOPropertiesDlg::OnEditKey(UINT key) {
+    if (key == VK_ESCAPE) {
+        editTarget_ = 0;
+        editor_.Hide();
+        SetFocus();
+    } else if (key == VK_RETURN) {
+        ApplyEdit();
+        SetFocus();
+    }
+    return 1;
+}
+
+void ISOPropertiesDlg::OnSize(UINT type, int cx, int cy) {
+    SetPanelRect(kGrid, RectF(10.0f, float(captionHeight), float(cx - 10), float(cy - 10)));
+    D2DUIDialog::OnSize(type, cx, cy);
+}
+
+void ISOPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    SetFocus();
+}
+
+void ISOPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    SetFocus();
+}

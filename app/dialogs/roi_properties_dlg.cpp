@@ -1,0 +1,493 @@
+// Winsock before windows.h.
+#include "app/camera/thermal_camera.h"
+
+#include "app/dialogs/roi_properties_dlg.h"
+#include "app/d2dui/d2dui_message_box.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+
+namespace {
+
+const CLR kTitleColour(34, 32, 47);
+
+}  // namespace
+
+ROIPropertiesDlg::ROIPropertiesDlg(ThermalCamera* camera, ROISlot* slot, CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+      camera_(camera),
+      slot_(slot),
+      painter_(new IPaletteComboHandler(camera, kPalette)) {
+    captionHeight = 40;
+    if (!slot_) return;
+    slotIndex_ = slot_->record.index;
+    if (camera_)
+        for (int n = 0; n < kROISlotCount; ++n)
+            if (static_cast<ROISlot*>(&camera_->ROI(n)) == slot_) slotIndex_ = n;
+    correction_.values = slot_->correction;
+    correction_.ownCorrection = slot_->ownCorrection;
+    record_.config = slot_->record.config;
+    record_.index = slot_->record.index;
+    record_.name = slot_->record.name;
+    record_.color = slot_->record.color;
+    record_.rect = slot_->record.rect;
+    record_.indicator = slot_->record.flag;
+}
+
+ROIPropertiesDlg::~ROIPropertiesDlg() {
+    DebugTrace(L"[ %s ] start", L"ROIPropertiesDlg::~ROIPropertiesDlg");
+    if (editor_.edit.GetSafeHwnd()) editor_.edit.DestroyWindow();
+    painter_.Release();
+    DebugTrace(L"[ %s ] end", L"ROIPropertiesDlg::~ROIPropertiesDlg");
+}
+
+int ROIPropertiesDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
+
+BOOL ROIPropertiesDlg::OnInitDialog() {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    SetTitle(215, ResText(20013), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    editor_.Create(*this, kEditor, this);
+    CreateControls();
+    SetWindowPos(nullptr, 0, 0, 500, 820, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+    return TRUE;
+}
+
+D2DUIGridPanel* ROIPropertiesDlg::AddGroup(int gridId, UINT captionId, UINT pngId) {
+    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
+    p->frameVisible = 1;
+    p->frameColor = kFrameColour;
+    p->frameWidth = 2.0f;
+    p->rounded = 1;
+    p->cornerRadius = {10, 10};
+    p->caption = ResText(captionId);
+    p->captionIcon = GetBitmap(pngId);
+    p->captionFont = FontSlotName(2);
+    p->captionSize = 15.0f;
+    p->rowSpacing = 10;
+    return p;
+}
+
+void ROIPropertiesDlg::CreateControls() {
+    overlay = this;
+    const CString label = FontSlotName(2), value = FontSlotName(3);
+    const int fmt = TempFormat();
+    const CString unit = DialogEnvironment().GetTempUnit();
+    const RectF sides(15.0f, 0.0f, 15.0f, 0.0f);
+
+    AddPanel(kNamePanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 10;
+    AddGroup(kIsoPanel, 20032, 280);
+    AddGroup(kCorrectionPanel, 20037, 284);
+    AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
+
+    // The name row.
+    AddGridRow(*this, kNamePanel, 5, {});
+    D2DUILabel* nameCaption = AddDialogLabel(*this, labelIdCounter_++, ResText(20025), 15.0f, label);
+    D2DUILabel* name = AddDialogLabel(*this, labelIdCounter_++, record_.name, 15.0f, value);
+    name->borderVisible = 1;
+    name->borderColor = kFrameColour;
+    name->rounded = 1;
+    name->cornerRadius = {10, 10};
+    AddGridRow(*this, kNamePanel, 30, {{-1, nameCaption}, {-1, name}});
+    CString colourText;
+    colourText.Format(L"ROI %s", ResText(20035).GetString());
+    AddGridRow(
+        *this, kNamePanel, 30,
+        {{-1, AddDialogLabel(*this, 1000, colourText, 15.0f, label)}, {-1, AddColourButton(*this, kColour, 103)}});
+    AddGridRow(*this, kNamePanel, 30,
+               {{-1, AddDialogLabel(*this, 1002, ResText(20026), 15.0f, label)},
+                {-1, AddSwitch(*this, kIndicator, 13.0f, value, 104)}});
+    AddGridRow(*this, kNamePanel, 30,
+               {{-1, AddDialogLabel(*this, 1004, ResText(20029), 15.0f, label)},
+                {-1, AddSwitch(*this, kIsoUse, 13.0f, value, 105)}});
+    AddGridRow(*this, kNamePanel, 30,
+               {{-1, AddDialogLabel(*this, 1006, ResText(20038), 15.0f, label)},
+                {-1, AddSwitch(*this, kUserCorrection, 13.0f, value, 106)}});
+
+    // The isotherm group.
+    AddGridRow(*this, kIsoPanel, 5, {});
+    auto* radio = new D2DUIRadioButton;
+    radio->id = kColourOrPalette;
+    radio->fontFace = value;
+    radio->fontSize = 13.0f;
+    radio->AddOption(ResText(20030), GetBitmap(195), 0);
+    radio->AddOption(ResText(20031), GetBitmap(196), 1);
+    radio->tooltipId = 107;
+    radio->EnableAnimation(GetSafeHwnd());
+    AddControl(radio);
+    AddGridRow(*this, kIsoPanel, 30, {{-1, radio}, {-1, AddColourButton(*this, kIsoColour, 109)}}, 20, sides);
+    D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, value, 110, painter_.get());
+    palette->dropDownWidth = 200.0f;
+    for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
+    AddGridRow(*this, kIsoPanel, 30, {{-1, nullptr}, {-1, palette}}, 20, sides);
+    auto* slider = new D2DUISlider(this, this);
+    slider->id = kAlpha;
+    slider->minValue = 0;
+    slider->maxValue = 100;
+    slider->wheelStep = 10;
+    slider->valueTextVisible = 1;
+    slider->valueFontFace = value;
+    slider->valueFontSize = 12.0f;
+    slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
+    slider->tooltipId = 111;
+    AddControl(slider);
+    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1011, ResText(20033), 15.0f, label)}, {-1, slider}},
+               20, sides);
+    D2DUICombo* track = AddDialogCombo(*this, this, kTrackMode, 15.0f, value, 112, nullptr);
+    track->dropDown->AddItem(ResText(20036));
+    track->dropDown->AddItem(ResText(20035));
+    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1013, ResText(20034), 15.0f, label)}, {-1, track}}, 20,
+               sides);
+    auto openCheck = [&](int id, UINT textId, int tooltip) {
+        auto* c = new D2DUICheckButton;
+        c->id = id;
+        c->text = ResText(textId);
+        c->fontFace = value;
+        c->fontSize = 13.0f;
+        c->textColor = CLR(255, 255, 255);
+        c->textDisabledColor = CLR(100, 100, 100);
+        c->iconVisible = 1;
+        c->iconPngId = 197;
+        c->iconBitmap = GetBitmap(197);
+        c->checkMarkPngId = 185;
+        c->checkMarkBitmap = GetBitmap(185);
+        c->placementKind = 2;
+        c->textAlign = 0;
+        c->tooltipId = tooltip;
+        AddControl(c);
+        return c;
+    };
+    AddGridRow(*this, kIsoPanel, 30,
+               {{210, openCheck(kOpenUp, 20027, 113)},
+                {80, AddDialogLabel(*this, 1017, FormatTextSafe(ResText(20005), unit), 15.0f, label)},
+                {-1, AddValueField(*this, kUpper, 15.0f, value, 115)}},
+               20, sides);
+    AddGridRow(*this, kIsoPanel, 30,
+               {{210, openCheck(kOpenDown, 20028, 114)},
+                {80, AddDialogLabel(*this, 1018, FormatTextSafe(ResText(20004), unit), 15.0f, label)},
+                {-1, AddValueField(*this, kLower, 15.0f, value, 116)}},
+               20, sides);
+
+    // The correction group.
+    AddGridRow(*this, kCorrectionPanel, 10, {});
+    CString text1, text2, text3;
+    text1.Format(L"%s\r\n(0 ~ 1)", ResText(20039).GetString());
+    text2.Format(L"%s (%s)", ResText(20040).GetString(), unit.GetString());
+    AddGridRow(*this, kCorrectionPanel, 30,
+               {{-1, AddDialogLabel(*this, 1022, text1, 13.0f, label)},
+                {-1, AddValueField(*this, kEmissivity, 13.0f, value, 117)},
+                {-1, AddDialogLabel(*this, 1024, text2, 13.0f, label)},
+                {-1, AddValueField(*this, kAtmosphere, 13.0f, value, fmt == 0 ? 118 : 119)}},
+               20, sides);
+    text3.Format(L"%s\r\n(0 ~ 1)", ResText(20041).GetString());
+    AddGridRow(*this, kCorrectionPanel, 30,
+               {{-1, AddDialogLabel(*this, 1026, text3, 13.0f, label)},
+                {-1, AddValueField(*this, kTransmission, 13.0f, value, 120)},
+                {-1, AddDialogLabel(*this, 1028, ZeroOffsetLabel(ResText(20042), unit, fmt), 13.0f, label)},
+                {-1, AddValueField(*this, kZeroOffset, 13.0f, value, fmt == 0 ? 121 : 122)}},
+               20, sides);
+
+    AddGridRow(*this, kButtonPanel, 10, {});
+    AddGridRow(*this, kButtonPanel, 40,
+               {{-1, nullptr},
+                {100, AddCommandButton(*this, kResetCorrection, 20046, 202, 15.0f, label)},
+                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, label)},
+                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, label)},
+                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, label)}});
+    FillControls();
+}
+
+void ROIPropertiesDlg::FillControls() {
+    EngineIsothermCore& iso = record_.config.iso;
+    const uint32_t kind = record_.config.type;
+    if (kind == 0 || kind == 5) EnableControls(*this, {1002, kIndicator, 1004, kIsoUse}, false);
+    if (kind == 1) EnableControls(*this, {1004, kIsoUse}, false);
+    if (auto* c = dynamic_cast<D2DUIColorButton*>(FindControl(kColour))) c->SetColor(record_.color);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kIndicator)))
+        c->SetCheck(record_.indicator ? 1 : 0, this);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kIsoUse))) c->SetCheck(iso.enabled ? 1 : 0, this);
+    const bool own = correction_.ownCorrection != 0 && !IsDefaultCorrection(correction_.values);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) c->SetCheck(own ? 1 : 0, this);
+    if (auto* r = dynamic_cast<D2DUIRadioButton*>(FindControl(kColourOrPalette)))
+        r->SetCurSel(iso.usePalette ? 1 : 0, this);
+    if (auto* c = dynamic_cast<D2DUIColorButton*>(FindControl(kIsoColour))) c->SetColor(int(iso.color));
+    if (auto* c = dynamic_cast<D2DUICombo*>(FindControl(kPalette)))
+        c->SetCurSel(iso.paletteIndex < uint32_t(kPaletteCount) ? int(iso.paletteIndex) : 0);
+    if (auto* s = dynamic_cast<D2DUISlider*>(FindControl(kAlpha))) s->SetPos(AlphaToPercent(iso.alpha), 1);
+    if (auto* c = dynamic_cast<D2DUICombo*>(FindControl(kTrackMode))) c->SetCurSel(iso.trackByColor ? 1 : 0);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenUp))) c->SetCheck(iso.isoType == 1 ? 1 : 0, this);
+    if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown))) c->SetCheck(iso.isoType == 2 ? 1 : 0, this);
+    ShowIsoEnds();
+    ShowCorrection();
+}
+
+void ROIPropertiesDlg::ShowIsoEnds() {
+    const EngineIsothermCore& iso = record_.config.iso;
+    CString upper, lower;
+    if (iso.trackByColor) {
+        upper.Format(L"%d", int(iso.levelMax));
+        lower.Format(L"%d", int(iso.levelMin));
+    } else {
+        upper = FormatTemp1(TempFormat(), iso.tempMax);
+        lower = FormatTemp1(TempFormat(), iso.tempMin);
+    }
+    SetFieldText(*this, kUpper, upper);
+    SetFieldText(*this, kLower, lower);
+}
+
+void ROIPropertiesDlg::ShowCorrection() {
+    const int fmt = TempFormat();
+    CString s;
+    s.Format(L"%.2f", correction_.values.emissivity);
+    SetFieldText(*this, kEmissivity, s);
+    SetFieldText(*this, kAtmosphere, FormatTemp1(fmt, correction_.values.atmosphereTemp));
+    s.Format(L"%.2f", correction_.values.transmission);
+    SetFieldText(*this, kTransmission, s);
+    SetFieldText(*this, kZeroOffset, FormatDelta1(fmt, correction_.values.zeroOffset));
+}
+
+void ROIPropertiesDlg::onCheckBtnClk(int id, int state) {
+    EngineIsothermCore& iso = record_.config.iso;
+    auto checked = [&](int checkId) {
+        auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(checkId));
+        return c && c->checked;
+    };
+    switch (id) {
+        case kIndicator: record_.indicator = state ? 1 : 0; break;
+        case kIsoUse: {
+            iso.enabled = state ? 1 : 0;
+            const bool on = state != 0;
+            EnableControls(*this, {kColourOrPalette, 1011, kAlpha, 1013, kTrackMode, kOpenUp, kOpenDown, 1017, 1018},
+                           on);
+            EnableControls(*this, {kIsoColour}, on && iso.usePalette == 0);
+            EnableControls(*this, {kPalette}, on && iso.usePalette == 1);
+            EnableControls(*this, {kUpper}, on && !checked(kOpenUp));
+            EnableControls(*this, {kLower}, on && !checked(kOpenDown));
+            break;
+        }
+        case kUserCorrection:
+            correction_.ownCorrection = state ? 1 : 0;
+            EnableControls(*this, {kEmissivity, kAtmosphere, kTransmission, kZeroOffset, 1022, 1024, 1026, 1028},
+                           state != 0);
+            break;
+        case kOpenUp:
+            EnableControls(*this, {kUpper}, checked(kIsoUse) && !state);
+            if (state) {
+                iso.isoType = 1;
+                auto* down = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown));
+                if (down && down->checked) down->SetCheck(0, this);
+                if (iso.trackByColor)
+                    iso.levelMax = 255;
+                else if (camera_)
+                    iso.tempMax = camera_->m_image.range.max;
+                ShowIsoEnds();
+            } else if (iso.isoType == 1) {
+                iso.isoType = 0;
+            }
+            break;
+        case kOpenDown:
+            EnableControls(*this, {kLower}, checked(kIsoUse) && !state);
+            if (state) {
+                iso.isoType = 2;
+                auto* up = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenUp));
+                if (up && up->checked) up->SetCheck(0, this);
+                if (iso.trackByColor)
+                    iso.levelMin = 0;
+                else if (camera_)
+                    iso.tempMin = camera_->m_image.range.min;
+                ShowIsoEnds();
+            } else if (iso.isoType == 2) {
+                iso.isoType = 0;
+            }
+            break;
+        default: break;
+    }
+    Invalidate(FALSE);
+}
+
+void ROIPropertiesDlg::onBtnClk(int id) {
+    switch (id) {
+        case kColour:
+        case kIsoColour:
+            if (auto* c = dynamic_cast<D2DUIColorButton*>(FindControl(id))) {
+                const int rgb = c->color.r | (c->color.g << 8) | (c->color.b << 16);
+                if (id == kColour)
+                    record_.color = rgb;
+                else
+                    record_.config.iso.color = uint32_t(rgb);
+            }
+            break;
+        case kUpper:
+        case kLower:
+        case kEmissivity:
+        case kAtmosphere:
+        case kTransmission:
+        case kZeroOffset: {
+            auto* field = dynamic_cast<D2DUIButton*>(FindControl(id));
+            if (!field || !field->enabled) break;
+            const bool level = (id == kUpper || id == kLower) && record_.config.iso.trackByColor;
+            editor_.SetWholeNumbers(level);
+            CString text = field->text;
+            if (id == kEmissivity) text.Format(L"%.2f", correction_.values.emissivity);
+            if (id == kTransmission) text.Format(L"%.2f", correction_.values.transmission);
+            editTarget_ = id == kUpper          ? 1
+                          : id == kLower        ? 2
+                          : id == kEmissivity   ? 3
+                          : id == kAtmosphere   ? 4
+                          : id == kTransmission ? 5
+                                                : 6;
+            ShowInPlaceEditor(text, *field);
+            break;
+        }
+        case kResetCorrection:
+            correction_ = CorrectionCopy();
+            ShowCorrection();
+            if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) c->SetCheck(0, this);
+            break;
+        case kOK:
+            if (Commit()) {
+                EndDialog(IDOK);
+                return;
+            }
+            break;
+        case kApply: Commit(); break;
+        case kCancel:
+        case kCloseButtonId: EndDialog(IDCANCEL); return;
+        default: break;
+    }
+    Invalidate(FALSE);
+}
+
+bool ROIPropertiesDlg::Commit() {
+    const EngineIsothermCore& iso = record_.config.iso;
+    if (iso.enabled && !IsoEndsOrdered(iso.trackByColor, EndsOf(iso))) {
+        D2DUIMessageBox::Show(ResText(30001), 16, kTitleColour);
+        return false;
+    }
+    if (!camera_ || !slot_) return true;
+    {
+        // A frame sees the ROI whole, before or after.
+        ScopedLock guard(camera_->ConfigLock());
+        slot_->record.config = record_.config;
+        slot_->correction = correction_.values;
+        slot_->ownCorrection = correction_.ownCorrection;
+        slot_->record.color = record_.color;
+        slot_->record.flag = record_.indicator;
+    }
+    camera_->ApplyROI(slotIndex_, 1);
+    return true;
+}
+
+void ROIPropertiesDlg::ShowInPlaceEditor(const CString& text, const D2DUIButton& field) {
+    editor_.ShowOver(field, text);
+}
+
+void ROIPropertiesDlg::CommitInPlaceEdit() {
+    const int target = editTarget_;
+    if (target == 0) return;
+    editTarget_ = 0;
+    const int fmt = TempFormat();
+    const CString text = editor_.Text();
+    EngineIsothermCore& iso = record_.config.iso;
+    if (target == 1 || target == 2) {
+        const TypedEnd typed = AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->m_image.range.min : 0.0f,
+                                            camera_ ? camera_->m_image.range.max : 0.0f);
+        if (iso.trackByColor)
+            (target == 1 ? iso.levelMax : iso.levelMin) = uint32_t(typed.level);
+        else
+            (target == 1 ? iso.tempMax : iso.tempMin) = typed.celsius;
+        SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
+    } else {
+        static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
+                                                  CorrectionField::Transmission, CorrectionField::ZeroOffset};
+        static const int kIds[] = {kEmissivity, kAtmosphere, kTransmission, kZeroOffset};
+        const TypedCorrection typed = AcceptCorrection(kFields[target - 3], text, fmt);
+        float* fields[] = {&correction_.values.emissivity, &correction_.values.atmosphereTemp,
+                           &correction_.values.transmission, &correction_.values.zeroOffset};
+        *fields[target - 3] = typed.value;
+        SetFieldText(*this, kIds[target - 3], typed.shown);
+    }
+    editor_.Hide();
+    Invalidate(FALSE);
+}
+
+int ROIPropertiesDlg::OnEditKey(UINT key) {
+    if (key == VK_ESCAPE) {
+        editTarget_ = 0;
+        editor_.Hide();
+        SetFocus();
+    } else if (key == VK_RETURN) {
+        CommitInPlaceEdit();
+        SetFocus();
+    }
+    return 1;
+}
+
+void ROIPropertiesDlg::OnComboSelChange(int id, int index) {
+    if (id == kPalette && index >= 0 && index < kPaletteCount) record_.config.iso.paletteIndex = uint32_t(index);
+    if (id == kTrackMode && (index == 0 || index == 1) && uint32_t(index) != record_.config.iso.trackByColor)
+        SetTrackMode(index);
+    Invalidate(FALSE);
+}
+
+void ROIPropertiesDlg::OnSliderChange(int id, int value) {
+    if (id != kAlpha) return;
+    if (auto* s = dynamic_cast<D2DUISlider*>(FindControl(kAlpha))) s->text.Format(L"%d", value);
+    record_.config.iso.alpha = value / 100.0f;
+    Invalidate(FALSE);
+}
+
+void ROIPropertiesDlg::OnRadioSelChange(int id, int index) {
+    if (id != kColourOrPalette) return;
+    auto* use = dynamic_cast<D2DUICheckButton*>(FindControl(kIsoUse));
+    if (!use || !use->checked) {
+        EnableControls(*this, {kIsoColour, kPalette}, false);
+    } else {
+        record_.config.iso.usePalette = index == 1 ? 1 : 0;
+        EnableControls(*this, {kIsoColour}, index == 0);
+        EnableControls(*this, {kPalette}, index == 1);
+    }
+    Invalidate(FALSE);
+}
+
+void ROIPropertiesDlg::SetTrackMode(int mode) {
+    TrackRange range;
+    if (camera_) {
+        range.cameraMin = camera_->m_image.range.min;
+        range.cameraMax = camera_->m_image.range.max;
+        // The ROI's own span in the frame on show; without a frame the camera's range stands in.
+        const FrameSlot* frame = camera_->m_published.load();
+        if (frame && slotIndex_ >= 0 && slotIndex_ < kROISlotCount) {
+            range.low = frame->rois[slotIndex_].stats.min;
+            range.high = frame->rois[slotIndex_].stats.max;
+        }
+    }
+    EngineIsothermCore& iso = record_.config.iso;
+    IsoEnds ends = EndsOf(iso);
+    SwitchIsoTrackMode(ends, static_cast<int>(iso.isoType), mode, range);
+    StoreEnds(iso, ends);
+    iso.trackByColor = uint32_t(mode);
+    ShowIsoEnds();
+}
+
+void ROIPropertiesDlg::OnSize(UINT type, int cx, int cy) {
+    const float c = float(captionHeight), w = float(cx);
+    SetPanelRect(kNamePanel, RectF(10.0f, c + 5, w - 10, c + 215));
+    SetPanelRect(kIsoPanel, RectF(10.0f, c + 255, w - 10, c + 520));
+    SetPanelRect(kCorrectionPanel, RectF(10.0f, c + 560, w - 10, c + 680));
+    SetPanelRect(kButtonPanel, RectF(10.0f, c + 690, w - 10, float(cy - 10)));
+    D2DUIDialog::OnSize(type, cx, cy);
+}
+
+void ROIPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    if (editTarget_) SetFocus();
+}
+
+void ROIPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    if (editTarget_) SetFocus();
+}

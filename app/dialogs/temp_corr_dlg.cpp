@@ -1,0 +1,228 @@
+// Winsock before windows.h.
+#include "app/camera/thermal_camera.h"
+
+#include "app/dialogs/temp_corr_dlg.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/settings_writers.h"
+
+namespace {
+
+const int kValueIds[] = {TempCorrDlg::kEmissivity, TempCorrDlg::kAtmosphere, TempCorrDlg::kTransmission,
+                         TempCorrDlg::kZeroOffset};
+
+}  // namespace
+
+TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent), camera_(camera) {
+    if (camera_) {
+        copy_.values = camera_->ROI(0).correction;
+        copy_.ownCorrection = camera_->ROI(0).ownCorrection;
+    }
+    captionHeight = 40;
+}
+
+TempCorrDlg::~TempCorrDlg() {
+    DebugTrace(L"[ %s ] start", L"TempCorrDlg::~TempCorrDlg");
+    DebugTrace(L"[ %s ] end", L"TempCorrDlg::~TempCorrDlg");
+}
+
+int TempCorrDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
+
+BOOL TempCorrDlg::OnInitDialog() {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    overlay = this;
+    SetTitle(284, ResText(20070), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    editor_.Create(*this, kEditor, this);
+    editor_.SetWholeNumbers(false);
+    CreateControls();
+    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+    return TRUE;
+}
+
+void TempCorrDlg::CreateControls() {
+    const CString label = FontSlotName(2), value = FontSlotName(3);
+    const int fmt = TempFormat();
+    const CString unit = DialogEnvironment().GetTempUnit();
+
+    AddPanel(kSwitchPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
+    AddGridRow(*this, kSwitchPanel, 5, {});
+    D2DUICheckButton* user = AddSwitch(*this, kUserCorrection, 13.0f, value, 44);
+    user->textColor = CLR(255, 255, 255);
+    user->textDisabledColor = CLR(100, 100, 100);
+    AddGridRow(*this, kSwitchPanel, 30, {{-1, AddDialogLabel(*this, 1000, ResText(20038), 15.0f, label)}, {-1, user}});
+
+    D2DUIGridPanel* group = AddPanel(kValuePanel, 0, CLR(), 0, 0, 0, 0);
+    group->frameVisible = 1;
+    group->frameColor = kFrameColour;
+    group->frameWidth = 2.0f;
+    group->rounded = 1;
+    group->cornerRadius = {10, 10};
+    group->caption = ResText(20071);
+    group->captionIcon = GetBitmap(215);
+    group->captionFont = label;
+    group->captionSize = 15.0f;
+    group->rowSpacing = 12;
+    AddGridRow(*this, kValuePanel, 10, {});
+    CString text;
+    text.Format(L"%s (0 ~ 1)", ResText(20039).GetString());
+    const RectF sides(15.0f, 0.0f, 15.0f, 0.0f);
+    AddGridRow(*this, kValuePanel, 30,
+               {{-1, AddDialogLabel(*this, 1002, text, 13.0f, label)},
+                {-1, AddValueField(*this, kEmissivity, 13.0f, value, 45)}},
+               10, sides);
+    text.Format(L"%s (%s)", ResText(20040).GetString(), unit.GetString());
+    AddGridRow(*this, kValuePanel, 30,
+               {{-1, AddDialogLabel(*this, 1004, text, 13.0f, label)},
+                {-1, AddValueField(*this, kAtmosphere, 13.0f, value, fmt == 0 ? 46 : 47)}},
+               10, sides);
+    text.Format(L"%s (0 ~ 1)", ResText(20041).GetString());
+    AddGridRow(*this, kValuePanel, 30,
+               {{-1, AddDialogLabel(*this, 1006, text, 13.0f, label)},
+                {-1, AddValueField(*this, kTransmission, 13.0f, value, 48)}},
+               10, sides);
+    AddGridRow(*this, kValuePanel, 30,
+               {{-1, AddDialogLabel(*this, 1008, ZeroOffsetLabel(ResText(20042), unit, fmt), 13.0f, label)},
+                {-1, AddValueField(*this, kZeroOffset, 13.0f, value, fmt == 0 ? 49 : 50)}},
+               10, sides);
+
+    AddPanel(kButtonPanel, 0, CLR(), 0, 0, 10, 0)->rowSpacing = 0;
+    AddGridRow(*this, kButtonPanel, 10, {});
+    AddGridRow(*this, kButtonPanel, 40,
+               {{-1, nullptr},
+                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, label)},
+                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, label)}});
+    AddGridRow(*this, kButtonPanel, 11, {});
+    AddGridRow(*this, kButtonPanel, 40,
+               {{-1, nullptr},
+                {100, AddCommandButton(*this, kDefaults, 20046, 202, 15.0f, label)},
+                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, label)}});
+
+    user->SetCheck(copy_.ownCorrection ? 1 : 0, nullptr);
+    onCheckBtnClk(kUserCorrection, user->checked);
+    ShowValues();
+}
+
+void TempCorrDlg::ShowValues() {
+    const int fmt = TempFormat();
+    CString s;
+    s.Format(L"%.2f", copy_.values.emissivity);
+    SetFieldText(*this, kEmissivity, s);
+    SetFieldText(*this, kAtmosphere, FormatTemp1(fmt, copy_.values.atmosphereTemp));
+    s.Format(L"%.2f", copy_.values.transmission);
+    SetFieldText(*this, kTransmission, s);
+    SetFieldText(*this, kZeroOffset, FormatDelta1(fmt, copy_.values.zeroOffset));
+}
+
+void TempCorrDlg::onCheckBtnClk(int id, int state) {
+    if (id == kUserCorrection) {
+        copy_.ownCorrection = state ? 1 : 0;
+        EnableControls(*this, {kEmissivity, kAtmosphere, kTransmission, kZeroOffset, 1002, 1004, 1006, 1008},
+                       state != 0);
+    }
+    Invalidate(FALSE);
+}
+
+void TempCorrDlg::onBtnClk(int id) {
+    switch (id) {
+        case kEmissivity:
+        case kAtmosphere:
+        case kTransmission:
+        case kZeroOffset: {
+            auto* field = dynamic_cast<D2DUIButton*>(FindControl(id));
+            if (!field || !field->enabled) break;
+            CString text = field->text;
+            if (id == kEmissivity) text.Format(L"%.2f", copy_.values.emissivity);
+            if (id == kTransmission) text.Format(L"%.2f", copy_.values.transmission);
+            editMode_ = id == kEmissivity ? 1 : id == kAtmosphere ? 2 : id == kTransmission ? 3 : 4;
+            editor_.ShowOver(*field, text);
+            break;
+        }
+        case kDefaults: {
+            copy_ = CorrectionCopy();
+            ShowValues();
+            if (auto* user = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) user->SetCheck(0, nullptr);
+            onCheckBtnClk(kUserCorrection, 0);
+            break;
+        }
+        case kOK:
+        case kApply:
+            if (camera_) {
+                {
+                    // A frame sees the block whole, old or new.
+                    ScopedLock guard(camera_->ConfigLock());
+                    camera_->ROI(0).correction = copy_.values;
+                    camera_->ROI(0).ownCorrection = copy_.ownCorrection;
+                }
+                SaveSettings();
+            }
+            if (id == kOK) {
+                EndDialog(IDOK);
+                return;
+            }
+            break;
+        case kCancel:
+        case kCloseButtonId: EndDialog(IDCANCEL); return;
+        default: break;
+    }
+    Invalidate(FALSE);
+}
+
+void TempCorrDlg::AcceptEdit() {
+    const int mode = editMode_;
+    if (mode == 0) return;
+    editMode_ = 0;
+    static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
+                                              CorrectionField::Transmission, CorrectionField::ZeroOffset};
+    const TypedCorrection typed = AcceptCorrection(kFields[mode - 1], editor_.Text(), TempFormat());
+    switch (mode) {
+        case 1: copy_.values.emissivity = typed.value; break;
+        case 2: copy_.values.atmosphereTemp = typed.value; break;
+        case 3: copy_.values.transmission = typed.value; break;
+        case 4: copy_.values.zeroOffset = typed.value; break;
+    }
+    SetFieldText(*this, kValueIds[mode - 1], typed.shown);
+    editor_.Hide();
+    Invalidate(FALSE);
+}
+
+int TempCorrDlg::OnMyEditKeyDown(int, UINT key, UINT) {
+    if (key == VK_ESCAPE) {
+        editMode_ = 0;
+        editor_.Hide();
+        SetFocus();
+    } else if (key == VK_RETURN) {
+        AcceptEdit();
+        SetFocus();
+    }
+    return 1;
+}
+
+void TempCorrDlg::SaveSettings() {
+    if (!camera_ || camera_->m_fileMode) return;
+    const ROISlot& whole = camera_->ROI(0);
+    WriteCameraSection([&](Json::Value& camera) { settings_writers::WriteTempCorrection(camera, whole); });
+}
+
+void TempCorrDlg::OnSize(UINT type, int cx, int cy) {
+    const float c = float(captionHeight);
+    SetPanelRect(kSwitchPanel, RectF(10.0f, c + 10, float(cx - 10), c + 50));
+    SetPanelRect(kValuePanel, RectF(10.0f, c + 110, float(cx - 10), c + 300));
+    SetPanelRect(kButtonPanel, RectF(10.0f, c + 310, float(cx), float(cy - 10)));
+    D2DUIDialog::OnSize(type, cx, cy);
+}
+
+void TempCorrDlg::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    SetFocus();
+}
+
+void TempCorrDlg::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    SetFocus();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Runs a settings dialog modally from a test: once its window is up, a
+// script drives it through its handlers (or posted input) and ends it. Any
+// message box the dialog opens meanwhile is recorded and closed.
+#include "camera_env.h"
+
+#include "app/dialogs/dialog_common.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/settings_json.h"
+
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DriveLog {
+    // The texts of the message boxes the dialog opened.
+    std::vector<std::wstring> boxes;
+};
+
+// Runs dialog.DoModal(); the script gets the dialog once it is shown and
+// must end it. Returns DoModal's result.
+INT_PTR RunDialog(D2DUIDialog& dialog, const std::function<void()>& script, DriveLog* log = nullptr);
+
+// Dispatches what is queued for about ms milliseconds (inside a script).
+void Pump(DWORD ms = 50);
+
+// A camera connected through the scripted SDK, bound to its settings key, with one processed frame.
+class DialogTest : public CameraTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Connects, binds the settings key and processes a frame.
+    void ConnectAndBind();
+    // THERMAL_CAMERA / key of the bound camera, as the document holds it now.
+    Json::Value CameraSection();
+    static constexpr const wchar_t* kKey = L"00:1B:5A:10:20:30";
+};
+
+// A click on a drawn control as the dialog would deliver it (a check flips first).
+void Click(D2DUIDialog& dialog, int id);
+// Types text into the open in-place editor and presses a key on it (VK_RETURN, VK_ESCAPE) the way the keyboard
+// would, through the message loop.
+void TypeInEditor(MyEdit& edit, const wchar_t* text, UINT key);
+CString TextOf(D2DUIDialog& dialog, int id);
+bool EnabledOf(D2DUIDialog& dialog, int id);
+int CheckedOf(D2DUIDialog& dialog, int id);
+// A click through the window: the control hovered, button down and up posted at its centre, then pumped.
+void PostClick(D2DUIDialog& dialog, int id);

@@ -1,0 +1,150 @@
+#include "dialog_driver.h"
+
+#include "app/dialogs/iso_properties_dlg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dlg = ISOPropertiesDlg;
+
+class IsoDialogTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        ConnectAndBind();
+        IsothermRecord& iso = cam.GetIsotherm(0);
+        ResetIsotherm(iso, 0);
+        iso.config.enabled = 1;
+        iso.config.trackByColor = 1;
+        iso.config.levelMin = 100;
+        iso.config.levelMax = 200;
+        iso.config.alpha = 0.53f;
+    }
+};
+
+TEST_F(IsoDialogTest, OpensFromTheRecordAndEditsOnlyTheCopy) {
+    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    INT_PTR result = RunDialog(dlg, [&] {
+        EXPECT_EQ(CheckedOf(dlg, Dlg::kEnabled), 1);
+        EXPECT_EQ(TextOf(dlg, 1001), L"ISOTherm 0");
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"200");
+        EXPECT_EQ(TextOf(dlg, Dlg::kLower), L"100");
+        auto* slider = dynamic_cast<D2DUISlider*>(dlg.FindControl(Dlg::kAlpha));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->value, 53);
+        // Palette mode: the colour swatch goes off, the palette combo on.
+        dlg.onRadioBtnSel(Dlg::kColourOrPalette, 1);
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kColour));
+        EXPECT_TRUE(EnabledOf(dlg, Dlg::kPalette));
+        // Switching the isotherm off disables the whole page.
+        Click(dlg, Dlg::kEnabled);
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kPalette));
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kUpper));
+        EXPECT_EQ(cam.GetIsotherm(0).config.enabled, 1u) << "the camera changed before OK";
+        Click(dlg, Dlg::kCancel);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(cam.GetIsotherm(0).config.usePalette, 0u);
+    EXPECT_EQ(cam.GetIsotherm(0).config.enabled, 1u);
+}
+
+TEST_F(IsoDialogTest, TypedLevelsAreClampedAndAnEmptyRangeIsRefused) {
+    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    DriveLog log;
+    RunDialog(
+        dlg,
+        [&] {
+            Click(dlg, Dlg::kUpper);
+            EXPECT_EQ(dlg.EditTarget(), 1);
+            TypeInEditor(dlg.Editor().edit, L"999", VK_RETURN);
+            EXPECT_EQ(dlg.EditTarget(), 0);
+            EXPECT_EQ(dlg.Copy().config.levelMax, 255u);
+            EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"255");
+            // Escape leaves the value alone.
+            Click(dlg, Dlg::kUpper);
+            TypeInEditor(dlg.Editor().edit, L"7", VK_ESCAPE);
+            EXPECT_EQ(dlg.Copy().config.levelMax, 255u);
+            EXPECT_FALSE(dlg.Editor().Visible());
+            // Equal ends are refused with the range message, and nothing reaches the camera.
+            Click(dlg, Dlg::kUpper);
+            TypeInEditor(dlg.Editor().edit, L"100", VK_RETURN);
+            Click(dlg, Dlg::kOK);
+            Pump(100);
+            EXPECT_EQ(log.boxes.size(), 1u);
+            EXPECT_TRUE(dlg.IsWindow()) << "OK closed a refused dialog";
+            EXPECT_EQ(cam.GetIsotherm(0).config.levelMax, 200u);
+            Click(dlg, Dlg::kCancel);
+        },
+        &log);
+    EXPECT_EQ(cam.GetIsotherm(0).config.levelMax, 200u);
+}
+
+TEST_F(IsoDialogTest, OpenEndsExcludeEachOtherAndPinTheScale) {
+    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    RunDialog(dlg, [&] {
+        Click(dlg, Dlg::kOpenDown);
+        EXPECT_EQ(dlg.Copy().config.isoType, 2u);
+        EXPECT_EQ(TextOf(dlg, Dlg::kLower), L"0");
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kLower));
+        Click(dlg, Dlg::kOpenUp);
+        EXPECT_EQ(CheckedOf(dlg, Dlg::kOpenDown), 0);
+        EXPECT_EQ(dlg.Copy().config.isoType, 1u);
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"255");
+        EXPECT_TRUE(EnabledOf(dlg, Dlg::kLower));
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kUpper));
+        Click(dlg, Dlg::kOpenUp);
+        EXPECT_EQ(dlg.Copy().config.isoType, 0u);
+        // Temperatures: the upper end takes the camera's highest temperature.
+        dlg.onComboSel(Dlg::kTrackMode, 0);
+        EXPECT_EQ(dlg.Copy().config.trackByColor, 0u);
+        Click(dlg, Dlg::kOpenUp);
+        EXPECT_FLOAT_EQ(dlg.Copy().config.tempMax, cam.m_image.range.max);
+        Click(dlg, Dlg::kCancel);
+    });
+}
+
+TEST_F(IsoDialogTest, ApplyStoresAndCancelAfterApplyKeepsIt) {
+    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    INT_PTR result = RunDialog(dlg, [&] {
+        Click(dlg, Dlg::kLower);
+        TypeInEditor(dlg.Editor().edit, L"20", VK_RETURN);
+        dlg.onSliderPos(Dlg::kAlpha, 59);
+        Click(dlg, Dlg::kApply);
+        EXPECT_TRUE(dlg.IsWindow());
+        EXPECT_EQ(cam.GetIsotherm(0).config.levelMin, 20u);
+        EXPECT_FLOAT_EQ(cam.GetIsotherm(0).config.alpha, 0.59f);
+        Json::Value iso = CameraSection()["ISO_THERM_1"];
+        EXPECT_TRUE(iso.isObject()) << CameraSection().toStyledString();
+        EXPECT_EQ(iso["MIN_VALUE"].asString(), "20") << iso.toStyledString();
+        Click(dlg, Dlg::kLower);
+        TypeInEditor(dlg.Editor().edit, L"30", VK_RETURN);
+        Click(dlg, Dlg::kCancel);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(cam.GetIsotherm(0).config.levelMin, 20u);
+}
+
+TEST_F(IsoDialogTest, TemperaturesInFahrenheitAreClampedToTheCameraRange) {
+    EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
+    IsothermRecord& iso = cam.GetIsotherm(0);
+    iso.config.trackByColor = 0;
+    iso.config.tempMin = 20.0f;
+    iso.config.tempMax = 30.0f;
+    Dlg dlg(&cam, &iso, nullptr);
+    INT_PTR result = RunDialog(dlg, [&] {
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"86.0");
+        Click(dlg, Dlg::kUpper);
+        TypeInEditor(dlg.Editor().edit, L"212", VK_RETURN);
+        EXPECT_NEAR(dlg.Copy().config.tempMax, 100.0f, 1e-3);
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"212.0");
+        Click(dlg, Dlg::kLower);
+        TypeInEditor(dlg.Editor().edit, L"-1000", VK_RETURN);
+        EXPECT_NEAR(dlg.Copy().config.tempMin, cam.m_image.range.min, 1e-3);
+        Click(dlg, Dlg::kOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_NEAR(iso.config.tempMax, 100.0f, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "dialog_driver.h"
+
+#include "app/dialogs/roi_properties_dlg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dlg = ROIPropertiesDlg;
+
+class ROIDialogTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        ConnectAndBind();
+        MakeROI(2);
+    }
+    void MakeROI(uint32_t kind) {
+        CameraROISlot& roi = cam.ROI(1);
+        roi.Reset(1);
+        roi.record.index = 1;
+        roi.record.name = L"Furnace";
+        roi.record.color = 0x00FF00;
+        roi.record.flag = 1;
+        EngineROIConfig& c = roi.record.config;
+        c.enabled = 1;
+        c.type = kind;
+        c.x = 10;
+        c.y = 10;
+        c.width = 50;
+        c.height = 40;
+        if (kind == 1) {
+            c.pointCount = 2;
+            c.points[0] = {10, 10};
+            c.points[1] = {60, 50};
+        }
+        c.iso.trackByColor = 1;
+        c.iso.levelMin = 100;
+        c.iso.levelMax = 200;
+    }
+    CameraROISlot& roi = cam.ROI(1);
+};
+
+TEST_F(ROIDialogTest, KindDecidesWhichRowsCanBeEdited) {
+    struct Case {
+        uint32_t kind;
+        bool indicator, isotherm;
+    };
+    const Case cases[] = {{0, false, false}, {5, false, false}, {1, true, false}, {2, true, true}, {3, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        MakeROI(c.kind);
+        Dlg dlg(&cam, &roi, nullptr);
+        RunDialog(dlg, [&] {
+            EXPECT_EQ(TextOf(dlg, 1), L"Furnace");
+            EXPECT_EQ(EnabledOf(dlg, Dlg::kIndicator), c.indicator);
+            EXPECT_EQ(EnabledOf(dlg, 1002), c.indicator);
+            EXPECT_EQ(EnabledOf(dlg, Dlg::kIsoUse), c.isotherm);
+            EXPECT_EQ(CheckedOf(dlg, Dlg::kIndicator), 1);
+            Click(dlg, Dlg::kCancel);
+        });
+    }
+}
+
+TEST_F(ROIDialogTest, IsothermBoundsAreCheckedOnlyWhileTheIsothermIsUsed) {
+    roi.record.config.iso.levelMax = 100;
+    DriveLog log;
+    Dlg dlg(&cam, &roi, nullptr);
+    RunDialog(
+        dlg,
+        [&] {
+            EXPECT_FALSE(EnabledOf(dlg, Dlg::kTrackMode));
+            Click(dlg, Dlg::kUpper);
+            EXPECT_EQ(dlg.EditTarget(), 0) << "a disabled field opened the editor";
+            // Off: levels 100/100 pass.
+            Click(dlg, Dlg::kApply);
+            EXPECT_TRUE(log.boxes.empty());
+            Click(dlg, Dlg::kIsoUse);
+            EXPECT_TRUE(EnabledOf(dlg, Dlg::kTrackMode));
+            EXPECT_TRUE(EnabledOf(dlg, Dlg::kIsoColour));
+            EXPECT_FALSE(EnabledOf(dlg, Dlg::kPalette));
+            Click(dlg, Dlg::kApply);
+            Pump(100);
+            EXPECT_EQ(log.boxes.size(), 1u);
+            EXPECT_EQ(roi.record.config.iso.enabled, 0u) << "a refused isotherm reached the slot";
+            Click(dlg, Dlg::kUpper);
+            TypeInEditor(dlg.Editor().edit, L"300", VK_RETURN);
+            EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"255");
+            Click(dlg, Dlg::kOK);
+        },
+        &log);
+    EXPECT_EQ(log.boxes.size(), 1u);
+    EXPECT_EQ(roi.record.config.iso.enabled, 1u);
+    EXPECT_EQ(roi.record.config.iso.levelMax, 255u);
+    Json::Value stored = CameraSection()["ROI_1"];
+    ASSERT_TRUE(stored.isObject()) << CameraSection().toStyledString();
+    EXPECT_EQ(stored["ROI_ISOTHERM"]["ISO_MAX_VALUE"].asString(), "255") << stored.toStyledString();
+}
+
+TEST_F(ROIDialogTest, OpenUpwardsPinsTheUpperBoundBeforeItIsShown) {
+    roi.record.config.iso.enabled = 1;
+    roi.record.config.iso.trackByColor = 0;
+    roi.record.config.iso.tempMin = 10.0f;
+    roi.record.config.iso.tempMax = 20.0f;
+    roi.record.config.iso.isoType = 1;
+    Dlg dlg(&cam, &roi, nullptr);
+    RunDialog(dlg, [&] {
+        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMax, cam.m_image.range.max);
+        CString shown;
+        shown.Format(L"%.1f", cam.m_image.range.max);
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpper), shown);
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kUpper));
+        // Typed temperatures are clamped to the camera's range.
+        Click(dlg, Dlg::kLower);
+        TypeInEditor(dlg.Editor().edit, L"-300", VK_RETURN);
+        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMin, cam.m_image.range.min);
+        // To grey levels and back does not give the same temperatures (whole levels), and never divides by an
+        // empty span: a uniform frame falls back on the camera's range.
+        dlg.onComboSel(Dlg::kTrackMode, 1);
+        EXPECT_EQ(dlg.RecordCopy().config.iso.levelMax, 255u);
+        EXPECT_EQ(dlg.RecordCopy().config.iso.levelMin, 0u);
+        Click(dlg, Dlg::kCancel);
+    });
+    EXPECT_EQ(roi.record.config.iso.isoType, 1u);
+    EXPECT_FLOAT_EQ(roi.record.config.iso.tempMax, 20.0f) << "Cancel wrote the slot";
+}
+
+TEST_F(ROIDialogTest, CorrectionEditsResetAndStorage) {
+    EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
+    roi.ownCorrection = 1;
+    roi.correction = {0.9f, 25.0f, 0.8f, 1.0f};
+    Dlg dlg(&cam, &roi, nullptr);
+    RunDialog(dlg, [&] {
+        EXPECT_EQ(CheckedOf(dlg, Dlg::kUserCorrection), 1);
+        Click(dlg, Dlg::kZeroOffset);
+        TypeInEditor(dlg.Editor().edit, L"50", VK_RETURN);
+        EXPECT_FLOAT_EQ(dlg.Correction().values.zeroOffset, 20.0f);
+        EXPECT_EQ(TextOf(dlg, Dlg::kZeroOffset), L"36.0");
+        Click(dlg, Dlg::kEmissivity);
+        TypeInEditor(dlg.Editor().edit, L"2", VK_RETURN);
+        EXPECT_EQ(TextOf(dlg, Dlg::kEmissivity), L"1.00");
+        Click(dlg, Dlg::kApply);
+        EXPECT_TRUE(CameraSection()["ROI_1"].isMember("ROI_USER_TEMP_CORR"));
+        Click(dlg, Dlg::kResetCorrection);
+        EXPECT_EQ(CheckedOf(dlg, Dlg::kUserCorrection), 0);
+        EXPECT_FALSE(EnabledOf(dlg, Dlg::kEmissivity));
+        Click(dlg, Dlg::kOK);
+    });
+    EXPECT_EQ(roi.ownCorrection, 0);
+    Json::Value stored = CameraSection()["ROI_1"];
+    ASSERT_TRUE(stored.isObject());
+    EXPECT_FALSE(stored.isMember("ROI_USER_TEMP_CORR")) << stored.toStyledString();
+}
+
+TEST_F(ROIDialogTest, AlphaOpensAsWholePercentAndApplyThenCancelKeepsIt) {
+    roi.record.config.iso.enabled = 1;
+    roi.record.config.iso.alpha = 0.567f;
+    Dlg dlg(&cam, &roi, nullptr);
+    INT_PTR result = RunDialog(dlg, [&] {
+        auto* slider = dynamic_cast<D2DUISlider*>(dlg.FindControl(Dlg::kAlpha));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->value, 56);
+        EXPECT_EQ(slider->text, L"56");
+        Click(dlg, Dlg::kIndicator);
+        Click(dlg, Dlg::kApply);
+        Click(dlg, Dlg::kIndicator);
+        Click(dlg, Dlg::kCancel);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FLOAT_EQ(roi.record.config.iso.alpha, 0.56f);
+    EXPECT_EQ(roi.record.flag, 0);
+    EXPECT_EQ(CameraSection()["ROI_1"]["ROI_ISOTHERM"]["ISO_ALPHA"].asString(), "56");
+}
+
+}  // namespace
