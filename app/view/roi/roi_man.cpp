@@ -343,7 +343,7 @@ void ROIMan::DeleteSelected() {
 }
 
 void ROIMan::ShowProperties() {
-    if (CameraROISlot* slot = SelectedSlot(); slot && showPropertiesHandler) showPropertiesHandler(slot->record);
+    if (CameraROISlot* slot = SelectedSlot(); slot && showPropertiesHandler) showPropertiesHandler(*slot);
 }
 
 CameraROISlot* ROIMan::SelectedSlot() const {

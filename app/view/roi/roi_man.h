@@ -61,8 +61,9 @@ public:
     void Init(ThermalCamera* camera, IROIView* view, HWND mainWindow, CWnd* menuParent = nullptr);
     // Where the ROI CSV commands start and stop their jobs (CameraOutputs); without it they do nothing.
     void SetOutputs(IOutputRequests* outputs) { outputs_ = outputs; }
-    // The properties dialog, opened modally with the selected ROI's record; set by the main window.
-    std::function<void(ROIRecord& record)> showPropertiesHandler;
+    // The properties dialog (ROIPropertiesDlg), opened modally with the selected ROI's slot; set by the main
+    // window, which owns the dialogs.
+    std::function<void(CameraROISlot& slot)> showPropertiesHandler;
 
     void Reset();
     void AddROI(ROIRecord& record, int newIdentity, int store);
