@@ -565,6 +565,10 @@ TEST_F(ScreenViewTest, RightPressOnAROIOpensItsMenu) {
     EXPECT_EQ(menu->rowCount, 10) << "eight commands and two separators";
     EXPECT_EQ(menu->separatorCount, 2);
     menu->ShowWindow(SW_HIDE);
+    CameraROISlot* shown = nullptr;
+    roiMan.showPropertiesHandler = [&](CameraROISlot& slot) { shown = &slot; };
+    roiMan.onBtnClk(kROIMenuProperties);
+    EXPECT_EQ(shown, &cam.ROI(1));
     roiMan.onBtnClk(kROIMenuDelete);
     Pump();
     EXPECT_FALSE(cam.ROI(1).Enabled());
