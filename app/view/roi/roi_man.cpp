@@ -237,6 +237,7 @@ void ROIMan::FinishDelete(ROIRecord& record) {
         ScopedLock guard(camera_->ConfigLock());
         slot->Reset(index);
         slot->record.index = index;
+        slot->record.alarmMask = 0;
     }
     SetEvent(slot->record.event.get());
 }
