@@ -393,6 +393,22 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
     // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside stays black.
     EXPECT_EQ(wic.Pixel(70, 31), Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(66, 31), Rgb(0, 0, 0));
+
+    // The label's white glyphs above the rectangle, the same from the second paint on (drawn from its bitmap).
+    auto whiteCount = [&] {
+        int n = 0;
+        for (UINT y = 0; y < 20; ++y)
+            for (UINT x = 0; x < 200; ++x)
+                if (wic.Pixel(x, y) == Rgb(255, 255, 255)) ++n;
+        return n;
+    };
+    const int first = whiteCount();
+    EXPECT_GT(first, 20);
+    wic.target->BeginDraw();
+    wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    EXPECT_EQ(whiteCount(), first);
 }
 
 TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {

@@ -182,35 +182,80 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
                                        bool colouredMarks, int exportMode, const ROIExportArgs& args) const {
     if (!format) return;
     D2DManager& d2d = D2DManager::GetInstance();
-    TextSize size = d2d.MeasureTextInFormat(text, format);
+    // On screen the text of the last paint is measured once.
+    LabelImage& c = labelImage_;
+    const bool sameText = !exportMode && c.bitmap && c.text == text && c.format == format;
+    TextSize size = sameText ? c.size : d2d.MeasureTextInFormat(text, format);
     RectF box = LabelBox(anchor, size.width, size.height, offset);
     box = MyHelper::FitRectInside(box, exportMode ? args.bounds : ImageExtent());
-    OutlinedTextParams p;
-    p.text = text;
-    p.left = static_cast<int>(box.left);
-    p.top = static_cast<int>(box.top);
-    p.right = static_cast<int>(box.right);
-    p.bottom = static_cast<int>(box.bottom);
-    p.fillFlag = 1;
-    p.fillColor = CLR(255, 255, 255);
-    p.outlineFlag = 1;
-    p.outlineColor = CLR(record.color);
-    p.outlineWidth = outlineWidth;
-    if (colouredMarks) {
-        const wchar_t* s = text.GetString();
-        const wchar_t* up = wcschr(s, L'\x25B2');
-        const wchar_t* down = wcschr(s, L'\x25BC');
-        auto addRange = [&](const wchar_t* at, D2D1_COLOR_F c) {
-            if (!at || p.rangeCount >= 4) return;
-            OutlinedTextParams::Range& r = p.ranges[p.rangeCount];
-            if (FAILED(t->CreateSolidColorBrush(c, r.brush.receive()))) return;
-            r.range = {static_cast<UINT32>(at - s), 1};
-            ++p.rangeCount;
-        };
-        addRange(up, D2D1::ColorF(1, 0, 0, 1));
-        addRange(down, D2D1::ColorF(0, 0, 1, 1));
+    const int left = static_cast<int>(box.left), top = static_cast<int>(box.top);
+    const int width = static_cast<int>(box.right) - left, height = static_cast<int>(box.bottom) - top;
+
+    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
+        OutlinedTextParams p;
+        p.text = text;
+        p.left = x;
+        p.top = y;
+        p.right = x + width;
+        p.bottom = y + height;
+        p.fillFlag = 1;
+        p.fillColor = CLR(255, 255, 255);
+        p.outlineFlag = 1;
+        p.outlineColor = CLR(record.color);
+        p.outlineWidth = outlineWidth;
+        if (colouredMarks) {
+            const wchar_t* s = text.GetString();
+            auto addRange = [&](const wchar_t* at, D2D1_COLOR_F c) {
+                if (!at || p.rangeCount >= 4) return;
+                OutlinedTextParams::Range& r = p.ranges[p.rangeCount];
+                if (FAILED(target->CreateSolidColorBrush(c, r.brush.receive()))) return;
+                r.range = {static_cast<UINT32>(at - s), 1};
+                ++p.rangeCount;
+            };
+            addRange(wcschr(s, L'\x25B2'), D2D1::ColorF(1, 0, 0, 1));
+            addRange(wcschr(s, L'\x25BC'), D2D1::ColorF(0, 0, 1, 1));
+        }
+        d2d.DrawOutlinedText(target, format, p, exportMode ? args.textFactory : nullptr);
+    };
+    // Exports draw directly: they run on writer threads and must leave the object as it is.
+    if (exportMode || width <= 0 || height <= 0) {
+        draw(t, left, top);
+        return;
     }
-    d2d.DrawOutlinedText(t, format, p, exportMode ? args.textFactory : nullptr);
+    // Glyph outlines reach a little past the layout box.
+    constexpr int kPad = 2;
+    if (!sameText || c.target.get() != t || c.color != record.color || c.outline != outlineWidth ||
+        c.coloured != colouredMarks) {
+        c.bitmap.reset();
+        ComPtr<ID2D1BitmapRenderTarget> canvas;
+        const D2D1_PIXEL_FORMAT format32 = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
+        const D2D1_SIZE_F canvasSize = D2D1::SizeF(float(width + 2 * kPad), float(height + 2 * kPad));
+        if (SUCCEEDED(t->CreateCompatibleRenderTarget(&canvasSize, nullptr, &format32,
+                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, canvas.receive()))) {
+            canvas->BeginDraw();
+            canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
+            canvas->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+            draw(canvas.get(), kPad, kPad);
+            if (SUCCEEDED(canvas->EndDraw())) canvas->GetBitmap(c.bitmap.receive());
+        }
+        t->AddRef();
+        c.target.reset(t);
+        c.text = text;
+        c.color = record.color;
+        c.outline = outlineWidth;
+        c.coloured = colouredMarks;
+        c.format = format;
+        c.size = size;
+    }
+    if (!c.bitmap) {
+        draw(t, left, top);
+        return;
+    }
+    const D2D1_SIZE_F bitmapSize = c.bitmap->GetSize();
+    t->DrawBitmap(c.bitmap.get(),
+                  D2D1::RectF(float(left - kPad), float(top - kPad), float(left - kPad) + bitmapSize.width,
+                              float(top - kPad) + bitmapSize.height),
+                  1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
 }
 
 void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,

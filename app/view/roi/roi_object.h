@@ -3,6 +3,7 @@
 // label cache, the alarm blink). Every operation is handed the ROIRecord it works on: a camera slot's record,
 // or the manager's working record while a ROI is drawn or copied.
 #include "app/camera/records/camera_records.h"
+#include "app/d2dui/d2d_manager.h"
 #include "app/foundation/value_types.h"
 #include "app/view/roi/roi_geometry.h"
 #include "app/view/roi/roi_label.h"
@@ -158,6 +159,22 @@ protected:
 
     ROILinks links_;
     BlinkCycle blink_;
+
+private:
+    // The label as last drawn on screen. Outlined text costs many times more than copying a bitmap (several ms a
+    // label under Wine), and a still ROI's text changes at most every refresh interval, so the text is drawn
+    // into a bitmap only when it, its colour or the target changes.
+    struct LabelImage {
+        ComPtr<ID2D1RenderTarget> target;  // held, so that a new target never shares the old one's address
+        CString text;
+        int color = -1;
+        float outline = 0.0f;
+        bool coloured = false;
+        IDWriteTextFormat* format = nullptr;  // the manager's cached format, compared only
+        TextSize size;
+        ComPtr<ID2D1Bitmap> bitmap;
+    };
+    mutable LabelImage labelImage_;
 };
 
 // A new object of the kind with the links; null for a code outside 0..5.
