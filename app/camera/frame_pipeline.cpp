@@ -95,10 +95,20 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     sdk.Raw2Temp(engine, working, slot.raw.get(), range);
     std::memcpy(slot.temperatures.get(), working, kMaxPixels * sizeof(float));
 
+    // Statistics, histograms, profiles and the ROI CSV read a ROI's own buffer inside the ROI's bounding box
+    // alone, so only the box is corrected; the grey image reads the whole buffer of the ROI its levels follow,
+    // which is completed below once that ROI is known.
+    uint32_t boxOnly = 0;
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
-        if (roi.Enabled() && roi.HasOwnCorrection())
-            sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range);
+        if (!roi.Enabled() || !roi.HasOwnCorrection()) continue;
+        if (i == 0) {
+            sdk.TempCorr2(engine, slot.temperatures.get(), working, &roi.correction, range);
+        } else {
+            sdk.TempCorrROI(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range,
+                            i);
+            boxOnly |= 1u << i;
+        }
     }
     if (im.boxBlur != 0) sdk.BoxBlur(engine, working, im.boxBlur);
     if (im.sharpening) sdk.SharpeningFilter(engine, working);
@@ -141,6 +151,8 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
 
     const int a = ValidROI(im.agc.roiIndex);
     im.agc.roiIndex = a;
+    if (boxOnly & (1u << a))
+        sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[a].temperatures.get(), &im.rois[a].correction, range);
     const float* levelTemps = ROITemperatures(slot, a);
     sdk.GetGreyImage(engine, slot.grey.get(), slot.levels, levelTemps, &im.agc);
     sdk.GetPalettedImage(engine, slot.palette.get(), slot.grey.get());
