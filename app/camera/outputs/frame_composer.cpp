@@ -7,6 +7,8 @@
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +36,41 @@ D2D1_MATRIX_3X2_F Identity() {
     return m;
 }
 
+// What a layer shows, as bytes compared with those of its last drawing.
+template <class T>
+void Put(std::string& inputs, const T& value) {
+    inputs.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void PutText(std::string& inputs, const wchar_t* text) {
+    const size_t n = wcslen(text);
+    Put(inputs, n);
+    inputs.append(reinterpret_cast<const char*>(text), n * sizeof(wchar_t));
+}
+
+// The whole pixels of a layout rectangle, kept inside the picture.
+cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
+    const cv::Rect place(int(r.left), int(r.top), int(r.right) - int(r.left), int(r.bottom) - int(r.top));
+    return place & cv::Rect(0, 0, width, height);
+}
+
+// layer (premultiplied) over the picture at `at`, as Direct2D's source-over draws it; the picture stays opaque.
+void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
+    for (int y = 0; y < layer.rows; ++y) {
+        const uint8_t* s = layer.ptr<uint8_t>(y);
+        uint8_t* d = picture.ptr<uint8_t>(at.y + y) + size_t(at.x) * 4;
+        for (int x = 0; x < layer.cols; ++x, s += 4, d += 4) {
+            const unsigned a = s[3];
+            if (a == 0) continue;
+            if (a == 255) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                continue;
+            }
+            const unsigned keep = 255 - a;
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] + (d[c] * keep + 127) / 255);
+        }
+    }
+}
+
 }  // namespace
 
 struct FrameComposer::Settings {
@@ -52,6 +89,7 @@ bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
         std::memcpy(copy.display.data(), slot.display.get(), copy.display.size());
         std::memcpy(copy.levels, slot.levels, sizeof(copy.levels));
         copy.whole = slot.rois[0].stats;
+        for (int i = 0; i < kROISlotCount; ++i) copy.rois[i] = slot.rois[i].stats;
     });
 }
 
@@ -63,14 +101,55 @@ FrameComposer::FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool
 
 FrameComposer::~FrameComposer() { Release(); }
 
+bool FrameComposer::Surface::Make(int w, int h) {
+    Release();
+    D2DManager& d2d = D2DManager::GetInstance();
+    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(w), UINT(h), GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
+                                              bitmap.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateBitmap", hr);
+        return false;
+    }
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, target.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
+        Release();
+        return false;
+    }
+    hr = target->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateSolidColorBrush", hr);
+        Release();
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void FrameComposer::Surface::Release() {
+    gradientBrush.reset();
+    gradientKey = -1;
+    gradients.clear();
+    brush.reset();
+    target.reset();
+    bitmap.reset();
+    width = height = 0;
+}
+
 void FrameComposer::Release() {
-    gradientBrush_.reset();
-    gradientKey_ = -1;
-    gradients_.clear();
-    brush_.reset();
     image_.reset();
-    renderTarget_.reset();
-    target_.reset();
+    main_.Release();
+    for (Layer* layer : {&bar_, &marks_, &stamp_}) *layer = Layer();
+    picture_.release();
+    surface_ = &main_;
+}
+
+bool FrameComposer::Ready() const {
+    if (video_) return !picture_.empty();
+    return main_.target && image_ && main_.brush;
 }
 
 bool FrameComposer::Prepare() {
@@ -81,36 +160,22 @@ bool FrameComposer::Prepare() {
     sensorHeight_ = camera_.m_height;
     if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
     OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
-    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(width_), UINT(height_), GUID_WICPixelFormat32bppPBGRA,
-                                              WICBitmapCacheOnLoad, target_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateBitmap", hr);
-        return false;
+    frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
+    if (video_) {
+        // The layers' targets are made when first drawn, at their own sizes.
+        picture_.create(height_, width_, CV_8UC4);
+        return true;
     }
-    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(target_.get(), props, renderTarget_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
-        Release();
-        return false;
-    }
+    if (!main_.Make(width_, height_)) return false;
     const D2D1_BITMAP_PROPERTIES imageProps =
         D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
-    hr = renderTarget_->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps,
-                                     image_.receive());
+    const HRESULT hr =
+        main_.target->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps, image_.receive());
     if (FAILED(hr)) {
         LogD2DFailure(L"CreateBitmap", hr);
         Release();
         return false;
     }
-    hr = renderTarget_->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateSolidColorBrush", hr);
-        Release();
-        return false;
-    }
-    frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
     return true;
 }
 
@@ -120,21 +185,23 @@ bool FrameComposer::Compose() {
 }
 
 void FrameComposer::SetColor(uint8_t r, uint8_t g, uint8_t b) {
-    brush_->SetColor(D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
+    surface_->brush->SetColor(D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
 }
 
 bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     if (!Ready()) return true;
     // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
     if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
+    surface_ = &main_;
     Settings s{environment_.IMG_INC_TIMESTAMP, environment_.IMG_TIMESTAMP_LOC, environment_.IMG_INC_COLORBAR,
                environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI,       environment_.TIMESTAMP_FORMAT,
                environment_.TEMP_FORMAT,       environment_.GetTempUnit()};
     const ComposeLayout layout = LayoutFor(width_, height_, s.colorBar != 0, s.timestamp != 0, s.timestampLocation);
     scaleX_ = layout.image.right / float(sensorWidth_);
     scaleY_ = layout.image.bottom / float(sensorHeight_);
+    if (video_) return ComposeVideo(frame, s, layout);
 
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     rt->BeginDraw();
     rt->SetTransform(Identity());
     rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
@@ -144,7 +211,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     if (layout.hasBar) {
         SetColor(50, 50, 50);
         const D2D1_RECT_F band = ToD2D(layout.bar);
-        rt->FillRectangle(&band, brush_.get());
+        rt->FillRectangle(&band, Brush());
         DrawColorBar(layout.bar, frame, s);
     }
     if (s.roi) DrawROIs(layout.image);
@@ -153,7 +220,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         if (layout.stampBand) {
             SetColor(50, 50, 50);
             const D2D1_RECT_F band = ToD2D(layout.stamp);
-            rt->FillRectangle(&band, brush_.get());
+            rt->FillRectangle(&band, Brush());
         }
         DrawTimestamp(layout.stamp, s);
     }
@@ -162,10 +229,144 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     return true;
 }
 
+bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
+    picture_.setTo(cv::Scalar(0, 0, 0, 255));
+    const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
+    if (!imagePlace.empty()) {
+        const cv::Mat display(int(frame.height), int(frame.width), CV_8UC4, const_cast<uint8_t*>(frame.display.data()));
+        cv::Mat image = picture_(imagePlace);
+        // The centre-aligned bilinear mapping of Direct2D's linear interpolation.
+        if (image.size() == display.size())
+            display.copyTo(image);
+        else
+            cv::resize(display, image, image.size(), 0.0, 0.0, cv::INTER_LINEAR);
+        // The display image's fourth byte is not an alpha.
+        for (int y = 0; y < image.rows; ++y) {
+            uint8_t* p = image.ptr<uint8_t>(y) + 3;
+            for (int x = 0; x < image.cols; ++x) p[size_t(x) * 4] = 255;
+        }
+    }
+
+    if (layout.hasBar) {
+        std::string inputs;
+        {
+            ScopedLock guard(camera_.ConfigLock());
+            Put(inputs, camera_.m_image.palette.palette);
+            Put(inputs, camera_.m_image.palette.reverse);
+            const LayoutRect bar = ColorBarRect(layout.bar);
+            for (int i = 0; i < kIsothermCount; ++i) {
+                const EngineIsothermConfigV2& iso = camera_.m_image.isotherms[i].config;
+                float top = 0, bottom = 0;
+                if (!iso.enabled ||
+                    !IsothermBandOnBar(iso, bar, camera_.m_image.agc.low, camera_.m_image.agc.high, top, bottom))
+                    continue;
+                Put(inputs, i), Put(inputs, top), Put(inputs, bottom), Put(inputs, iso.usePalette);
+                Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
+            }
+        }
+        for (int i = 0; i <= 8; ++i) Put(inputs, ColorBarTickValue(frame.levels, i, s.tempFormat));
+        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, false, [&] {
+            SetColor(50, 50, 50);
+            const D2D1_RECT_F band = ToD2D(layout.bar);
+            Target()->FillRectangle(&band, Brush());
+            DrawColorBar(layout.bar, frame, s);
+        });
+        if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
+    }
+
+    if ((s.roi && rois_) || s.indicator) {
+        std::string inputs;
+        bool blinking = false;
+        Put(inputs, scaleX_), Put(inputs, scaleY_);
+        if (s.roi && rois_) {
+            ScopedLock guard(camera_.ConfigLock());
+            for (int i = 1; i < kROISlotCount; ++i) {
+                CameraROISlot& slot = camera_.ROI(i);
+                if (!slot.Enabled()) continue;
+                const ROIRecord& r = slot.record;
+                Put(inputs, i), Put(inputs, r.config), Put(inputs, r.index), Put(inputs, r.color), Put(inputs, r.rect);
+                Put(inputs, r.alarmMask), Put(inputs, frame.rois[i]);
+                PutText(inputs, r.name.GetString());
+                // An alarm's effect blinks: it is drawn again for every frame while it lasts.
+                blinking = blinking || r.alarmMask != 0;
+            }
+        }
+        if (s.indicator) {
+            Put(inputs, frame.whole), Put(inputs, s.tempFormat);
+            PutText(inputs, s.unit.GetString());
+        }
+        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] {
+            if (s.roi) DrawROIs(layout.image);
+            if (s.indicator) DrawMarkers(frame, layout.image, s);
+        });
+        if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
+    }
+
+    if (layout.hasStamp) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        std::string inputs;
+        Put(inputs, layout.stampBand);
+        PutText(inputs, TimestampText(s.timestampFormat, now).c_str());
+        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, false, [&] {
+            if (layout.stampBand) {
+                SetColor(50, 50, 50);
+                const D2D1_RECT_F band = ToD2D(layout.stamp);
+                Target()->FillRectangle(&band, Brush());
+            }
+            DrawTimestamp(layout.stamp, s);
+        });
+        if (stamp_.shown) BlendOver(picture_, stamp_.pixels, stamp_.place.tl());
+    }
+    return true;
+}
+
+void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
+                                bool ageing, const std::function<void()>& draw) {
+    const ULONGLONG now = GetTickCount64();
+    if (layer.shown && !always && layer.place == place && layer.inputs == inputs &&
+        (!ageing || now - layer.drawnAt < 1000))
+        return;
+    layer.shown = false;
+    if (place.empty()) return;
+    if ((layer.surface.width != place.width || layer.surface.height != place.height) &&
+        !layer.surface.Make(place.width, place.height))
+        return;
+    surface_ = &layer.surface;
+    ID2D1RenderTarget* rt = Target();
+    rt->BeginDraw();
+    // Drawn in picture coordinates, shifted onto the layer by whole pixels.
+    D2D1_MATRIX_3X2_F shift = Identity();
+    shift._31 = -float(place.x);
+    shift._32 = -float(place.y);
+    rt->SetTransform(shift);
+    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    draw();
+    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
+    surface_ = &main_;
+    ++layerDraws_;
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        return;
+    }
+    WICRect rect{0, 0, place.width, place.height};
+    halvex::ComPtr<IWICBitmapLock> lock;
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(layer.surface.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
+        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
+        return;
+    cv::Mat(place.height, place.width, CV_8UC4, pixels, stride).copyTo(layer.pixels);
+    layer.place = place;
+    layer.inputs = inputs;
+    layer.drawnAt = now;
+    layer.shown = true;
+}
+
 ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {
     if (palette < 0 || palette >= kPaletteCount) return nullptr;
     const int key = palette * 2 + (reversed ? 1 : 0);
-    halvex::ComPtr<ID2D1GradientStopCollection>& stops = gradients_[key];
+    halvex::ComPtr<ID2D1GradientStopCollection>& stops = surface_->gradients[key];
     if (!stops) {
         const GradientStop* source = camera_.m_image.Stops(palette, reversed ? 1 : 0);
         D2D1_GRADIENT_STOP d2dStops[256];
@@ -174,27 +375,27 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
             d2dStops[j].color =
                 D2D1::ColorF(source[j].color[0], source[j].color[1], source[j].color[2], source[j].color[3]);
         }
-        if (FAILED(renderTarget_->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                               stops.receive())))
+        if (FAILED(Target()->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
+                                                          stops.receive())))
             return nullptr;
     }
     const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line =
         D2D1::LinearGradientBrushProperties(D2D1::Point2F(0.0f, bottomY), D2D1::Point2F(0.0f, topY));
     const D2D1_BRUSH_PROPERTIES props = D2D1::BrushProperties(1.0f);
-    if (gradientKey_ != key || !gradientBrush_) {
-        gradientBrush_.reset();
-        if (FAILED(renderTarget_->CreateLinearGradientBrush(&line, &props, stops.get(), gradientBrush_.receive())))
+    if (surface_->gradientKey != key || !surface_->gradientBrush) {
+        surface_->gradientBrush.reset();
+        if (FAILED(Target()->CreateLinearGradientBrush(&line, &props, stops.get(), surface_->gradientBrush.receive())))
             return nullptr;
-        gradientKey_ = key;
+        surface_->gradientKey = key;
     } else {
-        gradientBrush_->SetStartPoint(line.startPoint);
-        gradientBrush_->SetEndPoint(line.endPoint);
+        surface_->gradientBrush->SetStartPoint(line.startPoint);
+        surface_->gradientBrush->SetEndPoint(line.endPoint);
     }
-    return gradientBrush_.get();
+    return surface_->gradientBrush.get();
 }
 
 void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s) {
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     const LayoutRect bar = ColorBarRect(band);
     int palette, reversed;
     {
@@ -207,12 +408,11 @@ void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame,
         rt->FillRectangle(&barRect, gradient);
     rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
     SetColor(255, 255, 255);
-    rt->DrawRectangle(&barRect, brush_.get(), 1.0f, nullptr);
+    rt->DrawRectangle(&barRect, Brush(), 1.0f, nullptr);
     SetColor(200, 200, 200);
     for (int i = 0; i <= 8; ++i) {
         const float y = ColorBarTickY(bar, i);
-        rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), brush_.get(), 1.0f,
-                     nullptr);
+        rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), Brush(), 1.0f, nullptr);
     }
     rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     if (IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4)) {
@@ -221,7 +421,7 @@ void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame,
             wchar_t text[32];
             swprintf(text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
             const D2D1_RECT_F box = D2D1::RectF(band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f);
-            rt->DrawText(text, UINT32(wcslen(text)), format, &box, brush_.get(), D2D1_DRAW_TEXT_OPTIONS_NONE,
+            rt->DrawText(text, UINT32(wcslen(text)), format, &box, Brush(), D2D1_DRAW_TEXT_OPTIONS_NONE,
                          DWRITE_MEASURING_MODE_NATURAL);
         }
     }
@@ -237,7 +437,7 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
         low = camera_.m_image.agc.low;
         high = camera_.m_image.agc.high;
     }
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     for (const IsothermRecord& record : isotherms) {
         const EngineIsothermConfigV2& iso = record.config;
         if (!iso.enabled) continue;
@@ -249,7 +449,7 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
                 rt->FillRectangle(&band, gradient);
         } else {
             SetColor(uint8_t(iso.color & 0xFF), uint8_t((iso.color >> 8) & 0xFF), uint8_t((iso.color >> 16) & 0xFF));
-            rt->FillRectangle(&band, brush_.get());
+            rt->FillRectangle(&band, Brush());
         }
     }
 }
@@ -265,10 +465,10 @@ void FrameComposer::DrawROIs(const LayoutRect& image) {
         if (!slot.Enabled()) continue;
         const int index = slot.record.index;
         if (index < 0 || index >= kROISlotCount) continue;
-        rois_->DrawExport(index, slot, renderTarget_.get(), brush_.get(), format, scaleX_, scaleY_, imageRect,
-                          d2d.writeFactory.get(), video_ ? 1 : 0);
+        rois_->DrawExport(index, slot, Target(), Brush(), format, scaleX_, scaleY_, imageRect, d2d.writeFactory.get(),
+                          video_ ? 1 : 0);
     }
-    renderTarget_->SetTransform(Identity());
+    Target()->SetTransform(Identity());
 }
 
 void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
@@ -279,7 +479,7 @@ void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image,
 
 void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s) {
     D2DManager& d2d = D2DManager::GetInstance();
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     halvex::ComPtr<ID2D1PathGeometry> path;
     if (FAILED(d2d.d2dFactory->CreatePathGeometry(path.receive()))) return;
     halvex::ComPtr<ID2D1GeometrySink> sink;
@@ -295,9 +495,9 @@ void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image
     rt->SetTransform(RotationAbout(place.angle, p));
     // The PNG's colours also in video frames: the frames are written as BGR, so blue stays blue.
     index == 0 ? SetColor(0, 0, 255) : SetColor(255, 0, 0);
-    rt->FillGeometry(path.get(), brush_.get(), nullptr);
+    rt->FillGeometry(path.get(), Brush(), nullptr);
     SetColor(0, 0, 0);
-    rt->DrawGeometry(path.get(), brush_.get(), 1.0f, nullptr);
+    rt->DrawGeometry(path.get(), Brush(), 1.0f, nullptr);
     rt->SetTransform(Identity());
 
     if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4)) {
@@ -337,14 +537,16 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
     params.outlineColor = CLR(0, 0, 0);
     params.outlineWidth = 0.5f;
     params.fontName = L"Arial";
-    d2d.DrawOutlinedText(renderTarget_.get(), format, params, d2d.writeFactory.get());
+    d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }
 
 bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {
-    if (!target_) return false;
+    if (video_) return !picture_.empty() && use(picture_.data, UINT(picture_.step), width_, height_);
+    IWICBitmap* bitmap = main_.bitmap.get();
+    if (!bitmap) return false;
     WICRect rect{0, 0, width_, height_};
     halvex::ComPtr<IWICBitmapLock> lock;
-    HRESULT hr = target_->Lock(&rect, WICBitmapLockRead, lock.receive());
+    HRESULT hr = bitmap->Lock(&rect, WICBitmapLockRead, lock.receive());
     if (FAILED(hr)) {
         LogD2DFailure(L"IWICBitmap Lock", hr);
         return false;
