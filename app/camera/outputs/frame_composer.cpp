@@ -9,8 +9,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,11 +56,13 @@ cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
 }
 
 // layer (premultiplied) over the picture at `at`, as Direct2D's source-over draws it; the picture stays opaque.
+// What falls outside the picture is left out.
 void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
-    for (int y = 0; y < layer.rows; ++y) {
-        const uint8_t* s = layer.ptr<uint8_t>(y);
-        uint8_t* d = picture.ptr<uint8_t>(at.y + y) + size_t(at.x) * 4;
-        for (int x = 0; x < layer.cols; ++x, s += 4, d += 4) {
+    const cv::Rect place = cv::Rect(at, layer.size()) & cv::Rect(0, 0, picture.cols, picture.rows);
+    for (int y = place.y; y < place.y + place.height; ++y) {
+        const uint8_t* s = layer.ptr<uint8_t>(y - at.y) + size_t(place.x - at.x) * 4;
+        uint8_t* d = picture.ptr<uint8_t>(y) + size_t(place.x) * 4;
+        for (int x = 0; x < place.width; ++x, s += 4, d += 4) {
             const unsigned a = s[3];
             if (a == 0) continue;
             if (a == 255) {
@@ -69,6 +73,23 @@ void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
             for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] + (d[c] * keep + 127) / 255);
         }
     }
+}
+
+// The marker figure rotated about p, filled and outlined with antialiasing (OpenCV's pixel centres lie on whole
+// coordinates, Direct2D's half a pixel further).
+void FillMarkerFigure(cv::Mat& picture, LayoutPoint p, float angle, const cv::Scalar& fill) {
+    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    constexpr int kShift = 4;
+    std::vector<cv::Point> corners;
+    for (const LayoutPoint& f : MarkerFigure(p)) {
+        const double dx = double(f.x) - p.x, dy = double(f.y) - p.y;
+        const double x = p.x + dx * cs - dy * sn - 0.5, y = p.y + dx * sn + dy * cs - 0.5;
+        corners.emplace_back(cvRound(x * (1 << kShift)), cvRound(y * (1 << kShift)));
+    }
+    const std::vector<std::vector<cv::Point>> figure{corners};
+    cv::fillPoly(picture, figure, fill, cv::LINE_AA, kShift);
+    cv::polylines(picture, figure, true, cv::Scalar(0, 0, 0, 255), 1, cv::LINE_AA, kShift);
 }
 
 }  // namespace
@@ -143,6 +164,8 @@ void FrameComposer::Release() {
     image_.reset();
     main_.Release();
     for (Layer* layer : {&bar_, &marks_, &stamp_}) *layer = Layer();
+    spriteSurface_.Release();
+    sprites_.clear();
     picture_.release();
     surface_ = &main_;
 }
@@ -264,21 +287,32 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
             }
         }
-        for (int i = 0; i <= 8; ++i) Put(inputs, ColorBarTickValue(frame.levels, i, s.tempFormat));
         UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, false, [&] {
             SetColor(50, 50, 50);
             const D2D1_RECT_F band = ToD2D(layout.bar);
             Target()->FillRectangle(&band, Brush());
-            DrawColorBar(layout.bar, frame, s);
+            DrawColorBar(layout.bar, frame, s, false);
         });
         if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
+        // The labels follow the levels, often from frame to frame; each text is drawn once. The area leaves
+        // room for a text wider than its box (drawn centred, not clipped).
+        for (int i = 0; i <= 8; ++i) {
+            const BarLabel label = BarLabelFor(layout.bar, frame, s, i);
+            const cv::Rect area(int(std::floor(label.box.left)) - 20, int(std::floor(label.box.top)) - 4, 80, 38);
+            std::string key = "bar";
+            PutText(key, label.text);
+            Put(key, label.box.left - std::floor(label.box.left));
+            Put(key, label.box.top - std::floor(label.box.top));
+            if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawBarLabel(label); }))
+                BlendOver(picture_, *sprite, area.tl());
+        }
     }
 
-    if ((s.roi && rois_) || s.indicator) {
+    if (s.roi && rois_) {
         std::string inputs;
         bool blinking = false;
         Put(inputs, scaleX_), Put(inputs, scaleY_);
-        if (s.roi && rois_) {
+        {
             ScopedLock guard(camera_.ConfigLock());
             for (int i = 1; i < kROISlotCount; ++i) {
                 CameraROISlot& slot = camera_.ROI(i);
@@ -291,16 +325,10 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 blinking = blinking || r.alarmMask != 0;
             }
         }
-        if (s.indicator) {
-            Put(inputs, frame.whole), Put(inputs, s.tempFormat);
-            PutText(inputs, s.unit.GetString());
-        }
-        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] {
-            if (s.roi) DrawROIs(layout.image);
-            if (s.indicator) DrawMarkers(frame, layout.image, s);
-        });
+        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] { DrawROIs(layout.image); });
         if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
     }
+    if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
 
     if (layout.hasStamp) {
         SYSTEMTIME now;
@@ -363,6 +391,67 @@ void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::
     layer.shown = true;
 }
 
+void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
+    const EngineROIStatistics& w = frame.whole;
+    const struct {
+        LayoutPoint p;
+        float value;
+        cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
+    } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
+                   {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
+    for (int index = 0; index < 2; ++index) {
+        const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
+        FillMarkerFigure(picture_, markers[index].p, place.angle, markers[index].fill);
+        const OutlinedTextParams params = MarkerLabelFor(place, markers[index].value, s);
+        // The label's box has whole coordinates: the same text looks the same wherever it lands.
+        const cv::Rect area(params.left - 8, params.top - 8, params.right - params.left + 16,
+                            params.bottom - params.top + 16);
+        std::string key = "marker";
+        PutText(key, params.text.GetString());
+        Put(key, area.width), Put(key, area.height);
+        if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawMarkerLabel(params); }))
+            BlendOver(picture_, *sprite, area.tl());
+    }
+}
+
+const cv::Mat* FrameComposer::Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw) {
+    // The key holds the area's size and the drawing's offset within it, not where it lands.
+    if (auto found = sprites_.find(key); found != sprites_.end()) return &found->second;
+    if (area.empty()) return nullptr;
+    // Texts of a long recording come and go; the cache starts over rather than grow without end.
+    if (sprites_.size() >= 512) sprites_.clear();
+    if ((spriteSurface_.width < area.width || spriteSurface_.height < area.height) &&
+        !spriteSurface_.Make(std::max(area.width, spriteSurface_.width), std::max(area.height, spriteSurface_.height)))
+        return nullptr;
+    surface_ = &spriteSurface_;
+    ID2D1RenderTarget* rt = Target();
+    rt->BeginDraw();
+    D2D1_MATRIX_3X2_F shift = Identity();
+    shift._31 = -float(area.x);
+    shift._32 = -float(area.y);
+    rt->SetTransform(shift);
+    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    draw();
+    rt->SetTransform(Identity());
+    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
+    surface_ = &main_;
+    ++layerDraws_;
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        return nullptr;
+    }
+    WICRect rect{0, 0, area.width, area.height};
+    halvex::ComPtr<IWICBitmapLock> lock;
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(spriteSurface_.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
+        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
+        return nullptr;
+    cv::Mat& sprite = sprites_[key];
+    cv::Mat(area.height, area.width, CV_8UC4, pixels, stride).copyTo(sprite);
+    return &sprite;
+}
+
 ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {
     if (palette < 0 || palette >= kPaletteCount) return nullptr;
     const int key = palette * 2 + (reversed ? 1 : 0);
@@ -394,7 +483,7 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
     return surface_->gradientBrush.get();
 }
 
-void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s) {
+void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels) {
     ID2D1RenderTarget* rt = Target();
     const LayoutRect bar = ColorBarRect(band);
     int palette, reversed;
@@ -415,17 +504,28 @@ void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame,
         rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), Brush(), 1.0f, nullptr);
     }
     rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    if (IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4)) {
-        for (int i = 0; i <= 8; ++i) {
-            const float y = ColorBarTickY(bar, i);
-            wchar_t text[32];
-            swprintf(text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
-            const D2D1_RECT_F box = D2D1::RectF(band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f);
-            rt->DrawText(text, UINT32(wcslen(text)), format, &box, Brush(), D2D1_DRAW_TEXT_OPTIONS_NONE,
-                         DWRITE_MEASURING_MODE_NATURAL);
-        }
+    if (labels) {
+        for (int i = 0; i <= 8; ++i) DrawBarLabel(BarLabelFor(band, frame, s, i));
     }
     DrawIsotherms(bar);
+}
+
+FrameComposer::BarLabel FrameComposer::BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s,
+                                                   int i) {
+    BarLabel label;
+    const float y = ColorBarTickY(ColorBarRect(band), i);
+    swprintf(label.text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
+    label.box = LayoutRect{band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f};
+    return label;
+}
+
+void FrameComposer::DrawBarLabel(const BarLabel& label) {
+    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+    if (!format) return;
+    SetColor(200, 200, 200);
+    const D2D1_RECT_F box = ToD2D(label.box);
+    Target()->DrawText(label.text, UINT32(wcslen(label.text)), format, &box, Brush(), D2D1_DRAW_TEXT_OPTIONS_NONE,
+                       DWRITE_MEASURING_MODE_NATURAL);
 }
 
 void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
@@ -499,22 +599,29 @@ void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image
     SetColor(0, 0, 0);
     rt->DrawGeometry(path.get(), Brush(), 1.0f, nullptr);
     rt->SetTransform(Identity());
+    DrawMarkerLabel(MarkerLabelFor(place, value, s));
+}
 
-    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4)) {
-        OutlinedTextParams params;
-        params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
-        params.left = int(place.label.left);
-        params.top = int(place.label.top);
-        params.right = int(place.label.right);
-        params.bottom = int(place.label.bottom);
-        params.fillFlag = 1;
-        params.fillColor = CLR(255, 255, 255);
-        params.outlineFlag = 1;
-        params.outlineColor = CLR(0, 0, 0);
-        params.outlineWidth = 0.5f;
-        params.fontName = L"Arial";
-        d2d.DrawOutlinedText(rt, format, params, d2d.writeFactory.get());
-    }
+OutlinedTextParams FrameComposer::MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s) {
+    OutlinedTextParams params;
+    params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
+    params.left = int(place.label.left);
+    params.top = int(place.label.top);
+    params.right = int(place.label.right);
+    params.bottom = int(place.label.bottom);
+    params.fillFlag = 1;
+    params.fillColor = CLR(255, 255, 255);
+    params.outlineFlag = 1;
+    params.outlineColor = CLR(0, 0, 0);
+    params.outlineWidth = 0.5f;
+    params.fontName = L"Arial";
+    return params;
+}
+
+void FrameComposer::DrawMarkerLabel(OutlinedTextParams params) {
+    D2DManager& d2d = D2DManager::GetInstance();
+    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4))
+        d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }
 
 void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {

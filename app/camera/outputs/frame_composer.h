@@ -10,6 +10,7 @@
 // shows changes, and laid over the scaled image.
 #include "app/camera/frame_records.h"
 #include "app/camera/outputs/compose_layout.h"
+#include "app/d2dui/d2d_manager.h"
 #include "common/com_ptr.h"
 
 #include <d2d1.h>
@@ -100,11 +101,25 @@ private:
     // tell, such as the ROI manager's hover state); draw draws in picture coordinates.
     void UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always, bool ageing,
                      const std::function<void()>& draw);
-    void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s);
+    // One tick's label of the colour bar: its text and its box.
+    struct BarLabel {
+        wchar_t text[32];
+        LayoutRect box;
+    };
+    void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels = true);
+    static BarLabel BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s, int i);
+    void DrawBarLabel(const BarLabel& label);
     void DrawIsotherms(const LayoutRect& bar);
     void DrawROIs(const LayoutRect& image);
     void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
+    static OutlinedTextParams MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s);
+    void DrawMarkerLabel(OutlinedTextParams params);
+    // Video frames: the markers drawn on the picture, their labels from the sprite cache.
+    void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
+    // A small picture drawn once per key and kept: area is where it lands in the picture, draw draws it in
+    // picture coordinates. Null when it could not be drawn.
+    const cv::Mat* Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
     void SetColor(uint8_t r, uint8_t g, uint8_t b);
@@ -126,5 +141,7 @@ private:
     // Video frames: the picture in blue, green, red, alpha, and its layers.
     cv::Mat picture_;
     Layer bar_, marks_, stamp_;
+    Surface spriteSurface_;
+    std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;
 };

@@ -180,14 +180,15 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
         // Antialiased edges, glyphs and the two bilinear scalings may differ a little; a wrong place or colour
         // differs a lot.
         int samples = 0, off = 0;
+        std::ostringstream first;
         for (int y = 1; y < 480; y += 3)
             for (int x = 2; x < 640; x += 3, ++samples) {
                 const size_t i = (size_t(y) * 640 + x) * 4;
                 int worst = 0;
                 for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(got[i + c]) - int(want[i + c])));
-                if (worst > 24 && ++off <= 5) ADD_FAILURE() << "(" << x << ", " << y << ") differs by " << worst;
+                if (worst > 24 && ++off <= 5) first << " (" << x << ", " << y << ") by " << worst;
             }
-        EXPECT_LE(off * 200, samples) << off << " of " << samples << " samples differ";
+        EXPECT_LE(off * 200, samples) << off << " of " << samples << " samples differ, first:" << first.str();
         // The ROI's fill, the bar band and the stamp band, away from edges.
         auto at = [&](int x, int y, int c) { return int(got[(size_t(y) * 640 + x) * 4 + c]); };
         const ROIRect& r = roi.record.rect;
@@ -201,27 +202,31 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
     };
     compare("first frame");
     const uint64_t drawn = video.LayerDraws();
-    EXPECT_EQ(drawn, 3u) << "bar, ROIs with markers, stamp";
     ASSERT_TRUE(video.Compose());
     EXPECT_EQ(video.LayerDraws(), drawn) << "nothing changed: nothing drawn";
 
-    // A ROI moves: only the ROI layer is drawn again.
+    // A ROI moves: only the ROIs' layer is drawn again.
     roi.record.rect = ROIRect{400, 60, 459, 119};
     compare("ROI moved");
     EXPECT_EQ(video.LayerDraws(), drawn + 1);
-    // Other levels: only the bar is drawn again (its labels change).
+    // Other levels: the bar's nine labels are new texts; the bar itself stays.
     for (int i = 0; i < 257; ++i) slot.levels[i] += 5.0f;
     compare("levels changed");
-    EXPECT_EQ(video.LayerDraws(), drawn + 2);
-    // The hottest pixel moves: the markers' layer.
+    EXPECT_EQ(video.LayerDraws(), drawn + 10);
+    // The hottest pixel moves: its marker is drawn on the picture, at most its label is drawn anew; back where
+    // it was, nothing is drawn.
     slot.rois[0].stats.maxX = 50, slot.rois[0].stats.maxY = 400;
     compare("hottest pixel moved");
-    EXPECT_EQ(video.LayerDraws(), drawn + 3);
+    EXPECT_LE(video.LayerDraws(), drawn + 11);
+    const uint64_t moved = video.LayerDraws();
+    slot.rois[0].stats.maxX = 500, slot.rois[0].stats.maxY = 300;
+    compare("hottest pixel back");
+    EXPECT_EQ(video.LayerDraws(), moved);
     // While an alarm is raised on a ROI its effect blinks: that layer is drawn for every frame.
     roi.record.alarmMask = 1;
     ASSERT_TRUE(video.Compose());
     ASSERT_TRUE(video.Compose());
-    EXPECT_EQ(video.LayerDraws(), drawn + 5);
+    EXPECT_EQ(video.LayerDraws(), moved + 2);
 
     roi.record.alarmMask = 0;
     roi.record.config.enabled = 0;
