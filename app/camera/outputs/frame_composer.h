@@ -5,9 +5,10 @@
 // PNG writer saves the bitmap, the AVI writer appends it to its video.
 //
 // A video frame is composed on the CPU instead: drawing a whole picture with Direct2D costs several times the
-// frame period under Wine's software renderer. The overlays are drawn with Direct2D into three small cached
-// layers (the colour-bar band, the ROIs with the markers, the time stamp), each redrawn only when what it
-// shows changes, and laid over the scaled image.
+// frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band, the ROIs
+// and the time stamp are drawn with Direct2D into small cached layers, each drawn again only when what it
+// shows changes; the bar's labels and the markers' labels come from a cache of small drawings by text, and the
+// marker figures are drawn on the picture itself.
 #include "app/camera/frame_records.h"
 #include "app/camera/outputs/compose_layout.h"
 #include "app/d2dui/d2d_manager.h"
