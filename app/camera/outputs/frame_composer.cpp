@@ -2,21 +2,17 @@
 
 #include "app/camera/outputs/frame_composer.h"
 
+#include "app/camera/outputs/compose_d2d.h"
+
 #include "app/camera/outputs/frame_copy.h"
 #include "app/camera/outputs/roi_export.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 
-#include <opencv2/imgproc.hpp>
-
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
-
-D2D1_RECT_F ToD2D(const LayoutRect& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
 
 // Rotation by angle degrees (clockwise on screen) about a point.
 D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
@@ -32,72 +28,7 @@ D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
     return m;
 }
 
-D2D1_MATRIX_3X2_F Identity() {
-    D2D1_MATRIX_3X2_F m{};
-    m._11 = m._22 = 1.0f;
-    return m;
-}
-
-// What a layer shows, as bytes compared with those of its last drawing.
-template <class T>
-void Put(std::string& inputs, const T& value) {
-    inputs.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-void PutText(std::string& inputs, const wchar_t* text) {
-    const size_t n = wcslen(text);
-    Put(inputs, n);
-    inputs.append(reinterpret_cast<const char*>(text), n * sizeof(wchar_t));
-}
-
-// The whole pixels of a layout rectangle, kept inside the picture.
-cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
-    const cv::Rect place(int(r.left), int(r.top), int(r.right) - int(r.left), int(r.bottom) - int(r.top));
-    return place & cv::Rect(0, 0, width, height);
-}
-
-// layer (premultiplied) over the picture at `at`, as Direct2D's source-over draws it; the picture stays opaque.
-// What falls outside the picture is left out.
-void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
-    const cv::Rect place = cv::Rect(at, layer.size()) & cv::Rect(0, 0, picture.cols, picture.rows);
-    for (int y = place.y; y < place.y + place.height; ++y) {
-        const uint8_t* s = layer.ptr<uint8_t>(y - at.y) + size_t(place.x - at.x) * 4;
-        uint8_t* d = picture.ptr<uint8_t>(y) + size_t(place.x) * 4;
-        for (int x = 0; x < place.width; ++x, s += 4, d += 4) {
-            const unsigned a = s[3];
-            if (a == 0) continue;
-            if (a == 255) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
-                continue;
-            }
-            const unsigned keep = 255 - a;
-            for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] + (d[c] * keep + 127) / 255);
-        }
-    }
-}
-
-// The marker figure rotated about p, filled and outlined with antialiasing (OpenCV's pixel centres lie on whole
-// coordinates, Direct2D's half a pixel further).
-void FillMarkerFigure(cv::Mat& picture, LayoutPoint p, float angle, const cv::Scalar& fill) {
-    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
-    const double cs = std::cos(radians), sn = std::sin(radians);
-    constexpr int kShift = 4;
-    std::vector<cv::Point> corners;
-    for (const LayoutPoint& f : MarkerFigure(p)) {
-        const double dx = double(f.x) - p.x, dy = double(f.y) - p.y;
-        const double x = p.x + dx * cs - dy * sn - 0.5, y = p.y + dx * sn + dy * cs - 0.5;
-        corners.emplace_back(cvRound(x * (1 << kShift)), cvRound(y * (1 << kShift)));
-    }
-    const std::vector<std::vector<cv::Point>> figure{corners};
-    cv::fillPoly(picture, figure, fill, cv::LINE_AA, kShift);
-    cv::polylines(picture, figure, true, cv::Scalar(0, 0, 0, 255), 1, cv::LINE_AA, kShift);
-}
-
 }  // namespace
-
-struct FrameComposer::Settings {
-    int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
-    CString unit;
-};
 
 bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
     const uint32_t w = camera.m_width, h = camera.m_height;
@@ -250,206 +181,6 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     const HRESULT hr = rt->EndDraw(nullptr, nullptr);
     if (FAILED(hr)) LogD2DFailure(L"EndDraw", hr);
     return true;
-}
-
-bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
-    picture_.setTo(cv::Scalar(0, 0, 0, 255));
-    const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
-    if (!imagePlace.empty()) {
-        const cv::Mat display(int(frame.height), int(frame.width), CV_8UC4, const_cast<uint8_t*>(frame.display.data()));
-        cv::Mat image = picture_(imagePlace);
-        // The centre-aligned bilinear mapping of Direct2D's linear interpolation.
-        if (image.size() == display.size())
-            display.copyTo(image);
-        else
-            cv::resize(display, image, image.size(), 0.0, 0.0, cv::INTER_LINEAR);
-        // The display image's fourth byte is not an alpha.
-        for (int y = 0; y < image.rows; ++y) {
-            uint8_t* p = image.ptr<uint8_t>(y) + 3;
-            for (int x = 0; x < image.cols; ++x) p[size_t(x) * 4] = 255;
-        }
-    }
-
-    if (layout.hasBar) {
-        std::string inputs;
-        {
-            ScopedLock guard(camera_.ConfigLock());
-            Put(inputs, camera_.m_image.palette.palette);
-            Put(inputs, camera_.m_image.palette.reverse);
-            const LayoutRect bar = ColorBarRect(layout.bar);
-            for (int i = 0; i < kIsothermCount; ++i) {
-                const EngineIsothermConfigV2& iso = camera_.m_image.isotherms[i].config;
-                float top = 0, bottom = 0;
-                if (!iso.enabled ||
-                    !IsothermBandOnBar(iso, bar, camera_.m_image.agc.low, camera_.m_image.agc.high, top, bottom))
-                    continue;
-                Put(inputs, i), Put(inputs, top), Put(inputs, bottom), Put(inputs, iso.usePalette);
-                Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
-            }
-        }
-        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, false, [&] {
-            SetColor(50, 50, 50);
-            const D2D1_RECT_F band = ToD2D(layout.bar);
-            Target()->FillRectangle(&band, Brush());
-            DrawColorBar(layout.bar, frame, s, false);
-        });
-        if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
-        // The labels follow the levels, often from frame to frame; each text is drawn once. The area leaves
-        // room for a text wider than its box (drawn centred, not clipped).
-        for (int i = 0; i <= 8; ++i) {
-            const BarLabel label = BarLabelFor(layout.bar, frame, s, i);
-            const cv::Rect area(int(std::floor(label.box.left)) - 20, int(std::floor(label.box.top)) - 4, 80, 38);
-            std::string key = "bar";
-            PutText(key, label.text);
-            Put(key, label.box.left - std::floor(label.box.left));
-            Put(key, label.box.top - std::floor(label.box.top));
-            if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawBarLabel(label); }))
-                BlendOver(picture_, *sprite, area.tl());
-        }
-    }
-
-    if (s.roi && rois_) {
-        std::string inputs;
-        bool blinking = false;
-        Put(inputs, scaleX_), Put(inputs, scaleY_);
-        {
-            ScopedLock guard(camera_.ConfigLock());
-            for (int i = 1; i < kROISlotCount; ++i) {
-                CameraROISlot& slot = camera_.ROI(i);
-                if (!slot.Enabled()) continue;
-                const ROIRecord& r = slot.record;
-                Put(inputs, i), Put(inputs, r.config), Put(inputs, r.index), Put(inputs, r.color), Put(inputs, r.rect);
-                Put(inputs, r.alarmMask), Put(inputs, frame.rois[i]);
-                PutText(inputs, r.name.GetString());
-                // An alarm's effect blinks: it is drawn again for every frame while it lasts.
-                blinking = blinking || r.alarmMask != 0;
-            }
-        }
-        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] { DrawROIs(layout.image); });
-        if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
-    }
-    if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
-
-    if (layout.hasStamp) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        std::string inputs;
-        Put(inputs, layout.stampBand);
-        PutText(inputs, TimestampText(s.timestampFormat, now).c_str());
-        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, false, [&] {
-            if (layout.stampBand) {
-                SetColor(50, 50, 50);
-                const D2D1_RECT_F band = ToD2D(layout.stamp);
-                Target()->FillRectangle(&band, Brush());
-            }
-            DrawTimestamp(layout.stamp, s);
-        });
-        if (stamp_.shown) BlendOver(picture_, stamp_.pixels, stamp_.place.tl());
-    }
-    return true;
-}
-
-void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
-                                bool ageing, const std::function<void()>& draw) {
-    const ULONGLONG now = GetTickCount64();
-    if (layer.shown && !always && layer.place == place && layer.inputs == inputs &&
-        (!ageing || now - layer.drawnAt < 1000))
-        return;
-    layer.shown = false;
-    if (place.empty()) return;
-    if ((layer.surface.width != place.width || layer.surface.height != place.height) &&
-        !layer.surface.Make(place.width, place.height))
-        return;
-    surface_ = &layer.surface;
-    ID2D1RenderTarget* rt = Target();
-    rt->BeginDraw();
-    // Drawn in picture coordinates, shifted onto the layer by whole pixels.
-    D2D1_MATRIX_3X2_F shift = Identity();
-    shift._31 = -float(place.x);
-    shift._32 = -float(place.y);
-    rt->SetTransform(shift);
-    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
-    draw();
-    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    surface_ = &main_;
-    ++layerDraws_;
-    if (FAILED(hr)) {
-        LogD2DFailure(L"EndDraw", hr);
-        return;
-    }
-    WICRect rect{0, 0, place.width, place.height};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(layer.surface.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
-        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
-        return;
-    cv::Mat(place.height, place.width, CV_8UC4, pixels, stride).copyTo(layer.pixels);
-    layer.place = place;
-    layer.inputs = inputs;
-    layer.drawnAt = now;
-    layer.shown = true;
-}
-
-void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
-    const EngineROIStatistics& w = frame.whole;
-    const struct {
-        LayoutPoint p;
-        float value;
-        cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
-    } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
-                   {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
-    for (int index = 0; index < 2; ++index) {
-        const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
-        FillMarkerFigure(picture_, markers[index].p, place.angle, markers[index].fill);
-        const OutlinedTextParams params = MarkerLabelFor(place, markers[index].value, s);
-        // The label's box has whole coordinates: the same text looks the same wherever it lands.
-        const cv::Rect area(params.left - 8, params.top - 8, params.right - params.left + 16,
-                            params.bottom - params.top + 16);
-        std::string key = "marker";
-        PutText(key, params.text.GetString());
-        Put(key, area.width), Put(key, area.height);
-        if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawMarkerLabel(params); }))
-            BlendOver(picture_, *sprite, area.tl());
-    }
-}
-
-const cv::Mat* FrameComposer::Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw) {
-    // The key holds the area's size and the drawing's offset within it, not where it lands.
-    if (auto found = sprites_.find(key); found != sprites_.end()) return &found->second;
-    if (area.empty()) return nullptr;
-    // Texts of a long recording come and go; the cache starts over rather than grow without end.
-    if (sprites_.size() >= 512) sprites_.clear();
-    if ((spriteSurface_.width < area.width || spriteSurface_.height < area.height) &&
-        !spriteSurface_.Make(std::max(area.width, spriteSurface_.width), std::max(area.height, spriteSurface_.height)))
-        return nullptr;
-    surface_ = &spriteSurface_;
-    ID2D1RenderTarget* rt = Target();
-    rt->BeginDraw();
-    D2D1_MATRIX_3X2_F shift = Identity();
-    shift._31 = -float(area.x);
-    shift._32 = -float(area.y);
-    rt->SetTransform(shift);
-    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
-    draw();
-    rt->SetTransform(Identity());
-    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    surface_ = &main_;
-    ++layerDraws_;
-    if (FAILED(hr)) {
-        LogD2DFailure(L"EndDraw", hr);
-        return nullptr;
-    }
-    WICRect rect{0, 0, area.width, area.height};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(spriteSurface_.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
-        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
-        return nullptr;
-    cv::Mat& sprite = sprites_[key];
-    cv::Mat(area.height, area.width, CV_8UC4, pixels, stride).copyTo(sprite);
-    return &sprite;
 }
 
 ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {

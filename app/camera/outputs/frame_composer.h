@@ -74,7 +74,11 @@ public:
     uint64_t LayerDraws() const { return layerDraws_; }
 
 private:
-    struct Settings;
+    // The environment's picture settings, read once per composition.
+    struct Settings {
+        int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
+        CString unit;
+    };
     // A Direct2D target and the resources made on it.
     struct Surface {
         bool Make(int width, int height);
