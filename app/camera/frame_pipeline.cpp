@@ -26,6 +26,15 @@ bool SameHistogramInputs(const EngineHistogramConfig& a, const float* ta, const 
            std::memcmp(&a.min, &b.min, sizeof a.min) == 0 && std::memcmp(&a.max, &b.max, sizeof a.max) == 0;
 }
 
+// Whether a ROI's histogram and profiles measure that ROI itself: then nothing but the grey image reads its
+// own buffer outside the ROI's bounding box.
+bool MeasuresItself(const CameraROISlot& roi, int i) {
+    if (roi.histogramConfig.roiIndex != i) return false;
+    for (const EngineProfileConfig& profile : roi.profileConfigs)
+        if (profile.roiIndex != i) return false;
+    return true;
+}
+
 void CopyHistogram(HistogramResult& to, const HistogramResult& from, int32_t bins) {
     std::memcpy(to.counts, from.counts, size_t(bins) * sizeof(int32_t));
     std::memcpy(to.edges, from.edges, size_t(bins + 1) * sizeof(float));
@@ -114,8 +123,8 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
         if (!roi.Enabled() || !roi.HasOwnCorrection()) continue;
-        if (i == 0) {
-            sdk.TempCorr2(engine, slot.temperatures.get(), working, &roi.correction, range);
+        if (i == 0 || !MeasuresItself(roi, i)) {
+            sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range);
         } else {
             sdk.TempCorrROI(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range,
                             i);

@@ -295,6 +295,14 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
         }
     }
     QVAPI_DeleteObject(engine);
+
+    // A ROI whose profile measures another ROI reads its own buffer outside its box: it is corrected whole.
+    cam.ROI(3).profileConfigs[0].roiIndex = 2;
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
+              (std::vector<std::string>{"TempCorrROI(2)", "TempCorr2(3)", "TempCorr2(2)"}));
+    cam.ROI(3).profileConfigs[0].roiIndex = 3;
 }
 
 TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {
