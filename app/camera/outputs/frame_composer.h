@@ -125,6 +125,13 @@ private:
     // A small picture drawn once per key and kept: area is where it lands in the picture, draw draws it in
     // picture coordinates. Null when it could not be drawn.
     const cv::Mat* Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw);
+    struct SpriteJob {
+        std::string key;
+        cv::Rect area;
+        std::function<void()> draw;
+    };
+    // Draws several sprites in one Direct2D pass; their areas must hold no part of each other's drawing.
+    void MakeSprites(const std::vector<SpriteJob>& jobs);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
     void SetColor(uint8_t r, uint8_t g, uint8_t b);

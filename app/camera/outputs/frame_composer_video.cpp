@@ -73,6 +73,8 @@ void FillMarkerFigure(cv::Mat& picture, LayoutPoint p, float angle, const cv::Sc
 }  // namespace
 
 bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
+    // Texts of a long recording come and go; the cache starts over rather than grow without end.
+    if (sprites_.size() > 512) sprites_.clear();
     picture_.setTo(cv::Scalar(0, 0, 0, 255));
     const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
     if (!imagePlace.empty()) {
@@ -114,17 +116,29 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
             DrawColorBar(layout.bar, frame, s, false);
         });
         if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
-        // The labels follow the levels, often from frame to frame; each text is drawn once. The area leaves
-        // room for a text wider than its box (drawn centred, not clipped).
+        // The labels follow the levels, often from frame to frame; each text is drawn once, the new ones of a
+        // frame together.
+        BarLabel labels[9];
+        cv::Rect areas[9];
+        std::string keys[9];
+        std::vector<SpriteJob> missing;
         for (int i = 0; i <= 8; ++i) {
-            const BarLabel label = BarLabelFor(layout.bar, frame, s, i);
-            const cv::Rect area(int(std::floor(label.box.left)) - 20, int(std::floor(label.box.top)) - 4, 80, 38);
-            std::string key = "bar";
-            PutText(key, label.text);
-            Put(key, label.box.left - std::floor(label.box.left));
-            Put(key, label.box.top - std::floor(label.box.top));
-            if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawBarLabel(label); }))
-                BlendOver(picture_, *sprite, area.tl());
+            labels[i] = BarLabelFor(layout.bar, frame, s, i);
+            const LayoutRect& box = labels[i].box;
+            // Room for a text wider than its box (drawn centred, not clipped); tick spacing leaves the areas of
+            // two labels no glyph of the other.
+            areas[i] = cv::Rect(int(std::floor(box.left)) - 20, int(std::floor(box.top)) - 2, 80, 34);
+            keys[i] = "bar";
+            PutText(keys[i], labels[i].text);
+            Put(keys[i], box.left - std::floor(box.left));
+            Put(keys[i], box.top - std::floor(box.top));
+            if (!sprites_.count(keys[i]))
+                missing.push_back({keys[i], areas[i], [this, &labels, i] { DrawBarLabel(labels[i]); }});
+        }
+        if (!missing.empty()) MakeSprites(missing);
+        for (int i = 0; i <= 8; ++i) {
+            if (auto found = sprites_.find(keys[i]); found != sprites_.end())
+                BlendOver(picture_, found->second, areas[i].tl());
         }
     }
 
@@ -232,36 +246,49 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
 }
 
 const cv::Mat* FrameComposer::Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw) {
-    // The key holds the area's size and the drawing's offset within it, not where it lands.
     if (auto found = sprites_.find(key); found != sprites_.end()) return &found->second;
-    if (area.empty()) return nullptr;
-    // Texts of a long recording come and go; the cache starts over rather than grow without end.
-    if (sprites_.size() >= 512) sprites_.clear();
-    if ((spriteSurface_.width < area.width || spriteSurface_.height < area.height) &&
-        !spriteSurface_.Make(std::max(area.width, spriteSurface_.width), std::max(area.height, spriteSurface_.height)))
-        return nullptr;
+    std::vector<SpriteJob> job{{key, area, draw}};
+    MakeSprites(job);
+    auto made = sprites_.find(key);
+    return made != sprites_.end() ? &made->second : nullptr;
+}
+
+void FrameComposer::MakeSprites(const std::vector<SpriteJob>& jobs) {
+    cv::Rect all;
+    for (const SpriteJob& job : jobs) {
+        if (job.area.empty()) continue;
+        all = all.empty() ? job.area : (all | job.area);
+    }
+    if (all.empty()) return;
+    if ((spriteSurface_.width < all.width || spriteSurface_.height < all.height) &&
+        !spriteSurface_.Make(std::max(all.width, spriteSurface_.width), std::max(all.height, spriteSurface_.height)))
+        return;
+    // One pass for all of them: each Direct2D pass costs about as much again as a small drawing.
     surface_ = &spriteSurface_;
     ID2D1RenderTarget* rt = Target();
     rt->BeginDraw();
-    rt->SetTransform(ShiftTo(area.x, area.y));
     rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
-    draw();
+    for (const SpriteJob& job : jobs) {
+        rt->SetTransform(ShiftTo(all.x, all.y));
+        job.draw();
+    }
     rt->SetTransform(Identity());
     const HRESULT hr = rt->EndDraw(nullptr, nullptr);
     surface_ = &main_;
     ++layerDraws_;
     if (FAILED(hr)) {
         LogD2DFailure(L"EndDraw", hr);
-        return nullptr;
+        return;
     }
-    WICRect rect{0, 0, area.width, area.height};
+    WICRect rect{0, 0, all.width, all.height};
     halvex::ComPtr<IWICBitmapLock> lock;
     UINT stride = 0, size = 0;
     BYTE* pixels = nullptr;
     if (FAILED(spriteSurface_.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
         FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
-        return nullptr;
-    cv::Mat& sprite = sprites_[key];
-    cv::Mat(area.height, area.width, CV_8UC4, pixels, stride).copyTo(sprite);
-    return &sprite;
+        return;
+    const cv::Mat drawn(all.height, all.width, CV_8UC4, pixels, stride);
+    for (const SpriteJob& job : jobs) {
+        if (!job.area.empty()) drawn(job.area - all.tl()).copyTo(sprites_[job.key]);
+    }
 }
