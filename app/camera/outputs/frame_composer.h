@@ -122,9 +122,8 @@ private:
     void DrawMarkerLabel(OutlinedTextParams params);
     // Video frames: the markers drawn on the picture, their labels from the sprite cache.
     void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
-    // A small picture drawn once per key and kept: area is where it lands in the picture, draw draws it in
-    // picture coordinates. Null when it could not be drawn.
-    const cv::Mat* Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw);
+    // Small drawings kept by key (the text and its offset within the area, never where it lands): area is
+    // where one lands in the picture, draw draws it in picture coordinates.
     struct SpriteJob {
         std::string key;
         cv::Rect area;

@@ -230,27 +230,35 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
         cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
     } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
                    {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
+    LabelPlacement places[2];
+    OutlinedTextParams labels[2];
+    cv::Rect areas[2];
+    std::string keys[2];
+    std::vector<SpriteJob> missing;
     for (int index = 0; index < 2; ++index) {
-        const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
-        FillMarkerFigure(picture_, markers[index].p, place.angle, markers[index].fill);
-        const OutlinedTextParams params = MarkerLabelFor(place, markers[index].value, s);
+        places[index] = PlaceLabelBox(markers[index].p, index, image);
+        labels[index] = MarkerLabelFor(places[index], markers[index].value, s);
+        const OutlinedTextParams& params = labels[index];
         // The label's box has whole coordinates: the same text looks the same wherever it lands.
-        const cv::Rect area(params.left - 8, params.top - 8, params.right - params.left + 16,
-                            params.bottom - params.top + 16);
-        std::string key = "marker";
-        PutText(key, params.text.GetString());
-        Put(key, area.width), Put(key, area.height);
-        if (const cv::Mat* sprite = Sprite(key, area, [&] { DrawMarkerLabel(params); }))
-            BlendOver(picture_, *sprite, area.tl());
+        areas[index] =
+            cv::Rect(params.left - 8, params.top - 8, params.right - params.left + 16, params.bottom - params.top + 16);
+        keys[index] = "marker";
+        PutText(keys[index], params.text.GetString());
+        Put(keys[index], areas[index].width), Put(keys[index], areas[index].height);
+        if (!sprites_.count(keys[index]) && (missing.empty() || missing[0].key != keys[index]))
+            missing.push_back({keys[index], areas[index], [this, &labels, index] { DrawMarkerLabel(labels[index]); }});
     }
-}
-
-const cv::Mat* FrameComposer::Sprite(const std::string& key, const cv::Rect& area, const std::function<void()>& draw) {
-    if (auto found = sprites_.find(key); found != sprites_.end()) return &found->second;
-    std::vector<SpriteJob> job{{key, area, draw}};
-    MakeSprites(job);
-    auto made = sprites_.find(key);
-    return made != sprites_.end() ? &made->second : nullptr;
+    // Both labels new: drawn in one pass unless their areas meet (each would then hold part of the other).
+    if (missing.size() == 2 && (missing[0].area & missing[1].area).empty()) {
+        MakeSprites(missing);
+    } else {
+        for (const SpriteJob& job : missing) MakeSprites({job});
+    }
+    for (int index = 0; index < 2; ++index) {
+        FillMarkerFigure(picture_, markers[index].p, places[index].angle, markers[index].fill);
+        if (auto found = sprites_.find(keys[index]); found != sprites_.end())
+            BlendOver(picture_, found->second, areas[index].tl());
+    }
 }
 
 void FrameComposer::MakeSprites(const std::vector<SpriteJob>& jobs) {
