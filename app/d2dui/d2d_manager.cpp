@@ -201,7 +201,7 @@ public:
             if (outlineFlag_) {
                 ComPtr<ID2D1SolidColorBrush> white;
                 if (SUCCEEDED(target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), white.receive())))
-                    target_->DrawGeometry(moved.get(), white.get(), width_);
+                    StrokeOutline(path.get(), moved.get(), white.get(), brush.get(), x, y);
             }
             return S_OK;
         }
@@ -215,11 +215,35 @@ public:
                 target_->FillGeometry(moved.get(), white.get());
             }
         }
-        if (outlineFlag_) target_->DrawGeometry(moved.get(), outline_, width_);
+        if (outlineFlag_) StrokeOutline(path.get(), moved.get(), outline_, fillFlag_ ? fill_ : nullptr, x, y);
         return S_OK;
     }
 
 private:
+    // Wine's glyph outlines carry zero-area spikes on some curved glyphs (the degree sign of the stand-in fonts
+    // among them): filling ignores them, stroking draws them as lines far above the text. There the outline
+    // is the glyph filled eight times around its place, as wide as the stroke would reach; under it the fill
+    // covers the middle as usual. Windows strokes the geometry itself.
+    void StrokeOutline(ID2D1Geometry* glyphs, ID2D1Geometry* moved, ID2D1Brush* brush, ID2D1Brush* fill, float x,
+                       float y) {
+        static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        if (!wine) {
+            target_->DrawGeometry(moved, brush, width_);
+            return;
+        }
+        const float r = width_ > 0.0f ? width_ / 2.0f : 0.5f;
+        const float d = r * 0.7071f;
+        const float offsets[8][2] = {{-r, 0}, {r, 0}, {0, -r}, {0, r}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
+        for (const auto& o : offsets) {
+            ComPtr<ID2D1TransformedGeometry> around;
+            if (SUCCEEDED(factory_->CreateTransformedGeometry(glyphs, D2D1::Matrix3x2F::Translation(x + o[0], y + o[1]),
+                                                              around.receive())))
+                target_->FillGeometry(around.get(), brush);
+        }
+        // The fill goes over the ring again, so the outline never covers the glyph's own colour.
+        if (fill) target_->FillGeometry(moved, fill);
+    }
+
     ID2D1RenderTarget* target_;
     float width_;
     ID2D1SolidColorBrush* outline_;

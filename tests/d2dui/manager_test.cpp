@@ -138,4 +138,36 @@ TEST(D2DManager, OutlinedTextRangesAreFilledWithTheirBrush) {
     EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width + clusters[1].width / 2), 20), Rgb(255, 0, 0));
 }
 
+// Outlined labels (hot and cold markers, time stamps) must mark only their own box: a stray stroke above the
+// text would cross the picture it labels.
+TEST(D2DManagerText, OutlinedTextMarksNothingOutsideItsBox) {
+    D2DManager& m = D2DManager::GetInstance();
+    WicTarget t(260, 120);
+    OutlinedTextParams p;
+    p.text = L"[ 18.0\u00B0C ]";
+    p.left = 20;
+    p.top = 50;
+    p.right = 240;
+    p.bottom = 90;
+    p.fillColor = CLR(255, 255, 255);
+    p.outlineFlag = 1;
+    p.outlineColor = CLR(0, 0, 0);
+    p.outlineWidth = 0.5f;
+    IDWriteTextFormat* f = m.GetTextFormat(L"Arial", 15.0f, 1, 2, 2);
+    ASSERT_NE(f, nullptr);
+    t.target->BeginDraw();
+    t.target->Clear(D2D1::ColorF(0.5f, 0.5f, 0.5f, 1));
+    m.DrawOutlinedText(t.target.get(), f, p);
+    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+    int inside = 0, outside = 0;
+    for (UINT y = 0; y < 120; ++y)
+        for (UINT x = 0; x < 260; ++x) {
+            const bool grey = t.Pixel(x, y) == Rgb(128, 128, 128) || t.Pixel(x, y) == Rgb(127, 127, 127);
+            const bool inBox = x >= 18 && x < 242 && y >= 48 && y < 92;
+            if (!grey) (inBox ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+}
+
 }  // namespace

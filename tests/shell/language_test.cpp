@@ -63,9 +63,47 @@ TEST(LanguageModules, BothHoldTheSameTexts) {
     ASSERT_NE(kor.handle, nullptr);
     std::set<UINT> e = PresentIds(eng), k = PresentIds(kor);
     EXPECT_EQ(e, k);
-    for (UINT id : {20127u, 20166u, 20174u, 20247u, 30000u}) EXPECT_TRUE(e.count(id)) << id;
     // Korean is read as Hangul, not as bytes of another code page.
     EXPECT_EQ(kor.Text(20124), L"\uAE30\uB85D");
+}
+
+// Every text some part of the program shows, as ranges of numbers; a number missing here leaves a label,
+// a menu item or a history row blank.
+TEST(LanguageModules, HoldEveryTextTheProgramShows) {
+    struct Range {
+        UINT first, last;
+        const char* where;
+    };
+    const Range ranges[] = {
+        {20002, 20061, "statistics, ROI and isotherm menus and dialogs, common buttons, profile chart"},
+        {20063, 20071, "time plot, correction dialog"},
+        {20074, 20075, "ROI statistics recording"},
+        {20077, 20179, "filter and environment dialogs, source list, history, toolbars, level bar, alarm card"},
+        {20181, 20252, "alarm dialog, pickers, history"},
+        {20257, 20257, "refused ROI deletion"},
+        {30000, 30001, "message boxes"},
+        // Tooltip numbers 0..19, 21..50 and 55..153 (20258 + n, then 30361 + n - 103).
+        {20258, 20277, "caption, main toolbar, source bar"},
+        {20279, 20308, "source bar, level bar, quick toolbar, correction dialog"},
+        {20313, 20360, "alarm dialog, isotherm dialog"},
+        {30361, 30411, "ROI properties, filter and environment dialogs, playback bar"},
+    };
+    for (const wchar_t* code : {L"eng", L"kor"}) {
+        Module m(code);
+        ASSERT_NE(m.handle, nullptr);
+        for (const Range& r : ranges)
+            for (UINT id = r.first; id <= r.last; ++id) EXPECT_FALSE(m.Text(id).empty()) << id << " (" << r.where << ")";
+    }
+}
+
+// The source list keys each row by its title, so two equal titles would drop a row.
+TEST(LanguageModules, SourceRowTitlesDiffer) {
+    const UINT titles[] = {20109, 20110, 20113, 20114, 20115, 20117, 20118, 20119, 20120, 20122, 20123};
+    for (const wchar_t* code : {L"eng", L"kor"}) {
+        Module m(code);
+        std::set<std::wstring> seen;
+        for (UINT id : titles) EXPECT_TRUE(seen.insert(m.Text(id)).second) << id;
+    }
 }
 
 TEST(LanguageModules, FormatsHoldExactlyTheirConversion) {
@@ -74,7 +112,8 @@ TEST(LanguageModules, FormatsHoldExactlyTheirConversion) {
         const wchar_t* conversions;
     };
     const Case cases[] = {{20004, L"%s"}, {20005, L"%s"}, {20006, L"%s"}, {20008, L"%s"}, {20010, L"%s"},
-                          {20012, L"%s"}, {20126, L"%s"}, {20251, L"%d"}, {20252, L"%d"}, {20257, L"%s"}};
+                          {20012, L"%s"}, {20126, L"%s"}, {20237, L"%d"}, {20251, L"%d"}, {20252, L"%d"},
+                          {20257, L"%s"}};
     for (const wchar_t* code : {L"eng", L"kor"}) {
         Module m(code);
         std::set<UINT> formats;
@@ -100,6 +139,8 @@ TEST(LanguageModules, TooltipsHaveATitleAndABody) {
             ASSERT_NE(at, std::wstring::npos) << id;
             EXPECT_GT(at, 0u) << id;
             EXPECT_LT(at + 2, t.size()) << id;
+            // A second separator makes the tooltip show nothing at all.
+            EXPECT_EQ(t.find(L"@#", at + 2), std::wstring::npos) << id;
         }
     }
 }
