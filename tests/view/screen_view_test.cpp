@@ -605,4 +605,26 @@ TEST_F(ScreenViewTest, SpotsDraggedPastTheEdgeStayOnTheBorder) {
     EXPECT_EQ(Stored(2, "X"), std::to_string(W - 2));
 }
 
+TEST_F(ScreenViewTest, HandlesFollowAZoom) {
+    StartTool(kROIRect);
+    Drag(Px(100, 80), Px(140, 110));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    POINT screen{W, H};
+    ClientToScreen(view.m_hWnd, &screen);
+    for (int i = 0; i < 5; ++i) {
+        PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+        Pump();
+    }
+    ASSERT_EQ(view.Geometry().level, 6);
+    // The bottom-right handle sits on the corner after the last pixel, wherever the zoom put it.
+    PointF corner = view.ImageToScreen({141.0f, 111.0f});
+    // Select it on its zoomed body: then only its own handles count.
+    PointF body = view.ImageToScreen({120.5f, 95.5f});
+    Click({int(body.x), int(body.y)});
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+    Drag({int(corner.x), int(corner.y)}, {int(corner.x) + 40, int(corner.y) + 40});
+    EXPECT_GT(cam.ROI(1).record.rect.right, 141) << "the handle was found at its zoomed place";
+    EXPECT_EQ(cam.ROI(1).record.rect.left, 100) << "a resize, not a move";
+}
+
 }  // namespace
