@@ -139,6 +139,17 @@ PXCORE_RESULT PXCORE_TempCorr(PXCORE_HANDLE handle, float* temperatures,
     return SUCCESS;
 }
 
+PXCORE_RESULT PXCORE_TempCorrROI(PXCORE_HANDLE handle, const float* source, float* destination,
+                                 const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
+                                 int rangeIndex, int roiIndex) {
+    PX_LOOKUP(handle);
+    if (!ImageOk(object, source) || !ImageOk(object, destination) || !correction || !RoiIndexValid(roiIndex))
+        return INVALID_PARAM;
+    if (!CorrectionAccepted(*correction)) return INVALID_CORR_INFO;
+    object->TempCorrBox(source, destination, *correction, rangeIndex, object->Bounds(roiIndex));
+    return SUCCESS;
+}
+
 PXCORE_RESULT PXCORE_BoxBlur(PXCORE_HANDLE handle, float* temperatures, int radius) {
     PX_LOOKUP(handle);
     if (!ImageOk(object, temperatures)) return INVALID_PARAM;

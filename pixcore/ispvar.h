@@ -94,6 +94,9 @@ public:
     float Raw2TempSingle(uint16_t raw, const Correction& c, int range) const;
     uint16_t Temp2RawSingle(float t, const Correction& c, int range) const;
     void TempCorr(float* temperatures, const Correction& c, int range) const;
+    // TempCorr of the pixels inside box alone, taken from source (which may be destination itself).
+    void TempCorrBox(const float* source, float* destination, const Correction& c, int range,
+                     const RoiBounds& box) const;
 
     // Grey and palette images (grey_image.cpp, palette.cpp)
     int32_t GetGreyImage(uint8_t* grey, float* levels, const float* t, const AgcRecord& agc);

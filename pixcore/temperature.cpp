@@ -181,9 +181,8 @@ struct MemoKey {
 };
 static_assert(sizeof(MemoKey) <= sizeof(CorrectionMemoKey));
 
-void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
-                 float hi, CorrectionMemoKey& key, uint8_t* tags, float* values) {
-    constexpr int32_t kSlotMask = kCorrectionMemoSlots - 1;
+// Empties the memo when it was filled for other constants.
+void PrepareMemo(const ModelConstants& m, float lo, float hi, CorrectionMemoKey& key, uint8_t* tags) {
     CorrectionMemoKey wanted{};
     const MemoKey k{m, lo, hi};
     std::memcpy(wanted.bytes, &k, sizeof k);
@@ -191,6 +190,11 @@ void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radi
         std::memset(tags, kEmptyTag, kCorrectionMemoSlots);
         key = wanted;
     }
+}
+
+void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
+                 float hi, uint8_t* tags, float* values) {
+    constexpr int32_t kSlotMask = kCorrectionMemoSlots - 1;
     int32_t index[kBlock];
     int32_t missed[kBlock];
     for (int64_t base = 0; base < n; base += kBlock) {
@@ -224,6 +228,22 @@ void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radi
         }
     }
 }
+
+// The rows of a box as runs of pixels: a box as wide as the image is a single run.
+struct BoxRuns {
+    BoxRuns(const RoiBounds& b, int32_t width) {
+        const int64_t rows = static_cast<int64_t>(b.bottom) - b.top + 1;
+        const int64_t columns = static_cast<int64_t>(b.right) - b.left + 1;
+        const bool whole = b.left == 0 && columns == width;
+        count = whole ? 1 : rows;
+        length = whole ? rows * columns : columns;
+        first = static_cast<int64_t>(b.top) * width + b.left;
+        stride = width;
+    }
+    int64_t Start(int64_t k) const { return first + k * stride; }
+
+    int64_t count, length, first, stride;
+};
 
 }  // namespace
 
@@ -340,13 +360,29 @@ uint16_t ISPVAR::Temp2RawSingle(float t, const Correction& c, int range) const {
 }
 
 void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const {
+    if (width <= 0 || height <= 0) return;
+    TempCorrBox(temperatures, temperatures, c, range, RoiBounds{0, 0, width - 1, height - 1});
+}
+
+void ISPVAR::TempCorrBox(const float* source, float* destination, const Correction& c, int range,
+                         const RoiBounds& box) const {
+    if (box.left > box.right || box.top > box.bottom) return;
     const bool present = RangePresent(range);
     const float lo = present ? ranges[range].tempMin : 0.0f;
     const float hi = present ? ranges[range].tempMax : 0.0f;
-    const int64_t n = PixelCount();
+    const BoxRuns runs(box, width);
+    // Each run is copied just before it is corrected, while it is still in the cache.
+    auto take = [&](int64_t k) {
+        float* run = destination + runs.Start(k);
+        if (source != destination) std::memcpy(run, source + runs.Start(k), static_cast<size_t>(runs.length) * 4);
+        return run;
+    };
     if (CorrectionIsDefault(c)) {
         const float offset = c.zeroOffset;
-        for (int64_t i = 0; i < n; ++i) temperatures[i] = Clamp(temperatures[i] + offset, lo, hi);
+        for (int64_t k = 0; k < runs.count; ++k) {
+            float* run = take(k);
+            for (int64_t i = 0; i < runs.length; ++i) run[i] = Clamp(run[i] + offset, lo, hi);
+        }
         return;
     }
     const ModelConstants m = MakeModel(c, radiance.Data());
@@ -354,14 +390,19 @@ void ISPVAR::TempCorr(float* temperatures, const Correction& c, int range) const
     const float* inv = inverse.Data();
     // The memo belongs to the object; a call that finds it in use on another thread goes without.
     bool idle = false;
-    if (n > 0 && memoBusy.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
-        CorrectMemo(temperatures, n, m, rad, inv, lo, hi, memoKey, memoTags.Data(), memoValues.Data());
+    if (memoBusy.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
+        PrepareMemo(m, lo, hi, memoKey, memoTags.Data());
+        for (int64_t k = 0; k < runs.count; ++k)
+            CorrectMemo(take(k), runs.length, m, rad, inv, lo, hi, memoTags.Data(), memoValues.Data());
         memoBusy.store(false, std::memory_order_release);
         return;
     }
-    for (int64_t i = 0; i < n; i += kBlock) {
-        const int count = n - i < kBlock ? static_cast<int>(n - i) : kBlock;
-        CorrectBlock(temperatures + i, count, m, rad, inv, lo, hi);
+    for (int64_t k = 0; k < runs.count; ++k) {
+        float* run = take(k);
+        for (int64_t i = 0; i < runs.length; i += kBlock) {
+            const int count = runs.length - i < kBlock ? static_cast<int>(runs.length - i) : kBlock;
+            CorrectBlock(run + i, count, m, rad, inv, lo, hi);
+        }
     }
 }
 

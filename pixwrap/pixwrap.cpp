@@ -153,6 +153,12 @@ PXCORE_RESULT PXAPI_TempCorr(PXAPI_OBJECT object, float* temperatures,
     PXAPI_FORWARD(object, PXCORE_TempCorr(handle, temperatures, correction, rangeIndex));
 }
 
+PXCORE_RESULT PXAPI_TempCorrROI(PXAPI_OBJECT object, const float* source, float* destination,
+                                const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
+                                int rangeIndex, int roiIndex) {
+    PXAPI_FORWARD(object, PXCORE_TempCorrROI(handle, source, destination, correction, rangeIndex, roiIndex));
+}
+
 PXCORE_RESULT PXAPI_BoxBlur(PXAPI_OBJECT object, float* temperatures, int radius) {
     PXAPI_FORWARD(object, PXCORE_BoxBlur(handle, temperatures, radius));
 }

@@ -83,6 +83,11 @@ PXCORE_RESULT QVAPI_TempCorr2(QVAPI_OBJECT o, const float* source, float* destin
         std::memcpy(destination, source, size_t(config.width) * size_t(config.height) * sizeof(float));
     return PXAPI_TempCorr(o, destination, c, range);
 }
+PXCORE_RESULT QVAPI_TempCorrROI(QVAPI_OBJECT o, const float* source, float* destination,
+                                const __thermal_camera_isp_sdk_thermal_correction_information__* c, int range,
+                                int roi) {
+    return PXAPI_TempCorrROI(o, source, destination, c, range, roi);
+}
 PXCORE_RESULT QVAPI_BoxBlur(QVAPI_OBJECT o, float* t, int radius) { return PXAPI_BoxBlur(o, t, radius); }
 PXCORE_RESULT QVAPI_SharpeningFilter(QVAPI_OBJECT o, float* t) { return PXAPI_SharpeningFilter(o, t); }
 

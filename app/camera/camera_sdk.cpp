@@ -31,6 +31,7 @@ const CameraSdk& RealCameraSdk() {
         &QVAPI_GetIsoImage_v2,
         &QVAPI_GetProfilePlot,
         &QVAPI_GetROIMask,
+        &QVAPI_TempCorrROI,
     };
     return sdk;
 }

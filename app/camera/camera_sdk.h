@@ -60,6 +60,11 @@ struct CameraSdk {
     (QVAPI_OBJECT object, float* values, int32_t* count, const float* temperatures,
      const __thermal_camera_isp_sdk_profile_plot_config__* config);
     PXCORE_RESULT (*GetROIMask)(QVAPI_OBJECT object, int index, uint8_t* mask);
+    // The correction of a ROI's own buffer, limited to the ROI's bounding box.
+    PXCORE_RESULT (*TempCorrROI)
+    (QVAPI_OBJECT object, const float* source, float* destination,
+     const __thermal_camera_isp_sdk_thermal_correction_information__* correction, int rangeIndex,
+     int roiIndex) = &QVAPI_TempCorrROI;
 };
 
 // The table of Qvlink's own exports.

@@ -19,6 +19,27 @@ void ClampBins(EngineHistogramConfig& config) {
     if (config.binCount < 1 || config.binCount > kHistogramBins) config.binCount = kHistogramBins;
 }
 
+// The engine reads nothing of a histogram configuration but these four fields.
+bool SameHistogramInputs(const EngineHistogramConfig& a, const float* ta, const EngineHistogramConfig& b,
+                         const float* tb) {
+    return ta == tb && a.roiIndex == b.roiIndex && a.binCount == b.binCount &&
+           std::memcmp(&a.min, &b.min, sizeof a.min) == 0 && std::memcmp(&a.max, &b.max, sizeof a.max) == 0;
+}
+
+// Whether a ROI's histogram and profiles measure that ROI itself: then nothing but the grey image reads its
+// own buffer outside the ROI's bounding box.
+bool MeasuresItself(const CameraROISlot& roi, int i) {
+    if (roi.histogramConfig.roiIndex != i) return false;
+    for (const EngineProfileConfig& profile : roi.profileConfigs)
+        if (profile.roiIndex != i) return false;
+    return true;
+}
+
+void CopyHistogram(HistogramResult& to, const HistogramResult& from, int32_t bins) {
+    std::memcpy(to.counts, from.counts, size_t(bins) * sizeof(int32_t));
+    std::memcpy(to.edges, from.edges, size_t(bins + 1) * sizeof(float));
+}
+
 }  // namespace
 
 const float* ThermalCamera::ROITemperatures(FrameSlot& slot, int i) {
@@ -95,10 +116,20 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     sdk.Raw2Temp(engine, working, slot.raw.get(), range);
     std::memcpy(slot.temperatures.get(), working, kMaxPixels * sizeof(float));
 
+    // Statistics, histograms, profiles and the ROI CSV read a ROI's own buffer inside the ROI's bounding box
+    // alone, so only the box is corrected; the grey image reads the whole buffer of the ROI its levels follow,
+    // which is completed below once that ROI is known.
+    uint32_t boxOnly = 0;
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
-        if (roi.Enabled() && roi.HasOwnCorrection())
+        if (!roi.Enabled() || !roi.HasOwnCorrection()) continue;
+        if (i == 0 || !MeasuresItself(roi, i)) {
             sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range);
+        } else {
+            sdk.TempCorrROI(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range,
+                            i);
+            boxOnly |= 1u << i;
+        }
     }
     if (im.boxBlur != 0) sdk.BoxBlur(engine, working, im.boxBlur);
     if (im.sharpening) sdk.SharpeningFilter(engine, working);
@@ -118,11 +149,19 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     }
     ClampBins(im.histogram1Config);
     ClampBins(im.histogram2Config);
-    sdk.GetHistogram(engine, slot.histogram1.counts, slot.histogram1.edges, working, &im.histogram1Config);
+    const bool counted1 = sdk.GetHistogram(engine, slot.histogram1.counts, slot.histogram1.edges, working,
+                                           &im.histogram1Config) == SUCCESS;
     slot.histogram1.binCount = im.histogram1Config.binCount;
     im.histogram2Config.min = im.histogram1Config.min;
     im.histogram2Config.max = im.histogram1Config.max;
-    sdk.GetHistogram(engine, slot.histogram2.counts, slot.histogram2.edges, working, &im.histogram2Config);
+    // The whole image's histograms often share every input (the levels' and the panel's, and ROI 0's own): a
+    // second one is then a copy of the first, which the engine would only count again.
+    bool counted2 = counted1 && SameHistogramInputs(im.histogram2Config, working, im.histogram1Config, working);
+    if (counted2)
+        CopyHistogram(slot.histogram2, slot.histogram1, im.histogram1Config.binCount);
+    else
+        counted2 = sdk.GetHistogram(engine, slot.histogram2.counts, slot.histogram2.edges, working,
+                                    &im.histogram2Config) == SUCCESS;
     slot.histogram2.binCount = im.histogram2Config.binCount;
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
@@ -133,14 +172,21 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
         roi.histogramConfig.max = result.stats.max;
         result.histogram.Reset();
         result.histogram.binCount = roi.histogramConfig.binCount;
-        sdk.GetHistogram(engine, result.histogram.counts, result.histogram.edges, ROITemperatures(slot, i),
-                         &roi.histogramConfig);
+        const float* temps = ROITemperatures(slot, i);
+        if (counted1 && SameHistogramInputs(roi.histogramConfig, temps, im.histogram1Config, working))
+            CopyHistogram(result.histogram, slot.histogram1, roi.histogramConfig.binCount);
+        else if (counted2 && SameHistogramInputs(roi.histogramConfig, temps, im.histogram2Config, working))
+            CopyHistogram(result.histogram, slot.histogram2, roi.histogramConfig.binCount);
+        else
+            sdk.GetHistogram(engine, result.histogram.counts, result.histogram.edges, temps, &roi.histogramConfig);
     }
 
     UpdateLevels(slot);
 
     const int a = ValidROI(im.agc.roiIndex);
     im.agc.roiIndex = a;
+    if (boxOnly & (1u << a))
+        sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[a].temperatures.get(), &im.rois[a].correction, range);
     const float* levelTemps = ROITemperatures(slot, a);
     sdk.GetGreyImage(engine, slot.grey.get(), slot.levels, levelTemps, &im.agc);
     sdk.GetPalettedImage(engine, slot.palette.get(), slot.grey.get());

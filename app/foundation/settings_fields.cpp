@@ -41,7 +41,8 @@ int GetInt(ConstFieldPtr field) {
 
 }  // namespace
 
-int AlphaPercent(float alpha) { return static_cast<int>(std::lround(static_cast<double>(alpha) * 100.0)); }
+// Truncated with a small allowance, so that a stored value read back (value / 100) is stored again unchanged.
+int AlphaPercent(float alpha) { return static_cast<int>(std::floor(static_cast<double>(alpha) * 100.0 + 1e-3)); }
 
 int SplitInts(const CString& text, int* values, int count) {
     CStringListEx parts;

@@ -201,6 +201,41 @@ int main(int argc, char** argv) {
         aviFrame();
         Report("AVI frame", size, MedianMs(quick ? 10 : 60, aviFrame), "ms", "< 10 ms at 1024x768");
         Report("  of which compose", size, MedianMs(runs, [&] { video.Compose(); }), "ms", "");
+        {
+            // The worst of a live scene: the levels and the hottest pixel change with every frame to values never
+            // seen before, so every label is a new text drawn by Direct2D (the frames above change only by the
+            // second of their time stamp; a live scene mostly revisits values whose labels are kept).
+            FrameSlot& slot = cam.Slot(0);
+            const float levels0 = slot.levels[0];
+            const EngineROIStatistics whole0 = slot.rois[0].stats;
+            int step = 0;
+            auto moveLevels = [&] {
+                for (int i = 0; i < 257; ++i) slot.levels[i] = levels0 + float(i) * 0.12f + 0.1f * float(step);
+            };
+            auto moveHottest = [&] {
+                slot.rois[0].stats.maxX = int(w / 4) + step % 50;
+                slot.rois[0].stats.max = 50.0f + 0.1f * float(step);
+            };
+            const struct {
+                const char* name;
+                bool levels, hottest;
+            } changes[] = {{"AVI frame, new bar labels", true, false},
+                           {"AVI frame, new marker", false, true},
+                           {"AVI frame, new bar + marker", true, true}};
+            for (const auto& change : changes) {
+                Report(change.name, size,
+                       MedianMs(quick ? 10 : 40,
+                                [&] {
+                                    ++step;
+                                    if (change.levels) moveLevels();
+                                    if (change.hottest) moveHottest();
+                                    aviFrame();
+                                }),
+                       "ms", "");
+            }
+            for (int i = 0; i < 257; ++i) slot.levels[i] = levels0 + float(i) * 0.12f;
+            slot.rois[0].stats = whole0;
+        }
         Report("  of which MJPEG append", size, MedianMs(runs, [&] { writer.write(bgr); }), "ms", "");
         writer.release();
 

@@ -52,37 +52,37 @@ struct Probe {
     const char* name;
     LARGE_INTEGER start;
 };
-#define TIMED(name, call) \
-    {                     \
-        Probe p(name);    \
-        return call;      \
-    }
-PXCORE_RESULT MirrorFlip(QVAPI_OBJECT o, uint16_t* r, int m, int f)
-    TIMED("MirrorFlip", QVAPI_MirrorFlip(o, r, m, f)) PXCORE_RESULT
-    Raw2Temp(QVAPI_OBJECT o, float* t, const uint16_t* r, int i)
-        TIMED("Raw2Temp", QVAPI_Raw2Temp(o, t, r, i)) PXCORE_RESULT
-    TempCorr2(QVAPI_OBJECT o, const float* s, float* d,
-              const __thermal_camera_isp_sdk_thermal_correction_information__* c, int i)
-        TIMED("TempCorr2", QVAPI_TempCorr2(o, s, d, c, i)) PXCORE_RESULT BoxBlur(QVAPI_OBJECT o, float* t, int r)
-            TIMED("BoxBlur", QVAPI_BoxBlur(o, t, r)) PXCORE_RESULT Sharpen(QVAPI_OBJECT o, float* t)
-                TIMED("SharpeningFilter", QVAPI_SharpeningFilter(o, t)) PXCORE_RESULT
-    Stats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t, int i)
-        TIMED("GetROIStats", QVAPI_GetROIStats(o, s, t, i)) PXCORE_RESULT
-    Histogram(QVAPI_OBJECT o, int32_t* c, float* e, const float* t,
-              const __thermal_camera_isp_sdk_histogram_config__* g)
-        TIMED("GetHistogram", QVAPI_GetHistogram(o, c, e, t, g)) PXCORE_RESULT
-    Grey(QVAPI_OBJECT o, uint8_t* g, float* l, const float* t, const __thermal_camera_isp_sdk_agc_config_param__* a)
-        TIMED("GetGreyImage", QVAPI_GetGreyImage(o, g, l, t, a)) PXCORE_RESULT
-    Paletted(QVAPI_OBJECT o, uint8_t* i, const uint8_t* g)
-        TIMED("GetPalettedImage", QVAPI_GetPalettedImage(o, i, g)) PXCORE_RESULT
-    Iso(QVAPI_OBJECT o, uint8_t* i, const uint8_t* s, const uint8_t* g, const float* l, const float* t)
-        TIMED("GetIsoImage_v2", QVAPI_GetIsoImage_v2(o, i, s, g, l, t)) PXCORE_RESULT
-    Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
-            const __thermal_camera_isp_sdk_profile_plot_config__* g)
-        TIMED("GetProfilePlot", QVAPI_GetProfilePlot(o, v, c, t, g)) PXCORE_RESULT
-    Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
+// clang-format off
+#define TIMED(name, call) { Probe p(name); return call; }
+PXCORE_RESULT MirrorFlip(QVAPI_OBJECT o, uint16_t* r, int m, int f) TIMED("MirrorFlip", QVAPI_MirrorFlip(o, r, m, f))
+PXCORE_RESULT Raw2Temp(QVAPI_OBJECT o, float* t, const uint16_t* r, int i) TIMED("Raw2Temp", QVAPI_Raw2Temp(o, t, r, i))
+PXCORE_RESULT TempCorr2(QVAPI_OBJECT o, const float* s, float* d,
+                        const __thermal_camera_isp_sdk_thermal_correction_information__* c, int i)
+    TIMED("TempCorr2", QVAPI_TempCorr2(o, s, d, c, i))
+PXCORE_RESULT TempCorrROI(QVAPI_OBJECT o, const float* s, float* d,
+                          const __thermal_camera_isp_sdk_thermal_correction_information__* c, int i, int roi)
+    TIMED("TempCorrROI", QVAPI_TempCorrROI(o, s, d, c, i, roi))
+PXCORE_RESULT BoxBlur(QVAPI_OBJECT o, float* t, int r) TIMED("BoxBlur", QVAPI_BoxBlur(o, t, r))
+PXCORE_RESULT Sharpen(QVAPI_OBJECT o, float* t) TIMED("SharpeningFilter", QVAPI_SharpeningFilter(o, t))
+PXCORE_RESULT Stats(QVAPI_OBJECT o, __thermal_camera_isp_sdk_roi_statistics__* s, const float* t, int i)
+    TIMED("GetROIStats", QVAPI_GetROIStats(o, s, t, i))
+PXCORE_RESULT Histogram(QVAPI_OBJECT o, int32_t* c, float* e, const float* t,
+                        const __thermal_camera_isp_sdk_histogram_config__* g)
+    TIMED("GetHistogram", QVAPI_GetHistogram(o, c, e, t, g))
+PXCORE_RESULT Grey(QVAPI_OBJECT o, uint8_t* g, float* l, const float* t,
+                   const __thermal_camera_isp_sdk_agc_config_param__* a)
+    TIMED("GetGreyImage", QVAPI_GetGreyImage(o, g, l, t, a))
+PXCORE_RESULT Paletted(QVAPI_OBJECT o, uint8_t* i, const uint8_t* g)
+    TIMED("GetPalettedImage", QVAPI_GetPalettedImage(o, i, g))
+PXCORE_RESULT Iso(QVAPI_OBJECT o, uint8_t* i, const uint8_t* s, const uint8_t* g, const float* l, const float* t)
+    TIMED("GetIsoImage_v2", QVAPI_GetIsoImage_v2(o, i, s, g, l, t))
+PXCORE_RESULT Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
+                      const __thermal_camera_isp_sdk_profile_plot_config__* g)
+    TIMED("GetProfilePlot", QVAPI_GetProfilePlot(o, v, c, t, g))
+PXCORE_RESULT Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
+    // clang-format on
 
-        CameraSdk BenchSdk() {
+    CameraSdk BenchSdk() {
     CameraSdk sdk = RealCameraSdk();
     sdk.Connect2 = &Connect2;
     sdk.Disconnect = &Disconnect;
@@ -94,6 +94,7 @@ PXCORE_RESULT MirrorFlip(QVAPI_OBJECT o, uint16_t* r, int m, int f)
     sdk.MirrorFlip = &MirrorFlip;
     sdk.Raw2Temp = &Raw2Temp;
     sdk.TempCorr2 = &TempCorr2;
+    sdk.TempCorrROI = &TempCorrROI;
     sdk.BoxBlur = &BoxBlur;
     sdk.SharpeningFilter = &Sharpen;
     sdk.GetROIStats = &Stats;

@@ -323,3 +323,97 @@ TEST(Temperature, ConcurrentCorrectionsMatchSequentialOnes) {
         EXPECT_EQ(m3 + m4, 0);
     }
 }
+
+TEST(Temperature, RoiBoxCorrectionEqualsTheWholeImageInsideTheBoxAndLeavesTheRest) {
+    // Each ROI shape's box, corrected from a separate source and in place, with the calibration's constants
+    // (offset path) and the model's: inside the box every pixel equals the whole-image correction bit for bit,
+    // outside it the destination keeps what it held. A ROI never set has an empty box and writes nothing.
+    const int w = 97, h = 61;  // odd sizes: rows end inside a block
+    Engine e(RangeConfig(w, h, -60.0f, 1400.0f, 0, 65535));
+    std::vector<float> frame(e.Pixels());
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = i % 71 == 0 ? kNaN : -70.0f + static_cast<float>((i * 7919) % 1600) * 0.37f;
+    const struct {
+        const char* name;
+        Roi roi;
+        int left, top, right, bottom;  // the expected box; right < left: empty
+    } shapes[] = {
+        {"rectangle at the corner", MakeRoi(2, 90, 55, 7, 6), 90, 55, 96, 60},
+        {"full-width rectangle", MakeRoi(2, 0, 10, w, 5), 0, 10, w - 1, 14},
+        {"ellipse", MakeRoi(3, 5, 7, 30, 20), 5, 7, 34, 26},
+        {"spot", MakeRoi(0, 40, 30), 40, 30, 40, 30},
+        {"3x3 spot", MakeRoi(5, 1, 1), 0, 0, 2, 2},
+        {"line", MakePointRoi(1, {{3, 50}, {60, 20}, {70, 40}}), 3, 20, 70, 50},
+        {"polygon", MakePointRoi(4, {{20, 5}, {80, 15}, {50, 58}}), 20, 5, 80, 58},
+        {"never set", Roi{}, 0, 0, -1, -1},
+    };
+    const Correction corrections[] = {MakeCorrection(0.95f, 20.0f, 1.0f, 2.5f),
+                                      MakeCorrection(0.7f, 30.0f, 0.9f, -1.0f)};
+    for (const Correction& c : corrections) {
+        SCOPED_TRACE(c.emissivity);
+        std::vector<float> whole = frame;
+        ASSERT_EQ(PXCORE_TempCorr(e.handle, whole.data(), &c, 0), SUCCESS);
+        for (int index = 0; index < 8; ++index) {
+            const auto& s = shapes[index];
+            SCOPED_TRACE(s.name);
+            // Slot 19 keeps the never-set ROI; the others are set again for each shape.
+            const int slot = index == 7 ? 19 : 1;
+            if (index != 7) {
+                ASSERT_EQ(PXCORE_SetROI(e.handle, &s.roi, slot), SUCCESS);
+            }
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE(inPlace ? "in place" : "from a source");
+                std::vector<float> dst(e.Pixels(), -777.0f);
+                if (inPlace) dst = frame;
+                const float* src = inPlace ? dst.data() : frame.data();
+                ASSERT_EQ(PXCORE_TempCorrROI(e.handle, src, dst.data(), &c, 0, slot), SUCCESS);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        const size_t i = static_cast<size_t>(y) * w + x;
+                        const bool inside = x >= s.left && x <= s.right && y >= s.top && y <= s.bottom;
+                        const float want = inside ? whole[i] : (inPlace ? frame[i] : -777.0f);
+                        if (std::memcmp(&want, &dst[i], sizeof want) != 0 && ++wrong < 5) {
+                            ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << dst[i] << " want " << want;
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
+
+TEST(Temperature, RoiBoxCorrectionRefusesBadArgumentsAndWritesNothing) {
+    Engine e(RangeConfig(4, 2, 0.0f, 100.0f, 1000, 2000));
+    const Roi roi = MakeRoi(2, 0, 0, 4, 2);
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &roi, 3), SUCCESS);
+    const std::vector<float> src(8, 50.0f);
+    const Correction good = MakeCorrection(0.9f, 20.0f, 1.0f, 0.0f);
+    const Correction bad = MakeCorrection(0.0f, 20.0f, 1.0f, 0.0f);
+    struct Case {
+        const char* name;
+        PXCORE_HANDLE handle;
+        bool nullSource, nullDestination;
+        const Correction* correction;
+        int roi;
+        PXCORE_RESULT expect;
+    };
+    const Case cases[] = {
+        {"no handle", 0, false, false, &good, 3, INVALID_PARAM},
+        {"no source", e.handle, true, false, &good, 3, INVALID_PARAM},
+        {"no destination", e.handle, false, true, &good, 3, INVALID_PARAM},
+        {"no correction", e.handle, false, false, nullptr, 3, INVALID_PARAM},
+        {"ROI -1", e.handle, false, false, &good, -1, INVALID_PARAM},
+        {"ROI 20", e.handle, false, false, &good, 20, INVALID_PARAM},
+        {"emissivity 0", e.handle, false, false, &bad, 3, INVALID_CORR_INFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> dst(8, -777.0f);
+        EXPECT_EQ(PXCORE_TempCorrROI(c.handle, c.nullSource ? nullptr : src.data(),
+                                     c.nullDestination ? nullptr : dst.data(), c.correction, 0, c.roi),
+                  c.expect);
+        EXPECT_EQ(dst, std::vector<float>(8, -777.0f));
+    }
+}

@@ -102,6 +102,7 @@ TEST(Pixwrap, NullObjectIsInvalidParamEverywhere) {
         {"Raw2TempSingle", PXAPI_Raw2TempSingle(nullptr, floats, 0, &corr, 0)},
         {"Temp2RawSingle", PXAPI_Temp2RawSingle(nullptr, words, 0.0f, &corr, 0)},
         {"TempCorr", PXAPI_TempCorr(nullptr, floats, &corr, 0)},
+        {"TempCorrROI", PXAPI_TempCorrROI(nullptr, floats, floats, &corr, 0, 0)},
         {"BoxBlur", PXAPI_BoxBlur(nullptr, floats, 1)},
         {"SharpeningFilter", PXAPI_SharpeningFilter(nullptr, floats)},
         {"GetGreyImage", PXAPI_GetGreyImage(nullptr, bytes, floats, floats, &agc)},
@@ -219,6 +220,7 @@ TEST(Pixwrap, ExportTables) {
                                "PXAPI_Raw2TempSingle",
                                "PXAPI_Temp2RawSingle",
                                "PXAPI_TempCorr",
+                               "PXAPI_TempCorrROI",
                                "PXAPI_BoxBlur",
                                "PXAPI_SharpeningFilter",
                                "PXAPI_GetGreyImage",
@@ -238,9 +240,9 @@ TEST(Pixwrap, ExportTables) {
         "PXCORE_TempCorr",         "PXCORE_BoxBlur",      "PXCORE_SharpeningFilter", "PXCORE_GetGreyImage",
         "PXCORE_GetPalettedImage", "PXCORE_GetIsoImage",  "PXCORE_GetIsoImage_v2",   "PXCORE_GetROIStats",
         "PXCORE_GetROIMaskAll",    "PXCORE_GetROIMask",   "PXCORE_GetHistogram",     "PXCORE_GetProfilePlot",
-        "PXCORE_GetVersion"};
-    static_assert(sizeof(wrapNames) / sizeof(wrapNames[0]) == 33);
-    static_assert(sizeof(coreNames) / sizeof(coreNames[0]) == 29);
+        "PXCORE_GetVersion",       "PXCORE_TempCorrROI"};
+    static_assert(sizeof(wrapNames) / sizeof(wrapNames[0]) == 34);
+    static_assert(sizeof(coreNames) / sizeof(coreNames[0]) == 30);
 
     // Count every name in each DLL's export directory, so extra exports show up as well.
     auto exported = [](const wchar_t* dll) {
@@ -258,8 +260,8 @@ TEST(Pixwrap, ExportTables) {
     };
     const auto wrap = exported(L"pixwrap.dll");
     const auto core = exported(L"pixcore.dll");
-    EXPECT_EQ(wrap.size(), 33u);
-    EXPECT_EQ(core.size(), 29u);
+    EXPECT_EQ(wrap.size(), 34u);
+    EXPECT_EQ(core.size(), 30u);
     for (const char* n : wrapNames) {
         EXPECT_NE(GetProcAddress(GetModuleHandleW(L"pixwrap.dll"), n), nullptr) << n;
     }

@@ -168,6 +168,7 @@ TEST_F(Forwarders, EachReachesTheEngine) {
         CALL(Raw2TempSingle, QVAPI_Raw2TempSingle(o, &a.t, 5000, &a.corr, 0)),
         CALL(Temp2RawSingle, QVAPI_Temp2RawSingle(o, &a.raw, 15.0f, &a.corr, 0)),
         CALL(TempCorr, QVAPI_TempCorr(o, a.f.data(), &a.corr, 0)),
+        CALL(TempCorrROI, QVAPI_TempCorrROI(o, a.f.data(), a.f.data() + 1000000, &a.corr, 0, 0)),
         CALL(BoxBlur, QVAPI_BoxBlur(o, a.f.data(), 1)),
         CALL(SharpeningFilter, QVAPI_SharpeningFilter(o, a.f.data())),
         CALL(GetGreyImage, QVAPI_GetGreyImage(o, a.u8.data(), a.f.data() + 2000000, a.f.data(), &a.agc)),

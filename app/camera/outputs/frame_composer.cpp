@@ -2,6 +2,8 @@
 
 #include "app/camera/outputs/frame_composer.h"
 
+#include "app/camera/outputs/compose_d2d.h"
+
 #include "app/camera/outputs/frame_copy.h"
 #include "app/camera/outputs/roi_export.h"
 #include "app/d2dui/d2d_manager.h"
@@ -11,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-D2D1_RECT_F ToD2D(const LayoutRect& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
 
 // Rotation by angle degrees (clockwise on screen) about a point.
 D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
@@ -28,18 +28,7 @@ D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
     return m;
 }
 
-D2D1_MATRIX_3X2_F Identity() {
-    D2D1_MATRIX_3X2_F m{};
-    m._11 = m._22 = 1.0f;
-    return m;
-}
-
 }  // namespace
-
-struct FrameComposer::Settings {
-    int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
-    CString unit;
-};
 
 bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
     const uint32_t w = camera.m_width, h = camera.m_height;
@@ -52,6 +41,7 @@ bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
         std::memcpy(copy.display.data(), slot.display.get(), copy.display.size());
         std::memcpy(copy.levels, slot.levels, sizeof(copy.levels));
         copy.whole = slot.rois[0].stats;
+        for (int i = 0; i < kROISlotCount; ++i) copy.rois[i] = slot.rois[i].stats;
     });
 }
 
@@ -63,14 +53,57 @@ FrameComposer::FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool
 
 FrameComposer::~FrameComposer() { Release(); }
 
+bool FrameComposer::Surface::Make(int w, int h) {
+    Release();
+    D2DManager& d2d = D2DManager::GetInstance();
+    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(w), UINT(h), GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
+                                              bitmap.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateBitmap", hr);
+        return false;
+    }
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, target.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
+        Release();
+        return false;
+    }
+    hr = target->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateSolidColorBrush", hr);
+        Release();
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void FrameComposer::Surface::Release() {
+    gradientBrush.reset();
+    gradientKey = -1;
+    gradients.clear();
+    brush.reset();
+    target.reset();
+    bitmap.reset();
+    width = height = 0;
+}
+
 void FrameComposer::Release() {
-    gradientBrush_.reset();
-    gradientKey_ = -1;
-    gradients_.clear();
-    brush_.reset();
     image_.reset();
-    renderTarget_.reset();
-    target_.reset();
+    main_.Release();
+    for (Layer* layer : {&bar_, &marks_, &stamp_}) *layer = Layer();
+    spriteSurface_.Release();
+    sprites_.clear();
+    picture_.release();
+    surface_ = &main_;
+}
+
+bool FrameComposer::Ready() const {
+    if (video_) return !picture_.empty();
+    return main_.target && image_ && main_.brush;
 }
 
 bool FrameComposer::Prepare() {
@@ -81,36 +114,22 @@ bool FrameComposer::Prepare() {
     sensorHeight_ = camera_.m_height;
     if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
     OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
-    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(width_), UINT(height_), GUID_WICPixelFormat32bppPBGRA,
-                                              WICBitmapCacheOnLoad, target_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateBitmap", hr);
-        return false;
+    frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
+    if (video_) {
+        // The layers' targets are made when first drawn, at their own sizes.
+        picture_.create(height_, width_, CV_8UC4);
+        return true;
     }
-    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(target_.get(), props, renderTarget_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
-        Release();
-        return false;
-    }
+    if (!main_.Make(width_, height_)) return false;
     const D2D1_BITMAP_PROPERTIES imageProps =
         D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
-    hr = renderTarget_->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps,
-                                     image_.receive());
+    const HRESULT hr =
+        main_.target->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps, image_.receive());
     if (FAILED(hr)) {
         LogD2DFailure(L"CreateBitmap", hr);
         Release();
         return false;
     }
-    hr = renderTarget_->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateSolidColorBrush", hr);
-        Release();
-        return false;
-    }
-    frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
     return true;
 }
 
@@ -120,21 +139,23 @@ bool FrameComposer::Compose() {
 }
 
 void FrameComposer::SetColor(uint8_t r, uint8_t g, uint8_t b) {
-    brush_->SetColor(D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
+    surface_->brush->SetColor(D2D1::ColorF(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f));
 }
 
 bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     if (!Ready()) return true;
     // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
     if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
+    surface_ = &main_;
     Settings s{environment_.IMG_INC_TIMESTAMP, environment_.IMG_TIMESTAMP_LOC, environment_.IMG_INC_COLORBAR,
                environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI,       environment_.TIMESTAMP_FORMAT,
                environment_.TEMP_FORMAT,       environment_.GetTempUnit()};
     const ComposeLayout layout = LayoutFor(width_, height_, s.colorBar != 0, s.timestamp != 0, s.timestampLocation);
     scaleX_ = layout.image.right / float(sensorWidth_);
     scaleY_ = layout.image.bottom / float(sensorHeight_);
+    if (video_) return ComposeVideo(frame, s, layout);
 
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     rt->BeginDraw();
     rt->SetTransform(Identity());
     rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
@@ -144,7 +165,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     if (layout.hasBar) {
         SetColor(50, 50, 50);
         const D2D1_RECT_F band = ToD2D(layout.bar);
-        rt->FillRectangle(&band, brush_.get());
+        rt->FillRectangle(&band, Brush());
         DrawColorBar(layout.bar, frame, s);
     }
     if (s.roi) DrawROIs(layout.image);
@@ -153,7 +174,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         if (layout.stampBand) {
             SetColor(50, 50, 50);
             const D2D1_RECT_F band = ToD2D(layout.stamp);
-            rt->FillRectangle(&band, brush_.get());
+            rt->FillRectangle(&band, Brush());
         }
         DrawTimestamp(layout.stamp, s);
     }
@@ -165,7 +186,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
 ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {
     if (palette < 0 || palette >= kPaletteCount) return nullptr;
     const int key = palette * 2 + (reversed ? 1 : 0);
-    halvex::ComPtr<ID2D1GradientStopCollection>& stops = gradients_[key];
+    halvex::ComPtr<ID2D1GradientStopCollection>& stops = surface_->gradients[key];
     if (!stops) {
         const GradientStop* source = camera_.m_image.Stops(palette, reversed ? 1 : 0);
         D2D1_GRADIENT_STOP d2dStops[256];
@@ -174,27 +195,27 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
             d2dStops[j].color =
                 D2D1::ColorF(source[j].color[0], source[j].color[1], source[j].color[2], source[j].color[3]);
         }
-        if (FAILED(renderTarget_->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                               stops.receive())))
+        if (FAILED(Target()->CreateGradientStopCollection(d2dStops, 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
+                                                          stops.receive())))
             return nullptr;
     }
     const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line =
         D2D1::LinearGradientBrushProperties(D2D1::Point2F(0.0f, bottomY), D2D1::Point2F(0.0f, topY));
     const D2D1_BRUSH_PROPERTIES props = D2D1::BrushProperties(1.0f);
-    if (gradientKey_ != key || !gradientBrush_) {
-        gradientBrush_.reset();
-        if (FAILED(renderTarget_->CreateLinearGradientBrush(&line, &props, stops.get(), gradientBrush_.receive())))
+    if (surface_->gradientKey != key || !surface_->gradientBrush) {
+        surface_->gradientBrush.reset();
+        if (FAILED(Target()->CreateLinearGradientBrush(&line, &props, stops.get(), surface_->gradientBrush.receive())))
             return nullptr;
-        gradientKey_ = key;
+        surface_->gradientKey = key;
     } else {
-        gradientBrush_->SetStartPoint(line.startPoint);
-        gradientBrush_->SetEndPoint(line.endPoint);
+        surface_->gradientBrush->SetStartPoint(line.startPoint);
+        surface_->gradientBrush->SetEndPoint(line.endPoint);
     }
-    return gradientBrush_.get();
+    return surface_->gradientBrush.get();
 }
 
-void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s) {
-    ID2D1RenderTarget* rt = renderTarget_.get();
+void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels) {
+    ID2D1RenderTarget* rt = Target();
     const LayoutRect bar = ColorBarRect(band);
     int palette, reversed;
     {
@@ -207,25 +228,35 @@ void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame,
         rt->FillRectangle(&barRect, gradient);
     rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
     SetColor(255, 255, 255);
-    rt->DrawRectangle(&barRect, brush_.get(), 1.0f, nullptr);
+    rt->DrawRectangle(&barRect, Brush(), 1.0f, nullptr);
     SetColor(200, 200, 200);
     for (int i = 0; i <= 8; ++i) {
         const float y = ColorBarTickY(bar, i);
-        rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), brush_.get(), 1.0f,
-                     nullptr);
+        rt->DrawLine(D2D1::Point2F(band.left + 22.0f, y), D2D1::Point2F(band.left + 25.0f, y), Brush(), 1.0f, nullptr);
     }
     rt->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    if (IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4)) {
-        for (int i = 0; i <= 8; ++i) {
-            const float y = ColorBarTickY(bar, i);
-            wchar_t text[32];
-            swprintf(text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
-            const D2D1_RECT_F box = D2D1::RectF(band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f);
-            rt->DrawText(text, UINT32(wcslen(text)), format, &box, brush_.get(), D2D1_DRAW_TEXT_OPTIONS_NONE,
-                         DWRITE_MEASURING_MODE_NATURAL);
-        }
+    if (labels) {
+        for (int i = 0; i <= 8; ++i) DrawBarLabel(BarLabelFor(band, frame, s, i));
     }
     DrawIsotherms(bar);
+}
+
+FrameComposer::BarLabel FrameComposer::BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s,
+                                                   int i) {
+    BarLabel label;
+    const float y = ColorBarTickY(ColorBarRect(band), i);
+    swprintf(label.text, 32, L"%.1f", double(ColorBarTickValue(frame.levels, i, s.tempFormat)));
+    label.box = LayoutRect{band.left + 30.0f, y - 15.0f, band.left + 70.0f, y + 15.0f};
+    return label;
+}
+
+void FrameComposer::DrawBarLabel(const BarLabel& label) {
+    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+    if (!format) return;
+    SetColor(200, 200, 200);
+    const D2D1_RECT_F box = ToD2D(label.box);
+    Target()->DrawText(label.text, UINT32(wcslen(label.text)), format, &box, Brush(), D2D1_DRAW_TEXT_OPTIONS_NONE,
+                       DWRITE_MEASURING_MODE_NATURAL);
 }
 
 void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
@@ -237,7 +268,7 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
         low = camera_.m_image.agc.low;
         high = camera_.m_image.agc.high;
     }
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     for (const IsothermRecord& record : isotherms) {
         const EngineIsothermConfigV2& iso = record.config;
         if (!iso.enabled) continue;
@@ -249,7 +280,7 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
                 rt->FillRectangle(&band, gradient);
         } else {
             SetColor(uint8_t(iso.color & 0xFF), uint8_t((iso.color >> 8) & 0xFF), uint8_t((iso.color >> 16) & 0xFF));
-            rt->FillRectangle(&band, brush_.get());
+            rt->FillRectangle(&band, Brush());
         }
     }
 }
@@ -265,10 +296,10 @@ void FrameComposer::DrawROIs(const LayoutRect& image) {
         if (!slot.Enabled()) continue;
         const int index = slot.record.index;
         if (index < 0 || index >= kROISlotCount) continue;
-        rois_->DrawExport(index, slot, renderTarget_.get(), brush_.get(), format, scaleX_, scaleY_, imageRect,
-                          d2d.writeFactory.get(), video_ ? 1 : 0);
+        rois_->DrawExport(index, slot, Target(), Brush(), format, scaleX_, scaleY_, imageRect, d2d.writeFactory.get(),
+                          video_ ? 1 : 0);
     }
-    renderTarget_->SetTransform(Identity());
+    Target()->SetTransform(Identity());
 }
 
 void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
@@ -279,7 +310,7 @@ void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image,
 
 void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s) {
     D2DManager& d2d = D2DManager::GetInstance();
-    ID2D1RenderTarget* rt = renderTarget_.get();
+    ID2D1RenderTarget* rt = Target();
     halvex::ComPtr<ID2D1PathGeometry> path;
     if (FAILED(d2d.d2dFactory->CreatePathGeometry(path.receive()))) return;
     halvex::ComPtr<ID2D1GeometrySink> sink;
@@ -295,26 +326,33 @@ void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image
     rt->SetTransform(RotationAbout(place.angle, p));
     // The PNG's colours also in video frames: the frames are written as BGR, so blue stays blue.
     index == 0 ? SetColor(0, 0, 255) : SetColor(255, 0, 0);
-    rt->FillGeometry(path.get(), brush_.get(), nullptr);
+    rt->FillGeometry(path.get(), Brush(), nullptr);
     SetColor(0, 0, 0);
-    rt->DrawGeometry(path.get(), brush_.get(), 1.0f, nullptr);
+    rt->DrawGeometry(path.get(), Brush(), 1.0f, nullptr);
     rt->SetTransform(Identity());
+    DrawMarkerLabel(MarkerLabelFor(place, value, s));
+}
 
-    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4)) {
-        OutlinedTextParams params;
-        params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
-        params.left = int(place.label.left);
-        params.top = int(place.label.top);
-        params.right = int(place.label.right);
-        params.bottom = int(place.label.bottom);
-        params.fillFlag = 1;
-        params.fillColor = CLR(255, 255, 255);
-        params.outlineFlag = 1;
-        params.outlineColor = CLR(0, 0, 0);
-        params.outlineWidth = 0.5f;
-        params.fontName = L"Arial";
-        d2d.DrawOutlinedText(rt, format, params, d2d.writeFactory.get());
-    }
+OutlinedTextParams FrameComposer::MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s) {
+    OutlinedTextParams params;
+    params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
+    params.left = int(place.label.left);
+    params.top = int(place.label.top);
+    params.right = int(place.label.right);
+    params.bottom = int(place.label.bottom);
+    params.fillFlag = 1;
+    params.fillColor = CLR(255, 255, 255);
+    params.outlineFlag = 1;
+    params.outlineColor = CLR(0, 0, 0);
+    params.outlineWidth = 0.5f;
+    params.fontName = L"Arial";
+    return params;
+}
+
+void FrameComposer::DrawMarkerLabel(OutlinedTextParams params) {
+    D2DManager& d2d = D2DManager::GetInstance();
+    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4))
+        d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }
 
 void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
@@ -337,14 +375,16 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
     params.outlineColor = CLR(0, 0, 0);
     params.outlineWidth = 0.5f;
     params.fontName = L"Arial";
-    d2d.DrawOutlinedText(renderTarget_.get(), format, params, d2d.writeFactory.get());
+    d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }
 
 bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {
-    if (!target_) return false;
+    if (video_) return !picture_.empty() && use(picture_.data, UINT(picture_.step), width_, height_);
+    IWICBitmap* bitmap = main_.bitmap.get();
+    if (!bitmap) return false;
     WICRect rect{0, 0, width_, height_};
     halvex::ComPtr<IWICBitmapLock> lock;
-    HRESULT hr = target_->Lock(&rect, WICBitmapLockRead, lock.receive());
+    HRESULT hr = bitmap->Lock(&rect, WICBitmapLockRead, lock.receive());
     if (FAILED(hr)) {
         LogD2DFailure(L"IWICBitmap Lock", hr);
         return false;

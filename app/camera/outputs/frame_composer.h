@@ -3,17 +3,27 @@
 // the image region, then the colour bar with its isotherm bands, the ROIs, the hot and cold markers and the
 // time stamp, drawn with Direct2D into a WIC bitmap. One per writer, used on the writer's thread only; the
 // PNG writer saves the bitmap, the AVI writer appends it to its video.
+//
+// A video frame is composed on the CPU instead: drawing a whole picture with Direct2D costs several times the
+// frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band, the ROIs
+// and the time stamp are drawn with Direct2D into small cached layers, each drawn again only when what it
+// shows changes; the bar's labels and the markers' labels come from a cache of small drawings by text, and the
+// marker figures are drawn on the picture itself.
 #include "app/camera/frame_records.h"
 #include "app/camera/outputs/compose_layout.h"
+#include "app/d2dui/d2d_manager.h"
 #include "common/com_ptr.h"
 
 #include <d2d1.h>
 #include <dwrite.h>
 #include <wincodec.h>
 
+#include <opencv2/core.hpp>
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ThermalCamera;
@@ -26,7 +36,8 @@ struct FrameCopy {
     uint32_t frameNumber = 0;
     std::vector<uint8_t> display;  // width x height x 4, BGRA
     float levels[257] = {};
-    EngineROIStatistics whole{};  // ROI 0
+    EngineROIStatistics whole{};                // ROI 0
+    EngineROIStatistics rois[kROISlotCount]{};  // what the ROIs' export labels show
 };
 
 // Copies the published slot; false when none is published or no stable copy could be had.
@@ -44,7 +55,7 @@ public:
     // false when it cannot be built.
     bool Prepare();
     void Release();
-    bool Ready() const { return target_ && renderTarget_ && image_ && brush_; }
+    bool Ready() const;
 
     // ComposeFrame on the currently published slot; false (nothing drawn) when none is published yet.
     bool Compose();
@@ -59,17 +70,72 @@ public:
     int Height() const { return height_; }
     float ScaleX() const { return scaleX_; }
     float ScaleY() const { return scaleY_; }
+    // Layers of a video composition drawn so far (each Direct2D redraw counts one).
+    uint64_t LayerDraws() const { return layerDraws_; }
 
 private:
-    struct Settings;
-    void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s);
+    // The environment's picture settings, read once per composition.
+    struct Settings {
+        int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
+        CString unit;
+    };
+    // A Direct2D target and the resources made on it.
+    struct Surface {
+        bool Make(int width, int height);
+        void Release();
+        halvex::ComPtr<IWICBitmap> bitmap;
+        halvex::ComPtr<ID2D1RenderTarget> target;
+        halvex::ComPtr<ID2D1SolidColorBrush> brush;
+        // Gradient stop collections by palette x 2 + reversed, made once per target.
+        std::map<int, halvex::ComPtr<ID2D1GradientStopCollection>> gradients;
+        halvex::ComPtr<ID2D1LinearGradientBrush> gradientBrush;
+        int gradientKey = -1;
+        int width = 0, height = 0;
+    };
+    // One overlay of a video frame: its place in the picture, its premultiplied pixels and what they show.
+    struct Layer {
+        Surface surface;
+        cv::Rect place;
+        cv::Mat pixels;  // CV_8UC4, premultiplied blue, green, red, alpha
+        std::string inputs;
+        bool shown = false;
+        ULONGLONG drawnAt = 0;
+    };
+    bool ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout);
+    // Redraws the layer when its inputs changed (or it is older than a second, for what its inputs cannot
+    // tell, such as the ROI manager's hover state); draw draws in picture coordinates.
+    void UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always, bool ageing,
+                     const std::function<void()>& draw);
+    // One tick's label of the colour bar: its text and its box.
+    struct BarLabel {
+        wchar_t text[32];
+        LayoutRect box;
+    };
+    void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels = true);
+    static BarLabel BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s, int i);
+    void DrawBarLabel(const BarLabel& label);
     void DrawIsotherms(const LayoutRect& bar);
     void DrawROIs(const LayoutRect& image);
     void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
+    static OutlinedTextParams MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s);
+    void DrawMarkerLabel(OutlinedTextParams params);
+    // Video frames: the markers drawn on the picture, their labels from the sprite cache.
+    void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
+    // Small drawings kept by key (the text and its offset within the area, never where it lands): area is
+    // where one lands in the picture, draw draws it in picture coordinates.
+    struct SpriteJob {
+        std::string key;
+        cv::Rect area;
+        std::function<void()> draw;
+    };
+    // Draws several sprites in one Direct2D pass; their areas must hold no part of each other's drawing.
+    void MakeSprites(const std::vector<SpriteJob>& jobs);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
     void SetColor(uint8_t r, uint8_t g, uint8_t b);
+    ID2D1RenderTarget* Target() const { return surface_->target.get(); }
+    ID2D1SolidColorBrush* Brush() const { return surface_->brush.get(); }
 
     ThermalCamera& camera_;
     IROIExportDrawer* rois_;
@@ -79,12 +145,14 @@ private:
     int width_ = 0, height_ = 0;
     uint32_t sensorWidth_ = 0, sensorHeight_ = 0;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
-    halvex::ComPtr<IWICBitmap> target_;
-    halvex::ComPtr<ID2D1RenderTarget> renderTarget_;
+    // The picture's own target (images) or the layer being drawn (video frames).
+    Surface main_;
+    Surface* surface_ = &main_;
     halvex::ComPtr<ID2D1Bitmap> image_;
-    halvex::ComPtr<ID2D1SolidColorBrush> brush_;
-    // Gradient stop collections by palette x 2 + reversed, made once per writer.
-    std::map<int, halvex::ComPtr<ID2D1GradientStopCollection>> gradients_;
-    halvex::ComPtr<ID2D1LinearGradientBrush> gradientBrush_;
-    int gradientKey_ = -1;
+    // Video frames: the picture in blue, green, red, alpha, and its layers.
+    cv::Mat picture_;
+    Layer bar_, marks_, stamp_;
+    Surface spriteSurface_;
+    std::map<std::string, cv::Mat> sprites_;
+    uint64_t layerDraws_ = 0;
 };

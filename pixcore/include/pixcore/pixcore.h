@@ -303,6 +303,13 @@ PXCORE_RESULT PXCORE_Temp2RawSingle(PXCORE_HANDLE handle, uint16_t* raw, float t
 PXCORE_RESULT PXCORE_TempCorr(PXCORE_HANDLE handle, float* temperatures,
                               const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
                               int rangeIndex);
+/* PXCORE_TempCorr over the bounding box of ROI roiIndex alone: the box's pixels of source are corrected
+   into destination (source itself, or a buffer that does not overlap it); every pixel outside the box is
+   left as it is. A ROI never set has an empty box: nothing is written. Everything a ROI's statistics,
+   histogram and profiles read lies inside its box. */
+PXCORE_RESULT PXCORE_TempCorrROI(PXCORE_HANDLE handle, const float* source, float* destination,
+                                 const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
+                                 int rangeIndex, int roiIndex);
 PXCORE_RESULT PXCORE_BoxBlur(PXCORE_HANDLE handle, float* temperatures, int radius);
 PXCORE_RESULT PXCORE_SharpeningFilter(PXCORE_HANDLE handle, float* temperatures);
 

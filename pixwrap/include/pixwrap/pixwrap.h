@@ -55,6 +55,10 @@ PXCORE_RESULT PXAPI_Temp2RawSingle(PXAPI_OBJECT object, uint16_t* raw, float tem
 PXCORE_RESULT PXAPI_TempCorr(PXAPI_OBJECT object, float* temperatures,
                              const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
                              int rangeIndex);
+/* The whole-image correction limited to ROI roiIndex's bounding box (see PXCORE_TempCorrROI). */
+PXCORE_RESULT PXAPI_TempCorrROI(PXAPI_OBJECT object, const float* source, float* destination,
+                                const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
+                                int rangeIndex, int roiIndex);
 PXCORE_RESULT PXAPI_BoxBlur(PXAPI_OBJECT object, float* temperatures, int radius);
 PXCORE_RESULT PXAPI_SharpeningFilter(PXAPI_OBJECT object, float* temperatures);
 

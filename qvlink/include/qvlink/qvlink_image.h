@@ -55,6 +55,11 @@ PXCORE_RESULT QVAPI_TempCorr(QVAPI_OBJECT object, float* temperatures,
 PXCORE_RESULT QVAPI_TempCorr2(QVAPI_OBJECT object, const float* source, float* destination,
                               const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
                               int rangeIndex);
+/* QVAPI_TempCorr2 limited to ROI roiIndex's bounding box: only the box's pixels of destination are
+   written (see PXCORE_TempCorrROI). */
+PXCORE_RESULT QVAPI_TempCorrROI(QVAPI_OBJECT object, const float* source, float* destination,
+                                const __thermal_camera_isp_sdk_thermal_correction_information__* correction,
+                                int rangeIndex, int roiIndex);
 PXCORE_RESULT QVAPI_BoxBlur(QVAPI_OBJECT object, float* temperatures, int radius);
 PXCORE_RESULT QVAPI_SharpeningFilter(QVAPI_OBJECT object, float* temperatures);
 

@@ -10,6 +10,7 @@
 
 #include "app/d2dui/d2d_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -139,6 +140,98 @@ TEST_F(AviTest, ASecondOfVideoReadBack) {
     EXPECT_TRUE(closeTo(40, 30, 0, 0, 255)) << "blue stays blue";
     EXPECT_TRUE(closeTo(420, 60, 0, 200, 200));
     EXPECT_TRUE(closeTo(60, 250, 200, 0, 200));
+}
+
+TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
+    // Every overlay on: a video frame (scaled image and cached layers) against the picture Direct2D draws
+    // whole for an image file, on a grid of samples; then the layers are drawn again only when what they
+    // show changes, and the frame follows the change.
+    EnvironmentMan& env = EnvironmentMan::GetInstance();
+    const std::vector<int> kept = {env.IMG_INC_COLORBAR, env.IMG_INC_ROI, env.IMG_TIMESTAMP_LOC, env.TIMESTAMP_FORMAT,
+                                   env.IMG_SIZE};
+    env.IMG_INC_COLORBAR = env.IMG_INC_ROI = env.IMG_TIMESTAMP_LOC = 1;
+    env.TIMESTAMP_FORMAT = 3;  // the band without a text: nothing changes by the second
+    env.IMG_SIZE = 0;
+    CameraROISlot& roi = cam.ROI(2);
+    roi.record.config.enabled = 1;
+    roi.record.index = 2;
+    roi.record.color = 0x00FF00FF;  // magenta
+    roi.record.rect = ROIRect{200, 150, 259, 199};
+    FrameSlot& slot = cam.Slot(0);
+
+    FrameComposer picture(cam, &drawer, false), video(cam, &drawer, true);
+    ASSERT_TRUE(picture.Prepare());
+    ASSERT_TRUE(video.Prepare());
+    auto read = [](FrameComposer& c) {
+        std::vector<uint8_t> bgra;
+        c.ReadPixels([&](const uint8_t* p, UINT stride, int w, int h) {
+            for (int y = 0; y < h; ++y) bgra.insert(bgra.end(), p + size_t(y) * stride, p + size_t(y) * stride + w * 4);
+            return true;
+        });
+        return bgra;
+    };
+    auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(picture.Compose());
+        ASSERT_TRUE(video.Compose());
+        const std::vector<uint8_t> want = read(picture), got = read(video);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_EQ(got.size(), size_t(640 * 480 * 4));
+        // Antialiased edges, glyphs and the two bilinear scalings may differ a little; a wrong place or colour
+        // differs a lot.
+        int samples = 0, off = 0;
+        std::ostringstream first;
+        for (int y = 1; y < 480; y += 3)
+            for (int x = 2; x < 640; x += 3, ++samples) {
+                const size_t i = (size_t(y) * 640 + x) * 4;
+                int worst = 0;
+                for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(got[i + c]) - int(want[i + c])));
+                if (worst > 24 && ++off <= 5) first << " (" << x << ", " << y << ") by " << worst;
+            }
+        EXPECT_LE(off * 200, samples) << off << " of " << samples << " samples differ, first:" << first.str();
+        // The ROI's fill, the bar band and the stamp band, away from edges.
+        auto at = [&](int x, int y, int c) { return int(got[(size_t(y) * 640 + x) * 4 + c]); };
+        const ROIRect& r = roi.record.rect;
+        const float sx = video.ScaleX(), sy = video.ScaleY();
+        const int cx = int((r.left + r.right + 1) * 0.5f * sx), cy = int((r.top + r.bottom + 1) * 0.5f * sy);
+        EXPECT_EQ(std::vector<int>({at(cx, cy, 0), at(cx, cy, 1), at(cx, cy, 2)}), std::vector<int>({255, 0, 255}));
+        EXPECT_EQ(std::vector<int>({at(562, 240, 0), at(562, 240, 1), at(562, 240, 2)}),
+                  std::vector<int>({50, 50, 50}));
+        EXPECT_EQ(std::vector<int>({at(300, 470, 0), at(300, 470, 1), at(300, 470, 2)}),
+                  std::vector<int>({50, 50, 50}));
+    };
+    compare("first frame");
+    const uint64_t drawn = video.LayerDraws();
+    ASSERT_TRUE(video.Compose());
+    EXPECT_EQ(video.LayerDraws(), drawn) << "nothing changed: nothing drawn";
+
+    // A ROI moves: only the ROIs' layer is drawn again.
+    roi.record.rect = ROIRect{400, 60, 459, 119};
+    compare("ROI moved");
+    EXPECT_EQ(video.LayerDraws(), drawn + 1);
+    // Other levels: the bar's nine labels are new texts, drawn together; the bar itself stays.
+    for (int i = 0; i < 257; ++i) slot.levels[i] += 5.0f;
+    compare("levels changed");
+    EXPECT_EQ(video.LayerDraws(), drawn + 2);
+    // The hottest pixel moves: its marker is drawn on the picture, at most its label is drawn anew; back where
+    // it was, nothing is drawn.
+    slot.rois[0].stats.maxX = 50, slot.rois[0].stats.maxY = 400;
+    compare("hottest pixel moved");
+    EXPECT_LE(video.LayerDraws(), drawn + 3);
+    const uint64_t moved = video.LayerDraws();
+    slot.rois[0].stats.maxX = 500, slot.rois[0].stats.maxY = 300;
+    compare("hottest pixel back");
+    EXPECT_EQ(video.LayerDraws(), moved);
+    // While an alarm is raised on a ROI its effect blinks: that layer is drawn for every frame.
+    roi.record.alarmMask = 1;
+    ASSERT_TRUE(video.Compose());
+    ASSERT_TRUE(video.Compose());
+    EXPECT_EQ(video.LayerDraws(), moved + 2);
+
+    roi.record.alarmMask = 0;
+    roi.record.config.enabled = 0;
+    env.IMG_INC_COLORBAR = kept[0], env.IMG_INC_ROI = kept[1], env.IMG_TIMESTAMP_LOC = kept[2];
+    env.TIMESTAMP_FORMAT = kept[3], env.IMG_SIZE = kept[4];
 }
 
 TEST_F(AviTest, RequestersShareOneVideo) {

@@ -189,6 +189,12 @@ PXCORE_RESULT TempCorr2(QVAPI_OBJECT o, const float* src, float* dst,
     return QVAPI_TempCorr2(o, src, dst, c, range);
 }
 
+PXCORE_RESULT TempCorrROI(QVAPI_OBJECT o, const float* src, float* dst,
+                          const __thermal_camera_isp_sdk_thermal_correction_information__* c, int range, int roi) {
+    Record("TempCorrROI", roi);
+    return QVAPI_TempCorrROI(o, src, dst, c, range, roi);
+}
+
 PXCORE_RESULT BoxBlur(QVAPI_OBJECT o, float* t, int radius) {
     Record("BoxBlur", radius);
     return QVAPI_BoxBlur(o, t, radius);
@@ -321,6 +327,7 @@ const CameraSdk& Table() {
         &GetIsoImage_v2,
         &GetProfilePlot,
         &GetROIMask,
+        &TempCorrROI,
     };
     return table;
 }

@@ -85,6 +85,23 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     QVAPI_GetIsoImage_v2(engine, display.data(), palette.data(), grey.data(), levels, temps.data());
     EXPECT_EQ(std::memcmp(grey.data(), slot.grey.get(), grey.size()), 0);
     EXPECT_EQ(std::memcmp(display.data(), slot.display.get(), display.size()), 0);
+    // The three whole-image histograms (levels, panel, ROI 0's own), however they were obtained.
+    const struct {
+        const char* name;
+        const EngineHistogramConfig& config;
+        const HistogramResult& result;
+    } histograms[] = {{"levels", cam.m_image.histogram1Config, slot.histogram1},
+                      {"panel", cam.m_image.histogram2Config, slot.histogram2},
+                      {"ROI 0", cam.ROI(0).histogramConfig, slot.rois[0].histogram}};
+    for (const auto& h : histograms) {
+        SCOPED_TRACE(h.name);
+        std::vector<int32_t> counts(h.config.binCount);
+        std::vector<float> edges(h.config.binCount + 1);
+        ASSERT_EQ(QVAPI_GetHistogram(engine, counts.data(), edges.data(), temps.data(), &h.config), SUCCESS);
+        EXPECT_EQ(h.result.binCount, h.config.binCount);
+        EXPECT_EQ(std::memcmp(counts.data(), h.result.counts, counts.size() * 4), 0);
+        EXPECT_EQ(std::memcmp(edges.data(), h.result.edges, edges.size() * 4), 0);
+    }
     QVAPI_DeleteObject(engine);
 
     // The same raw frame again goes into the next slot and is announced again.
@@ -113,10 +130,11 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     PutRamp(1);
     fakesdk::ClearCalls();
     cam.ProcessFrame();
-    // Whole-image histograms for the levels and the panel, then ROI 0's own (the set-up marks it shown).
-    const std::vector<std::string> baseline = {
-        "Raw2Temp(0)",     "GetROIStats(0)",   "GetHistogram(0)", "GetHistogram(0)",   "GetHistogram(0)",
-        "GetGreyImage(0)", "GetPalettedImage", "GetIsoImage_v2",  "GetProfilePlot(0)", "GetROIMask(0)"};
+    // One whole-image histogram: the panel's and ROI 0's own (the set-up marks it shown) share its inputs and
+    // are copied from it.
+    const std::vector<std::string> baseline = {"Raw2Temp(0)",       "GetROIStats(0)",   "GetHistogram(0)",
+                                               "GetGreyImage(0)",   "GetPalettedImage", "GetIsoImage_v2",
+                                               "GetProfilePlot(0)", "GetROIMask(0)"};
     EXPECT_EQ(Calls(), baseline);
 
     roi(3, 2, 10, 10, 20, 20);
@@ -135,10 +153,10 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     const std::vector<std::string> heavy = {
-        "MirrorFlip(1,0)", "Raw2Temp(0)",       "TempCorr2(3)",      "BoxBlur(3)",      "SharpeningFilter",
-        "GetROIStats(0)",  "GetROIStats(3)",    "GetROIStats(4)",    "GetROIStats(5)",  "GetHistogram(0)",
-        "GetHistogram(0)", "GetHistogram(0)",   "GetHistogram(5)",   "GetGreyImage(0)", "GetPalettedImage",
-        "GetIsoImage_v2",  "GetProfilePlot(0)", "GetProfilePlot(3)", "GetROIMask(4)"};
+        "MirrorFlip(1,0)",   "Raw2Temp(0)",     "TempCorrROI(3)",   "BoxBlur(3)",     "SharpeningFilter",
+        "GetROIStats(0)",    "GetROIStats(3)",  "GetROIStats(4)",   "GetROIStats(5)", "GetHistogram(0)",
+        "GetHistogram(5)",   "GetGreyImage(0)", "GetPalettedImage", "GetIsoImage_v2", "GetProfilePlot(0)",
+        "GetProfilePlot(3)", "GetROIMask(4)"};
     EXPECT_EQ(Calls(), heavy);
     // A spot has no spread.
     EXPECT_EQ(cam.m_published.load()->rois[4].stats.stdDev, 0.0f);
@@ -223,6 +241,68 @@ TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
     EXPECT_EQ(cam.m_image.agc.high, 2.0f);
     EXPECT_EQ(cam.m_image.histogram1Config.min, -5.0f);
     EXPECT_EQ(cam.m_image.histogram2Config.max, 5.0f);
+}
+
+TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
+    // ROIs 2 and 3 have corrections of their own and the levels follow ROI 2: ROI 2's buffer is corrected
+    // whole (the grey image reads all of it), ROI 3's inside its box; both ROIs' statistics equal those of
+    // a whole-image correction, bit for bit.
+    ASSERT_EQ(Connect(), 1);
+    S().roiOfBuffer = [this](const float* p) {
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < kROISlotCount; ++i)
+                if (cam.Slot(k).rois[i].temperatures.get() == p) return i;
+        return -1;
+    };
+    Selection selection;
+    selection.selected = 2;
+    cam.SetLinks(&selection, nullptr, nullptr, nullptr);
+    const struct {
+        int n, x, y, w, h;
+        float emissivity;
+    } rois[] = {{2, 300, 0, 20, 20, 0.8f}, {3, 10, 100, 50, 30, 0.6f}};
+    for (const auto& r : rois) {
+        EngineROIConfig& c = cam.ROI(r.n).record.config;
+        c.enabled = 1, c.type = 3, c.x = r.x, c.y = r.y, c.width = r.w, c.height = r.h;
+        cam.ApplyROI(r.n, 0);
+        cam.ROI(r.n).ownCorrection = 1;
+        cam.ROI(r.n).correction.emissivity = r.emissivity;
+    }
+    cam.m_image.levelMode = 1;
+    PutRamp(1);
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
+              (std::vector<std::string>{"TempCorrROI(2)", "TempCorrROI(3)", "TempCorr2(2)"}));
+    const FrameSlot& slot = *cam.m_published.load();
+    EXPECT_EQ(cam.m_image.agc.roiIndex, 2);
+
+    EngineInitialConfig config = cam.m_initConfig;
+    __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
+    QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
+    ASSERT_NE(engine, nullptr);
+    const size_t pixels = size_t(cam.m_width) * cam.m_height;
+    std::vector<float> whole(pixels);
+    for (const auto& r : rois) {
+        SCOPED_TRACE(r.n);
+        ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(r.n).record.config, r.n), SUCCESS);
+        ASSERT_EQ(QVAPI_TempCorr2(engine, slot.temperatures.get(), whole.data(), &cam.ROI(r.n).correction, 0), SUCCESS);
+        EngineROIStatistics want{};
+        ASSERT_EQ(QVAPI_GetROIStats(engine, &want, whole.data(), r.n), SUCCESS);
+        EXPECT_EQ(std::memcmp(&want, &slot.rois[r.n].stats, sizeof want), 0);
+        if (r.n == 2) {
+            EXPECT_EQ(std::memcmp(whole.data(), slot.rois[2].temperatures.get(), pixels * 4), 0);
+        }
+    }
+    QVAPI_DeleteObject(engine);
+
+    // A ROI whose profile measures another ROI reads its own buffer outside its box: it is corrected whole.
+    cam.ROI(3).profileConfigs[0].roiIndex = 2;
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
+              (std::vector<std::string>{"TempCorrROI(2)", "TempCorr2(3)", "TempCorr2(2)"}));
+    cam.ROI(3).profileConfigs[0].roiIndex = 3;
 }
 
 TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {

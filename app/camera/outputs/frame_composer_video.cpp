@@ -1,0 +1,302 @@
+// Video frames on the CPU: the image scaled by OpenCV, the overlays from cached layers and drawings, the marker
+// figures drawn on the picture.
+#include <winsock2.h>
+
+#include "app/camera/outputs/compose_d2d.h"
+#include "app/camera/outputs/frame_composer.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// What a layer shows, as bytes compared with those of its last drawing.
+template <class T>
+void Put(std::string& inputs, const T& value) {
+    inputs.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void PutText(std::string& inputs, const wchar_t* text) {
+    const size_t n = wcslen(text);
+    Put(inputs, n);
+    inputs.append(reinterpret_cast<const char*>(text), n * sizeof(wchar_t));
+}
+
+// The whole pixels of a layout rectangle, kept inside the picture.
+cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
+    const cv::Rect place(int(r.left), int(r.top), int(r.right) - int(r.left), int(r.bottom) - int(r.top));
+    return place & cv::Rect(0, 0, width, height);
+}
+
+// layer (premultiplied) over the picture at `at`, as Direct2D's source-over draws it; the picture stays opaque.
+// What falls outside the picture is left out.
+void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
+    const cv::Rect place = cv::Rect(at, layer.size()) & cv::Rect(0, 0, picture.cols, picture.rows);
+    for (int y = place.y; y < place.y + place.height; ++y) {
+        const uint8_t* s = layer.ptr<uint8_t>(y - at.y) + size_t(place.x - at.x) * 4;
+        uint8_t* d = picture.ptr<uint8_t>(y) + size_t(place.x) * 4;
+        for (int x = 0; x < place.width; ++x, s += 4, d += 4) {
+            const unsigned a = s[3];
+            if (a == 0) continue;
+            if (a == 255) {
+                d[0] = s[0], d[1] = s[1], d[2] = s[2];
+                continue;
+            }
+            const unsigned keep = 255 - a;
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] + (d[c] * keep + 127) / 255);
+        }
+    }
+}
+
+// The marker figure rotated about p, filled and outlined with antialiasing (OpenCV's pixel centres lie on whole
+// coordinates, Direct2D's half a pixel further).
+void FillMarkerFigure(cv::Mat& picture, LayoutPoint p, float angle, const cv::Scalar& fill) {
+    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    constexpr int kShift = 4;
+    std::vector<cv::Point> corners;
+    for (const LayoutPoint& f : MarkerFigure(p)) {
+        const double dx = double(f.x) - p.x, dy = double(f.y) - p.y;
+        const double x = p.x + dx * cs - dy * sn - 0.5, y = p.y + dx * sn + dy * cs - 0.5;
+        corners.emplace_back(cvRound(x * (1 << kShift)), cvRound(y * (1 << kShift)));
+    }
+    const std::vector<std::vector<cv::Point>> figure{corners};
+    cv::fillPoly(picture, figure, fill, cv::LINE_AA, kShift);
+    cv::polylines(picture, figure, true, cv::Scalar(0, 0, 0, 255), 1, cv::LINE_AA, kShift);
+}
+
+}  // namespace
+
+bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
+    // Texts of a long recording come and go; the cache starts over rather than grow without end.
+    if (sprites_.size() > 512) sprites_.clear();
+    picture_.setTo(cv::Scalar(0, 0, 0, 255));
+    const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
+    if (!imagePlace.empty()) {
+        const cv::Mat display(int(frame.height), int(frame.width), CV_8UC4, const_cast<uint8_t*>(frame.display.data()));
+        cv::Mat image = picture_(imagePlace);
+        // The centre-aligned bilinear mapping of Direct2D's linear interpolation.
+        if (image.size() == display.size())
+            display.copyTo(image);
+        else
+            cv::resize(display, image, image.size(), 0.0, 0.0, cv::INTER_LINEAR);
+        // The display image's fourth byte is not an alpha.
+        for (int y = 0; y < image.rows; ++y) {
+            uint8_t* p = image.ptr<uint8_t>(y) + 3;
+            for (int x = 0; x < image.cols; ++x) p[size_t(x) * 4] = 255;
+        }
+    }
+
+    if (layout.hasBar) {
+        std::string inputs;
+        {
+            ScopedLock guard(camera_.ConfigLock());
+            Put(inputs, camera_.m_image.palette.palette);
+            Put(inputs, camera_.m_image.palette.reverse);
+            const LayoutRect bar = ColorBarRect(layout.bar);
+            for (int i = 0; i < kIsothermCount; ++i) {
+                const EngineIsothermConfigV2& iso = camera_.m_image.isotherms[i].config;
+                float top = 0, bottom = 0;
+                if (!iso.enabled ||
+                    !IsothermBandOnBar(iso, bar, camera_.m_image.agc.low, camera_.m_image.agc.high, top, bottom))
+                    continue;
+                Put(inputs, i), Put(inputs, top), Put(inputs, bottom), Put(inputs, iso.usePalette);
+                Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
+            }
+        }
+        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, false, [&] {
+            SetColor(50, 50, 50);
+            const D2D1_RECT_F band = ToD2D(layout.bar);
+            Target()->FillRectangle(&band, Brush());
+            DrawColorBar(layout.bar, frame, s, false);
+        });
+        if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
+        // The labels follow the levels, often from frame to frame; each text is drawn once, the new ones of a
+        // frame together.
+        BarLabel labels[9];
+        cv::Rect areas[9];
+        std::string keys[9];
+        std::vector<SpriteJob> missing;
+        for (int i = 0; i <= 8; ++i) {
+            labels[i] = BarLabelFor(layout.bar, frame, s, i);
+            const LayoutRect& box = labels[i].box;
+            // Room for a text wider than its box (drawn centred, not clipped); tick spacing leaves the areas of
+            // two labels no glyph of the other.
+            areas[i] = cv::Rect(int(std::floor(box.left)) - 20, int(std::floor(box.top)) - 2, 80, 34);
+            keys[i] = "bar";
+            PutText(keys[i], labels[i].text);
+            Put(keys[i], box.left - std::floor(box.left));
+            Put(keys[i], box.top - std::floor(box.top));
+            if (!sprites_.count(keys[i]))
+                missing.push_back({keys[i], areas[i], [this, &labels, i] { DrawBarLabel(labels[i]); }});
+        }
+        if (!missing.empty()) MakeSprites(missing);
+        for (int i = 0; i <= 8; ++i) {
+            if (auto found = sprites_.find(keys[i]); found != sprites_.end())
+                BlendOver(picture_, found->second, areas[i].tl());
+        }
+    }
+
+    if (s.roi && rois_) {
+        std::string inputs;
+        bool blinking = false;
+        Put(inputs, scaleX_), Put(inputs, scaleY_);
+        {
+            ScopedLock guard(camera_.ConfigLock());
+            for (int i = 1; i < kROISlotCount; ++i) {
+                CameraROISlot& slot = camera_.ROI(i);
+                if (!slot.Enabled()) continue;
+                const ROIRecord& r = slot.record;
+                Put(inputs, i), Put(inputs, r.config), Put(inputs, r.index), Put(inputs, r.color), Put(inputs, r.rect);
+                Put(inputs, r.alarmMask), Put(inputs, frame.rois[i]);
+                PutText(inputs, r.name.GetString());
+                // An alarm's effect blinks: it is drawn again for every frame while it lasts.
+                blinking = blinking || r.alarmMask != 0;
+            }
+        }
+        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] { DrawROIs(layout.image); });
+        if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
+    }
+    if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
+
+    if (layout.hasStamp) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        std::string inputs;
+        Put(inputs, layout.stampBand);
+        PutText(inputs, TimestampText(s.timestampFormat, now).c_str());
+        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, false, [&] {
+            if (layout.stampBand) {
+                SetColor(50, 50, 50);
+                const D2D1_RECT_F band = ToD2D(layout.stamp);
+                Target()->FillRectangle(&band, Brush());
+            }
+            DrawTimestamp(layout.stamp, s);
+        });
+        if (stamp_.shown) BlendOver(picture_, stamp_.pixels, stamp_.place.tl());
+    }
+    return true;
+}
+
+void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
+                                bool ageing, const std::function<void()>& draw) {
+    const ULONGLONG now = GetTickCount64();
+    if (layer.shown && !always && layer.place == place && layer.inputs == inputs &&
+        (!ageing || now - layer.drawnAt < 1000))
+        return;
+    layer.shown = false;
+    if (place.empty()) return;
+    if ((layer.surface.width != place.width || layer.surface.height != place.height) &&
+        !layer.surface.Make(place.width, place.height))
+        return;
+    surface_ = &layer.surface;
+    ID2D1RenderTarget* rt = Target();
+    rt->BeginDraw();
+    // Drawn in picture coordinates, shifted onto the layer by whole pixels.
+    rt->SetTransform(ShiftTo(place.x, place.y));
+    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    draw();
+    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
+    surface_ = &main_;
+    ++layerDraws_;
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        return;
+    }
+    WICRect rect{0, 0, place.width, place.height};
+    halvex::ComPtr<IWICBitmapLock> lock;
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(layer.surface.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
+        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
+        return;
+    cv::Mat(place.height, place.width, CV_8UC4, pixels, stride).copyTo(layer.pixels);
+    layer.place = place;
+    layer.inputs = inputs;
+    layer.drawnAt = now;
+    layer.shown = true;
+}
+
+void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
+    const EngineROIStatistics& w = frame.whole;
+    const struct {
+        LayoutPoint p;
+        float value;
+        cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
+    } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
+                   {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
+    LabelPlacement places[2];
+    OutlinedTextParams labels[2];
+    cv::Rect areas[2];
+    std::string keys[2];
+    std::vector<SpriteJob> missing;
+    for (int index = 0; index < 2; ++index) {
+        places[index] = PlaceLabelBox(markers[index].p, index, image);
+        labels[index] = MarkerLabelFor(places[index], markers[index].value, s);
+        const OutlinedTextParams& params = labels[index];
+        // The label's box has whole coordinates: the same text looks the same wherever it lands.
+        areas[index] =
+            cv::Rect(params.left - 8, params.top - 8, params.right - params.left + 16, params.bottom - params.top + 16);
+        keys[index] = "marker";
+        PutText(keys[index], params.text.GetString());
+        Put(keys[index], areas[index].width), Put(keys[index], areas[index].height);
+        if (!sprites_.count(keys[index]) && (missing.empty() || missing[0].key != keys[index]))
+            missing.push_back({keys[index], areas[index], [this, &labels, index] { DrawMarkerLabel(labels[index]); }});
+    }
+    // Both labels new: drawn in one pass unless their areas meet (each would then hold part of the other).
+    if (missing.size() == 2 && (missing[0].area & missing[1].area).empty()) {
+        MakeSprites(missing);
+    } else {
+        for (const SpriteJob& job : missing) MakeSprites({job});
+    }
+    for (int index = 0; index < 2; ++index) {
+        FillMarkerFigure(picture_, markers[index].p, places[index].angle, markers[index].fill);
+        if (auto found = sprites_.find(keys[index]); found != sprites_.end())
+            BlendOver(picture_, found->second, areas[index].tl());
+    }
+}
+
+void FrameComposer::MakeSprites(const std::vector<SpriteJob>& jobs) {
+    cv::Rect all;
+    for (const SpriteJob& job : jobs) {
+        if (job.area.empty()) continue;
+        all = all.empty() ? job.area : (all | job.area);
+    }
+    if (all.empty()) return;
+    if ((spriteSurface_.width < all.width || spriteSurface_.height < all.height) &&
+        !spriteSurface_.Make(std::max(all.width, spriteSurface_.width), std::max(all.height, spriteSurface_.height)))
+        return;
+    // One pass for all of them: each Direct2D pass costs about as much again as a small drawing.
+    surface_ = &spriteSurface_;
+    ID2D1RenderTarget* rt = Target();
+    rt->BeginDraw();
+    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    for (const SpriteJob& job : jobs) {
+        rt->SetTransform(ShiftTo(all.x, all.y));
+        job.draw();
+    }
+    rt->SetTransform(Identity());
+    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
+    surface_ = &main_;
+    ++layerDraws_;
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        return;
+    }
+    WICRect rect{0, 0, all.width, all.height};
+    halvex::ComPtr<IWICBitmapLock> lock;
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(spriteSurface_.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
+        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
+        return;
+    const cv::Mat drawn(all.height, all.width, CV_8UC4, pixels, stride);
+    for (const SpriteJob& job : jobs) {
+        if (!job.area.empty()) drawn(job.area - all.tl()).copyTo(sprites_[job.key]);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The arithmetic of the ROI shapes in image pixels and client points: projections and clipping, handle squares,
+// the rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's
+// corners and hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape
+// objects and their tests.
+#include "app/camera/records/camera_records.h"
+#include "app/foundation/value_types.h"
+
+struct IPoint {
+    int x = 0;
+    int y = 0;
+};
+inline bool operator==(const IPoint& a, const IPoint& b) { return a.x == b.x && a.y == b.y; }
+inline bool operator==(const ROIRect& a, const ROIRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// An image point truncated to whole pixels.
+IPoint ToPixel(PointF p);
+
+// Foot of the perpendicular from q on the line through a and b (a itself when a == b).
+PointF ProjectPointOnLine(PointF a, PointF b, PointF q);
+
+struct ClipResult {
+    int count = 0;
+    PointF p1;
+    PointF p2;
+};
+// Where the segment p1-p2 meets the edges of r (all tests inclusive): at most two points.
+ClipResult ClipSegmentToRect(PointF p1, PointF p2, const RectF& r);
+
+// The polygon edge closest to q (image pixels) on which a new vertex may go: strictly between its ends and at
+// most 7 pixels away. Edge i runs from vertex i - 1 (the last for i = 0) to vertex i.
+struct InsertSpot {
+    int found = 0;
+    int segment = -1;
+    IPoint point;
+};
+InsertSpot FindInsertSpot(const __thermal_camera_isp_point__* points, int count, IPoint q);
+
+// A 16 x 16 handle square centred on a client point, and the first of count squares that holds p (edges
+// included); -1 when none does.
+RectF HandleSquare(PointF anchor);
+int HitTestHandleSquares(const RectF* squares, int count, PointF p);
+
+// The clickable box of a spot's screen rectangle [a, b]: at least 10 client pixels wide.
+bool SpotBoxContains(PointF a, PointF b, PointF p);
+// A spot stays on the image; a 3x3 block's centre one pixel inside it.
+IPoint ClampSpot(IPoint p, int width, int height, bool block);
+
+// Rectangle and ellipse, all in image pixels with right and bottom inclusive.
+ROIRect RubberBand(IPoint anchor, IPoint corner);
+ROIRect NormalizeRect(ROIRect r);
+// Moves the sides that handle `grabbed` (0 top-left, clockwise to 7 left-centre) follows to p; when p crosses
+// the opposite side the grab passes to the mirrored handle, which is returned.
+int ResizeRect(ROIRect& r, int grabbed, IPoint p);
+// The rectangle with its top-left at topLeft, size kept, moved inside (0, 0, W - 1, H - 1).
+ROIRect MoveRectTo(const ROIRect& r, IPoint topLeft, int width, int height);
+// The rectangle centred on c (integer halves), size kept, inside the image.
+ROIRect RecentreRect(const ROIRect& r, IPoint c, int width, int height);
+// The eight handle anchors of a screen rectangle: corners and edge midpoints clockwise from the top-left.
+void RectHandleAnchors(const RectF& s, PointF anchors[8]);
+
+// Line.
+// The end of a line made by a click without a drag: three pixels right, or left near the right edge.
+IPoint LineClickEnd(IPoint start, int width);
+// The corner (0 top-left, 2 top-right, 4 bottom-right, 6 bottom-left) of the box that p sits on.
+int CornerCode(IPoint p, const ROIRect& box);
+IPoint CornerOf(const ROIRect& box, int code);
+ROIRect BoxOf(IPoint a, IPoint b);
+// The box of both ends moved to topLeft (inside the image), each end to its corner of the moved box.
+void MoveLineTo(IPoint ends[2], const int codes[2], IPoint topLeft, int width, int height);
+// Whether client point p lies within 5 client pixels of the drawn segment between the two pixel centres and
+// its image point q within the ends' pixel range.
+bool LineHit(PointF centre0, PointF centre1, IPoint end0, IPoint end1, IPoint q, PointF p);
+// Where the line's min/max marker goes on a pixel's screen rectangle: the midpoint of two crossings, the one
+// crossing, or the rectangle's top-left corner.
+PointF LineMarkerPoint(PointF centre0, PointF centre1, const RectF& pixel);
+
+// Polygon.
+ROIRect BoundsOf(const __thermal_camera_isp_point__* points, int count);
+// Every vertex = cursor - its offset, then the whole shape shifted inside the image.
+void MovePolygon(__thermal_camera_isp_point__* points, int count, const IPoint* offsets, IPoint cursor, int width,
+                 int height);
+// The shape re-centred on the cursor (integer centres), inside the image.
+void PlacePolygon(__thermal_camera_isp_point__* points, int count, IPoint cursor, int width, int height);
+// Vertex `segment` becomes point (segment 0: appended after the last); false at 20 vertices.
+bool InsertPolygonVertex(__thermal_camera_isp_point__* points, int& count, int segment, IPoint point);
+// False when vertex is not one of the count.
+bool DeletePolygonVertex(__thermal_camera_isp_point__* points, int& count, int vertex);
+// The min/max marker point of the polygon: the crossing of the one edge that meets the pixel rectangle, else
+// the rectangle's centre. centres are the vertex pixel centres on screen.
+PointF PolygonMarkerPoint(const PointF* centres, int count, const RectF& pixel);

@@ -1,0 +1,284 @@
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
+#include "app/view/roi/roi_object.h"
+
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
+#include "app/view/roi/roi_line.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/roi/roi_polygon.h"
+#include "app/view/roi/roi_rect.h"
+#include "app/view/roi/roi_spot.h"
+
+#include <cmath>
+
+_roi_obejct_interface_::_roi_obejct_interface_() { blink_.Reset(GetTickCount()); }
+
+_roi_obejct_interface_::_roi_obejct_interface_(const ROILinks& links) : links_(links) {
+    labelCache.lastTick = GetTickCount();
+    blink_.Reset(labelCache.lastTick);
+}
+
+_roi_obejct_interface_::~_roi_obejct_interface_() = default;
+
+int _roi_obejct_interface_::ImageWidth() const { return links_.camera ? static_cast<int>(links_.camera->m_width) : 0; }
+int _roi_obejct_interface_::ImageHeight() const {
+    return links_.camera ? static_cast<int>(links_.camera->m_height) : 0;
+}
+
+IPoint _roi_obejct_interface_::ImagePoint(POINT p) const {
+    if (!links_.view) return {p.x, p.y};
+    return ToPixel(links_.view->ScreenToImage({float(p.x), float(p.y)}, nullptr, true));
+}
+
+IPoint _roi_obejct_interface_::ImagePointUnclamped(POINT p) const {
+    if (!links_.view) return {p.x, p.y};
+    PointF f = links_.view->ScreenToImage({float(p.x), float(p.y)}, nullptr, false);
+    return {static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y))};
+}
+
+PointF _roi_obejct_interface_::ToScreen(int x, int y) const {
+    PointF p{float(x), float(y)};
+    return links_.view ? links_.view->ImageToScreen(p) : p;
+}
+
+RectF _roi_obejct_interface_::PixelRect(int x, int y) const {
+    PointF a = ToScreen(x, y), b = ToScreen(x + 1, y + 1);
+    return RectF(a.x, a.y, b.x, b.y);
+}
+
+PointF _roi_obejct_interface_::PixelCentre(int x, int y) const { return PixelRect(x, y).Center(); }
+
+bool _roi_obejct_interface_::IsHovered(const ROIRecord& r) const {
+    return links_.manager && r.index >= 0 && links_.manager->GetHoveredROI() == r.index;
+}
+bool _roi_obejct_interface_::IsSelected(const ROIRecord& r) const {
+    return links_.manager && r.index >= 0 && links_.manager->GetSelectedROI() == r.index;
+}
+bool _roi_obejct_interface_::HasSelection() const { return links_.manager && links_.manager->GetSelectedROI() >= 0; }
+bool _roi_obejct_interface_::IsPlacing() const { return links_.manager && links_.manager->IsPlacing(); }
+
+void _roi_obejct_interface_::Capture() const {
+    if (links_.view && links_.view->ViewWindow()) SetCapture(links_.view->ViewWindow());
+}
+
+void _roi_obejct_interface_::ReleaseCaptureIfOurs() const {
+    if (links_.view && links_.view->ViewWindow() && GetCapture() == links_.view->ViewWindow()) ReleaseCapture();
+}
+
+void _roi_obejct_interface_::ApplyROI(const ROIRecord& record, int save) const {
+    if (links_.camera && record.index >= 0 && record.index < kROISlotCount) links_.camera->ApplyROI(record.index, save);
+}
+
+void _roi_obejct_interface_::PostDrawn(ROIRecord& record) const {
+    if (links_.mainWindow) PostMessageW(links_.mainWindow, WM_ROI_COMMAND, 3, reinterpret_cast<LPARAM>(&record));
+}
+
+ROILabelValues _roi_obejct_interface_::CurrentValues(const ROIRecord& record) const {
+    ROILabelValues v;
+    ThermalCamera* cam = links_.camera;
+    if (!cam || record.index < 0 || record.index >= kROISlotCount) return v;
+    FrameSlot* slot = cam->m_published.load(std::memory_order_acquire);
+    if (!slot) return v;
+    const EngineROIStatistics& s = slot->rois[record.index].stats;
+    v.point = cam->ConvertTemperature(s.mean, 1);
+    v.minimum = cam->ConvertTemperature(s.min, 1);
+    v.maximum = cam->ConvertTemperature(s.max, 1);
+    v.minPos = {s.minX, s.minY};
+    v.maxPos = {s.maxX, s.maxY};
+    return v;
+}
+
+ROILabelValues _roi_obejct_interface_::LabelValues(const ROIRecord& record, const float key[4], int exportMode) {
+    if (exportMode) return CurrentValues(record);
+    int interval = EnvironmentMan::GetInstance().REFRESH_INTERVAL.load();
+    if (labelCache.NeedsRefresh(key, Now(), interval)) cached = CurrentValues(record);
+    return cached;
+}
+
+CString _roi_obejct_interface_::Unit() const { return EnvironmentMan::GetInstance().GetTempUnit(); }
+
+int _roi_obejct_interface_::ActiveAlarms(const ROIRecord& record, ROIAlarmStyle styles[4]) const {
+    int n = 0;
+    if (!links_.camera) return 0;
+    for (int k = 0; k < kAlarmCount; ++k) {
+        if (!(record.alarmMask & (1u << k))) continue;
+        const AlarmSlot& a = links_.camera->m_alarms[k];
+        if (!a.enabled) continue;
+        styles[n++] = {a.effect.color, a.effect.fill, a.effect.alpha, static_cast<float>(a.effect.thickness)};
+    }
+    return n;
+}
+
+bool _roi_obejct_interface_::CurrentAlarm(const ROIRecord& record, int exportMode, const ROIExportArgs& args,
+                                          ROIAlarmStyle& style) {
+    ROIAlarmStyle styles[4];
+    int n = ActiveAlarms(record, styles);
+    if (exportMode) {
+        if (!args.alarmInExport || n == 0) return false;
+        int at = blink_.index >= 0 && blink_.index < n ? blink_.index : 0;
+        style = styles[at];
+        return true;
+    }
+    int at = blink_.Step(n, Now());
+    if (at < 0) return false;
+    style = styles[at];
+    return true;
+}
+
+D2D1_COLOR_F _roi_obejct_interface_::RecordColor(int color) {
+    CLR c(color);
+    return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+}
+
+D2D1_COLOR_F _roi_obejct_interface_::AlarmColor(int color, int exportMode) {
+    CLR c(color);
+    if (exportMode) std::swap(c.r, c.b);
+    return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
+}
+
+void _roi_obejct_interface_::DrawMinMaxMarkers(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, PointF maxPoint,
+                                               PointF minPoint) const {
+    brush->SetOpacity(1.0f);
+    const D2D1_COLOR_F outline = D2D1::ColorF(77 / 255.0f, 62 / 255.0f, 64 / 255.0f, 1.0f);
+    auto marker = [&](PointF p, D2D1_COLOR_F fill) {
+        D2D1_ELLIPSE e = D2D1::Ellipse(D2D1::Point2F(p.x, p.y), 3.0f, 3.0f);
+        brush->SetColor(fill);
+        t->FillEllipse(e, brush);
+        brush->SetColor(outline);
+        t->DrawEllipse(e, brush, 1.0f);
+    };
+    marker(maxPoint, D2D1::ColorF(1, 0, 0, 1));
+    marker(minPoint, D2D1::ColorF(0, 0, 1, 1));
+}
+
+void _roi_obejct_interface_::DrawHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
+                                         const RectF* squares, int count, int hovered, int grabbed) const {
+    brush->SetColor(RecordColor(record.color));
+    brush->SetOpacity(1.0f);
+    float width = IsSelected(record) ? 3.0f : 1.0f;
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    for (int i = 0; i < count; ++i) {
+        D2D1_RECT_F r = D2D1::RectF(squares[i].left, squares[i].top, squares[i].right, squares[i].bottom);
+        if (i == hovered || i == grabbed)
+            t->FillRectangle(r, brush);
+        else
+            t->DrawRectangle(r, brush, width);
+    }
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+}
+
+RectF _roi_obejct_interface_::ImageExtent() const {
+    if (!links_.view) return RectF();
+    return ImageExtentOnScreen(links_.view->ClientRectF(), links_.view->GetZoomRect(), links_.view->ZoomScaleX(),
+                               links_.view->ZoomScaleY(), ImageWidth(), ImageHeight());
+}
+
+void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* format, const ROIRecord& record,
+                                       const CString& text, PointF anchor, float offset, float outlineWidth,
+                                       bool colouredMarks, int exportMode, const ROIExportArgs& args) const {
+    if (!format) return;
+    D2DManager& d2d = D2DManager::GetInstance();
+    // On screen the text of the last paint is measured once.
+    LabelImage& c = labelImage_;
+    const bool sameText = !exportMode && c.bitmap && c.text == text && c.format == format;
+    TextSize size = sameText ? c.size : d2d.MeasureTextInFormat(text, format);
+    RectF box = LabelBox(anchor, size.width, size.height, offset);
+    box = MyHelper::FitRectInside(box, exportMode ? args.bounds : ImageExtent());
+    const int left = static_cast<int>(box.left), top = static_cast<int>(box.top);
+    const int width = static_cast<int>(box.right) - left, height = static_cast<int>(box.bottom) - top;
+
+    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
+        OutlinedTextParams p;
+        p.text = text;
+        p.left = x;
+        p.top = y;
+        p.right = x + width;
+        p.bottom = y + height;
+        p.fillFlag = 1;
+        p.fillColor = CLR(255, 255, 255);
+        p.outlineFlag = 1;
+        p.outlineColor = CLR(record.color);
+        p.outlineWidth = outlineWidth;
+        if (colouredMarks) {
+            const wchar_t* s = text.GetString();
+            auto addRange = [&](const wchar_t* at, D2D1_COLOR_F c) {
+                if (!at || p.rangeCount >= 4) return;
+                OutlinedTextParams::Range& r = p.ranges[p.rangeCount];
+                if (FAILED(target->CreateSolidColorBrush(c, r.brush.receive()))) return;
+                r.range = {static_cast<UINT32>(at - s), 1};
+                ++p.rangeCount;
+            };
+            addRange(wcschr(s, L'\x25B2'), D2D1::ColorF(1, 0, 0, 1));
+            addRange(wcschr(s, L'\x25BC'), D2D1::ColorF(0, 0, 1, 1));
+        }
+        d2d.DrawOutlinedText(target, format, p, exportMode ? args.textFactory : nullptr);
+    };
+    // Exports draw directly: they run on writer threads and must leave the object as it is.
+    if (exportMode || width <= 0 || height <= 0) {
+        draw(t, left, top);
+        return;
+    }
+    // Glyph outlines reach a little past the layout box.
+    constexpr int kPad = 2;
+    if (!sameText || c.target.get() != t || c.color != record.color || c.outline != outlineWidth ||
+        c.coloured != colouredMarks) {
+        c.bitmap.reset();
+        ComPtr<ID2D1BitmapRenderTarget> canvas;
+        const D2D1_PIXEL_FORMAT format32 = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
+        const D2D1_SIZE_F canvasSize = D2D1::SizeF(float(width + 2 * kPad), float(height + 2 * kPad));
+        if (SUCCEEDED(t->CreateCompatibleRenderTarget(&canvasSize, nullptr, &format32,
+                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, canvas.receive()))) {
+            canvas->BeginDraw();
+            canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
+            canvas->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+            draw(canvas.get(), kPad, kPad);
+            if (SUCCEEDED(canvas->EndDraw())) canvas->GetBitmap(c.bitmap.receive());
+        }
+        t->AddRef();
+        c.target.reset(t);
+        c.text = text;
+        c.color = record.color;
+        c.outline = outlineWidth;
+        c.coloured = colouredMarks;
+        c.format = format;
+        c.size = size;
+    }
+    if (!c.bitmap) {
+        draw(t, left, top);
+        return;
+    }
+    const D2D1_SIZE_F bitmapSize = c.bitmap->GetSize();
+    t->DrawBitmap(c.bitmap.get(),
+                  D2D1::RectF(float(left - kPad), float(top - kPad), float(left - kPad) + bitmapSize.width,
+                              float(top - kPad) + bitmapSize.height),
+                  1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+}
+
+void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
+                                            const CString& text, RectF box, const RectF& bounds) const {
+    IDWriteTextFormat* f = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+    if (!f) return;
+    box = MyHelper::FitRectInside(box, bounds);
+    brush->SetColor(RecordColor(record.color));
+    brush->SetOpacity(1.0f);
+    t->DrawText(text.GetString(), static_cast<UINT32>(text.GetLength()), f,
+                D2D1::RectF(box.left, box.top, box.right, box.bottom), brush);
+}
+
+uint32_t _roi_obejct_interface_::Now() const { return GetTickCount(); }
+
+_roi_obejct_interface_* CreateROIObject(int kind, const ROILinks& links) {
+    switch (kind) {
+        case kROISpot: return new ROISpotInterface(links);
+        case kROISpot3x3: return new ROI3x3SpotInterface(links);
+        case kROILine: return new ROILineInterface(links);
+        case kROIRect: return new ROIRectInterface(links);
+        case kROIEllipse: return new ROIEllipseInterface(links);
+        case kROIPolygon: return new ROIPolygonInterface(links);
+        default: return nullptr;
+    }
+}

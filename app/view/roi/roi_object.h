@@ -1,0 +1,181 @@
+#pragma once
+// The drawable half of a ROI: one object per ROI, holding only view state (screen handles, drag state, the
+// label cache, the alarm blink). Every operation is handed the ROIRecord it works on: a camera slot's record,
+// or the manager's working record while a ROI is drawn or copied.
+#include "app/camera/records/camera_records.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/foundation/value_types.h"
+#include "app/view/roi/roi_geometry.h"
+#include "app/view/roi/roi_label.h"
+
+#include <d2d1.h>
+#include <dwrite.h>
+
+class ThermalCamera;
+class ROIMan;
+
+// What the ROI objects need of the image view: its coordinate mapping and its window.
+class IROIView {
+public:
+    virtual ~IROIView() = default;
+    virtual PointF ScreenToImage(PointF client, const RectF* override, bool clamp) const = 0;
+    virtual PointF ImageToScreen(PointF image) const = 0;
+    virtual RectF ImageRectToScreen(const RectF& image) const = 0;
+    virtual RectF GetZoomRect() const = 0;
+    virtual float ZoomScaleX() const = 0;
+    virtual float ZoomScaleY() const = 0;
+    virtual RectF ClientRectF() const = 0;
+    // The window that takes the mouse capture while a ROI is pressed or drawn; null in pure tests.
+    virtual HWND ViewWindow() const = 0;
+};
+
+// The four links every object is built with; none is owned.
+struct ROILinks {
+    ThermalCamera* camera = nullptr;
+    IROIView* view = nullptr;
+    HWND mainWindow = nullptr;
+    ROIMan* manager = nullptr;
+};
+
+// One active alarm's look on a ROI.
+struct ROIAlarmStyle {
+    int color = 255;
+    int fill = 0;
+    float alpha = 1.0f;
+    float thickness = 6.0f;
+};
+
+// The values a label shows, in the display unit, and the pixel positions of the extremes.
+struct ROILabelValues {
+    float point = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    IPoint minPos;
+    IPoint maxPos;
+};
+
+// The export-mode extras of Draw: scale factors into the output image, the bounds labels stay inside, the
+// writer's text factory and whether alarms are drawn.
+struct ROIExportArgs {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    RectF bounds;
+    IDWriteFactory* textFactory = nullptr;
+    int alarmInExport = 0;
+};
+
+class _roi_obejct_interface_ {
+public:
+    _roi_obejct_interface_();
+    virtual ~_roi_obejct_interface_();
+    _roi_obejct_interface_(const _roi_obejct_interface_&) = delete;
+    _roi_obejct_interface_& operator=(const _roi_obejct_interface_&) = delete;
+
+    virtual void OnDragMove(ROIRecord& record, UINT flags, POINT point) {}
+    virtual int HitTestHandle(ROIRecord& record, POINT point) { return 1; }
+    virtual int HitTestBody(ROIRecord& record, POINT point) { return 1; }
+    virtual void OnCreateMove(ROIRecord& record, POINT point, int placement) {}
+    virtual int OnPress(ROIRecord& record, POINT point, int index) { return 1; }
+    virtual int OnRelease(ROIRecord& record, POINT point) { return 1; }
+    virtual void OnCreateBegin(ROIRecord& record, POINT point) {}
+    virtual void OnCreateEnd(ROIRecord& record, POINT point) {}
+    virtual int OnCreateRButtonDown(ROIRecord& record, POINT point) { return 0; }
+    virtual int OnCreateRButtonUp(ROIRecord& record, POINT point) { return 0; }
+    // Export mode (exportMode 1) draws into an output image through `args` and changes no state of the object,
+    // so that a writer's thread may call it beside the UI thread.
+    virtual void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                      IDWriteTextFormat* format, int exportMode, const ROIExportArgs& args) = 0;
+    virtual void DrawCreating(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                              IDWriteTextFormat* format) = 0;
+    virtual void UpdateLayout(ROIRecord& record) {}
+    virtual void InsertVertex(int segment, POINT imagePoint, ROIRecord& record) {}
+    virtual void DeleteVertex(ROIRecord& record) {}
+
+    // The polygon's vertex under the cursor when its menu opened; -1 for the other kinds.
+    virtual int HoveredVertex() const { return -1; }
+    virtual void SetVertexToDelete(int vertex) {}
+
+    // The label cache (geometry key, values, refresh tick, first-draw flag).
+    LabelCache labelCache;
+    ROILabelValues cached;
+
+protected:
+    explicit _roi_obejct_interface_(const ROILinks& links);
+
+    int ImageWidth() const;
+    int ImageHeight() const;
+    // A client point as a whole image pixel, clamped into the image.
+    IPoint ImagePoint(POINT p) const;
+    IPoint ImagePointUnclamped(POINT p) const;
+    PointF ToScreen(int x, int y) const;
+    // The screen rectangle of pixel (x, y) and its centre.
+    RectF PixelRect(int x, int y) const;
+    PointF PixelCentre(int x, int y) const;
+    // Whether this ROI is the manager's hovered or selected one.
+    bool IsHovered(const ROIRecord& record) const;
+    bool IsSelected(const ROIRecord& record) const;
+    bool IsHot(const ROIRecord& record) const { return IsHovered(record) || IsSelected(record); }
+    bool HasSelection() const;
+    bool IsPlacing() const;
+
+    void Capture() const;
+    void ReleaseCaptureIfOurs() const;
+    void ApplyROI(const ROIRecord& record, int save) const;
+    // Ends a drawing: WM_ROI_COMMAND code 3 with the record to the main window.
+    void PostDrawn(ROIRecord& record) const;
+
+    // The frame's values of the ROI in the display unit (all zero before the first frame).
+    ROILabelValues CurrentValues(const ROIRecord& record) const;
+    // The cache rule: on screen the cached values, read again when the rule says; in export the current ones.
+    ROILabelValues LabelValues(const ROIRecord& record, const float key[4], int exportMode);
+    CString Unit() const;
+
+    // The active alarms of the ROI, at most four; their count.
+    int ActiveAlarms(const ROIRecord& record, ROIAlarmStyle styles[4]) const;
+    // The style to draw this paint, or false for nothing (the blink's dark phase, or no alarm). Export mode
+    // shows the first active alarm when alarms are wanted and changes no blink state.
+    bool CurrentAlarm(const ROIRecord& record, int exportMode, const ROIExportArgs& args, ROIAlarmStyle& style);
+
+    // Colours: a record colour 0x00BBGGRR as a brush colour, and the alarm colour (red and blue exchanged in
+    // export mode, whose pixels are written the other way round).
+    static D2D1_COLOR_F RecordColor(int color);
+    static D2D1_COLOR_F AlarmColor(int color, int exportMode);
+
+    void DrawMinMaxMarkers(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, PointF maxPoint,
+                           PointF minPoint) const;
+    // The handle squares: hovered and grabbed filled, the rest outlined (3.0 selected, 1.0 hovered).
+    void DrawHandles(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const ROIRecord& record,
+                     const RectF* squares, int count, int hovered, int grabbed) const;
+    // Label box centred on anchor, fitted into the image on screen (or the export bounds), outlined in the ROI's
+    // colour; "▲" red and "▼" blue when colouredMarks.
+    void DrawLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ROIRecord& record, const CString& text,
+                   PointF anchor, float offset, float outlineWidth, bool colouredMarks, int exportMode,
+                   const ROIExportArgs& args) const;
+    // A small number text ("%d") near a handle, kept inside `bounds`.
+    void DrawHandleText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const ROIRecord& record,
+                        const CString& text, RectF box, const RectF& bounds) const;
+    RectF ImageExtent() const;
+    uint32_t Now() const;
+
+    ROILinks links_;
+    BlinkCycle blink_;
+
+private:
+    // The label as last drawn on screen. Outlined text costs many times more than copying a bitmap (several ms a
+    // label under Wine), and a still ROI's text changes at most every refresh interval, so the text is drawn
+    // into a bitmap only when it, its colour or the target changes.
+    struct LabelImage {
+        ComPtr<ID2D1RenderTarget> target;  // held, so that a new target never shares the old one's address
+        CString text;
+        int color = -1;
+        float outline = 0.0f;
+        bool coloured = false;
+        IDWriteTextFormat* format = nullptr;  // the manager's cached format, compared only
+        TextSize size;
+        ComPtr<ID2D1Bitmap> bitmap;
+    };
+    mutable LabelImage labelImage_;
+};
+
+// A new object of the kind with the links; null for a code outside 0..5.
+_roi_obejct_interface_* CreateROIObject(int kind, const ROILinks& links);

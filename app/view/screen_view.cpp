@@ -1,0 +1,316 @@
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
+#include "app/view/screen_view.h"
+
+#include "app/camera/thermal_camera.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/file_helper.h"
+#include "app/foundation/my_helper.h"
+#include "app/view/roi/roi_man.h"
+
+#include <windowsx.h>
+
+ScreenView::ScreenView() {
+    contentHandler = this;
+    logoPath = FileHelper::GetModuleFolderPath(L"logo.png");
+}
+
+ScreenView::~ScreenView() {
+    DebugTrace(L"[ %s ] start", L"ScreenView::~ScreenView");
+    effects_.CloseAll();
+    logo_.reset();
+    DebugTrace(L"[ %s ] end", L"ScreenView::~ScreenView");
+}
+
+void ScreenView::Init(ThermalCamera* camera, ROIMan* roiMan, CWnd* mainWindow) {
+    CreateRenderTargets(this);
+    camera_ = camera;
+    roiMan_ = roiMan;
+    mainWindow_ = mainWindow;
+    contentHandler = this;
+    RecalcScales();
+    DWORD attributes = GetFileAttributesW(logoPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    LoadLogo();
+    if (!logo_) return;
+    effects_.target = m_hWnd;
+    EffectItem* fade = effects_.Find(kLogoEffectId);
+    if (!fade) fade = effects_.CreateEffect(kLogoEffectId, 500, 1000);
+    if (fade && !fade->running) effects_.Start(kLogoEffectId);
+}
+
+void ScreenView::LoadLogo() {
+    if (logo_ || logoPath.IsEmpty()) return;
+    ID2D1RenderTarget* target =
+        offscreenTarget ? static_cast<ID2D1RenderTarget*>(offscreenTarget.get()) : WindowTarget();
+    if (!target) return;
+    DWORD attributes = GetFileAttributesW(logoPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    D2DManager::GetInstance().LoadBitmapFromFile(target, logoPath, logo_.receive());
+}
+
+void ScreenView::OnDeviceLost() {
+    D2DUIImageView::OnDeviceLost();
+    // Made on the lost target: made again at the next idle paint.
+    logo_.reset();
+}
+
+void ScreenView::Reset() {
+    overlays_.Reset();
+    EndPanning();
+    geometry_.zoomed = 0;
+    geometry_.level = 1;
+    RecalcScales();
+    createPressed_ = 0;
+    if (effects_.Find(kLogoEffectId)) effects_.Start(kLogoEffectId);
+    liveImage_.store(nullptr);
+    ClearImage();
+}
+
+void ScreenView::SetImageSize(int width, int height, int channels) {
+    D2DUIImageView::SetImageSize(width, height, channels);
+    geometry_.imageWidth = width;
+    geometry_.imageHeight = height;
+    RecalcScales();
+}
+
+void ScreenView::RecalcScales() {
+    float w = 0.0f, h = 0.0f;
+    if (m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        w = static_cast<float>(client.Width());
+        h = static_cast<float>(client.Height());
+    }
+    ::RecalcScales(geometry_, w, h);
+}
+
+void ScreenView::SetDrawingMode(int mode) { overlays_.SetDrawingMode(mode); }
+
+PointF ScreenView::ScreenToImage(PointF client, const RectF* override, bool clamp) const {
+    return ::ScreenToImage(geometry_, client, override, clamp);
+}
+
+PointF ScreenView::ImageToScreen(PointF image) const { return ::ImageToScreen(geometry_, image); }
+
+RectF ScreenView::ImageRectToScreen(const RectF& image) const { return ::ImageRectToScreen(geometry_, image); }
+
+RectF ScreenView::ClientRectF() const { return RectF(0.0f, 0.0f, geometry_.clientWidth, geometry_.clientHeight); }
+
+void ScreenView::SetZoomRect(const RectF& rect) {
+    if (!geometry_.zoomed) return;
+    RectF whole(0.0f, 0.0f, static_cast<float>(geometry_.imageWidth), static_cast<float>(geometry_.imageHeight));
+    geometry_.zoomRect = MyHelper::FitRectInside(rect, whole);
+    // The handles follow the shown part at once, as they do for the view's own pan.
+    if (roiMan_) roiMan_->RelayoutAll();
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+bool ScreenView::HasFrame() const {
+    return camera_ && camera_->m_sourceOpen.load() && camera_->m_published.load() != nullptr;
+}
+
+void ScreenView::PaintIdle(ID2D1RenderTarget* t) {
+    ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, CLR(0, 0, 0));
+    LoadLogo();
+    float value = 0.0f;
+    if (EffectItem* fade = effects_.Find(kLogoEffectId)) value = static_cast<float>(fade->value.load());
+    OverlayFrame f;
+    f.target = t;
+    f.brush = b;
+    f.client = ClientRectF();
+    f.geometry = &geometry_;
+    f.camera = camera_;
+    if (logo_ && b) overlays_.DrawIdleLogo(f, logo_.get(), value);
+    t->EndDraw();
+}
+
+void ScreenView::OnDraw() {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    if (!t) return;
+    if (!image && imageWidth > 0 && imageHeight > 0 && camera_ && camera_->m_published.load())
+        D2DUIImageView::SetImageSize(imageWidth, imageHeight, imageChannels);
+    if (!camera_ || !camera_->m_published.load() || !image) {
+        PaintIdle(t);
+        return;
+    }
+    ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, CLR(0, 0, 0));
+    const RectF client = ClientRectF();
+    if (const uint8_t* data = liveImage_.load()) {
+        image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
+        const RectF& z = geometry_.zoomRect;
+        D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
+        t->DrawBitmap(
+            image.get(), D2D1::RectF(client.left, client.top, client.right, client.bottom), 1.0f,
+            geometry_.zoomed ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+            geometry_.zoomed ? &source : nullptr);
+    }
+    if (b) {
+        OverlayFrame f;
+        f.target = t;
+        f.brush = b;
+        f.client = client;
+        f.geometry = &geometry_;
+        f.camera = camera_;
+        overlays_.DrawAlarmEffect(f);
+        if (geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel) overlays_.DrawPixelGrid(f);
+        if (roiMan_) roiMan_->DrawROIs(t, b);
+        overlays_.DrawHotColdMarkers(f);
+        POINT cursor;
+        if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 && cursor.y >= 0 &&
+            cursor.x < client.right && cursor.y < client.bottom)
+            overlays_.DrawCursorTemp(f, {static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
+        overlays_.DrawModeBox(f);
+    }
+    t->EndDraw();
+}
+
+BOOL ScreenView::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_DELETE && roiMan_ && roiMan_->GetSelectedROI() >= 0) roiMan_->DeleteSelected();
+        if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void ScreenView::OnSize(UINT, int cx, int cy) {
+    RecalcScales();
+    if (roiMan_) roiMan_->RelayoutAll();
+    ResizeTargets(cx, cy);
+    UpdateScale();
+    Default();
+}
+
+BOOL ScreenView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+    if (flags != 0 || !HasFrame()) return static_cast<BOOL>(Default());
+    POINT p = point;
+    ::ScreenToClient(m_hWnd, &p);
+    WheelZoom(geometry_, {static_cast<float>(p.x), static_cast<float>(p.y)}, delta);
+    const RectF& z = geometry_.zoomRect;
+    DebugTrace(L"level[%d], value[%f], w[%f], h[%f], l[%f], t[%f], r[%f], b[%f]", geometry_.level,
+               double(ZoomValue(geometry_.level)), double(z.right - z.left), double(z.bottom - z.top), double(z.left),
+               double(z.top), double(z.right), double(z.bottom));
+    if (roiMan_) roiMan_->RelayoutAll();
+    // The whole main window, children included, so that the minimap follows the new zoom.
+    if (mainWindow_ && mainWindow_->m_hWnd)
+        ::RedrawWindow(mainWindow_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    Invalidate(FALSE);
+    return static_cast<BOOL>(Default());
+}
+
+void ScreenView::OnMButtonDown(POINT point) {
+    if (!BeginPan(geometry_, {static_cast<float>(point.x), static_cast<float>(point.y)})) return;
+    SetCapture();
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+}
+
+void ScreenView::EndPanning() {
+    if (!geometry_.panning) return;
+    EndPan(geometry_);
+    if (m_hWnd && ::GetCapture() == m_hWnd) ReleaseCapture();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void ScreenView::OnMButtonUp() { EndPanning(); }
+
+void ScreenView::OnCaptureChanged(CWnd* window) {
+    // A pan whose capture went elsewhere is over; it must not carry on with the next press.
+    if (geometry_.panning && (!window || window->m_hWnd != m_hWnd)) EndPan(geometry_);
+    Default();
+}
+
+void ScreenView::OnMouseMove(UINT flags, CPoint point) {
+    if (!HasFrame()) return;
+    if (geometry_.panning) {
+        PanTo(geometry_, {static_cast<float>(point.x), static_cast<float>(point.y)});
+        if (roiMan_) roiMan_->RelayoutAll();
+    }
+    if (roiMan_) roiMan_->OnMouseMove(flags, point);
+    Invalidate(FALSE);
+    StartMouseTracking(tracking, m_hWnd);
+    Default();
+}
+
+void ScreenView::OnLButtonDown(UINT, CPoint point) {
+    CRect client;
+    GetClientRect(&client);
+    if (client.PtInRect(point)) SetFocus();
+    if (roiMan_) {
+        createPressed_ = roiMan_->IsDrawing() || roiMan_->IsPlacing();
+        roiMan_->OnLButtonDown(point);
+    }
+    Invalidate(FALSE);
+    Default();
+}
+
+void ScreenView::OnLButtonUp(UINT, CPoint point) {
+    if (roiMan_) {
+        if (roiMan_->IsDrawing() || roiMan_->IsPlacing()) {
+            // Only a press that reached this view ends a drawing: a release dragged in from elsewhere does not.
+            if (createPressed_)
+                if (_roi_obejct_interface_* o = roiMan_->Object(0)) o->OnCreateEnd(roiMan_->WorkingRecord(), point);
+        } else if (int s = roiMan_->GetSelectedROI(); IsUserROIIndex(s) && camera_) {
+            if (_roi_obejct_interface_* o = roiMan_->Object(s)) o->OnRelease(camera_->ROI(s).record, point);
+        }
+    }
+    createPressed_ = 0;
+    Invalidate(FALSE);
+    Default();
+}
+
+void ScreenView::OnRButtonDown(UINT, CPoint point) {
+    if (roiMan_) roiMan_->OnRButtonDown(point);
+    Invalidate(FALSE);
+    Default();
+}
+
+void ScreenView::OnRButtonUp(UINT, CPoint point) {
+    if (roiMan_) {
+        bool cancel = false;
+        if (roiMan_->IsDrawing()) {
+            _roi_obejct_interface_* o = roiMan_->Object(0);
+            cancel = !o || o->OnCreateRButtonUp(roiMan_->WorkingRecord(), point) == 0;
+        } else if (roiMan_->IsPlacing()) {
+            cancel = true;
+        }
+        if (cancel) {
+            if (::GetCapture() == m_hWnd) ReleaseCapture();
+            if (mainWindow_ && mainWindow_->m_hWnd)
+                ::PostMessageW(mainWindow_->m_hWnd, WM_ROI_COMMAND, kROICmdEndDrawing, 0);
+        }
+    }
+    Invalidate(FALSE);
+    Default();
+}
+
+BOOL ScreenView::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+    if (hitTest == HTCLIENT && roiMan_ && (roiMan_->IsDrawing() || roiMan_->IsPlacing())) {
+        SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+        return TRUE;
+    }
+    return static_cast<BOOL>(Default());
+}
+
+bool ScreenView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_MBUTTONDOWN:
+            if (!HasFrame()) {
+                result = 0;
+                return true;
+            }
+            OnMButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            result = Default();
+            return true;
+        case WM_MBUTTONUP:
+            // Always ends a pan, even when the source has gone meanwhile: the capture must not stay.
+            OnMButtonUp();
+            result = HasFrame() ? Default() : 0;
+            return true;
+        case WM_EFFECT:
+            if (wParam == 0 || wParam == 2) Invalidate(FALSE);
+            result = 0;
+            return true;
+        default: return D2DUIImageView::OnMessage(message, wParam, lParam, result);
+    }
+}

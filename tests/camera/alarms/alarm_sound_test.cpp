@@ -1,0 +1,88 @@
+// The real alarm sound: a DirectShow graph over a small WAV file of our own, driven the way the stream thread and
+// the owner window drive it. Under a headless Wine prefix there may be no audio device: the sound must then play
+// nothing, and in every case start, loop, stop and late notifications must neither crash nor hang.
+#include "app/camera/alarm_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// 0.2 s of a 440 Hz tone, 8 kHz mono 16-bit PCM.
+void WriteTone(const wchar_t* path) {
+    const uint32_t rate = 8000, samples = rate / 5;
+    std::vector<int16_t> pcm(samples);
+    for (uint32_t i = 0; i < samples; ++i)
+        pcm[i] = static_cast<int16_t>(8000 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
+    FILE* f = _wfopen(path, L"wb");
+    ASSERT_NE(f, nullptr);
+    auto u32 = [f](uint32_t v) { fwrite(&v, 4, 1, f); };
+    auto u16 = [f](uint16_t v) { fwrite(&v, 2, 1, f); };
+    const uint32_t data = samples * 2;
+    fwrite("RIFF", 1, 4, f);
+    u32(36 + data);
+    fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    fwrite("data", 1, 4, f);
+    u32(data);
+    fwrite(pcm.data(), 2, samples, f);
+    fclose(f);
+}
+
+constexpr UINT kSoundMessage = WM_APP + 1;
+
+TEST(AlarmSoundDirectShow, PlaysLoopsAndStopsWithoutHanging) {
+    // The test program may have joined an apartment already; only a call that succeeded is undone.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    WriteTone(L"tone.wav");
+    HWND window = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    std::unique_ptr<IAlarmSound> sound = MakeDirectShowSound();
+    sound->Start(L"tone.wav", window, kSoundMessage);
+    EXPECT_TRUE(sound->IsPlaying());
+    // The owner's handler: every notification goes to the sound, which restarts it at its end.
+    int notifications = 0;
+    const DWORD until = GetTickCount() + 1500;
+    while (GetTickCount() < until) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == kSoundMessage) {
+                ++notifications;
+                sound->OnNotify();
+            } else {
+                DispatchMessageW(&m);
+            }
+        }
+        Sleep(10);
+    }
+    // A sound that could render played to its end at least once in 1.5 s and was started again.
+    if (notifications > 0) EXPECT_TRUE(sound->IsPlaying());
+
+    sound->Stop();
+    EXPECT_FALSE(sound->IsPlaying());
+    // A completion queued before the stop finds nothing to restart.
+    PostMessageW(window, kSoundMessage, 0, 0);
+    sound->OnNotify();
+    EXPECT_FALSE(sound->IsPlaying());
+
+    // Starting again replaces the graph; a missing file plays nothing and stops cleanly.
+    sound->Start(L"no such file.wav", window, kSoundMessage);
+    sound->Stop();
+    EXPECT_FALSE(sound->IsPlaying());
+    sound.reset();
+    DestroyWindow(window);
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+}  // namespace

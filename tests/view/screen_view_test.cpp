@@ -1,0 +1,630 @@
+// The image view on a connected camera (scripted SDK, real engine), driven by posted mouse and key messages:
+// ROIs of every kind drawn, moved, resized and deleted, checked in the camera's slots and the settings; the
+// wheel, key and cancel rules of the view; the outline and handles as drawn.
+#include "camera_env.h"
+#include "d2dui_fixture.h"
+
+#include "app/d2dui/d2dui_popup_menu.h"
+#include "app/foundation/environment.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kKey[] = "00:1B:5A:10:20:30";
+
+// Plays the main window: carries out WM_ROI_COMMAND the way the main window does, through the manager's
+// Begin/End/Commit operations, and records each code.
+class TestMain : public CWnd {
+public:
+    ROIMan* roiMan = nullptr;
+    ThermalCamera* camera = nullptr;
+    std::vector<int> codes;
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message != WM_ROI_COMMAND) return CWnd::OnMessage(message, wParam, lParam, result);
+        const int code = int(wParam);
+        codes.push_back(code);
+        auto* record = reinterpret_cast<ROIRecord*>(lParam);
+        switch (code) {
+            case kROICmdStartDrawing: roiMan->BeginDrawing(int(lParam)); break;
+            case kROICmdCopy: roiMan->BeginCopy(*record); break;
+            case kROICmdEndDrawing: roiMan->EndDrawing(); break;
+            case kROICmdDrawn: roiMan->CommitDrawn(*record); break;
+            case kROICmdDelete:
+                record->config.enabled = 0;
+                ::PostMessageW(m_hWnd, WM_ROI_COMMAND, kROICmdFinishDelete, lParam);
+                break;
+            case kROICmdFinishDelete: roiMan->FinishDelete(*record); break;
+            case kROICmdAdded:
+            case kROICmdAddedStored: camera->ApplyROI(int(lParam), code == kROICmdAddedStored); break;
+            default: break;
+        }
+        result = 0;
+        return true;
+    }
+};
+
+class ScreenViewTest : public CameraTest {
+protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        ASSERT_EQ(Connect(), 1);
+        DataLoader& store = CameraEnv::Store();
+        store.m_saveSuspend = 1;
+        ASSERT_TRUE(store.BindCamera(&cam, L"00:1B:5A:10:20:30", L"simulated"));
+        for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
+        for (int n = 0; n < kROISlotCount; ++n) Camera().removeMember("ROI_" + std::to_string(n));
+        W = int(cam.m_width);
+        H = int(cam.m_height);
+        PutRawFrame(6000, 1);
+        cam.ProcessFrame();
+        ASSERT_NE(cam.m_published.load(), nullptr);
+
+        ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 2 * W, 2 * H), nullptr, 0));
+        ASSERT_TRUE(view.Create(L"", WS_VISIBLE | SS_NOTIFY, CRect(0, 0, 2 * W, 2 * H), &main, 1000));
+        view.logoPath = L"";
+        roiMan.Init(&cam, &view, main.m_hWnd);
+        view.Init(&cam, &roiMan, &main);
+        view.SetImageSize(W, H, 4);
+        cam.SetLinks(&roiMan, &view, nullptr, nullptr);
+        main.roiMan = &roiMan;
+        main.camera = &cam;
+        Pump();
+    }
+    void TearDown() override {
+        cam.SetLinks(nullptr, nullptr, nullptr, nullptr);
+        roiMan.Reset();
+        view.DestroyWindow();
+        main.DestroyWindow();
+        CameraEnv::Store().m_saveSuspend = 0;
+        CameraTest::TearDown();
+    }
+
+    Json::Value& Camera() { return CameraEnv::Store().GetDocument()["THERMAL_CAMERA"][kKey]; }
+    std::string Stored(int slot, const char* key) { return Camera()["ROI_" + std::to_string(slot)][key].asString(); }
+    bool IsStored(int slot) { return Camera().isMember("ROI_" + std::to_string(slot)); }
+
+    void Pump() {
+        MSG msg;
+        for (int round = 0; round < 3; ++round) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (AfxPreTranslateMessage(&msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(1);
+        }
+    }
+    // The client point at the centre of image pixel (x, y): two client pixels per image pixel.
+    static POINT Px(int x, int y) { return {2 * x + 1, 2 * y + 1}; }
+    void Send(UINT message, WPARAM flags, POINT p) {
+        PostMessageW(view.m_hWnd, message, flags, MAKELPARAM(p.x, p.y));
+        Pump();
+    }
+    void Hover(POINT p) { Send(WM_MOUSEMOVE, 0, p); }
+    void Click(POINT p) {
+        Hover(p);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        Send(WM_LBUTTONUP, 0, p);
+    }
+    void Drag(POINT from, POINT to) {
+        Hover(from);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, {(from.x + to.x) / 2, (from.y + to.y) / 2});
+        Send(WM_MOUSEMOVE, MK_LBUTTON, to);
+        Send(WM_LBUTTONUP, 0, to);
+    }
+    void StartTool(int kind) {
+        PostMessageW(main.m_hWnd, WM_ROI_COMMAND, kROICmdStartDrawing, kind);
+        Pump();
+        ASSERT_TRUE(roiMan.IsDrawing());
+    }
+    void PressKey(UINT key) {
+        PostMessageW(view.m_hWnd, WM_KEYDOWN, key, 0);
+        Pump();
+    }
+    EngineROIConfig& Config(int slot) { return cam.ROI(slot).record.config; }
+
+    int W = 0, H = 0;
+    TestMain main;
+    ScreenView view;
+    ROIMan roiMan;
+};
+
+TEST_F(ScreenViewTest, RectangleIsDrawnMovedResizedAndDeleted) {
+    StartTool(kROIRect);
+    Drag(Px(30, 20), Px(10, 10));
+    ASSERT_TRUE(cam.ROI(1).Enabled()) << "drawn into the first free slot";
+    EXPECT_FALSE(roiMan.IsDrawing());
+    EXPECT_EQ(Config(1).type, 2u);
+    EXPECT_EQ(Config(1).x, 10);
+    EXPECT_EQ(Config(1).y, 10);
+    EXPECT_EQ(Config(1).width, 21);
+    EXPECT_EQ(Config(1).height, 11);
+    EXPECT_EQ(cam.ROI(1).record.name, CString(L"Rect 1"));
+    EXPECT_EQ(cam.ROI(1).record.color, 255);
+    ASSERT_TRUE(IsStored(1));
+    EXPECT_EQ(Stored(1, "NAME"), "Rect 1");
+    EXPECT_EQ(Stored(1, "WIDTH"), "21");
+    EXPECT_EQ(Stored(1, "ROI_RECT"), "10,10,30,20");
+    EXPECT_NE(roiMan.Object(1), nullptr);
+    EXPECT_EQ(roiMan.Object(0), nullptr);
+
+    Drag(Px(20, 15), Px(25, 18));
+    EXPECT_EQ(roiMan.GetSelectedROI(), 1);
+    EXPECT_EQ(Config(1).x, 15);
+    EXPECT_EQ(Config(1).y, 13);
+    EXPECT_EQ(Config(1).width, 21) << "a move keeps the size";
+    EXPECT_EQ(Stored(1, "X"), "15");
+
+    // The bottom-right handle sits on the corner after the last pixel: (36, 24) in image pixels.
+    Drag({72, 48}, Px(40, 30));
+    EXPECT_EQ(cam.ROI(1).record.rect.right, 40);
+    EXPECT_EQ(cam.ROI(1).record.rect.bottom, 30);
+    EXPECT_EQ(Stored(1, "WIDTH"), "26");
+    EXPECT_EQ(Stored(1, "HEIGHT"), "18");
+
+    PressKey(VK_DELETE);
+    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(IsStored(1));
+    EXPECT_EQ(roiMan.Object(1), nullptr);
+    EXPECT_EQ(roiMan.GetSelectedROI(), -1);
+    EXPECT_EQ(cam.ROI(1).record.index, 1) << "the slot keeps its index";
+    EXPECT_EQ(WaitForSingleObject(cam.ROI(1).record.event.get(), 0), WAIT_OBJECT_0) << "change event signalled";
+    EXPECT_FALSE(roiMan.Names().IsUsed(kROIRect, L"Rect 1"));
+
+    StartTool(kROIRect);
+    Drag(Px(50, 50), Px(60, 60));
+    EXPECT_EQ(cam.ROI(1).record.name, CString(L"Rect 1")) << "the freed name comes back";
+}
+
+TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<POINT> clicks;  // one drag from the first to the second, or clicks (polygon)
+        const char* stored;         // "X" or "POINTS" member checked after the move
+        std::string before, after;
+    } cases[] = {
+        {"spot", kROISpot, {Px(40, 40)}, "X", "40", "45"},
+        {"3x3 spot", kROISpot3x3, {Px(0, 0)}, "X", "1", "6"},
+        {"line", kROILine, {Px(10, 60), Px(30, 60)}, "POINTS", "10,60", "15,65"},
+        {"ellipse", kROIEllipse, {Px(60, 20), Px(80, 40)}, "X", "60", "65"},
+        {"polygon", kROIPolygon, {Px(100, 100), Px(130, 100), Px(115, 130)}, "POINTS", "100,100", "105,105"},
+    };
+    int slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++slot;
+        StartTool(c.kind);
+        if (c.kind == kROIPolygon) {
+            for (POINT p : c.clicks) Click(p);
+            Send(WM_RBUTTONDOWN, MK_RBUTTON, c.clicks.back());
+            Send(WM_RBUTTONUP, 0, c.clicks.back());
+        } else if (c.clicks.size() == 2) {
+            Drag(c.clicks[0], c.clicks[1]);
+        } else {
+            Click(c.clicks[0]);
+        }
+        ASSERT_TRUE(cam.ROI(slot).Enabled());
+        EXPECT_EQ(int(Config(slot).type), c.kind);
+        ASSERT_TRUE(IsStored(slot));
+        EXPECT_EQ(Stored(slot, "TYPE"), std::to_string(c.kind));
+        auto member = [&] {
+            Json::Value& v = Camera()["ROI_" + std::to_string(slot)][c.stored];
+            return v.isArray() ? v[0].asString() : v.asString();
+        };
+        EXPECT_EQ(member(), c.before);
+        EXPECT_EQ(cam.ROI(slot).record.color, ROIStandardColorValue(slot)) << "colours go by slot";
+
+        // Grab the ROI away from its handles and move it five pixels right and down.
+        POINT grab = c.kind == kROILine      ? Px(20, 60)
+                     : c.kind == kROIPolygon ? Px(115, 110)
+                     : c.kind == kROIEllipse ? Px(70, 30)
+                                             : c.clicks[0];
+        if (c.kind == kROISpot3x3) grab = Px(1, 1);
+        Drag(grab, {grab.x + 10, grab.y + 10});
+        EXPECT_EQ(roiMan.GetSelectedROI(), slot);
+        EXPECT_EQ(member(), c.after);
+    }
+    EXPECT_EQ(Config(5).pointCount, 3) << "three clicks and a right click: a triangle";
+
+    for (int s = 1; s <= slot; ++s) {
+        SCOPED_TRACE(s);
+        Hover({0, 0});
+        roiMan.OnMouseMove(0, {0, 0});
+        // Select through a press on the ROI, then the Delete key.
+        POINT p = s == 3 ? Px(25, 65) : s == 5 ? Px(120, 115) : s == 4 ? Px(75, 35) : s == 2 ? Px(6, 6) : Px(45, 45);
+        Hover(p);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        Send(WM_LBUTTONUP, 0, p);
+        ASSERT_EQ(roiMan.GetSelectedROI(), s);
+        PressKey(VK_DELETE);
+        EXPECT_FALSE(cam.ROI(s).Enabled());
+        EXPECT_FALSE(IsStored(s));
+    }
+    EXPECT_EQ(roiMan.CountActiveROIs(), 0);
+}
+
+TEST_F(ScreenViewTest, LineEndAndPolygonVertexFollowTheirHandles) {
+    StartTool(kROILine);
+    Drag(Px(10, 10), Px(40, 10));
+    StartTool(kROIPolygon);
+    for (POINT p : {Px(60, 60), Px(90, 60), Px(75, 90)}) Click(p);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(75, 90));
+    Send(WM_RBUTTONUP, 0, Px(75, 90));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+
+    // Select the line, then drag its end handle alone.
+    Click(Px(25, 10));
+    Drag(Px(40, 10), Px(40, 30));
+    EXPECT_EQ(Config(1).points[0].x, 10);
+    EXPECT_EQ(Config(1).points[0].y, 10);
+    EXPECT_EQ(Config(1).points[1].x, 40);
+    EXPECT_EQ(Config(1).points[1].y, 30);
+    EXPECT_EQ(Camera()["ROI_1"]["POINTS"][1].asString(), "40,30");
+
+    Click(Px(75, 70));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 2);
+    Drag(Px(75, 90), Px(75, 100));
+    EXPECT_EQ(Config(2).points[2].y, 100);
+    EXPECT_EQ(Config(2).points[0].y, 60) << "only the grabbed vertex moves";
+    EXPECT_EQ(Camera()["ROI_2"]["ROI_RECT"].asString(), "60,60,90,100");
+}
+
+TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
+    StartTool(kROIRect);
+    Hover(Px(10, 10));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(10, 10));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, Px(20, 20));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON | MK_LBUTTON, Px(20, 20));
+    Send(WM_RBUTTONUP, MK_LBUTTON, Px(20, 20));
+    EXPECT_FALSE(roiMan.IsDrawing()) << "a right release cancels";
+    EXPECT_EQ(main.codes.back(), kROICmdEndDrawing);
+    EXPECT_FALSE(roiMan.Names().IsUsed(kROIRect, L"Rect 1"));
+    Send(WM_LBUTTONUP, 0, Px(20, 20));
+    EXPECT_FALSE(cam.ROI(1).Enabled());
+
+    // A new tool while another drawing is on gives the first name back.
+    StartTool(kROISpot);
+    StartTool(kROISpot);
+    EXPECT_EQ(roiMan.WorkingRecord().name, CString(L"Spot 1"));
+
+    // A release dragged in from outside the view does not end the drawing.
+    Send(WM_LBUTTONUP, 0, Px(30, 30));
+    EXPECT_TRUE(roiMan.IsDrawing());
+    Click(Px(30, 30));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+
+    // Copy from the menu: the copy follows the cursor and lands where the button goes up.
+    Click(Px(30, 30));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+    roiMan.onBtnClk(kROIMenuCopy);
+    Pump();
+    ASSERT_TRUE(roiMan.IsPlacing());
+    Hover(Px(50, 40));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(50, 40));
+    Send(WM_LBUTTONUP, 0, Px(50, 40));
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+    EXPECT_EQ(Config(2).x, 50);
+    EXPECT_EQ(Config(2).y, 40);
+    EXPECT_EQ(cam.ROI(2).record.name, CString(L"Spot 2"));
+    EXPECT_EQ(cam.ROI(2).record.color, ROIStandardColorValue(2));
+
+    // A right release while placing a copy ends the placement at once.
+    Click(Px(50, 40));
+    roiMan.onBtnClk(kROIMenuCopy);
+    Pump();
+    ASSERT_TRUE(roiMan.IsPlacing());
+    Send(WM_RBUTTONUP, 0, Px(70, 70));
+    EXPECT_FALSE(roiMan.IsPlacing());
+    EXPECT_FALSE(cam.ROI(3).Enabled());
+}
+
+TEST_F(ScreenViewTest, MenuCommandsWithoutASelectionDoNothing) {
+    StartTool(kROISpot);
+    Click(Px(40, 40));
+    roiMan.Reset();  // a disconnect while the menu is open
+    cam.ROI(1).Reset(1);
+    main.codes.clear();
+    for (int id = kROIMenuInsertVertex; id <= kROIMenuStatCsvStop; ++id) roiMan.onBtnClk(id);
+    Pump();
+    EXPECT_TRUE(main.codes.empty());
+}
+
+TEST_F(ScreenViewTest, WheelKeysAndPanFollowTheirRules) {
+    POINT centre{W, H};
+    POINT screen = centre;
+    ClientToScreen(view.m_hWnd, &screen);
+    PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(screen.x, screen.y));
+    Pump();
+    EXPECT_EQ(view.Geometry().level, 1) << "a key with the wheel: ignored";
+    PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+    Pump();
+    EXPECT_EQ(view.Geometry().level, 2);
+    EXPECT_EQ(view.Geometry().zoomed, 1);
+
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, centre);
+    EXPECT_EQ(view.Geometry().panning, 1);
+    EXPECT_EQ(GetCapture(), view.m_hWnd);
+    // The source closes during the drag: the release still ends the pan and frees the mouse.
+    cam.m_sourceOpen = 0;
+    Send(WM_MBUTTONUP, 0, centre);
+    EXPECT_EQ(view.Geometry().panning, 0);
+    EXPECT_NE(GetCapture(), view.m_hWnd);
+    cam.m_sourceOpen = 1;
+
+    for (UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
+        MSG msg{view.m_hWnd, WM_KEYDOWN, key, 0};
+        EXPECT_TRUE(AfxPreTranslateMessage(&msg)) << "Enter and Escape never reach the dialog";
+    }
+    main.codes.clear();
+    PressKey(VK_DELETE);
+    EXPECT_TRUE(main.codes.empty()) << "Delete without a selection does nothing";
+
+    view.Reset();
+    EXPECT_EQ(view.Geometry().level, 1);
+    EXPECT_EQ(view.Geometry().zoomed, 0);
+}
+
+TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Click(Px(20, 15));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+    WicTarget wic(UINT(2 * W), UINT(2 * H));
+    wic.target->BeginDraw();
+    wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    // Screen rectangle (20, 20)-(62, 42), drawn aliased: its left edge on column 19, away from handles and label.
+    EXPECT_EQ(wic.Pixel(19, 31), Rgb(255, 0, 0));
+    EXPECT_EQ(wic.Pixel(40, 38), Rgb(0, 0, 0)) << "the inside is not filled";
+    // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside stays black.
+    EXPECT_EQ(wic.Pixel(70, 31), Rgb(255, 0, 0));
+    EXPECT_EQ(wic.Pixel(66, 31), Rgb(0, 0, 0));
+
+    // The label's white glyphs above the rectangle, the same from the second paint on (drawn from its bitmap).
+    auto whiteCount = [&] {
+        int n = 0;
+        for (UINT y = 0; y < 20; ++y)
+            for (UINT x = 0; x < 200; ++x)
+                if (wic.Pixel(x, y) == Rgb(255, 255, 255)) ++n;
+        return n;
+    };
+    const int first = whiteCount();
+    EXPECT_GT(first, 20);
+    wic.target->BeginDraw();
+    wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+    ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    EXPECT_EQ(whiteCount(), first);
+}
+
+TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    std::atomic<bool> stop{false};
+    std::atomic<int> draws{0};
+    std::thread writer([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        {
+            WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
+            while (!stop) {
+                wic.target->BeginDraw();
+                roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                                  D2D1::RectF(0, 0, float(W), float(H)), nullptr, 1);
+                wic.target->EndDraw();
+                ++draws;
+            }
+        }
+        CoUninitialize();
+    });
+    // The UI thread drops and rebuilds the ROI's object while the writer draws it.
+    ROIRecord& record = cam.ROI(1).record;
+    for (int i = 0; i < 200 && draws < 50; ++i) {
+        roiMan.RemoveROI(&record);
+        roiMan.AddROI(record, 0, 0);
+        if (i % 20 == 0) Pump();
+        Sleep(1);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(draws.load(), 0);
+    EXPECT_TRUE(roiMan.Names().IsUsed(kROIRect, L"Rect 1")) << "the stored name is found again";
+
+    // At scale 1 the outline lands on the image pixels themselves: the left edge on column 9 or 10.
+    WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
+    wic.target->BeginDraw();
+    wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                      D2D1::RectF(0, 0, float(W), float(H)), nullptr, 0);
+    ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    EXPECT_TRUE(wic.Pixel(9, 16) == Rgb(255, 0, 0) || wic.Pixel(10, 16) == Rgb(255, 0, 0));
+    EXPECT_EQ(wic.Pixel(20, 16), Rgb(0, 0, 0));
+}
+
+TEST_F(ScreenViewTest, PolygonClosesAtTwentyAndEditsVerticesFromItsMenu) {
+    StartTool(kROIPolygon);
+    for (int i = 0; i < 20; ++i) Click(Px(10 + 5 * i, i % 2 ? 40 : 20));
+    ASSERT_TRUE(cam.ROI(1).Enabled()) << "the twentieth click closes it";
+    EXPECT_FALSE(roiMan.IsDrawing());
+    EXPECT_EQ(Config(1).pointCount, 20);
+    EXPECT_EQ(Stored(1, "POINTS_CNT"), "20");
+
+    StartTool(kROIPolygon);
+    for (POINT p : {Px(60, 60), Px(90, 60), Px(75, 90)}) Click(p);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(75, 90));
+    Send(WM_RBUTTONUP, 0, Px(75, 90));
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+    Click(Px(75, 70));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 2);
+
+    // Right press one pixel below the top edge: insert offered there, delete not (no vertex hovered).
+    Hover(Px(70, 61));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(70, 61));
+    Send(WM_RBUTTONUP, 0, Px(70, 61));
+    ASSERT_EQ(roiMan.LastMenu().size(), 13u);
+    EXPECT_EQ(roiMan.LastMenu()[0].enabled, 1);
+    EXPECT_EQ(roiMan.LastMenu()[1].enabled, 0) << "a triangle loses no vertex";
+    roiMan.onBtnClk(kROIMenuInsertVertex);
+    ASSERT_EQ(Config(2).pointCount, 4);
+    EXPECT_EQ(Config(2).points[1].x, 70);
+    EXPECT_EQ(Config(2).points[1].y, 60);
+    EXPECT_EQ(Stored(2, "POINTS_CNT"), "4");
+
+    // Right press on the new vertex's handle: delete offered and done.
+    Hover(Px(70, 60));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(70, 60));
+    Send(WM_RBUTTONUP, 0, Px(70, 60));
+    EXPECT_EQ(roiMan.LastMenu()[1].enabled, 1);
+    roiMan.onBtnClk(kROIMenuDeleteVertex);
+    EXPECT_EQ(Config(2).pointCount, 3);
+    EXPECT_EQ(Config(2).points[1].x, 90);
+    EXPECT_EQ(Stored(2, "POINTS_CNT"), "3");
+}
+
+TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(150, 120));
+    ASSERT_EQ(roiMan.GetHoveredROI(), -1);
+    AlarmSlot& alarm = cam.m_alarms[0];
+    alarm.enabled = 1;
+    alarm.effect = AlarmEffect{0, 1.0f, 6, 0x00FF00};
+    cam.ROI(1).record.alarmMask = 1;
+    auto draw = [&](WicTarget& wic, bool exportMode, int alarmInExport) {
+        wic.target->BeginDraw();
+        wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        if (exportMode)
+            roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                              D2D1::RectF(0, 0, float(W), float(H)), nullptr, alarmInExport);
+        else
+            roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+        EXPECT_HRESULT_SUCCEEDED(wic.target->EndDraw());
+    };
+    const auto green = Rgb(0, 255, 0);
+    WicTarget out(static_cast<UINT>(W), static_cast<UINT>(H));
+    draw(out, true, 0);
+    EXPECT_EQ(out.Pixel(8, 16), Rgb(0, 0, 0)) << "exports show alarms only when asked";
+    draw(out, true, 1);
+    EXPECT_EQ(out.Pixel(8, 16), green) << "6 pixels wide around the outline";
+
+    // On screen the highlight appears once more than 500 ms have passed since the object was made.
+    Sleep(600);
+    WicTarget screen(static_cast<UINT>(2 * W), static_cast<UINT>(2 * H));
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(17, 31), green);
+    alarm.effect.fill = 1;
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(40, 38), green) << "a filled highlight covers the inside";
+    alarm.enabled = 0;
+    draw(screen, false, 0);
+    EXPECT_EQ(screen.Pixel(40, 38), Rgb(0, 0, 0)) << "no active alarm: no highlight";
+    cam.ROI(1).record.alarmMask = 0;
+}
+
+TEST_F(ScreenViewTest, LogoFadesInOnlyFromARealFile) {
+    cv::imwrite("logo_probe.png", cv::Mat(8, 16, CV_8UC3, cv::Scalar(255, 255, 255)));
+    CreateDirectoryW(L"logo_folder.png", nullptr);
+    struct Case {
+        const wchar_t* path;
+        bool logo;
+    } cases[] = {{L"logo_probe.png", true}, {L"logo_folder.png", false}, {L"missing.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logo);
+        ScreenView idle;
+        ASSERT_TRUE(idle.Create(L"", WS_VISIBLE, CRect(0, 0, 200, 100), &main, 1001));
+        idle.logoPath = c.path;
+        idle.Init(nullptr, nullptr, &main);
+        EXPECT_EQ(idle.HasLogo(), c.logo);
+        EffectItem* fade = idle.Effects().Find(kLogoEffectId);
+        EXPECT_EQ(fade != nullptr, c.logo) << "the fade exists only with a logo";
+        if (fade) {
+            EXPECT_EQ(fade->endValue, 500);
+            EXPECT_EQ(fade->duration, 1000u);
+            DWORD start = GetTickCount();
+            while (fade->value.load() < 500 && GetTickCount() - start < 5000) Pump();
+            EXPECT_EQ(fade->value.load(), 500) << "faded in";
+            idle.Reset();
+            start = GetTickCount();
+            while (fade->value.load() >= 500 && GetTickCount() - start < 2000) Pump();
+            EXPECT_LT(fade->value.load(), 500) << "a reset fades it in anew";
+        }
+        idle.DestroyWindow();
+    }
+    RemoveDirectoryW(L"logo_folder.png");
+}
+
+TEST_F(ScreenViewTest, RightPressOnAROIOpensItsMenu) {
+    roiMan.Init(&cam, &view, main.m_hWnd, &main);
+    D2DUIPopupMenu* menu = roiMan.Menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsWindowVisible());
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(20, 15));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(20, 15));
+    EXPECT_EQ(roiMan.GetSelectedROI(), 1) << "a right press selects";
+    EXPECT_TRUE(menu->IsWindowVisible());
+    EXPECT_EQ(menu->rowCount, 10) << "eight commands and two separators";
+    EXPECT_EQ(menu->separatorCount, 2);
+    menu->ShowWindow(SW_HIDE);
+    CameraROISlot* shown = nullptr;
+    roiMan.showPropertiesHandler = [&](CameraROISlot& slot) { shown = &slot; };
+    roiMan.onBtnClk(kROIMenuProperties);
+    EXPECT_EQ(shown, &cam.ROI(1));
+    roiMan.onBtnClk(kROIMenuDelete);
+    Pump();
+    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(IsStored(1));
+}
+
+TEST_F(ScreenViewTest, SpotsDraggedPastTheEdgeStayOnTheBorder) {
+    StartTool(kROISpot);
+    Click(Px(3, 3));
+    StartTool(kROISpot3x3);
+    Click(Px(20, 20));
+    Drag(Px(3, 3), {-40, -40});
+    EXPECT_EQ(Config(1).x, 0);
+    EXPECT_EQ(Config(1).y, 0);
+    Drag(Px(20, 20), {4 * W, 4 * H});
+    EXPECT_EQ(Config(2).x, W - 2) << "a 3x3 block keeps its centre one pixel inside";
+    EXPECT_EQ(Config(2).y, H - 2);
+    EXPECT_EQ(Stored(2, "X"), std::to_string(W - 2));
+}
+
+TEST_F(ScreenViewTest, HandlesFollowAZoom) {
+    StartTool(kROIRect);
+    Drag(Px(100, 80), Px(140, 110));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    POINT screen{W, H};
+    ClientToScreen(view.m_hWnd, &screen);
+    for (int i = 0; i < 5; ++i) {
+        PostMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+        Pump();
+    }
+    ASSERT_EQ(view.Geometry().level, 6);
+    // The bottom-right handle sits on the corner after the last pixel, wherever the zoom put it.
+    PointF corner = view.ImageToScreen({141.0f, 111.0f});
+    // Select it on its zoomed body: then only its own handles count.
+    PointF body = view.ImageToScreen({120.5f, 95.5f});
+    Click({int(body.x), int(body.y)});
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+    Drag({int(corner.x), int(corner.y)}, {int(corner.x) + 40, int(corner.y) + 40});
+    EXPECT_GT(cam.ROI(1).record.rect.right, 141) << "the handle was found at its zoomed place";
+    EXPECT_EQ(cam.ROI(1).record.rect.left, 100) << "a resize, not a move";
+}
+
+}  // namespace
