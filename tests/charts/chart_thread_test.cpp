@@ -155,3 +155,67 @@ TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
+    Parent parent;
+    Started s = Start(kChartHistogram, 1, parent, 1);
+    ASSERT_NE(s.thread, nullptr);
+    auto* chart = dynamic_cast<ChartViewHistogram*>(s.window);
+    ASSERT_NE(chart, nullptr);
+    HWND w = s.thread->chartWindow;
+    EngineHistogramConfig& config = Source().ROI(1).histogramConfig;
+    // The slider told the configuration its value once it was built.
+    EXPECT_EQ(config.binCount, 256);
+    // The settings switch sits left of the close button in the title row.
+    Click(w, 400 - 2 - 10 - 30 - 5 - 15, 20);
+    auto* slider = AsControlBase(chart->FindControl(ChartViewHistogram::kSliderId));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return slider->enabled && slider->visible; }));
+    AfxPumpFor(300);
+    const RectF r = slider->rect;
+    POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+    ::ClientToScreen(w, &p);
+    auto wheel = [&](short delta) { ::PostMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y)); };
+    wheel(-120);
+    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 246; }));
+    for (int i = 0; i < 30; ++i) wheel(-120);
+    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 50; }));
+    for (int i = 0; i < 30; ++i) wheel(120);
+    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 256; }));
+    EXPECT_TRUE(EndChartThread(s.thread));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChartThread, ProfileOptionMovesTheRoiCounterToTheChosenStatistic) {
+    Parent parent;
+    CameraROISlot& slot = Source().ROI(1);
+    slot.RaiseChart(2);  // what the main window does when it opens a pop-out profile
+    Started s = Start(kChartProfile, 1, parent, 1);
+    ASSERT_NE(s.thread, nullptr);
+    auto* chart = dynamic_cast<ChartViewProfile*>(s.window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->statisticShown, 2);
+    HWND w = s.thread->chartWindow;
+    Click(w, 400 - 2 - 10 - 30 - 5 - 15, 20);
+    auto* option = AsControlBase(chart->FindControl(ChartViewProfile::kFirstOptionId));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return option->enabled && option->visible; }));
+    AfxPumpFor(200);
+    const RectF r = option->rect;
+    Click(w, static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return slot.ChartCounter(0) == 1; }));
+    EXPECT_EQ(slot.ChartCounter(2), 0);
+    EXPECT_EQ(chart->statisticShown, 0);
+    // The main window releases the statistic shown when the chart closes: every counter is back.
+    const int shown = chart->statisticShown;
+    EXPECT_TRUE(EndChartThread(s.thread));
+    slot.ReleaseChart(shown);
+    for (int k = 0; k < kProfileCharts; ++k) EXPECT_EQ(slot.ChartCounter(k), 0) << k;
+}
+
+}  // namespace
