@@ -85,6 +85,7 @@ public:
     }
 
     void OnDestroy() override {
+        KillTimer(kRepaintTimer);
         for (const Placed& p : threads_) EndChartThread(p.thread);
         threads_.clear();
         D2DUIDialog::OnDestroy();
