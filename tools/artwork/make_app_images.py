@@ -425,7 +425,8 @@ def sized(draw, size=24):
         return p
     return make
 
-# id: (file name, maker). The settings dialogs' own pictures are drawn with them (make_dialog_images.py).
+# id: (file name, maker). The settings dialogs' and the charts' own pictures are drawn with them
+# (make_dialog_images.py, make_chart_images.py).
 IMAGES = {
     # Toolbar, 32 px.
     153: ("tool_camera_message.png", sized(bubble, 32)),
@@ -487,13 +488,6 @@ IMAGES = {
     139: ("combo_level.png", sized(level_icon)),
     141: ("combo_span.png", sized(span_icon)),
     169: ("combo_frame_rate.png", sized(frame_rate)),
-    217: ("chart_settings_off.png", sized(settings_toggle(False))),
-    218: ("chart_settings_on.png", sized(settings_toggle(True))),
-    219: ("chart_pop_out.png", sized(pop_out)),
-    329: ("chart_histogram.png", sized(chart_title("hist"))),
-    330: ("chart_time_plot.png", sized(chart_title("plot"))),
-    331: ("chart_profile.png", sized(chart_title("profile"))),
-    332: ("chart_waveform.png", sized(chart_title("wave"))),
 }
 
 # ---- the program icon and the logo ---------------------------------------------------------------

@@ -1,0 +1,100 @@
+#include "app/charts/chart_draw.h"
+
+#include <cwchar>
+
+namespace chartdraw {
+
+IDWriteTextFormat* AxisFormat(float size, int hAlign, int vAlign) {
+    D2DManager& m = D2DManager::GetInstance();
+    CString face = m.GetFontSlotFamily(3);
+    if (face.IsEmpty()) face = L"Arial";
+    return m.GetTextFormat(face, size, 0, hAlign, vAlign);
+}
+
+void Line(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, float x0, float y0, float x1, float y1, const CLR& c,
+          float opacity, ID2D1StrokeStyle* style) {
+    b->SetColor(ToD2DColor(c));
+    b->SetOpacity(opacity);
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    t->DrawLine(D2D1::Point2F(x0, y0), D2D1::Point2F(x1, y1), b, 1.0f, style);
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    b->SetOpacity(1.0f);
+}
+
+void Text(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::wstring& text, const RectF& box,
+          IDWriteTextFormat* format, const CLR& c) {
+    if (!format || text.empty()) return;
+    b->SetColor(ToD2DColor(c));
+    b->SetOpacity(1.0f);
+    t->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, ToD2DRect(box), b, D2D1_DRAW_TEXT_OPTIONS_CLIP);
+}
+
+void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels) {
+    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
+    IDWriteTextFormat* xFormat = AxisFormat(labels.xSize, 1, 0);
+    IDWriteTextFormat* yFormat = AxisFormat(13.0f, 2, 4);
+    const std::vector<float> xs = XTicks(plot);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const float x = xs[i];
+        Line(t, b, x, plot.bottom + labels.xTickTop, x, plot.bottom + labels.xTickBottom, kAxisText);
+        if (i > 0) Line(t, b, x, plot.bottom, x, plot.top, kGrid, 0.8f, dash);
+        if (labels.x)
+            Text(t, b, labels.x(x),
+                 RectF(x - labels.xHalfWidth, plot.bottom + labels.xTop, x + labels.xHalfWidth,
+                       plot.bottom + labels.xBottom),
+                 xFormat, kAxisText);
+    }
+    const std::vector<float> ys = YTicks(plot);
+    for (size_t i = 0; i < ys.size(); ++i) {
+        const float y = ys[i];
+        Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, kAxisText);
+        if (i > 0) Line(t, b, plot.left, y, plot.right, y, kGrid, 0.8f, dash);
+        if (labels.y)
+            Text(t, b, labels.y(y), RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f), yFormat,
+                 kAxisText);
+    }
+}
+
+void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot) {
+    Line(t, b, plot.left, plot.top, plot.left, plot.bottom, kAxisLine);
+    Line(t, b, plot.left, plot.bottom, plot.right, plot.bottom, kAxisLine);
+}
+
+void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<PointF>& points, const RectF& clip,
+              bool closedAndFilled, const CLR& c) {
+    if (points.size() < 2) return;
+    ID2D1Factory* factory = D2DManager::GetInstance().d2dFactory.get();
+    if (!factory) return;
+    ComPtr<ID2D1PathGeometry> path;
+    if (FAILED(factory->CreatePathGeometry(path.receive()))) return;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(path->Open(sink.receive()))) return;
+    sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+    sink->BeginFigure(D2D1::Point2F(points[0].x, points[0].y),
+                      closedAndFilled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
+    for (size_t i = 1; i < points.size(); ++i) sink->AddLine(D2D1::Point2F(points[i].x, points[i].y));
+    sink->EndFigure(closedAndFilled ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
+    if (FAILED(sink->Close())) return;
+    b->SetColor(ToD2DColor(c));
+    b->SetOpacity(1.0f);
+    t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    if (closedAndFilled)
+        t->FillGeometry(path.get(), b);
+    else
+        t->DrawGeometry(path.get(), b, 1.0f);
+    t->PopAxisAlignedClip();
+}
+
+std::wstring Format1(float value) {
+    wchar_t text[64];
+    swprintf(text, 64, L"%.1f", static_cast<double>(value));
+    return text;
+}
+
+std::wstring FormatInt(long long value) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%lld", value);
+    return text;
+}
+
+}  // namespace chartdraw

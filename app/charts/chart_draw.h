@@ -1,0 +1,49 @@
+#pragma once
+// Drawing steps the chart kinds share: the frame, the axes with their ticks,
+// dashed grid lines and labels, and polylines clipped to the plot.
+#include "app/charts/chart_axes.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_control.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace chartdraw {
+
+inline const CLR kAxisText{200, 200, 200};
+inline const CLR kAxisLine{150, 150, 150};
+inline const CLR kGrid{64, 62, 77};
+inline const CLR kAccent{118, 194, 175};
+
+// The text format of the axis labels: font slot 3 (Arial without one) at the size, not bold.
+IDWriteTextFormat* AxisFormat(float size, int hAlign, int vAlign);
+
+void Line(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, float x0, float y0, float x1, float y1, const CLR& c,
+          float opacity = 1.0f, ID2D1StrokeStyle* style = nullptr);
+void Text(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::wstring& text, const RectF& box,
+          IDWriteTextFormat* format, const CLR& c);
+
+struct AxisLabels {
+    // Label text of an x or y tick position.
+    std::function<std::wstring(float x)> x;
+    std::function<std::wstring(float y)> y;
+    float xHalfWidth = 30.0f;  // label box (x - half, bottom + top, x + half, bottom + bottom)
+    float xTop = 10.0f;
+    float xBottom = 40.0f;
+    float xTickTop = 2.0f;  // tick from bottom + top to bottom + bottom
+    float xTickBottom = 6.0f;
+    float xSize = 13.0f;
+};
+// Ticks, dashed grid lines (not at the axes themselves) and labels of both axes.
+void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
+// The left and bottom edges of the plot.
+void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
+// An open or closed polyline, clipped to the plot; filled when closed.
+void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<PointF>& points, const RectF& clip,
+              bool closedAndFilled, const CLR& c);
+
+std::wstring Format1(float value);        // "%.1f"
+std::wstring FormatInt(long long value);  // "%d"
+
+}  // namespace chartdraw

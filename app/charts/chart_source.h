@@ -1,0 +1,58 @@
+#pragma once
+// What a chart window reads on each paint, behind one interface: the camera's
+// published frame, its ROI slots and settings, and the time-plot feeds. The
+// program's charts read a ThermalCamera through CameraChartSource; tests and
+// the gallery feed them synthetic frames.
+#include "app/camera/chart_feeds.h"
+#include "app/camera/frame_records.h"
+
+#include <windows.h>
+
+class ThermalCamera;
+
+class IChartSource {
+public:
+    virtual ~IChartSource() = default;
+
+    // A source is open and a processed frame has been published.
+    virtual bool FrameReady() = 0;
+    // The source is open and streams frames (the time plot's condition).
+    virtual bool Streaming() = 0;
+    virtual bool FileMode() = 0;
+    // Frames of the open recording; 0 for a live camera.
+    virtual int FrameCount() = 0;
+    virtual int ImageWidth() = 0;
+    virtual int ImageHeight() = 0;
+
+    // The published frame's results; null before the first frame.
+    virtual const FrameSlot* Published() = 0;
+    // The ROI slot n (0..19).
+    virtual CameraROISlot& ROI(int n) = 0;
+    // The whole-image histogram and profile configurations the docked charts edit.
+    virtual EngineHistogramConfig& ImageHistogramConfig() = 0;
+    virtual EngineProfileConfig& ImageProfileConfig() = 0;
+    // A temperature in the display unit (the environment's temperature format).
+    virtual float ToDisplay(float celsius) = 0;
+    virtual ChartFeedPtr FindChartFeed(HWND chart) = 0;
+};
+
+class CameraChartSource : public IChartSource {
+public:
+    explicit CameraChartSource(ThermalCamera* camera) : camera_(camera) {}
+
+    bool FrameReady() override;
+    bool Streaming() override;
+    bool FileMode() override;
+    int FrameCount() override;
+    int ImageWidth() override;
+    int ImageHeight() override;
+    const FrameSlot* Published() override;
+    CameraROISlot& ROI(int n) override;
+    EngineHistogramConfig& ImageHistogramConfig() override;
+    EngineProfileConfig& ImageProfileConfig() override;
+    float ToDisplay(float celsius) override;
+    ChartFeedPtr FindChartFeed(HWND chart) override;
+
+private:
+    ThermalCamera* camera_;
+};

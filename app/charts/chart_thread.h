@@ -1,0 +1,68 @@
+#pragma once
+// One chart window on a user-interface thread of its own. The creator starts
+// the thread suspended, fills the members and resumes it; InitInstance makes
+// the chart and its window; a WM_QUIT ends the loop and ExitInstance closes the
+// window on its own thread, where it deletes itself.
+#include "app/charts/chart_source.h"
+#include "app/charts/chart_types.h"
+#include "app/d2dui/d2dui_grid.h"
+#include "mfc/win_thread.h"
+#include "mfc/wnd.h"
+
+class ThermalCamera;
+
+class UIThreadBase : public CWinThread {
+public:
+    UIThreadBase();
+    ~UIThreadBase() override;
+    static CObject* CreateObject() { return new UIThreadBase(); }
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    int32_t chartType = -1;
+    int32_t templateId = 0;
+    CWnd* parentWindow = nullptr;
+    CWnd** windowOut = nullptr;
+    D2DUIGrid* grid = nullptr;
+    int32_t gridPanelId = 0;
+    int32_t rowIndex = 0;
+    ThermalCamera* camera = nullptr;
+    // Read instead of the camera when set (tests, the gallery); must outlive the thread.
+    IChartSource* source = nullptr;
+    int32_t roiIndex = 0;
+    int32_t popOut = 0;
+    HANDLE createdEvent = nullptr;
+    // The chart window's handle once made; the window may already be gone when the thread ends.
+    HWND chartWindow = nullptr;
+
+private:
+    bool comInitialized_ = false;
+};
+
+// What a creator asks for: a docked chart hosted in a grid row of the main
+// window, or a pop-out chart for one ROI.
+struct ChartThreadRequest {
+    int type = -1;
+    int popOut = 0;
+    int roiIndex = 0;
+    CWnd* parent = nullptr;
+    D2DUIGrid* grid = nullptr;
+    int gridPanelId = 0;
+    int rowIndex = 0;
+    ThermalCamera* camera = nullptr;
+    IChartSource* source = nullptr;
+    CWnd** windowOut = nullptr;
+    // Signalled once the window exists (or could not be made).
+    HANDLE createdEvent = nullptr;
+};
+// Starts a chart thread; null for an invalid kind or when the thread cannot start. The caller ends it with
+// EndChartThread.
+UIThreadBase* StartChartThread(const ChartThreadRequest& request);
+// Waits for a chart's created event while dispatching this thread's messages: a docked chart is a child of
+// the caller's window, and making it sends to its parent. False when it was not signalled in time.
+bool WaitChartCreated(HANDLE createdEvent, DWORD timeoutMs = 10000);
+// Posts WM_QUIT until the thread has ended, dispatching this thread's messages meanwhile (the chart may send
+// to its parent); then deletes the thread object. False when it did not end within timeoutMs (the object is
+// then left alone).
+bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs = 10000);

@@ -1,0 +1,266 @@
+#include "app/charts/chart_view_base.h"
+
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/foundation/debug_trace.h"
+
+namespace {
+// Wine's Direct3D layer under Direct2D deadlocks when several threads draw at once; the chart threads take
+// turns, which costs nothing visible at their repaint rates.
+CSection& ChartPaintLock() {
+    static CSection lock;
+    return lock;
+}
+}  // namespace
+
+ChartViewBase::ChartViewBase(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent), parentWindow(parent) {}
+
+ChartViewBase::~ChartViewBase() {
+    DebugTrace(L"[ %s ] start", L"ChartViewBase::~ChartViewBase");
+    brush.reset();
+    controls_.Clear();
+    panels_.clear();
+    DebugTrace(L"[ %s ] end", L"ChartViewBase::~ChartViewBase");
+}
+
+void ChartViewBase::UseSource(IChartSource* given, ThermalCamera* camera) {
+    if (given) {
+        source = given;
+    } else if (camera) {
+        ownedSource_ = std::make_unique<CameraChartSource>(camera);
+        source = ownedSource_.get();
+    }
+}
+
+BOOL ChartViewBase::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ScopedLock guard(ChartPaintLock());
+    CreateRenderTargets(this);
+    if (offscreenTarget) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
+    return TRUE;
+}
+
+BOOL ChartViewBase::PreTranslateMessage(MSG* msg) {
+    // Neither key closes a chart.
+    if (IsEnterOrEscape(msg)) return TRUE;
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+void ChartViewBase::OnPaint() {
+    CPaintDC dc(m_hWnd);
+    ScopedLock guard(ChartPaintLock());
+    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+        DrawOffscreen(t);
+        return t->EndDraw();
+    });
+}
+
+void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
+    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
+    t->BeginDraw();
+    t->Clear(D2D1::ColorF(0, 0, 0, 1.0f));
+    t->SetTransform(D2D1::Matrix3x2F::Identity());
+    CRect client;
+    GetClientRect(&client);
+    const RectF area(1.0f, 1.0f, static_cast<float>(client.Width()), static_cast<float>(client.Height()));
+    if (auto gradient = MakeGradient(t, CLR(24, 22, 37), CLR(20, 20, 20), area, 2))
+        t->FillRectangle(ToD2DRect(area), gradient.get());
+    // On pixel centres, so that all four edges of the frame land inside the window.
+    const RectF frame(0.5f, 0.5f, area.right - 0.5f, area.bottom - 0.5f);
+    if (!brush) return;
+    brush->SetOpacity(1.0f);
+    brush->SetColor(ToD2DColor(CLR(64, 62, 77)));
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    t->DrawRectangle(ToD2DRect(frame), brush.get(), 1.0f);
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    if (drawHandler) drawHandler->DrawChart();
+    // The settings panel's controls are drawn only while the panel is open or sliding.
+    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = settingsPanelShown;
+    D2DUIGrid::Draw(t, brush.get());
+}
+
+void ChartViewBase::OnSize(UINT, int cx, int cy) {
+    ResizeTargets(static_cast<UINT>(cx), static_cast<UINT>(cy));
+    if (GetPanel(2000)) {
+        CRect client;
+        GetClientRect(&client);
+        SetPanelRect(2000, RectF(static_cast<int>(client.left), static_cast<int>(client.top),
+                                 static_cast<int>(client.right), static_cast<int>(client.top + 30)));
+    }
+    Recalc();
+    Invalidate(FALSE);
+    Default();
+}
+
+void ChartViewBase::OnMouseMove(UINT flags, CPoint point) {
+    StartMouseTracking(tracking, m_hWnd);
+    D2DUIPoint p{point.x, point.y};
+    bool changed = false;
+    for (auto& entry : controls_.Snapshot()) {
+        D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
+        if (c && c->enabled && c->OnMouseMove(flags, p)) changed = true;
+    }
+    if (changed) Invalidate(FALSE);
+    Default();
+}
+
+void ChartViewBase::OnLButtonDown(UINT, CPoint point) {
+    D2DUIPoint p{point.x, point.y};
+    for (auto& entry : controls_.Snapshot()) {
+        D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
+        if (c && c->enabled && c->OnLButtonDown(p)) pressedControlId = c->id;
+    }
+    Invalidate(FALSE);
+    Default();
+}
+
+void ChartViewBase::OnLButtonUp(UINT, CPoint point) {
+    pressedControlId = -1;
+    D2DUIPoint p{point.x, point.y};
+    for (auto& entry : controls_.Snapshot()) {
+        D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
+        if (c && c->enabled && c->OnLButtonUp(p) && c->HitTest(p)) c->OnClick(controlHandler, p);
+    }
+    Invalidate(FALSE);
+    Default();
+}
+
+BOOL ChartViewBase::OnMouseWheel(UINT flags, short delta, CPoint point) {
+    ScreenToClient(&point);
+    D2DUIPoint p{point.x, point.y};
+    bool changed = false;
+    for (auto& entry : controls_.Snapshot()) {
+        D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
+        if (c && c->enabled && c->visible && c->HitTest(p) && c->OnMouseWheel(flags, delta, p)) changed = true;
+    }
+    if (changed) Invalidate(FALSE);
+    return TRUE;
+}
+
+void ChartViewBase::OnMouseLeave() {
+    tracking = 0;
+    for (auto& entry : controls_.Snapshot())
+        if (entry) entry->OnMouseLeave();
+    pressedControlId = -1;
+    Invalidate(FALSE);
+    Default();
+}
+
+void ChartViewBase::OnClose() { DestroyWindow(); }
+
+void ChartViewBase::PostNcDestroy() { delete this; }
+
+int ChartViewBase::HitTestBorder(UINT flags, CPoint point) {
+    CRect client;
+    GetClientRect(&client);
+    const wchar_t* cursor = nullptr;
+    const int code = HitTestBorderZone(client, POINT{point.x, point.y}, &cursor);
+    if (!code) return 0;
+    if (cursor) ::SetCursor(::LoadCursorW(nullptr, cursor));
+    if (flags & MK_LBUTTON) {
+        // The system's sizing loop expects screen coordinates.
+        POINT screen{point.x, point.y};
+        ClientToScreen(&screen);
+        SendMessage(WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), MAKELPARAM(screen.x, screen.y));
+    }
+    return 1;
+}
+
+void ChartViewBase::PopOutLButtonDown(UINT flags, CPoint point, int titleId) {
+    ChartViewBase::OnLButtonDown(flags, point);
+    if (!m_hWnd || HitTestBorder(flags, point)) return;
+    if (pressedControlId == titleId) {
+        pressedControlId = -1;
+        if (ID2DUIControlBase* title = FindControl(titleId)) title->OnMouseLeave();
+    } else if (pressedControlId != -1) {
+        return;
+    }
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+}
+
+void ChartViewBase::PostCommand(const ChartCommandMessage& command) {
+    if (parentWindow && parentWindow->m_hWnd)
+        ::PostMessageW(parentWindow->m_hWnd, WM_CHART_COMMAND, command.wParam, command.lParam);
+}
+
+void ChartViewBase::SetControlsState(const int* ids, int count, int visible, int enabled, float opacity) {
+    for (int i = 0; i < count; ++i) {
+        D2DUIControlBase* c = AsControlBase(FindControl(ids[i]));
+        if (!c) continue;
+        if (visible >= 0) c->visible = visible;
+        if (enabled >= 0) {
+            c->enabled = enabled;
+            c->hovered = 0;
+        }
+        if (opacity >= 0.0f) c->opacity = opacity;
+    }
+}
+
+void ChartViewBase::BuildTitleRow(int popOut, int titleId, UINT iconPng, const CString& title, CLR roiColor,
+                                  int settingsId, int closeId) {
+    AddPanel(kChartTitlePanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
+    AddRow(kChartTitlePanel, 5, 0, CLR(), 0, 0, 0, 0);
+    AddRow(kChartTitlePanel, 30, 0, CLR(), 10, 0, 10, 0);
+    int cell = 0;
+    AddCell(kChartTitlePanel, 1, -1, 0, CLR(), 0, 0, 0, 0);
+    const int titleCell = cell++;
+    AddCell(kChartTitlePanel, 1, 20, 0, CLR(), 0, 0, 0, 0);
+    ++cell;
+    const CString face = D2DManager::GetInstance().GetFontSlotFamily(0);
+    auto styleIconText = [&](D2DUIIconText& look) {
+        look.iconVisible = 1;
+        look.iconPngId = static_cast<int>(iconPng);
+        look.iconBitmap = GetBitmap(iconPng);
+        look.placementKind = 0;
+        look.centerGroup = 1;
+        look.fontFace = face.IsEmpty() ? CString(L"Arial") : face;
+        look.fontSize = 15.0f;
+        look.rounded = 1;
+        look.cornerRadius = {10, 10};
+        look.borderVisible = 1;
+    };
+    if (popOut) {
+        auto* label = new D2DUILabel();
+        label->id = titleId;
+        label->text = title;
+        label->labelText = title;
+        styleIconText(*label);
+        label->borderColor = roiColor;
+        AddControl(label);
+        AttachToCell(kChartTitlePanel, 1, titleCell, label, nullptr);
+    } else {
+        auto* button = new D2DUIButton();
+        button->id = titleId;
+        button->text = title;
+        styleIconText(*button);
+        button->idleFill = 0;
+        button->hoverColor = CLR(24, 22, 37);
+        button->pressedColor = CLR(24, 22, 37);
+        button->borderColor = CLR(79, 93, 115);
+        button->borderHoverColor = CLR(118, 194, 175);
+        AddControl(button);
+        AttachToCell(kChartTitlePanel, 1, titleCell, button, nullptr);
+    }
+    auto iconButton = [&](int id, UINT png, bool toggle) {
+        AddCell(kChartTitlePanel, 1, 30, 0, CLR(), 0, 0, 0, 0);
+        auto* b = new D2DUIButton();
+        b->id = id;
+        b->iconVisible = 1;
+        b->iconPngId = static_cast<int>(png);
+        b->iconBitmap = GetBitmap(png);
+        b->textVisible = 0;
+        b->rounded = 1;
+        b->cornerRadius = {15, 15};
+        if (toggle) {
+            b->toggleMode = 1;
+            b->toggledIconPngId = static_cast<int>(kChartSettingsOnIconPng);
+            b->toggledIconBitmap = GetBitmap(kChartSettingsOnIconPng);
+        }
+        AddControl(b);
+        AttachToCell(kChartTitlePanel, 1, cell++, b, nullptr);
+    };
+    if (settingsId >= 0) iconButton(settingsId, kChartSettingsIconPng, true);
+    if (popOut && closeId >= 0) iconButton(closeId, kChartCloseIconPng, false);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The histogram chart: the temperature histogram of the live frame (docked:
+// the whole image; popped out: one ROI in its colour) as a filled area, and a
+// settings panel with the bin-count slider.
+#include "app/charts/chart_view_base.h"
+#include "app/d2dui/d2dui_effect.h"
+
+class ChartViewHistogram : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+public:
+    // source: read instead of the camera when given (the fourth argument, 0 in the program).
+    ChartViewHistogram(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera, CWnd* parent);
+    ~ChartViewHistogram() override;
+
+    static CString FormatTitle(const CString& roiName);
+
+    BOOL OnInitDialog() override;
+    void BuildControls();
+    void Layout();
+    void DrawChart() override;
+    void DrawHistogram();
+    void DrawAxes();
+
+    void onBtnClk(int id) override;
+    void onSliderPos(int id, int position) override;
+
+    ChartLayout layout;
+    RectF panelRect;
+    int popOut;
+    int overlay = 0;
+    CEffectEx effects;
+    int roiIndex;
+    EngineHistogramConfig* config = nullptr;
+
+    static constexpr int kTitleId = 1002;
+    static constexpr int kSettingsId = 1003;
+    static constexpr int kCloseId = 1004;
+    static constexpr int kLabelId = 1005;
+    static constexpr int kSliderId = 1006;
+    static constexpr int kEffectId = 1007;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnDestroy() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // The counts, bin edges and bin count of the frame result this chart shows; null before a frame.
+    const HistogramResult* Result();
+    bool SettingsOpen();
+    bool effectStarted_ = false;
+};

@@ -1,0 +1,155 @@
+#include "app/charts/chart_view_ocilloscope.h"
+
+#include "app/charts/chart_draw.h"
+#include "app/foundation/debug_trace.h"
+
+#include <cstring>
+
+namespace {
+constexpr UINT kWaveformIconPng = 332;
+}
+
+ChartViewOcilloscope::ChartViewOcilloscope(int roi, int popOutFlag, UINT templateId, IChartSource* given,
+                                           ThermalCamera* camera, CWnd* parent)
+    : ChartViewBase(templateId, parent),
+      popOut(popOutFlag),
+      roiIndex(ValidChartROI(roi)),
+      canvas(new uint32_t[kWaveformCanvasPixels]) {
+    UseSource(given, camera);
+}
+
+ChartViewOcilloscope::~ChartViewOcilloscope() {
+    DebugTrace(L"[ %s ] start", L"ChartViewOcilloscope::~ChartViewOcilloscope");
+    DebugTrace(L"[ %s ] end", L"ChartViewOcilloscope::~ChartViewOcilloscope");
+}
+
+CString ChartViewOcilloscope::FormatTitle(const CString& roiName) { return CString(L"Ocilloscope: ") + roiName; }
+
+BOOL ChartViewOcilloscope::OnInitDialog() {
+    ChartViewBase::OnInitDialog();
+    BuildControls();
+    Layout();
+    return TRUE;
+}
+
+void ChartViewOcilloscope::BuildControls() {
+    controlHandler = this;
+    drawHandler = this;
+    CLR roiColor(255, 255, 255);
+    CString title = L"Ocilloscope: Image";
+    if (source && popOut) {
+        roiColor = CLR(source->ROI(roiIndex).record.color);
+        title = FormatTitle(source->ROI(roiIndex).record.name);
+    }
+    BuildTitleRow(popOut, kTitleId, kWaveformIconPng, title, roiColor, -1, kCloseId);
+    Layout();
+}
+
+void ChartViewOcilloscope::Layout() {
+    if (!m_hWnd) return;
+    CRect c;
+    GetClientRect(&c);
+    layout = ChartLayoutOf(c.left, c.top, c.right, c.bottom);
+    SetPanelRect(kChartTitlePanel, layout.title);
+    Recalc();
+}
+
+void ChartViewOcilloscope::OnSize(UINT type, int cx, int cy) {
+    Layout();
+    ChartViewBase::OnSize(type, cx, cy);
+}
+
+void ChartViewOcilloscope::onBtnClk(int id) {
+    if (id == kTitleId && !popOut) PostCommand(PopOutCommand(kChartOcilloscope));
+    if (id == kCloseId && popOut) PostCommand(CloseCommand(m_hWnd));
+}
+
+bool ChartViewOcilloscope::Frame(float& min, float& max, PixelRect& rect) {
+    if (!source || !source->FrameReady() || !source->Published()) return false;
+    const ROIResult& r = source->Published()->rois[roiIndex];
+    min = r.stats.min;
+    max = r.stats.max;
+    const ROIRect& stored = source->ROI(roiIndex).record.rect;
+    // A record from another sensor size or never set must not reach outside the image buffers.
+    return ClampToImage(PixelRect{stored.left, stored.top, stored.right, stored.bottom}, source->ImageWidth(),
+                        source->ImageHeight(), rect);
+}
+
+void ChartViewOcilloscope::DrawChart() {
+    DrawWaveform();
+    DrawAxes();
+    chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
+}
+
+void ChartViewOcilloscope::DrawWaveform() {
+    float min = 0.0f, max = 0.0f;
+    PixelRect rect;
+    if (!Frame(min, max, rect)) return;
+    const FrameSlot* slot = source->Published();
+    if (!(slot->masksMade & (1u << roiIndex))) return;
+    const RectF& plot = layout.plot;
+    const int side = WaveformSide(rect, plot.right - plot.left, plot.bottom - plot.top);
+    if (side <= 0) return;
+    CRect client;
+    GetClientRect(&client);
+    if (static_cast<int>(plot.left) < client.left || static_cast<int>(plot.top) < client.top ||
+        static_cast<int>(plot.right) > client.right || static_cast<int>(plot.bottom) > client.bottom)
+        return;
+    CameraROISlot& roi = source->ROI(roiIndex);
+    const ROIResult& result = slot->rois[roiIndex];
+    WaveformInput in;
+    in.temperatures = HasUserTempCorrection(roi) ? result.temperatures.get() : slot->temperatures.get();
+    in.mask = result.mask.get();
+    in.imageWidth = source->ImageWidth();
+    in.imageHeight = source->ImageHeight();
+    in.rect = rect;
+    in.min = min;
+    in.max = max;
+    // Opaque dots on a transparent canvas: the chart's own gradient shows between them.
+    in.color = 0xFF000000u | PackCanvasColor(CLR(roi.record.color));
+    std::memset(canvas.get(), 0, size_t(side) * size_t(side) * sizeof(uint32_t));
+    canvasSide = side;
+    PlotWaveformDots(in, canvas.get(), side);
+
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ComPtr<ID2D1Bitmap> bitmap;
+    const auto props = D2D1::BitmapProperties(
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
+    if (FAILED(t->CreateBitmap(D2D1::SizeU(side, side), canvas.get(), static_cast<UINT32>(side) * 4, props,
+                               bitmap.receive())))
+        return;
+    t->PushAxisAlignedClip(ToD2DRect(plot), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    t->DrawBitmap(bitmap.get(), ToD2DRect(plot), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    t->PopAxisAlignedClip();
+}
+
+void ChartViewOcilloscope::DrawAxes() {
+    if (!source) return;
+    float min = 0.0f, max = 0.0f;
+    PixelRect rect;
+    if (!Frame(min, max, rect)) min = max = 0.0f, rect = PixelRect{};
+    const RectF plot = layout.plot;
+    IChartSource* s = source;
+    chartdraw::AxisLabels labels;
+    labels.xHalfWidth = 20.0f;
+    labels.x = [&](float x) { return chartdraw::FormatInt(WaveformColumnLabel(plot, x, rect.x1, rect.x2)); };
+    labels.y = [&](float y) { return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, min, max))); };
+    chartdraw::Axes(offscreenTarget.get(), brush.get(), plot, labels);
+}
+
+void ChartViewOcilloscope::OnLButtonDown(UINT flags, CPoint point) {
+    if (popOut)
+        PopOutLButtonDown(flags, point, kTitleId);
+    else
+        ChartViewBase::OnLButtonDown(flags, point);
+}
+
+void ChartViewOcilloscope::OnMouseMove(UINT flags, CPoint point) {
+    if (popOut) HitTestBorder(flags, point);
+    ChartViewBase::OnMouseMove(flags, point);
+}
+
+void ChartViewOcilloscope::OnLButtonUp(UINT flags, CPoint point) {
+    if (popOut) HitTestBorder(flags, point);
+    ChartViewBase::OnLButtonUp(flags, point);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The waveform chart: every pixel of a ROI as a dot in the ROI's colour, its
+// column across and its temperature up, rebuilt on every paint.
+#include "app/charts/chart_view_base.h"
+#include "app/charts/waveform_canvas.h"
+
+#include <memory>
+
+class ChartViewOcilloscope : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+public:
+    ChartViewOcilloscope(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera,
+                         CWnd* parent);
+    ~ChartViewOcilloscope() override;
+
+    static CString FormatTitle(const CString& roiName);
+
+    BOOL OnInitDialog() override;
+    void BuildControls();
+    void Layout();
+    void DrawChart() override;
+    void DrawWaveform();
+    void DrawAxes();
+    void onBtnClk(int id) override;
+
+    ChartLayout layout;
+    int popOut;
+    int roiIndex;
+    // The dot picture: N x N pixels at the start, pitch N; allocated with the chart, never per paint.
+    std::unique_ptr<uint32_t[]> canvas;
+    int canvasSide = 0;
+
+    static constexpr int kTitleId = 1001;
+    static constexpr int kCloseId = 1003;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+
+private:
+    // What a paint shows: the result's range and the rectangle inside the image; false before a frame.
+    bool Frame(float& min, float& max, PixelRect& rect);
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The profile chart: one statistic of a ROI per column or row of its bounding
+// rectangle, as a line. A popped-out chart keeps exactly one of its ROI slot's
+// five profile counters raised: the one of the statistic it shows.
+#include "app/charts/chart_view_base.h"
+#include "app/d2dui/d2dui_effect.h"
+
+class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+public:
+    ChartViewProfile(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera, CWnd* parent);
+    ~ChartViewProfile() override;
+
+    static CString FormatTitle(const CString& roiName);
+
+    BOOL OnInitDialog() override;
+    void BuildControls();
+    void Layout();
+    void SetOptionsEnabled(int enabled);
+    void DrawChart() override;
+    void DrawProfile();
+    void DrawAxes();
+
+    void onBtnClk(int id) override;
+    void onCheckBtnClk(int id, int state) override;
+    void onComboSel(int id, int index) override;
+
+    ChartLayout layout;
+    RectF panelRect;
+    int popOut;
+    int overlay = 0;
+    CEffectEx effects;
+    int roiIndex;
+    EngineProfileConfig* config = nullptr;
+    int statisticShown = -1;
+
+    static constexpr int kEffectId = 1002;
+    static constexpr int kTitleId = 1003;
+    static constexpr int kSettingsId = 1004;
+    static constexpr int kCloseId = 1005;
+    static constexpr int kDirectionComboId = 1009;
+    static constexpr int kFirstOptionId = 1011;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnDestroy() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void AddOptionButton(int id, UINT textId, int row, int cell);
+    const ProfileResult* Result();
+    bool SettingsOpen();
+    void ShowDirection();
+    bool effectStarted_ = false;
+};

@@ -1,0 +1,570 @@
+#include "app/charts/chart_view_time_plot.h"
+
+#include "app/charts/chart_draw.h"
+#include "app/charts/chart_panel_slide.h"
+#include "app/d2dui/d2dui_check_button.h"
+#include "app/d2dui/d2dui_combo.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/my_helper.h"
+
+#include <iterator>
+
+namespace {
+constexpr UINT kTimePlotIconPng = 330;
+constexpr int kSettingsControls[] = {1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012};
+constexpr int kSettingsCount = 8;
+
+float ValueOf(const TimePlotSample& s, int mode) { return mode == 0 ? s.min : mode == 1 ? s.max : s.mean; }
+}  // namespace
+
+ChartViewTimePlot::ChartViewTimePlot(int roi, int popOutFlag, UINT templateId, IChartSource* given,
+                                     ThermalCamera* camera, CWnd* parent)
+    : ChartViewBase(templateId, parent), roiIndex(ValidChartROI(roi)), popOut(popOutFlag) {
+    UseSource(given, camera);
+}
+
+ChartViewTimePlot::~ChartViewTimePlot() {
+    DebugTrace(L"[ %s ] start", L"ChartViewTimePlot::~ChartViewTimePlot");
+    effects.CloseAll();
+    DebugTrace(L"[ %s ] end", L"ChartViewTimePlot::~ChartViewTimePlot");
+}
+
+void ChartViewTimePlot::PostResetPlot(HWND chart) {
+    if (chart) ::PostMessageW(chart, WM_TIMEPLOT_RESET, 0, 0);
+}
+
+BOOL ChartViewTimePlot::OnInitDialog() {
+    ChartViewBase::OnInitDialog();
+    BuildControls();
+    return TRUE;
+}
+
+void ChartViewTimePlot::BuildControls() {
+    controlHandler = this;
+    drawHandler = this;
+    effects.target = m_hWnd;
+    auto* effect = new EffectItem;
+    effect->id = kEffectId;
+    effect->target = m_hWnd;
+    effect->endValue = 100;
+    effect->duration = 100;
+    effect->step = 1;
+    effects.AddEffect(effect);
+
+    CLR roiColor(255, 255, 255);
+    CString title = L"TimePlot: Image";
+    if (source && popOut) {
+        roiColor = CLR(source->ROI(roiIndex).record.color);
+        title = CString(L"TimePlot: ") + source->ROI(roiIndex).record.name;
+    }
+    BuildTitleRow(popOut, kTitleId, kTimePlotIconPng, title, roiColor, kSettingsId, kCloseId);
+
+    AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
+    const int heights[] = {-1, 30, 30, 30, 30, 30, -1};
+    for (int h : heights) AddRow(kChartSettingsPanel, h, 0, CLR(), 0, 0, 0, 0);
+    for (int r = 2; r <= 5; ++r)
+        for (int w : {-1, 90, 150, -1}) AddCell(kChartSettingsPanel, r, w, 0, CLR(), 0, 0, 0, 0);
+
+    const D2DManager& m = D2DManager::GetInstance();
+    MyHelper& helper = MyHelper::GetInstance();
+    const UINT labelTexts[] = {20063, 20064, 20065, 20066};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new D2DUILabel();
+        l->id = 1005 + 2 * i;
+        l->text = helper.GetResString(labelTexts[i]);
+        l->labelText = l->text;
+        l->fontFace = m.GetFontSlotFamily(2);
+        l->fontSize = 15.0f;
+        l->textColor = CLR(118, 194, 175);
+        l->textAlign = 0;
+        l->insets = RectF(20.0f, 0.0f, 0.0f, 0.0f);
+        AddControl(l);
+        AttachToCell(kChartSettingsPanel, 2 + i, 1, l, nullptr);
+    }
+    auto* check = new D2DUICheckButton();
+    check->id = kFollowId;
+    check->fontFace = m.GetFontSlotFamily(3);
+    check->fontSize = 13.0f;
+    check->textDisabledColor = CLR(100, 100, 100);
+    check->textColor = CLR(255, 255, 255);
+    check->EnableAnimation(m_hWnd);
+    check->checked = follow;
+    AddControl(check);
+    AttachToCell(kChartSettingsPanel, 2, 2, check, nullptr);
+
+    auto addCombo = [&](int id, int row, std::initializer_list<UINT> texts, int selection) {
+        auto* c = new D2DUICombo(this, 3, 3, nullptr, this);
+        c->id = id;
+        c->fontFace = m.GetFontSlotFamily(3);
+        c->fontSize = 15.0f;
+        c->rounded = 1;
+        c->cornerRadius = {10, 10};
+        c->borderVisible = 1;
+        c->textAlign = 0;
+        c->insets = RectF(10.0f, 0.0f, 0.0f, 0.0f);
+        c->dropDownWidth = 150.0f;
+        c->Create();
+        c->SetDropDownColor(CLR(64, 62, 77));
+        if (c->dropDown) {
+            for (UINT t : texts) c->dropDown->AddItem(helper.GetResString(t));
+            c->dropDown->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
+        }
+        AddControl(c);
+        AttachToCell(kChartSettingsPanel, row, 2, c, nullptr);
+        c->SetCurSel(selection);
+    };
+    addCombo(kLabelComboId, 3, {20067, 20068, 20069}, labelMode);
+    addCombo(kValueComboId, 4, {20055, 20056, 20057}, valueMode);
+
+    auto* size = new D2DUIButton();
+    size->id = kWindowButtonId;
+    size->fontFace = m.GetFontSlotFamily(3);
+    size->fontSize = 15.0f;
+    size->textAlign = 0;
+    size->insets = RectF(10.0f, 2.0f, 10.0f, 2.0f);
+    size->rounded = 1;
+    size->cornerRadius = {10, 10};
+    size->borderVisible = 1;
+    size->borderColor = CLR(64, 62, 77);
+    size->borderHoverColor = CLR(118, 194, 175);
+    AddControl(size);
+    AttachToCell(kChartSettingsPanel, 5, 2, size, nullptr);
+    ShowWindowSize();
+
+    edit.handler = this;
+    edit.Create(WS_TABSTOP | ES_MULTILINE, CRect(0, 0, 10, 10), this, kEditId);
+    edit.SetNumberOnly(true);
+    edit.SetFontFace(D2DManager::GetInstance().GetEditFontFaceName(), 17);
+    edit.textColor = RGB(255, 255, 255);
+    edit.ShowWindow(SW_HIDE);
+
+    CRect c;
+    GetClientRect(&c);
+    geometry = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom);
+    panelRect = geometry.panelClosed;
+    SetControlsState(kSettingsControls, kSettingsCount, 0, 0, -1.0f);
+    Layout();
+}
+
+void ChartViewTimePlot::ShowWindowSize() {
+    if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(kWindowButtonId))) {
+        b->text = chartdraw::FormatInt(windowSize).c_str();
+        b->SetRect(b->rect);
+    }
+}
+
+bool ChartViewTimePlot::SettingsOpen() {
+    auto* b = dynamic_cast<D2DUIButton*>(FindControl(kSettingsId));
+    return b && b->toggled;
+}
+
+void ChartViewTimePlot::Layout() {
+    if (!m_hWnd) return;
+    CRect c;
+    GetClientRect(&c);
+    geometry = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom);
+    EffectItem* effect = effects.Find(kEffectId);
+    if (effect && effectStarted_) {
+        const RectF target = SettingsOpen() ? geometry.panelOpen : geometry.panelClosed;
+        panelRect = SlidePanelStep(panelRect, target, effect->value.load(), effect->endValue);
+        SetPanelRect(kChartSettingsPanel, panelRect);
+    }
+    SetPanelRect(kChartTitlePanel, geometry.title);
+    Recalc();
+}
+
+void ChartViewTimePlot::OnSize(UINT type, int cx, int cy) {
+    CRect c;
+    GetClientRect(&c);
+    panelRect = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom).panelClosed;
+    Layout();
+    ChartViewBase::OnSize(type, cx, cy);
+}
+
+void ChartViewTimePlot::ResetPlot() {
+    firstShown = lastShown = -1;
+    currentIndex = -1;
+    feedLast = -1;
+    available = 0;
+    follow = 1;
+    labelMode = 0;
+    valueMode = 2;
+    windowSize = kTimePlotDefaultWindow;
+    previousCount = 0;
+    if (auto* check = dynamic_cast<D2DUICheckButton*>(FindControl(kFollowId))) check->checked = 1;
+    if (auto* c = dynamic_cast<D2DUICombo*>(FindControl(kLabelComboId))) c->SetCurSel(0);
+    if (auto* c = dynamic_cast<D2DUICombo*>(FindControl(kValueComboId))) c->SetCurSel(2);
+    ShowWindowSize();
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void ChartViewTimePlot::onBtnClk(int id) {
+    switch (id) {
+        case kTitleId:
+            if (!popOut) PostCommand(PopOutCommand(kChartTimePlot));
+            break;
+        case kSettingsId:
+            if (SettingsOpen()) overlay = 1;
+            effectStarted_ = true;
+            effects.Start(kEffectId);
+            break;
+        case kCloseId:
+            if (popOut) PostCommand(CloseCommand(m_hWnd));
+            break;
+        case kWindowButtonId: OpenEdit(); break;
+        default: break;
+    }
+}
+
+void ChartViewTimePlot::onCheckBtnClk(int id, int state) {
+    if (id == kFollowId) follow = state ? 1 : 0;
+    Invalidate(FALSE);
+}
+
+void ChartViewTimePlot::onComboSel(int id, int index) {
+    if (id == kLabelComboId && index >= 0 && index <= 2) labelMode = index;
+    if (id == kValueComboId && index >= 0 && index <= 2) valueMode = index;
+    Invalidate(FALSE);
+}
+
+void ChartViewTimePlot::OpenEdit() {
+    auto* b = dynamic_cast<D2DUIButton*>(FindControl(kWindowButtonId));
+    if (!b || !edit.m_hWnd) return;
+    const RectF r(b->rect.left + b->insets.left, b->rect.top + b->insets.top, b->rect.right - b->insets.right,
+                  b->rect.bottom - b->insets.bottom);
+    edit.MoveWindow(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                    static_cast<int>(r.bottom - r.top));
+    if (!editPrepared) {
+        RECT text;
+        edit.GetRect(&text);
+        ::OffsetRect(&text, 0, 3);
+        edit.SetRect(&text);
+        editPrepared = 1;
+    }
+    edit.SetWindowText(chartdraw::FormatInt(windowSize).c_str());
+    edit.ShowWindow(SW_SHOW);
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+    editOpen = 1;
+}
+
+void ChartViewTimePlot::AcceptEdit() {
+    if (!editOpen) return;
+    windowSize = ParseWindowSize(edit.GetWindowText().GetString());
+    ShowWindowSize();
+    CloseEdit();
+}
+
+void ChartViewTimePlot::CloseEdit() {
+    editOpen = 0;
+    if (edit.m_hWnd) edit.ShowWindow(SW_HIDE);
+    Invalidate(FALSE);
+}
+
+void ChartViewTimePlot::OnMyEditKillFocus(int) { AcceptEdit(); }
+
+int ChartViewTimePlot::OnMyEditKeyDown(int, UINT key, UINT) {
+    if (key == VK_RETURN) {
+        AcceptEdit();
+        return 0;
+    }
+    if (key == VK_ESCAPE) {
+        CloseEdit();
+        return 0;
+    }
+    return 1;
+}
+
+bool ChartViewTimePlot::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message == WM_TIMEPLOT_RESET) {
+        ResetPlot();
+        result = 0;
+        return true;
+    }
+    if (message != WM_EFFECT) return false;
+    result = 0;
+    const bool open = SettingsOpen();
+    switch (wParam) {
+        case kEffectStart:
+            if (open) SetControlsState(kSettingsControls, kSettingsCount, 1, 1, -1.0f);
+            break;
+        case kEffectStep: {
+            Layout();
+            EffectItem* effect = effects.Find(kEffectId);
+            const int v = effect ? effect->value.load() : 0;
+            if (effectStarted_)
+                SetControlsState(kSettingsControls, kSettingsCount, -1, -1, PanelControlsOpacity(v, 20, open));
+            break;
+        }
+        case kEffectEnd:
+            if (!open) SetControlsState(kSettingsControls, kSettingsCount, 0, 0, -1.0f);
+            Layout();
+            break;
+        default: break;
+    }
+    Invalidate(FALSE);
+    return true;
+}
+
+bool ChartViewTimePlot::TakeSnapshot(TimePlotSnapshot& snap) {
+    snap = TimePlotSnapshot();
+    if (!source || !source->Streaming()) return false;
+    ChartFeedPtr feed = source->FindChartFeed(m_hWnd);
+    if (!feed || !feed->active) return false;
+    ScopedLock guard(feed->lock);
+    const ChartSeries* series = nullptr;
+    for (const ChartSeries& s : feed->series)
+        if (s.roi == roiIndex) series = &s;
+    if (!series || series->sampleCount <= 0 || feed->firstIndex < 0 || feed->lastIndex < feed->firstIndex) return false;
+    snap.recording = source->FileMode();
+    snap.feedFirst = feed->firstIndex;
+    snap.feedLast = feed->lastIndex;
+    snap.seriesCount = series->sampleCount;
+    snap.startTime = feed->startTime;
+    switch (valueMode) {
+        case 0: snap.lo = series->minOfMin, snap.hi = series->maxOfMin; break;
+        case 1: snap.lo = series->minOfMax, snap.hi = series->maxOfMax; break;
+        default: snap.lo = series->minOfMean, snap.hi = series->maxOfMean; break;
+    }
+    if (snap.recording) {
+        const int frames = static_cast<int>(series->frames.size());
+        snap.feedLast = std::min(snap.feedLast, frames - 1);
+        if (snap.feedLast < snap.feedFirst) return false;
+        snap.current = std::clamp(feed->lastFed, snap.feedFirst, snap.feedLast);
+        RecordingWindowInput in{snap.feedFirst, snap.feedLast, snap.current,        windowSize,
+                                follow != 0,    firstShown,    series->sampleCount, source->FrameCount()};
+        snap.shown = RecordingWindow(in);
+        if (const auto& s = series->frames[size_t(snap.feedFirst)]) snap.timeFirst = s->time;
+        if (const auto& s = series->frames[size_t(snap.feedLast)]) snap.timeLast = s->time;
+        if (snap.shown.hasData) {
+            int start = snap.shown.first;
+            while (start > 0 && !series->frames[size_t(start)]) --start;
+            for (int i = start; i <= snap.shown.last; ++i)
+                if (const auto& s = series->frames[size_t(i)])
+                    snap.points.push_back({i - snap.shown.first, ValueOf(*s, valueMode), double(s->time)});
+            for (int i = snap.shown.first; i <= snap.shown.last; ++i) {
+                const auto& s = series->frames[size_t(i)];
+                snap.times.push_back(s ? double(s->time) : 0.0);
+            }
+        }
+    } else {
+        const int listed = static_cast<int>(series->samples.size());
+        snap.feedLast = std::min(snap.feedLast, listed - 1);
+        if (snap.feedLast < snap.feedFirst) return false;
+        snap.current = snap.feedLast;
+        LiveWindowInput in{snap.feedFirst, snap.feedLast,       windowSize,   follow != 0,
+                           firstShown,     series->sampleCount, previousCount};
+        snap.shown = LiveWindow(in);
+        if (snap.shown.hasData) {
+            auto it = series->samples.begin();
+            std::advance(it, snap.shown.first);
+            for (int k = 0; k < snap.shown.window && it != series->samples.end(); ++k, ++it) {
+                snap.points.push_back({k, ValueOf(*it, valueMode), double(it->time)});
+                snap.times.push_back(double(it->time));
+            }
+        }
+    }
+    snap.hasData = snap.shown.hasData;
+    return true;
+}
+
+void ChartViewTimePlot::DrawChart() {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ID2D1SolidColorBrush* b = brush.get();
+    const RectF& strip = geometry.strip;
+    b->SetColor(ToD2DColor(CLR(24, 22, 37)));
+    t->FillRectangle(ToD2DRect(strip), b);
+    chartdraw::Line(t, b, strip.left, strip.top, strip.right, strip.top, chartdraw::kAxisLine);
+    chartdraw::Line(t, b, strip.right, strip.top, strip.right, strip.bottom, chartdraw::kAxisLine);
+    chartdraw::Line(t, b, strip.left, strip.bottom, strip.right, strip.bottom, chartdraw::kAxisLine);
+    chartdraw::Line(t, b, strip.left, strip.top, strip.left, strip.bottom, chartdraw::kAxisLine);
+
+    TimePlotSnapshot snap;
+    const bool fed = TakeSnapshot(snap);
+    if (fed) {
+        feedFirst = snap.feedFirst;
+        feedLast = snap.feedLast;
+        available = snap.feedLast - snap.feedFirst + 1;
+        recording = snap.recording;
+        if (snap.shown.hasData) {
+            firstShown = snap.shown.first;
+            lastShown = snap.shown.last;
+            currentIndex = snap.current;
+        }
+        if (!snap.recording) previousCount = snap.seriesCount;
+    }
+    if (fed && snap.hasData) {
+        const RectF& plot = geometry.plot;
+        const int w = snap.shown.window;
+        std::vector<PointF> points;
+        points.reserve(snap.points.size());
+        for (const auto& p : snap.points)
+            points.push_back({TimePlotX(plot, p.offset, w), TimePlotY(plot, p.value, snap.lo, snap.hi)});
+        const CLR colour(source->ROI(roiIndex).record.color);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        chartdraw::Polyline(t, b, points, plot, false, colour);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        const float mx = TimePlotX(plot, snap.current - snap.shown.first, w);
+        if (mx >= plot.left && mx <= plot.right)
+            chartdraw::Line(t, b, mx, plot.top, mx, plot.bottom, CLR(255, 0, 0), 0.5f,
+                            D2DManager::GetInstance().dashStroke.get());
+        DrawNavigator(snap);
+        DrawLabels(&snap);
+    } else {
+        DrawLabels(nullptr);
+    }
+    chartdraw::AxisLines(t, b, geometry.plot);
+    if (overlay) {
+        EffectItem* effect = effects.Find(kEffectId);
+        if (effectStarted_) {
+            b->SetColor(ToD2DColor(CLR(30, 30, 30)));
+            b->SetOpacity(0.9f);
+            t->FillRectangle(ToD2DRect(panelRect), b);
+            b->SetOpacity(1.0f);
+        }
+        const bool done = !effect || (effect->finished.load() && !effect->running.load());
+        if (done && !SettingsOpen()) overlay = 0;
+    }
+    settingsPanelShown = overlay || SettingsOpen();
+}
+
+void ChartViewTimePlot::DrawNavigator(const TimePlotSnapshot& snap) {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ID2D1SolidColorBrush* b = brush.get();
+    ThumbInput in{geometry.strip, snap.shown.window, available,      snap.feedFirst,
+                  firstShown,     lastShown,         snap.recording, snap.current};
+    thumb = ThumbRect(in);
+    b->SetColor(ToD2DColor(chartdraw::kAccent));
+    b->SetOpacity(hoverThumb || dragThumb ? 1.0f : 0.4f);
+    t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(thumb), 2.0f, 2.0f), b);
+    b->SetOpacity(1.0f);
+    auto handle = [&](const RectF& r, bool lit) {
+        if (!lit) return;
+        b->SetColor(ToD2DColor(CLR(158, 234, 215)));
+        t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(r), 2.0f, 2.0f), b);
+        b->SetColor(ToD2DColor(chartdraw::kAccent));
+        t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(r), 2.0f, 2.0f), b, 1.0f);
+    };
+    handle(LeftHandleRect(thumb), hoverLeft || dragLeft);
+    handle(RightHandleRect(thumb), hoverRight || dragRight);
+}
+
+void ChartViewTimePlot::DrawLabels(const TimePlotSnapshot* snap) {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ID2D1SolidColorBrush* b = brush.get();
+    const RectF& plot = geometry.plot;
+    const RectF& strip = geometry.strip;
+    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
+    IDWriteTextFormat* xFormat = chartdraw::AxisFormat(10.0f, 1, 0);
+    IDWriteTextFormat* yFormat = chartdraw::AxisFormat(13.0f, 2, 4);
+    const std::vector<float> xs = TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1);
+    for (size_t g = 0; g < xs.size(); ++g) {
+        const float x = xs[g];
+        chartdraw::Line(t, b, x, plot.bottom + 20.0f, x, plot.bottom + 24.0f, chartdraw::kAxisText);
+        if (g > 0) chartdraw::Line(t, b, x, plot.top, x, plot.bottom, chartdraw::kGrid, 0.8f, dash);
+        std::wstring text = L"00:00:00";
+        if (snap) {
+            const int i = TickSampleIndex(x, strip, snap->shown.window, snap->shown.first);
+            const int k = std::clamp(i - snap->shown.first, 0, std::max(0, int(snap->times.size()) - 1));
+            double time = snap->times.empty() ? 0.0 : snap->times[size_t(k)];
+            if (snap->recording && time == 0.0)
+                time = InterpolatedTime(i, snap->feedFirst, snap->feedLast, snap->timeFirst, snap->timeLast);
+            switch (labelMode) {
+                case 0:
+                    text = chartdraw::FormatInt(snap->recording ? i : LiveSampleNumber(i, snap->seriesCount));
+                    break;
+                case 1: text = ElapsedText(time - (snap->recording ? snap->timeFirst : snap->startTime)); break;
+                default: text = ClockText(time); break;
+            }
+        }
+        chartdraw::Text(t, b, text, RectF(x - 25.0f, plot.bottom + 35.0f, x + 25.0f, plot.bottom + 60.0f), xFormat,
+                        chartdraw::kAxisText);
+    }
+    const float lo = snap ? snap->lo : 0.0f;
+    const float hi = snap ? snap->hi : 0.0f;
+    const std::vector<float> ys = YTicks(plot);
+    for (size_t h = 0; h < ys.size(); ++h) {
+        const float y = ys[h];
+        chartdraw::Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, chartdraw::kAxisText);
+        if (h > 0) chartdraw::Line(t, b, plot.left, y, plot.right, y, chartdraw::kGrid, 0.8f, dash);
+        const float value = source ? source->ToDisplay(YValueAt(plot, y, lo, hi)) : 0.0f;
+        chartdraw::Text(t, b, chartdraw::Format1(value),
+                        RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f), yFormat,
+                        chartdraw::kAxisText);
+    }
+}
+
+void ChartViewTimePlot::OnMouseMove(UINT flags, CPoint point) {
+    const float x = static_cast<float>(point.x);
+    if (dragThumb) {
+        const ShownRange r = DragThumb(x - grabX, thumb.right - thumb.left, geometry.strip, feedFirst, feedLast,
+                                       lastShown - firstShown + 1);
+        firstShown = r.first;
+        lastShown = r.last;
+        Invalidate(FALSE);
+    } else if (dragLeft) {
+        firstShown = DragLeftHandle(x - grabX + 3.0f, geometry.strip, feedFirst, available, lastShown);
+        windowSize = std::clamp(lastShown - firstShown + 1, kTimePlotMinWindow, kTimePlotMaxWindow);
+        ShowWindowSize();
+        Invalidate(FALSE);
+    } else if (dragRight) {
+        lastShown = DragRightHandle(x - grabX + 3.0f, geometry.strip, feedFirst, available, firstShown);
+        windowSize = std::clamp(lastShown - firstShown + 1, kTimePlotMinWindow, kTimePlotMaxWindow);
+        ShowWindowSize();
+        Invalidate(FALSE);
+    } else {
+        const int l = LeftHandleRect(thumb).Contains(point.x, point.y) ? 1 : 0;
+        const int r = !follow && !l && RightHandleRect(thumb).Contains(point.x, point.y) ? 1 : 0;
+        const int th = !l && !r && thumb.Contains(point.x, point.y) ? 1 : 0;
+        if (l != hoverLeft || r != hoverRight || th != hoverThumb) Invalidate(FALSE);
+        hoverLeft = l, hoverRight = r, hoverThumb = th;
+        if (popOut) HitTestBorder(flags, point);
+    }
+    ChartViewBase::OnMouseMove(flags, point);
+}
+
+void ChartViewTimePlot::OnLButtonDown(UINT flags, CPoint point) {
+    if (editOpen) SetFocus();
+    const float x = static_cast<float>(point.x);
+    if (available > 1 && (hoverThumb || hoverLeft || hoverRight)) {
+        if (hoverThumb) {
+            dragThumb = 1;
+            grabX = x - thumb.left;
+        } else if (hoverLeft) {
+            dragLeft = 1;
+            grabX = x - LeftHandleRect(thumb).left;
+        } else {
+            dragRight = 1;
+            grabX = x - RightHandleRect(thumb).left;
+        }
+        if (!dragLeft) {
+            if (auto* check = dynamic_cast<D2DUICheckButton*>(FindControl(kFollowId))) check->SetCheck(0, this);
+            follow = 0;
+        }
+        SetCapture();
+        Invalidate(FALSE);
+        return;
+    }
+    if (popOut && !geometry.strip.Contains(point.x, point.y))
+        PopOutLButtonDown(flags, point, kTitleId);
+    else
+        ChartViewBase::OnLButtonDown(flags, point);
+}
+
+void ChartViewTimePlot::OnLButtonUp(UINT flags, CPoint point) {
+    dragThumb = dragLeft = dragRight = 0;
+    if (::GetCapture() == m_hWnd) ReleaseCapture();
+    if (popOut) HitTestBorder(flags, point);
+    ChartViewBase::OnLButtonUp(flags, point);
+}
+
+void ChartViewTimePlot::OnCaptureChanged(CWnd*) {
+    dragThumb = dragLeft = dragRight = 0;
+    Default();
+}
+
+void ChartViewTimePlot::OnDestroy() {
+    effects.CloseAll();
+    if (auto* check = dynamic_cast<D2DUICheckButton*>(FindControl(kFollowId))) check->effects.CloseAll();
+    ChartViewBase::OnDestroy();
+}

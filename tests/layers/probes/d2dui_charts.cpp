@@ -1,0 +1,2 @@
+// Must not compile: the toolkit never reaches the charts built on it.
+#include "app/charts/chart_types.h"
