@@ -771,7 +771,6 @@ void CHalvexDlg::OnSourceOpened(bool file) {
         player_.SetPlayMode(5);
         SetPlaybackRowHeight(120);
     }
-    camera_.AddChartFeed(m_hWnd, {0});
     camera_.StartStreaming();
     if (!file) {
         AddHistory(Text(20127), CLR(158, 234, 215), CString());
@@ -1153,12 +1152,8 @@ void CHalvexDlg::OnDestroy() {
     discovery.Stop();
 
     D2DUIDialog::OnDestroy();
-    // The menu window is owned by this one and may be gone already; the object is ours to free.
-    if (popupMenu_) {
-        if (popupMenu_->GetSafeHwnd()) popupMenu_->DestroyWindow();
-        delete popupMenu_;
-        popupMenu_ = nullptr;
-    }
+    // The menu window is owned by this one: it was destroyed before this window, and its object freed itself.
+    popupMenu_ = nullptr;
     RemovePrivateFonts();
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
