@@ -10,16 +10,12 @@
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/text_format.h"
-#include "app/dialogs/alarm_config_dlg.h"
-#include "app/dialogs/environment_dlg.h"
-#include "app/dialogs/iso_properties_dlg.h"
-#include "app/dialogs/select_palette_dlg.h"
-#include "app/dialogs/temp_corr_dlg.h"
-#include "app/dialogs/temp_filter_dlg.h"
 #include "app/foundation/environment.h"
 #include "app/panels/statistic_rows.h"
 #include "app/shell/camera_list_rules.h"
 #include "app/shell/roi_set.h"
+#include "app/shell/settings_dialogs.h"
+#include "app/d2dui/d2dui_message_box.h"
 #include "mfc/conversion.h"
 
 #include <json/json.h>
@@ -115,7 +111,9 @@ BOOL CHalvexDlg::OnInitDialog() {
     SetTitle(189, L"Halvex", d2d.GetFontSlotFamily(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
 
     // The alarms and output jobs exist before the panes that reach them.
-    outputs_ = std::make_unique<CameraOutputs>(camera_);
+    OutputServices services;
+    services.roiDrawer = &roiMan_;
+    outputs_ = std::make_unique<CameraOutputs>(camera_, services);
 
     BuildToolbar();
     BuildSourceBar();
@@ -148,7 +146,7 @@ BOOL CHalvexDlg::OnInitDialog() {
     }
 
     camera_.SetOwner(m_hWnd);
-    camera_.SetLinks(nullptr, &screenView_, &minimap_, &historyEcho_);
+    camera_.SetLinks(&roiMan_, &screenView_, &minimap_, &historyEcho_);
     camera_.SetHooks(outputs_.get());
     outputs_->CreateRecorders();
     return TRUE;
@@ -356,7 +354,17 @@ void CHalvexDlg::BuildPanes() {
     D2DManager& d2d = D2DManager::GetInstance();
     quickToolbar_.CreateItems();
 
-    screenView_.Init(&camera_, nullptr, this);
+    roiMan_.Init(&camera_, &screenView_, m_hWnd, this);
+    roiMan_.SetOutputs(outputs_.get());
+    roiMan_.showPropertiesHandler = [this](CameraROISlot& slot) { RunROIPropertiesDialog(camera_, slot, this); };
+    screenView_.Init(&camera_, &roiMan_, this);
+    screenView_.Overlays().SetAlarmMaskSource([this]() {
+        uint32_t mask = 0;
+        if (outputs_)
+            for (int n = 0; n < kAlarmCount; ++n)
+                if (outputs_->Alarms().Runtime(n).raised) mask |= 1u << n;
+        return mask;
+    });
     player_.ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     player_.Attach(camera_.FileLoader());
     player_.backgroundColor = kDeepColor;
@@ -368,12 +376,13 @@ void CHalvexDlg::BuildPanes() {
     colorbar_.Init(&camera_, this);
     colorbar_.backgroundColor = kPaneColor;
     colorbar_.SetOutputRequests(outputs_.get());
-    colorbar_.openIsothermProperties = [this](IsothermRecord& isotherm) {
-        ISOPropertiesDlg dlg(&camera_, &isotherm, this);
-        dlg.DoModal();
-    };
+    colorbar_.openIsothermProperties = [this](IsothermRecord& isotherm) { RunIsothermDialog(camera_, isotherm, this); };
 
-    minimap_.Init(&camera_, nullptr, this);
+    minimap_.Init(&camera_, &screenView_, this);
+    minimap_.onZoomRectMoved = [this]() {
+        roiMan_.RelayoutAll();
+        screenView_.Invalidate(FALSE);
+    };
     sourceInfo_.AttachCamera(&camera_);
     sourceInfo_.Init();
     history_.Init();
@@ -553,7 +562,7 @@ void CHalvexDlg::onBtnClk(int id) {
         case 30018:
         case 30019:
             SetFocus();
-            PostMessage(WM_ROI_COMMAND, 7, id);
+            PostMessage(WM_ROI_COMMAND, kROICmdFileRequest, id);
             break;
         default: DebugTrace(L"[ onBtnClk ]  ButtonClk ID[%d]", id); break;
     }
@@ -569,7 +578,7 @@ void CHalvexDlg::onCheckBtnClk(int id, int state) {
         case 20022:
         case 20023:
         case 20024:
-        case 20025: PostMessage(WM_ROI_COMMAND, 0, id - 20020); break;
+        case 20025: PostMessage(WM_ROI_COMMAND, kROICmdStartDrawing, id - 20020); break;
         case 20026:
             camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), state, 0);
             if (!file) WriteGeneralSetting("INVERT", state);
@@ -685,6 +694,7 @@ void CHalvexDlg::OnDisconnect() {
     ResetPanes();
     SetPlaybackRowHeight(0);
     camera_.ResetThermalData();
+    roiMan_.Reset();
     for (int id : {static_cast<int>(kRawRecordButton), static_cast<int>(kAviRecordButton)}) {
         if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(id))) {
             b->toggled = 0;
@@ -789,7 +799,7 @@ void CHalvexDlg::OnSourceOpened(bool file) {
 void CHalvexDlg::ResetPanes() {
     statistics_.DeleteAllItems();
     statistics_.Invalidate(FALSE);
-    screenView_.ClearImage();
+    screenView_.Reset();
     minimap_.ClearImage();
     sourceInfo_.DeleteAllItems();
     sourceInfo_.Invalidate(FALSE);
@@ -823,10 +833,15 @@ void CHalvexDlg::ApplyCameraSettings() {
     camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), camera_.GetGeneral(GeneralKey::Invert), 0);
     for (int i = 0; i < kIsothermCount; ++i)
         if (camera_.GetIsotherm(i).config.enabled) camera_.ApplyIsotherm(i, 0);
+    for (int n = 1; n < kROISlotCount; ++n) {
+        ROIRecord& record = camera_.ROI(n).record;
+        if (record.config.enabled) roiMan_.AddROI(record, 0, 0);
+    }
 }
 
 void CHalvexDlg::SetDrawingMode(int mode) {
     drawingMode_ = mode;
+    screenView_.SetDrawingMode(mode);
     screenView_.Invalidate(FALSE);
     if (D2DUIGridRow* image = GetRow(kImageColumnPanel, 0))
         image->frameColor = mode != -1 ? CLR(199, 99, 92) : CLR(0, 0, 0);
@@ -889,42 +904,118 @@ void CHalvexDlg::OnIsothermCommand(int code, LPARAM value) {
     }
 }
 
-void CHalvexDlg::OpenSettingsDialog(int id) {
-    switch (id) {
-        case 20006: {
-            SelectPaletteDlg dlg(&camera_, this);
-            dlg.captionHeight = 40;
-            dlg.DoModal();
+void CHalvexDlg::EnableROITools() {
+    int active = 0;
+    for (int n = 1; n < kROISlotCount; ++n) active += camera_.ROI(n).record.config.enabled ? 1 : 0;
+    quickToolbar_.EnableROITools(active < kROISlotCount - 1 ? 1 : 0);
+    quickToolbar_.Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnRoiCommand(int code, LPARAM value) {
+    switch (code) {
+        case kROICmdStartDrawing:
+            // Nothing starts without a free slot among 1..19 or for a kind that is none.
+            if (!roiMan_.BeginDrawing(static_cast<int>(value))) {
+                if (value >= 0 && value < 6) quickToolbar_.SetItemState(kToolSpot + static_cast<int>(value), 0, 0);
+                break;
+            }
+            screenView_.Invalidate(FALSE);
+            SetDrawingMode(0);
+            startHooking();
+            break;
+        case kROICmdCopy: {
+            const auto* source = reinterpret_cast<const ROIRecord*>(value);
+            if (!source || !roiMan_.BeginCopy(*source)) break;
+            screenView_.Invalidate(FALSE);
+            SetDrawingMode(0);
+            startHooking();
             break;
         }
-        case 20007: {
-            TempCorrDlg dlg(&camera_, this);
-            dlg.captionHeight = 40;
-            dlg.DoModal();
+        case kROICmdEndDrawing: {
+            const int kind = static_cast<int>(roiMan_.WorkingRecord().config.type);
+            if (kind >= 0 && kind < 6) quickToolbar_.SetItemState(kToolSpot + kind, 0, 0);
+            roiMan_.EndDrawing();
+            EndDrawing();
+            screenView_.Invalidate(FALSE);
             break;
         }
-        case 20009: {
-            AlarmDialogServices services;
-            if (outputs_) services.alarms = &outputs_->Alarms();
-            AlarmConfigDlg dlg(&camera_, this, services);
-            dlg.captionHeight = 40;
-            dlg.DoModal();
+        case kROICmdDrawn: {
+            // Only the manager's own working record is taken.
+            auto* record = reinterpret_cast<ROIRecord*>(value);
+            if (record != &roiMan_.WorkingRecord()) break;
+            const int kind = static_cast<int>(record->config.type);
+            const int index = roiMan_.CommitDrawn(*record);
+            if (index >= 1 && index < kROISlotCount) statistics_.PushROI(index);
+            if (kind >= 0 && kind < 6) quickToolbar_.SetItemState(kToolSpot + kind, 0, 0);
+            EndDrawing();
+            EnableROITools();
+            screenView_.Invalidate(FALSE);
             break;
         }
-        case 20013: {
-            TempFilterDlg dlg(&camera_, this);
-            dlg.DoModal();
+        case kROICmdAdded:
+        case kROICmdAddedStored:
+            if (value < 0 || value >= kROISlotCount) break;
+            statistics_.PushROI(static_cast<int>(value));
+            camera_.ApplyROI(static_cast<int>(value), code == kROICmdAddedStored ? 1 : 0);
+            EnableROITools();
+            break;
+        case kROICmdDelete:
+        case kROICmdFinishDelete: {
+            // Only the records of the camera's user slots are deleted.
+            ROIRecord* record = nullptr;
+            for (int n = 1; n < kROISlotCount && !record; ++n)
+                if (reinterpret_cast<LPARAM>(&camera_.ROI(n).record) == value) record = &camera_.ROI(n).record;
+            if (!record) break;
+            if (code == kROICmdDelete) {
+                DeleteROI(*record);
+            } else {
+                roiMan_.FinishDelete(*record);
+                EnableROITools();
+                screenView_.Invalidate(FALSE);
+            }
             break;
         }
-        case 20014: {
-            EnvironmentDlg dlg(this);
-            dlg.DoModal();
-            // Whatever the result: an applied unit change must not leave the old unit in the headers.
-            SetStatisticHeaders();
+        case kROICmdFileRequest:
+            if (value >= 30017 && value <= 30019) {
+                const FileRequest requests[3] = {FileRequest::SaveROISet, FileRequest::LoadROISetReplace,
+                                                 FileRequest::LoadROISetAdd};
+                RequestFile(requests[value - 30017]);
+            }
             break;
-        }
         default: break;
     }
+}
+
+bool CHalvexDlg::ROIInUse(int index) {
+    if (outputs_ && (outputs_->Jobs().IsROICsvRunning(index) || outputs_->Jobs().IsROIStatCsvRunning(index)))
+        return true;
+    // Only a condition that is switched on, of an alarm that is set up, holds its ROI.
+    for (int n = 0; n < kAlarmCount; ++n) {
+        const AlarmSlot& alarm = camera_.GetAlarmSlot(n);
+        if (!alarm.configured) continue;
+        for (const AlarmCondition& c : alarm.conditions)
+            if (c.enabled && c.roiIndex == index) return true;
+    }
+    return false;
+}
+
+bool CHalvexDlg::DeleteROI(ROIRecord& record) {
+    const int index = static_cast<int>(record.index);
+    if (index < 1 || index >= kROISlotCount) return false;
+    if (ROIInUse(index)) {
+        D2DUIMessageBox::Show(FormatText(Text(20257), {record.name}), 48, kPaneColor);
+        return false;
+    }
+    statistics_.RemoveRow(index);
+    record.config.enabled = 0;
+    PostMessage(WM_ROI_COMMAND, kROICmdFinishDelete, reinterpret_cast<LPARAM>(&record));
+    return true;
+}
+
+void CHalvexDlg::OpenSettingsDialog(int id) {
+    RunSettingsDialog(id, camera_, outputs_ ? &outputs_->Alarms() : nullptr, this);
+    // Whatever the environment dialog's result: an applied unit change must not leave the old unit shown.
+    if (id == kEnvironmentButton) SetStatisticHeaders();
 }
 
 void CHalvexDlg::SetStatisticHeaders() {
@@ -959,7 +1050,7 @@ LRESULT CALLBACK CHalvexDlg::keyboardHookProc(int code, WPARAM wParam, LPARAM lP
             if (s_main->colorbar_.IsEditing())
                 s_main->PostMessage(WM_ISOTHERM_COMMAND, kIsothermCancel, 0);
             else
-                s_main->PostMessage(WM_ROI_COMMAND, 2, 0);
+                s_main->PostMessage(WM_ROI_COMMAND, kROICmdEndDrawing, 0);
         }
     }
     return CallNextHookEx(s_hook, code, wParam, lParam);
@@ -1032,6 +1123,10 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             return true;
         case WM_ISOTHERM_COMMAND:
             OnIsothermCommand(static_cast<int>(wParam), lParam);
+            result = 0;
+            return true;
+        case WM_ROI_COMMAND:
+            OnRoiCommand(static_cast<int>(wParam), lParam);
             result = 0;
             return true;
         case kCameraFoundMessage:

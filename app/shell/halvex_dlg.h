@@ -23,6 +23,8 @@
 #include "app/view/ir_player_control.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
 
 #include <atomic>
 #include <vector>
@@ -118,6 +120,11 @@ private:
     void OnMaximiseToggle();
     void AddHistory(const CString& text, CLR color, const CString& path);
     void OnIsothermCommand(int code, LPARAM value);
+    void OnRoiCommand(int code, LPARAM value);
+    // True when the deletion was started; false when the ROI is in use and was kept.
+    bool DeleteROI(ROIRecord& record);
+    bool ROIInUse(int index);
+    void EnableROITools();
     void SetDrawingMode(int mode);
     void EndDrawing();
     void OnFramePublished();
@@ -132,11 +139,10 @@ private:
     D2DUIButton* sourceButtons_[4] = {};
     D2DUIButton* headers_[3] = {};
 
-    // The panes, in the template's control ids: 1001 the ROI tool column, 1000 the thermal image (the whole
-    // frame, fitted, until the zooming image view joins), 1002 the colour bar, 1003 the minimap, 1004 the source information
+    // The panes, in the template's control ids: 1001 the ROI tool column, 1000 the thermal image, 1002 the colour bar, 1003 the minimap, 1004 the source information
     // list, 1006 the history list, 1007 the playback bar, 1005 the level/span bar, 1010 the statistics table.
     QuickToolbar quickToolbar_;
-    MinimapView screenView_;
+    ScreenView screenView_;
     Colorbar colorbar_;
     MinimapView minimap_;
     SourceInfoList sourceInfo_;
@@ -150,6 +156,7 @@ private:
     float bottomPanelHeight_ = 0.0f;
     CStringListEx fontFiles_;
     ThermalCamera camera_;
+    ROIMan roiMan_;
     // Shared by the list's items and the found cameras: both change only together, under the lock.
     CSection cameraListLock_;
     std::vector<CountedPtr<CameraInfo>> foundCameras_;

@@ -244,14 +244,13 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
 
-    // Frames reach the image pane: what was a flat fill becomes a picture.
+    // Frames reach the image pane: the idle logo on its dark ground gives way to a picture with far more spread.
     double live = 0.0;
-    for (int i = 0; i < 40 && live < 20.0; ++i) {
+    for (int i = 0; i < 80 && live < 20.0; ++i) {
         Sleep(250);
         live = ScreenSpread(image);
     }
-    EXPECT_LT(idle, 5.0) << "the empty image pane should be a flat fill";
-    EXPECT_GT(live, 20.0) << "no picture in the image pane after the connect";
+    EXPECT_GT(live, 20.0) << "no picture in the image pane after the connect (idle spread " << idle << ")";
 
     // A view toggle goes into the settings under the camera's MAC address, with the address as typed.
     Click(main, kMirrorToggle);

@@ -1,0 +1,14 @@
+#pragma once
+// The modal dialogs the main window opens, each run to its end. Kept apart from the main window, whose ROI
+// manager and the dialogs each bring rules of their own.
+class CWnd;
+class ThermalCamera;
+class CameraAlarms;
+struct IsothermRecord;
+struct CameraROISlot;
+
+// Buttons 20006 (palette), 20007 (temperature correction), 20009 (alarms), 20013 (temperature filter) and
+// 20014 (environment); any other id opens nothing.
+void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms, CWnd* parent);
+void RunIsothermDialog(ThermalCamera& camera, IsothermRecord& isotherm, CWnd* parent);
+void RunROIPropertiesDialog(ThermalCamera& camera, CameraROISlot& slot, CWnd* parent);
