@@ -122,6 +122,7 @@ BOOL CHalvexDlg::OnInitDialog() {
     EnableSourceButtons(0);
     quickToolbar_.SetEnable(0);
     levelSpan_.SetEnable(0);
+    StartDockedCharts();
 
     fileWorker_.Start();
     D2DUITooltip::GetInstance().Init(this);
@@ -692,6 +693,7 @@ void CHalvexDlg::OnDisconnect() {
     quickToolbar_.SetEnable(0);
     levelSpan_.SetEnable(0);
     ResetPanes();
+    RepaintDockedCharts();
     SetPlaybackRowHeight(0);
     camera_.ResetThermalData();
     roiMan_.Reset();
@@ -743,6 +745,40 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
     }
 }
 
+void CHalvexDlg::StartDockedCharts() {
+    for (int type = 0; type < 4; ++type) {
+        ChartThreadRequest request;
+        request.type = type;
+        request.parent = this;
+        request.grid = this;
+        request.gridPanelId = kChartPanel;
+        request.rowIndex = type;
+        request.camera = &camera_;
+        request.windowOut = &chartWindows_[type];
+        chartThreads_[type] = StartChartThread(request);
+    }
+}
+
+void CHalvexDlg::EndDockedCharts() {
+    // Dispatches this thread's messages meanwhile: a docked chart is a child of this window.
+    for (int type = 0; type < 4; ++type) {
+        if (chartThreads_[type]) EndChartThread(chartThreads_[type]);
+        chartThreads_[type] = nullptr;
+        chartWindows_[type] = nullptr;
+    }
+}
+
+HWND CHalvexDlg::DockedChartWindow(int type) const {
+    const UIThreadBase* thread = type >= 0 && type < 4 ? chartThreads_[type] : nullptr;
+    const HWND window = thread ? thread->chartWindow : nullptr;
+    return window && ::IsWindow(window) ? window : nullptr;
+}
+
+void CHalvexDlg::RepaintDockedCharts() {
+    for (int type = 0; type < 4; ++type)
+        if (HWND window = DockedChartWindow(type)) ::InvalidateRect(window, nullptr, FALSE);
+}
+
 void CHalvexDlg::OnFramePublished() {
     if (!camera_.m_sourceOpen.load()) return;
     // Frames come every few milliseconds; the side panes follow at most ten times a second.
@@ -752,6 +788,7 @@ void CHalvexDlg::OnFramePublished() {
         colorbar_.Invalidate(FALSE);
         levelSpan_.Invalidate(FALSE);
         statistics_.UpdateValues();
+        RepaintDockedCharts();
         sourceInfo_.UpdateLiveRows();
     }
     if (camera_.m_fileMode.load()) player_.UpdateFrameInfo();
@@ -781,6 +818,8 @@ void CHalvexDlg::OnSourceOpened(bool file) {
         player_.SetPlayMode(5);
         SetPlaybackRowHeight(120);
     }
+    // The docked time plot follows the whole image.
+    if (HWND timePlot = DockedChartWindow(2)) camera_.AddChartFeed(timePlot, {0});
     camera_.StartStreaming();
     if (!file) {
         AddHistory(Text(20127), CLR(158, 234, 215), CString());
@@ -1254,6 +1293,7 @@ void CHalvexDlg::OnDestroy() {
     camera_.Release();
     camera_.SetLinks(nullptr, nullptr, nullptr, nullptr);
     camera_.SetHooks(nullptr);
+    EndDockedCharts();
     stopHooking();
     // Waits while dispatching: the worker hands its steps to this thread. A file dialog that is open is
     // waited for, so that the worker never outlives the window it reports to.

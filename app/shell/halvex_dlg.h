@@ -6,6 +6,7 @@
 
 #include "app/camera/outputs/camera_outputs.h"
 #include "app/camera/thermal_camera.h"
+#include "app/charts/chart_thread.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
@@ -131,6 +132,11 @@ private:
     void OpenSettingsDialog(int id);
     void SetStatisticHeaders();
     void ResetPanes();
+    void StartDockedCharts();
+    void EndDockedCharts();
+    void RepaintDockedCharts();
+    // The window of docked chart type 0..3; null before its thread made it or after it has gone.
+    HWND DockedChartWindow(int type) const;
     D2DUIButton* MakeHeader(int id, UINT png, UINT text);
 
     static CHalvexDlg* s_main;
@@ -165,6 +171,9 @@ private:
     D2DUIPopupMenu* popupMenu_ = nullptr;
     // The connected camera as the connection reports it.
     CameraInfo cameraRecord_;
+    // Histogram, profile, time plot and waveform in the chart panel, each on a thread of its own.
+    UIThreadBase* chartThreads_[4] = {};
+    CWnd* chartWindows_[4] = {};
     // The alarms, output jobs and recorders behind the camera's hooks; destroyed before the camera.
     std::unique_ptr<CameraOutputs> outputs_;
     static HHOOK s_hook;
