@@ -469,8 +469,13 @@ void CHalvexDlg::Relayout() {
     bottomPanelHeight_ = m.statistics.bottom - m.statistics.top;
     // A panel with nothing to show keeps its windows out of sight.
     statistics_.ShowWindow(bottomPanelHeight_ > 0.0f ? SW_SHOW : SW_HIDE);
+    // The charts belong to threads of their own: asked, not waited for.
+    for (int type = 0; type < 4; ++type)
+        if (HWND chart = DockedChartWindow(type))
+            ::ShowWindowAsync(chart, rightPanelWidth_ > 0.0f ? SW_SHOWNA : SW_HIDE);
     Recalc();
-    Invalidate(FALSE);
+    // The panes moved: each paints itself again at its new place, not only this window's own drawing.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CHalvexDlg::EnableSourceButtons(int on) {
