@@ -175,7 +175,8 @@ bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms, s
 // Types an address into the camera list and presses connect.
 void ConnectTo(HWND main, const std::wstring& address) {
     Click(main, kCameraList);
-    Sleep(700);
+    // The list's edit box opens with its text selected, so that typing replaces it; a busy machine is slow.
+    Sleep(1500);
     Type(address);
     PressKey(VK_RETURN);
     Click(main, kConnect);
