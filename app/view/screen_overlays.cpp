@@ -12,6 +12,19 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+struct LabelBitmap {
+    ComPtr<ID2D1Bitmap> bitmap;
+    ComPtr<ID2D1RenderTarget> target;
+    IDWriteTextFormat* format = nullptr;
+    CString text;
+    int width = 0;
+    int height = 0;
+};
+
+}  // namespace
+
 struct ScreenOverlays::State {
     EnvironmentMan* environment = nullptr;
     std::function<uint32_t()> alarmMask;
@@ -31,6 +44,9 @@ struct ScreenOverlays::State {
     BlinkCycle blink;
     // The marker labels' own format: one line, cut by character rather than wrapped near an edge.
     ComPtr<IDWriteTextFormat> markerFormat;
+    // Outlined text costs several milliseconds a label per paint; the cold, hot and cursor labels are drawn once
+    // into a bitmap and copied while text, format, size and target stay the same.
+    LabelBitmap labels[3];
 
     EnvironmentMan& Environment() const { return environment ? *environment : EnvironmentMan::GetInstance(); }
     DWORD Now() const { return clock ? clock() : GetTickCount(); }
@@ -61,23 +77,64 @@ ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
     return format;
 }
 
-void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, IDWriteTextFormat* own = nullptr) {
+void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, LabelBitmap& cache,
+               IDWriteTextFormat* own = nullptr) {
     D2DManager& d2d = D2DManager::GetInstance();
     IDWriteTextFormat* format = own ? own : d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
     if (!format) return;
-    OutlinedTextParams params;
-    params.text = text;
-    params.left = int(box.left);
-    params.top = int(box.top);
-    params.right = int(box.right);
-    params.bottom = int(box.bottom);
-    params.fillFlag = 1;
-    params.fillColor = CLR(255, 255, 255);
-    params.outlineFlag = 1;
-    params.outlineColor = CLR(0, 0, 0);
-    params.outlineWidth = 0.5f;
-    params.fontName = L"Arial";
-    d2d.DrawOutlinedText(t, format, params, d2d.writeFactory.get());
+    const int left = int(box.left), top = int(box.top);
+    const int width = int(box.right) - left, height = int(box.bottom) - top;
+    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
+        OutlinedTextParams params;
+        params.text = text;
+        params.left = x;
+        params.top = y;
+        params.right = x + width;
+        params.bottom = y + height;
+        params.fillFlag = 1;
+        params.fillColor = CLR(255, 255, 255);
+        params.outlineFlag = 1;
+        params.outlineColor = CLR(0, 0, 0);
+        params.outlineWidth = 0.5f;
+        params.fontName = L"Arial";
+        d2d.DrawOutlinedText(target, format, params, d2d.writeFactory.get());
+    };
+    if (width <= 0 || height <= 0) {
+        draw(t, left, top);
+        return;
+    }
+    // Glyph outlines reach a little past the layout box.
+    constexpr int kPad = 2;
+    if (cache.target.get() != t || cache.format != format || cache.width != width || cache.height != height ||
+        cache.text != text) {
+        cache.bitmap.reset();
+        ComPtr<ID2D1BitmapRenderTarget> canvas;
+        const D2D1_PIXEL_FORMAT format32 = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
+        const D2D1_SIZE_F canvasSize = D2D1::SizeF(float(width + 2 * kPad), float(height + 2 * kPad));
+        if (SUCCEEDED(t->CreateCompatibleRenderTarget(&canvasSize, nullptr, &format32,
+                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, canvas.receive()))) {
+            canvas->BeginDraw();
+            canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
+            canvas->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+            draw(canvas.get(), kPad, kPad);
+            if (SUCCEEDED(canvas->EndDraw())) canvas->GetBitmap(cache.bitmap.receive());
+        }
+        t->AddRef();
+        cache.target.reset(t);
+        cache.format = format;
+        cache.text = text;
+        cache.width = width;
+        cache.height = height;
+    }
+    if (!cache.bitmap) {
+        draw(t, left, top);
+        return;
+    }
+    const D2D1_SIZE_F size = cache.bitmap->GetSize();
+    t->DrawBitmap(cache.bitmap.get(),
+                  D2D1::RectF(float(left - kPad), float(top - kPad), float(left - kPad) + size.width,
+                              float(top - kPad) + size.height),
+                  1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
 }
 
 bool HasSlot(const OverlayFrame& f) { return f.target && f.brush && f.camera && f.camera->m_published.load(); }
@@ -232,7 +289,7 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
         text.Format(L"[ %.1f%s ]", double(index == 0 ? st.coldValue : st.hotValue), unit.GetString());
         if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
         DrawLabel(t, text, RectF(place.label.left, place.label.top, place.label.right, place.label.bottom),
-                  st.markerFormat.get());
+                  st.labels[index], st.markerFormat.get());
     }
     st.markerLevel = g.level;
 }
@@ -249,7 +306,7 @@ void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
         st.cursorValue = st.Display(values[size_t(y) * size_t(g.imageWidth) + size_t(x)]);
     CString text;
     text.Format(L"[%.1f%s]\r\n[%d, %d]", double(st.cursorValue), st.Environment().GetTempUnit().GetString(), x, y);
-    DrawLabel(f.target, text, CursorBox(cursor, f.client));
+    DrawLabel(f.target, text, CursorBox(cursor, f.client), st.labels[2]);
 }
 
 void ScreenOverlays::DrawModeBox(const OverlayFrame& f) {

@@ -2,6 +2,7 @@
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
+#include "app/view/overlay_rules.h"
 #include "app/view/screen_overlays.h"
 #include "bars_fixture.h"
 #include "d2dui_fixture.h"
@@ -226,6 +227,57 @@ TEST(BarsDraw, ModeBoxAndMarkers) {
         }
     EXPECT_GT(blue, 20) << "cold marker near (62, 62)";
     EXPECT_GT(red, 20) << "hot marker near (250, 187)";
+}
+
+// The readout is drawn once into a bitmap and copied while its text stays: each copy must land in the box of the
+// cursor it is drawn for, with its text, also when the text is the same as at a cursor elsewhere.
+TEST(BarsDraw, CursorReadoutFollowsTheCursorWhenItsTextRepeats) {
+    auto camera = MakeBarsCamera();
+    PublishFrame(*camera);
+    ScreenOverlays overlays;
+    WicTarget t(400, 300);
+    ViewGeometry g;
+    // 50 client pixels per image pixel: a cursor can move far and keep the readout's text.
+    g.imageWidth = 8;
+    g.imageHeight = 6;
+    RecalcScales(g, 400.0f, 300.0f);
+    OverlayFrame f;
+    f.target = t.target.get();
+    f.brush = t.brush.get();
+    f.client = RectF(0.0f, 0.0f, 400.0f, 300.0f);
+    f.camera = camera.get();
+    f.geometry = &g;
+    const auto light = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    const auto lightIn = [&](const RectF& box) {
+        int n = 0;
+        for (int y = int(box.top); y < int(box.bottom); ++y)
+            for (int x = int(box.left); x < int(box.right); ++x)
+                if (x >= 0 && y >= 0 && x < 400 && y < 300) n += light(t.Pixel(UINT(x), UINT(y)));
+        return n;
+    };
+    struct Case {
+        const char* name;
+        PointF cursor;
+    };
+    // The first two lie in one image pixel: the same text, boxes 40 pixels apart.
+    const Case cases[] = {
+        {"first", {55.0f, 55.0f}},
+        {"same text, moved", {95.0f, 95.0f}},
+        {"same text again", {95.0f, 95.0f}},
+        {"another pixel", {300.0f, 60.0f}},
+        {"near the bottom-right corner", {390.0f, 290.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear(t, CLR(0, 0, 0));
+        overlays.DrawCursorTemp(f, c.cursor);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        const RectF box = CursorBox(c.cursor, f.client);
+        EXPECT_GT(lightIn(box), 20) << "text inside the readout box";
+        EXPECT_EQ(lightIn(RectF(0.0f, 0.0f, 400.0f, 300.0f)),
+                  lightIn(RectF(box.left - 3.0f, box.top - 3.0f, box.right + 3.0f, box.bottom + 3.0f)))
+            << "nothing outside it";
+    }
 }
 
 TEST(BarsDraw, IdleLogoFadesIn) {

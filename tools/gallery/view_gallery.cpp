@@ -1,20 +1,23 @@
-// The panes around the thermal image, fed by a synthetic frame: the minimap with the zoomed part outlined,
-// the colour bar with two isotherm bands and the level/span bar with its histogram. scripts/gallery runs it
-// under Xvfb (HALVEX_GALLERY=view_gallery) and saves a screenshot.
+// The image view as the main window shows it, fed by a synthetic frame: one ROI of each kind with its label,
+// the hot and cold markers, the minimap with the zoomed part outlined, the colour bar with two isotherm bands
+// and the level/span bar with its histogram. scripts/gallery runs it under Xvfb (HALVEX_GALLERY=view_gallery)
+// and saves a screenshot.
 //   view_gallery.exe [--marker FILE] [--seconds N]
 // FILE is written once everything has been painted; the program ends after N seconds (default: when closed).
-#include "app/camera/thermal_camera.h"
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
-#include "app/view/screen_overlays.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
 #include "mfc/win_app.h"
+#include "view_scene.h"
 
 #include <objbase.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -25,162 +28,10 @@ namespace {
 constexpr UINT kSettingsTemplate = 193;
 constexpr UINT_PTR kMarkerTimer = 1;
 constexpr UINT_PTR kEndTimer = 2;
-constexpr int kW = 160;
-constexpr int kH = 120;
+constexpr int kW = 320;
+constexpr int kH = 240;
 
 const CLR kPane(34, 32, 47);
-
-// An iron-like ramp: black, purple, red, orange, yellow, white.
-void IronColour(float t, float rgb[3]) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    rgb[0] = std::min(1.0f, t * 1.9f);
-    rgb[1] = std::clamp(t * 1.8f - 0.75f, 0.0f, 1.0f);
-    rgb[2] =
-        t < 0.35f ? t * 1.6f : std::clamp(0.56f - (t - 0.35f) * 2.5f, 0.0f, 1.0f) + std::max(0.0f, t - 0.8f) * 4.0f;
-    rgb[2] = std::min(rgb[2], 1.0f);
-}
-
-// A rainbow for the second palette, blue to red.
-void RainbowColour(float t, float rgb[3]) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    rgb[0] = std::clamp(t * 3.0f - 1.5f, 0.0f, 1.0f);
-    rgb[1] = std::clamp(1.5f - std::fabs(t * 3.0f - 1.5f), 0.0f, 1.0f);
-    rgb[2] = std::clamp(1.5f - t * 3.0f, 0.0f, 1.0f);
-}
-
-void FillPalettes(ImageSettings& im) {
-    for (int p = 0; p < kPaletteCount; ++p) {
-        for (int reversed = 0; reversed < 2; ++reversed) {
-            GradientStop* stops = im.Stops(p, reversed);
-            uint8_t* table = reversed ? im.palettes[size_t(p)].reversed : im.palettes[size_t(p)].normal;
-            for (int j = 0; j < 256; ++j) {
-                const float t = float(reversed ? 255 - j : j) / 255.0f;
-                float rgb[3];
-                (p == 1 ? RainbowColour : IronColour)(t, rgb);
-                stops[j].position = float(j + 1) / 256.0f;
-                for (int c = 0; c < 3; ++c) {
-                    stops[j].color[c] = rgb[c];
-                    table[3 * j + c] = uint8_t(rgb[c] * 255.0f);
-                }
-                stops[j].color[3] = 1.0f;
-            }
-        }
-    }
-}
-
-// A warm object in a cooler room, with a gradient along the floor: 18 to 72 deg C.
-float SceneTemperature(int x, int y) {
-    const float dx = float(x) - kW * 0.62f, dy = float(y) - kH * 0.42f;
-    return 18.0f + 48.0f * std::exp(-(dx * dx + dy * dy) / 500.0f) + 6.0f * float(y) / kH;
-}
-
-void FillFrame(ThermalCamera& camera, std::vector<uint32_t>& display) {
-    ImageSettings& im = camera.m_image;
-    FrameSlot& slot = camera.Slot(0);
-    float lo = 1e9f, hi = -1e9f;
-    std::vector<float> temps(size_t(kW) * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const float t = SceneTemperature(x, y);
-            temps[size_t(y) * kW + x] = t;
-            lo = std::min(lo, t);
-            hi = std::max(hi, t);
-        }
-    im.palette.palette = 0;
-    im.agc.low = 20.0f;
-    im.agc.high = 60.0f;
-    im.levelMode = 0;
-    im.histogram1Config.min = lo;
-    im.histogram1Config.max = hi;
-    for (int i = 0; i <= 256; ++i) slot.levels[i] = im.agc.low + (im.agc.high - im.agc.low) * float(i) / 256.0f;
-    HistogramResult& h = slot.histogram1;
-    h.binCount = kHistogramBins;
-    for (int i = 0; i <= kHistogramBins; ++i) h.edges[i] = lo + (hi - lo) * float(i) / kHistogramBins;
-    std::fill(std::begin(h.counts), std::end(h.counts), 0);
-    display.resize(temps.size());
-    const uint8_t* palette = im.palettes[0].normal;
-    for (size_t i = 0; i < temps.size(); ++i) {
-        const int bin = std::clamp(int((temps[i] - lo) / (hi - lo) * kHistogramBins), 0, kHistogramBins - 1);
-        ++h.counts[bin];
-        const int grey = std::clamp(int((temps[i] - im.agc.low) / (im.agc.high - im.agc.low) * 255.0f), 0, 255);
-        display[i] = 0xFF000000u | (uint32_t(palette[3 * grey]) << 16) | (uint32_t(palette[3 * grey + 1]) << 8) |
-                     palette[3 * grey + 2];
-    }
-    EngineROIStatistics& whole = slot.rois[0].stats;
-    whole.min = whole.max = temps[0];
-    for (int i = 0; i < kW * kH; ++i) {
-        slot.rois[0].temperatures[size_t(i)] = temps[size_t(i)];
-        if (temps[size_t(i)] < whole.min) {
-            whole.min = temps[size_t(i)];
-            whole.minX = i % kW;
-            whole.minY = i / kW;
-        }
-        if (temps[size_t(i)] > whole.max) {
-            whole.max = temps[size_t(i)];
-            whole.maxX = i % kW;
-            whole.maxY = i / kW;
-        }
-    }
-    camera.m_width = kW;
-    camera.m_height = kH;
-    camera.m_sourceOpen = 1;
-    camera.m_published = &slot;
-}
-
-class FixedZoom : public IZoomView {
-public:
-    int IsZoomed() const override { return 1; }
-    RectF GetZoomRect() const override { return rect; }
-    void SetZoomRect(const RectF& r) override { rect = r; }
-    RectF rect{70.0f, 20.0f, 130.0f, 65.0f};
-};
-
-// A stand-in for the image view: the frame with the overlays drawn over it (markers, cursor readout, the
-// drawing-mode box and an alarm border).
-class OverlayPreview : public D2DUIImageView, public ID2DUIImageViewHandler {
-public:
-    OverlayPreview() { contentHandler = this; }
-    void OnDraw() override {
-        ID2D1BitmapRenderTarget* t = offscreenTarget.get();
-        if (!t) return;
-        if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
-        CRect client;
-        GetClientRect(&client);
-        const RectF area = ToRectF(client);
-        t->BeginDraw();
-        t->Clear(D2D1::ColorF(0, 0, 0, 1));
-        t->SetTransform(D2D1::Matrix3x2F::Identity());
-        if (image && imageData) {
-            image->CopyFromMemory(nullptr, imageData, UINT32(imageWidth) * 4);
-            t->DrawBitmap(image.get(), ToD2DRect(area), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-        }
-        ViewGeometry g;
-        g.imageWidth = imageWidth;
-        g.imageHeight = imageHeight;
-        RecalcScales(g, area.right, area.bottom);
-        OverlayFrame f;
-        f.target = t;
-        f.brush = brush.get();
-        f.client = area;
-        f.geometry = &g;
-        f.camera = camera;
-        if (brush) {
-            overlays.DrawAlarmEffect(f);
-            overlays.DrawHotColdMarkers(f);
-            overlays.DrawCursorTemp(f, {150.0f, 250.0f});
-            overlays.DrawModeBox(f);
-        }
-        t->EndDraw();
-    }
-    ThermalCamera* camera = nullptr;
-    ScreenOverlays overlays;
-};
-
-std::unique_ptr<ThermalCamera> MakeCamera() {
-    CameraServices services;
-    services.noPaletteModule = true;
-    return std::make_unique<ThermalCamera>(std::move(services));
-}
 
 class ViewGallery : public D2DUIDialog, public ID2DUIEventHandler {
 public:
@@ -188,7 +39,7 @@ public:
         : D2DUIDialog(kSettingsTemplate, 1, kPane, this, nullptr),
           marker_(marker),
           seconds_(seconds),
-          camera_(MakeCamera()),
+          camera_(viewscene::MakeCamera()),
           colorbar_(this),
           spanbar_(this) {
         gradientVisible = 1;
@@ -202,10 +53,10 @@ public:
     BOOL OnInitDialog() override {
         D2DUIDialog::OnInitDialog();
         KillTimer(kHoverTimer);
-        SetWindowPos(nullptr, 10, 10, 1000, 620, SWP_NOZORDER);
-        SetTitle(0, L"Image panes gallery", L"Arial", 16.0f, 1, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
-        FillPalettes(camera_->m_image);
-        FillFrame(*camera_, display_);
+        SetWindowPos(nullptr, 10, 10, 1130, 730, SWP_NOZORDER);
+        SetTitle(0, L"Image view gallery", L"Arial", 16.0f, 1, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+        viewscene::FillPalettes(camera_->m_image);
+        viewscene::FillFrame(*camera_, kW, kH, 0.0f, display_);
         IsothermRecord& band = camera_->m_image.isotherms[0];
         band.config.enabled = 1;
         band.config.levelMin = 185;
@@ -220,32 +71,50 @@ public:
 
         camera_->m_alarms[0].enabled = 1;
         camera_->m_alarms[0].effect.fill = 0;
-        camera_->m_alarms[0].effect.thickness = 6;
+        camera_->m_alarms[0].effect.thickness = 4;
         camera_->m_alarms[0].effect.color = 0x5C63C7;
-        image_.camera = camera_.get();
-        image_.overlays.SetAlarmMaskSource([] { return 1u; });
+        view_.Overlays().SetAlarmMaskSource([] { return 1u; });
         // The blink starts at 0 and then stays in its first shown phase: the gallery shows one still picture.
-        image_.overlays.SetClock([started = false]() mutable {
+        view_.Overlays().SetClock([started = false]() mutable {
             const DWORD now = started ? 600 : 0;
             started = true;
             return now;
         });
-        image_.overlays.SetDrawingMode(1);
-        image_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 55, 500, 415), this);
-        image_.CreateRenderTargets(&image_);
-        image_.SetImageSize(kW, kH, 4);
-        image_.imageData = display_.data();
+        view_.logoPath = L"";
+        view_.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(20, 55, 20 + 2 * kW, 55 + 2 * kH), this, 1000);
+        roiMan_.Init(camera_.get(), &view_, m_hWnd);
+        view_.Init(camera_.get(), &roiMan_, this);
+        view_.SetImageSize(kW, kH, 4);
+        view_.SetImageData(reinterpret_cast<const uint8_t*>(display_.data()));
+        using viewscene::ROIShape;
+        viewscene::PlaceROIs(*camera_, roiMan_,
+                             {
+                                 {kROISpot, {{0.42f, 0.60f}}},
+                                 {kROISpot3x3, {{0.27f, 0.70f}}},
+                                 {kROILine, {{0.12f, 0.22f}, {0.40f, 0.34f}}},
+                                 {kROIRect, {{0.50f, 0.22f}, {0.76f, 0.58f}}},
+                                 {kROIEllipse, {{0.14f, 0.52f}, {0.40f, 0.84f}}},
+                                 {kROIPolygon, {{0.62f, 0.68f}, {0.86f, 0.64f}, {0.84f, 0.86f}, {0.68f, 0.84f}}},
+                             });
+        // The pointer away from the view: its readout would cover a label.
+        SetCursorPos(1270, 790);
+        // Two notches in around the middle, so that the minimap outlines the part shown.
+        CRect viewRect;
+        view_.GetWindowRect(&viewRect);
+        for (int notch = 0; notch < 2; ++notch)
+            view_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                              MAKELPARAM(viewRect.CenterPoint().x, viewRect.CenterPoint().y));
 
-        minimap_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(660, 55, 980, 295), this);
-        minimap_.Init(camera_.get(), &zoom_, this);
-        minimap_.SetImageSize(kW, kH, 4);
-        minimap_.SetImageData(reinterpret_cast<const uint8_t*>(display_.data()));
-
-        colorbar_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(520, 55, 640, 415), this);
+        colorbar_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(680, 55, 780, 535), this, 1003);
         colorbar_.Init(camera_.get(), this);
         colorbar_.hover.body = 0;
 
-        spanbar_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 430, 980, 600), this);
+        minimap_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(795, 55, 1115, 295), this, 1002);
+        minimap_.Init(camera_.get(), &view_, this);
+        minimap_.SetImageSize(kW, kH, 4);
+        minimap_.SetImageData(reinterpret_cast<const uint8_t*>(display_.data()));
+
+        spanbar_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 550, 1115, 715), this, 1005);
         spanbar_.Init(camera_.get());
         spanbar_.SetEnable(1);
         spanbar_.hover.range = 1;
@@ -283,7 +152,8 @@ public:
         spanbar_.DestroyWindow();
         colorbar_.DestroyWindow();
         minimap_.DestroyWindow();
-        image_.DestroyWindow();
+        roiMan_.Reset();
+        view_.DestroyWindow();
         D2DUIDialog::OnDestroy();
     }
 
@@ -292,8 +162,8 @@ private:
     int seconds_;
     std::unique_ptr<ThermalCamera> camera_;
     std::vector<uint32_t> display_;
-    FixedZoom zoom_;
-    OverlayPreview image_;
+    ScreenView view_;
+    ROIMan roiMan_;
     MinimapView minimap_;
     Colorbar colorbar_;
     LevelSpanbar spanbar_;

@@ -1,0 +1,249 @@
+// Figures of the UI thread's work for one published frame: the image view (1024x768 image in a 1024x768
+// client, five ROIs with labels, the overlays) painted and presented, then the minimap, the colour bar and the
+// level/span bar, each through its own WM_PAINT as the main window's frame notice causes them.
+//   frame      the four paints together, median / p90 / max
+//   paints     each window's WM_PAINT, median / p90
+//   breakdown  the image view's parts drawn one at a time on its own off-screen target (each part in its own
+//              BeginDraw/EndDraw, so each carries one flush); presentation is the view's paint less its
+//              direct OnDraw
+//   view_bench.exe [frames, default 300]
+// Winsock before windows.h: the camera header needs it.
+#include <winsock2.h>
+
+#include "app/view/colorbar.h"
+#include "app/view/level_span_bar.h"
+#include "app/view/minimap_view.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
+#include "view_scene.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1024;
+constexpr int kH = 768;
+
+LARGE_INTEGER g_frequency;
+int64_t Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+double Ms(int64_t ticks) { return double(ticks) * 1000.0 / double(g_frequency.QuadPart); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+// One window's WM_PAINT, as the frame notice's invalidation brings it.
+double Paint(CWnd& window) {
+    ::InvalidateRect(window.m_hWnd, nullptr, FALSE);
+    const int64_t start = Now();
+    ::UpdateWindow(window.m_hWnd);
+    return Ms(Now() - start);
+}
+
+// One part drawn alone on the target, between its own BeginDraw and EndDraw.
+double Part(ID2D1RenderTarget* t, const std::function<void()>& draw) {
+    const int64_t start = Now();
+    t->BeginDraw();
+    t->SetTransform(D2D1::Matrix3x2F::Identity());
+    draw();
+    t->EndDraw();
+    return Ms(Now() - start);
+}
+
+struct Series {
+    const char* name;
+    std::vector<double> ms;
+};
+
+void PrintSeries(const Series& s) {
+    std::printf("  %-28s median %7.2f ms   p90 %7.2f ms   max %7.2f ms\n", s.name, Percentile(s.ms, 0.5),
+                Percentile(s.ms, 0.9), Percentile(s.ms, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QueryPerformanceFrequency(&g_frequency);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+
+    std::unique_ptr<ThermalCamera> camera = viewscene::MakeCamera();
+    viewscene::FillPalettes(camera->m_image);
+    // Two frames that differ, shown in turn, so that no upload is of the picture already there.
+    std::vector<uint32_t> display[2];
+    viewscene::FillFrame(*camera, kW, kH, 1.0f, display[1]);
+    viewscene::FillFrame(*camera, kW, kH, 0.0f, display[0]);
+
+    CWnd main;
+    if (!main.CreateEx(0, nullptr, L"view bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1500, 1000), nullptr, 0)) {
+        std::fprintf(stderr, "view_bench: no main window\n");
+        return 1;
+    }
+    ScreenView view;
+    ROIMan roiMan;
+    MinimapView minimap;
+    Colorbar colorbar(&main);
+    LevelSpanbar spanbar(&main);
+    view.logoPath = L"";
+    view.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(0, 0, kW, kH), &main, 1000);
+    roiMan.Init(camera.get(), &view, main.m_hWnd);
+    view.Init(camera.get(), &roiMan, &main);
+    view.SetImageSize(kW, kH, 4);
+    minimap.Create(L"", WS_CHILD | WS_VISIBLE, CRect(1160, 0, 1480, 240), &main, 1002);
+    minimap.Init(camera.get(), &view, &main);
+    minimap.SetImageSize(kW, kH, 4);
+    colorbar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(1030, 0, 1150, kH), &main, 1003);
+    colorbar.Init(camera.get(), &main);
+    spanbar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 780, kW, 960), &main, 1005);
+    spanbar.Init(camera.get());
+    spanbar.SetEnable(1);
+
+    IsothermRecord& band = camera->m_image.isotherms[0];
+    band.config.enabled = 1;
+    band.config.levelMin = 185;
+    band.config.levelMax = 230;
+    band.config.color = uint32_t(kIsothermMarkerColors[0]);
+
+    using viewscene::ROIShape;
+    viewscene::PlaceROIs(*camera, roiMan,
+                         {
+                             {kROIRect, {{0.52f, 0.28f}, {0.74f, 0.56f}}},
+                             {kROIEllipse, {{0.15f, 0.58f}, {0.36f, 0.82f}}},
+                             {kROILine, {{0.08f, 0.2f}, {0.42f, 0.36f}}},
+                             {kROIPolygon, {{0.78f, 0.64f}, {0.94f, 0.7f}, {0.9f, 0.9f}, {0.74f, 0.86f}}},
+                             {kROISpot, {{0.62f, 0.42f}}},
+                         });
+    Pump();
+
+    // Warm-up: targets, brushes, the label bitmaps and the first uploads are made here, not measured.
+    for (int i = 0; i < 10; ++i) {
+        view.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
+        minimap.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
+        Paint(view);
+        Paint(minimap);
+        Paint(colorbar);
+        Paint(spanbar);
+        Pump();
+    }
+
+    Series frame{"frame (all four paints)", {}}, viewPaint{"image view paint", {}}, minimapPaint{"minimap paint", {}},
+        colorbarPaint{"colour bar paint", {}}, spanbarPaint{"level/span bar paint", {}};
+    for (int i = 0; i < frames; ++i) {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
+        view.SetImageData(data);
+        minimap.SetImageData(data);
+        const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
+        viewPaint.ms.push_back(v);
+        minimapPaint.ms.push_back(m);
+        colorbarPaint.ms.push_back(c);
+        spanbarPaint.ms.push_back(s);
+        frame.ms.push_back(v + m + c + s);
+        Pump();
+    }
+
+    Series onDraw{"image view OnDraw alone", {}}, present{"presentation (paint-OnDraw)", {}},
+        upload{"image upload (copy call)", {}}, image{"image upload and draw", {}}, rois{"ROI drawing (5, labels)", {}},
+        overlays{"overlays", {}}, markers{"  hot/cold markers", {}}, cursor{"  cursor readout", {}};
+    Series roiSeries[5] = {{"  rectangle", {}}, {"  ellipse", {}}, {"  line", {}}, {"  polygon", {}}, {"  spot", {}}};
+    ID2D1BitmapRenderTarget* t = view.offscreenTarget.get();
+    ID2D1SolidColorBrush* brush = view.brush.get();
+    if (t && brush && view.image) {
+        for (int i = 0; i < frames; ++i) {
+            view.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
+            const int64_t start = Now();
+            view.OnDraw();
+            onDraw.ms.push_back(Ms(Now() - start));
+            present.ms.push_back(std::max(0.0, viewPaint.ms[size_t(i)] - onDraw.ms.back()));
+            Pump();
+        }
+        OverlayFrame f;
+        f.target = t;
+        f.brush = brush;
+        f.client = view.ClientRectF();
+        f.geometry = &view.Geometry();
+        f.camera = camera.get();
+        // The pointer where the view's own paint finds it, so that both draw the same readout.
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        ::ScreenToClient(view.m_hWnd, &pointer);
+        const PointF cursorAt{float(pointer.x), float(pointer.y)};
+        // Each part in a run of its own: the device's queued work of one part then lands in that part's figures,
+        // not in the next one's.
+        const std::pair<Series*, std::function<void(int)>> parts[] = {
+            {&image,
+             [&](int i) {
+                 const int64_t start = Now();
+                 view.image->CopyFromMemory(nullptr, display[i % 2].data(), kW * 4);
+                 upload.ms.push_back(Ms(Now() - start));
+                 t->DrawBitmap(view.image.get(), D2D1::RectF(0, 0, float(kW), float(kH)), 1.0f,
+                               D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+             }},
+            {&rois, [&](int) { roiMan.DrawROIs(t, brush); }},
+            {&overlays,
+             [&](int) {
+                 ScreenOverlays& o = view.Overlays();
+                 o.DrawAlarmEffect(f);
+                 o.DrawHotColdMarkers(f);
+                 o.DrawCursorTemp(f, cursorAt);
+                 o.DrawModeBox(f);
+             }},
+            {&markers, [&](int) { view.Overlays().DrawHotColdMarkers(f); }},
+            {&cursor, [&](int) { view.Overlays().DrawCursorTemp(f, cursorAt); }},
+        };
+        for (int n = 0; n < 5; ++n) {
+            _roi_obejct_interface_* object = roiMan.Object(kFirstUserROI + n);
+            ROIRecord& record = camera->ROI(kFirstUserROI + n).record;
+            ROIExportArgs none;
+            for (int i = 0; i < frames && object; ++i) {
+                roiSeries[n].ms.push_back(
+                    Part(t, [&] { object->Draw(record, t, brush, roiMan.LabelFormat(), 0, none); }));
+                Pump();
+            }
+        }
+        for (const auto& [series, draw] : parts) {
+            for (int i = 0; i < frames; ++i) {
+                series->ms.push_back(Part(t, [&] { draw(i); }));
+                Pump();
+            }
+        }
+    }
+
+    std::printf(
+        "view bench: %dx%d frame, 5 ROIs with labels, minimap, colour bar (1 band), level/span bar; %d frames\n", kW,
+        kH, frames);
+    std::printf("per frame on the UI thread (target: under 8 ms):\n");
+    for (const Series* s : {&frame, &viewPaint, &minimapPaint, &colorbarPaint, &spanbarPaint}) PrintSeries(*s);
+    std::printf("image view breakdown (each part in its own BeginDraw/EndDraw, one run per part):\n");
+    for (const Series* s : {&onDraw, &present, &image, &upload, &rois}) PrintSeries(*s);
+    for (const Series& s : roiSeries) PrintSeries(s);
+    for (const Series* s : {&overlays, &markers, &cursor}) PrintSeries(*s);
+
+    spanbar.DestroyWindow();
+    colorbar.DestroyWindow();
+    minimap.DestroyWindow();
+    roiMan.Reset();
+    view.DestroyWindow();
+    main.DestroyWindow();
+    CoUninitialize();
+    return 0;
+}
