@@ -412,6 +412,10 @@ void D2DUIDialog::OnDestroy() {
     Default();
 }
 
+void ClosePopupIfAlive(D2DUIDialog* popup, HWND popupWindow) {
+    if (popup && popupWindow && CWnd::FromHandlePermanent(popupWindow) == popup) popup->CloseByOwner();
+}
+
 void D2DUIDialog::PostNcDestroy() {
     if (closeDestroys) delete this;
 }

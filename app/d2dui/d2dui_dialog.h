@@ -107,3 +107,7 @@ D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES GradientLine(const RectF& area, int direct
 // A two-stop gradient (gamma 2.2, clamp) over the area; null when the target cannot make it.
 ComPtr<ID2D1LinearGradientBrush> MakeGradient(ID2D1RenderTarget* t, CLR start, CLR end, const RectF& area,
                                               int direction);
+
+// A popup owned by another window deletes itself when that window is destroyed, which may happen before its
+// creator lets go of it. It is closed here only while the handle taken at its creation still maps to it.
+void ClosePopupIfAlive(D2DUIDialog* popup, HWND popupWindow);

@@ -7,7 +7,6 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 
-
 namespace {
 
 constexpr int kMenuDelete = 30014;
@@ -38,7 +37,7 @@ Colorbar::Colorbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
 }
 
 Colorbar::~Colorbar() {
-    if (menu) menu->CloseByOwner();
+    ClosePopupIfAlive(menu, menuWindow_);
     menu = nullptr;
     ReleasePaletteBrushes();
 }
@@ -61,6 +60,7 @@ void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
     menu->gradientEndColor = CLR(0, 0, 0);
     menu->gradientDirection = 2;
     if (menu->Create(191)) {
+        menuWindow_ = menu->GetSafeHwnd();
         menu->ShowWindow(SW_HIDE);
         MyHelper& h = MyHelper::GetInstance();
         menu->AddItem(kMenuDelete, h.GetResString(20022), 1);

@@ -61,6 +61,8 @@ public:
     int grabbedBottom = -1;
     PointF grabOffset;
     D2DUIPopupMenu* menu = nullptr;
+    // The menu's window as made: the menu deletes itself with its owner, the main window.
+    HWND menuWindow_ = nullptr;
 
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint point) override;

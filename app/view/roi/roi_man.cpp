@@ -25,13 +25,8 @@ ROIMan::~ROIMan() {
         ScopedLock guard(tableLock_);
         for (auto& o : objects_) o.Release();
     }
-    if (menu_) {
-        if (menu_->m_hWnd)
-            menu_->CloseByOwner();
-        else
-            delete menu_;
-        menu_ = nullptr;
-    }
+    ClosePopupIfAlive(menu_, menuWindow_);
+    menu_ = nullptr;
 }
 
 void ROIMan::Init(ThermalCamera* camera, IROIView* view, HWND mainWindow, CWnd* menuParent) {
@@ -49,6 +44,7 @@ void ROIMan::Init(ThermalCamera* camera, IROIView* view, HWND mainWindow, CWnd* 
             delete menu_;
             menu_ = nullptr;
         } else {
+            menuWindow_ = menu_->GetSafeHwnd();
             menu_->ShowWindow(SW_HIDE);
         }
     }

@@ -138,6 +138,8 @@ private:
     IOutputRequests* outputs_ = nullptr;
     // Its window deletes it when the manager closes it.
     D2DUIPopupMenu* menu_ = nullptr;
+    // The menu's window as made: the menu deletes itself with its owner window.
+    HWND menuWindow_ = nullptr;
     CString labelFontName_{L"Arial"};
     float labelFontSize_ = 14.0f;
     int labelFontBold_ = 1;
