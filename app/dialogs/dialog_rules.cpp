@@ -7,12 +7,6 @@
 
 namespace {
 
-CString SubstituteFirst(const CString& format, const wchar_t* conversion, const CString& value) {
-    const int at = format.Find(conversion);
-    if (at < 0) return format;
-    return format.Left(at) + value + format.Mid(at + 2);
-}
-
 CString Printf(const wchar_t* format, double value) {
     CString s;
     s.Format(format, value);
@@ -20,14 +14,6 @@ CString Printf(const wchar_t* format, double value) {
 }
 
 }  // namespace
-
-CString FormatTextSafe(const CString& format, const CString& value) { return SubstituteFirst(format, L"%s", value); }
-
-CString FormatTextSafe(const CString& format, int value) {
-    CString number;
-    number.Format(L"%d", value);
-    return SubstituteFirst(format, L"%d", number);
-}
 
 int ParseIntText(const CString& text) { return _wtoi(text.GetString()); }
 

@@ -1,16 +1,9 @@
 #pragma once
-// The settings dialogs' computations apart from their windows: safe use of
-// language texts as formats, parsing typed numbers, display units, isotherm
+// The settings dialogs' computations apart from their windows: parsing typed numbers, display units, isotherm
 // end conversion between temperatures and grey levels, range checks and the
 // clamps of every typed value.
 #include "app/camera/records/engine_layouts.h"
 #include "mfc/cstring.h"
-
-// A language text used as a format: only the first "%s" (or "%d") takes the
-// value; every other '%' is printed as it stands, so that a translated text
-// with a stray conversion can never read an argument that is not there.
-CString FormatTextSafe(const CString& format, const CString& value);
-CString FormatTextSafe(const CString& format, int value);
 
 // Typed text as the C runtime reads it: leading number, anything else 0.
 int ParseIntText(const CString& text);

@@ -5,6 +5,7 @@
 
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/dialogs/dialog_rules.h"
+#include "app/foundation/text_format.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
 
@@ -123,11 +124,11 @@ void ISOPropertiesDlg::BuildPage() {
     };
     AddGridRow(*this, kGrid, 30,
                {{110, makeOpenCheck(kOpenUp, 20027, 99)},
-                {-1, AddDialogLabel(*this, kUpperLabel, FormatTextSafe(ResText(20005), unit), 13.0f, label)},
+                {-1, AddDialogLabel(*this, kUpperLabel, FormatText(ResText(20005), {unit}), 13.0f, label)},
                 {90, AddValueField(*this, kUpper, 15.0f, value, 101)}});
     AddGridRow(*this, kGrid, 30,
                {{110, makeOpenCheck(kOpenDown, 20028, 100)},
-                {-1, AddDialogLabel(*this, kLowerLabel, FormatTextSafe(ResText(20004), unit), 13.0f, label)},
+                {-1, AddDialogLabel(*this, kLowerLabel, FormatText(ResText(20004), {unit}), 13.0f, label)},
                 {90, AddValueField(*this, kLower, 15.0f, value, 102)}});
     AddGridRow(*this, kGrid, 10, {});
     AddGridRow(*this, kGrid, 40,

@@ -2,6 +2,8 @@
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/roi_properties_dlg.h"
+
+#include "app/foundation/text_format.h"
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
@@ -162,12 +164,12 @@ void ROIPropertiesDlg::CreateControls() {
     };
     AddGridRow(*this, kIsoPanel, 30,
                {{210, openCheck(kOpenUp, 20027, 113)},
-                {80, AddDialogLabel(*this, 1017, FormatTextSafe(ResText(20005), unit), 15.0f, label)},
+                {80, AddDialogLabel(*this, 1017, FormatText(ResText(20005), {unit}), 15.0f, label)},
                 {-1, AddValueField(*this, kUpper, 15.0f, value, 115)}},
                20, sides);
     AddGridRow(*this, kIsoPanel, 30,
                {{210, openCheck(kOpenDown, 20028, 114)},
-                {80, AddDialogLabel(*this, 1018, FormatTextSafe(ResText(20004), unit), 15.0f, label)},
+                {80, AddDialogLabel(*this, 1018, FormatText(ResText(20004), {unit}), 15.0f, label)},
                 {-1, AddValueField(*this, kLower, 15.0f, value, 116)}},
                20, sides);
 

@@ -12,26 +12,6 @@ namespace {
 
 std::wstring W(const CString& s) { return s.GetString(); }
 
-TEST(SafeFormat, OnlyTheExpectedConversionTakesTheValue) {
-    struct Case {
-        const wchar_t* format;
-        const wchar_t* expect;
-    };
-    const Case texts[] = {
-        {L"Max (%s)", L"Max (\u00B0C)"},
-        {L"%s and %s", L"\u00B0C and %s"},
-        {L"%d%% %n %s", L"%d%% %n \u00B0C"},
-        {L"No unit", L"No unit"},
-        {L"", L""},
-    };
-    for (const Case& c : texts) {
-        SCOPED_TRACE(testing::Message() << "format " << CString(c.format).GetLength());
-        EXPECT_EQ(W(FormatTextSafe(CString(c.format), CString(L"\u00B0C"))), c.expect);
-    }
-    EXPECT_EQ(W(FormatTextSafe(CString(L"Alarm %d on"), 3)), L"Alarm 3 on");
-    EXPECT_EQ(W(FormatTextSafe(CString(L"%s %d %d"), -2)), L"%s -2 %d");
-}
-
 TEST(TypedText, ReadsTheLeadingNumberAndZeroOtherwise) {
     EXPECT_EQ(ParseIntText(L"12abc"), 12);
     EXPECT_EQ(ParseIntText(L"abc"), 0);
