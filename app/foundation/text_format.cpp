@@ -9,10 +9,10 @@ bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#'
 
 // One conversion into a buffer that grows until the whole result fits.
 template <class T>
-bool Print(std::wstring& out, const std::wstring& spec, T value) {
+bool Print(std::wstring& out, const std::wstring& directive, T value) {
     for (size_t size = 256; size <= (1u << 20); size *= 4) {
         out.assign(size, L'\0');
-        int written = swprintf(out.data(), size, spec.c_str(), value);
+        int written = swprintf(out.data(), size, directive.c_str(), value);
         if (written >= 0 && static_cast<size_t>(written) < size - 1) {
             out.resize(static_cast<size_t>(written));
             return true;
@@ -46,21 +46,21 @@ CString FormatText(const CString& format, std::initializer_list<TextArg> args) {
             ++j;
             while (j < n && iswdigit(f[j])) ++j;
         }
-        std::wstring spec(f + i, f + j);
+        std::wstring directive(f + i, f + j);
         if (j < n && f[j] == L'l' && j + 1 < n && f[j + 1] == L's') ++j;
         const wchar_t conv = j < n ? f[j] : 0;
         bool done = false;
-        if (next != args.end() && spec.size() < 16) {
+        if (next != args.end() && directive.size() < 16) {
             std::wstring piece;
             bool ok = false;
             if ((conv == L'd' || conv == L'i' || conv == L'u' || conv == L'x' || conv == L'X') &&
                 std::holds_alternative<int>(*next)) {
-                ok = Print(piece, spec + conv, std::get<int>(*next));
+                ok = Print(piece, directive + conv, std::get<int>(*next));
             } else if ((conv == L'f' || conv == L'e' || conv == L'g') && std::holds_alternative<double>(*next)) {
-                ok = Print(piece, spec + conv, std::get<double>(*next));
+                ok = Print(piece, directive + conv, std::get<double>(*next));
             } else if (conv == L's' && std::holds_alternative<CString>(*next)) {
                 // Wide text whatever the runtime's reading of %s.
-                ok = Print(piece, spec + L"ls", std::get<CString>(*next).GetString());
+                ok = Print(piece, directive + L"ls", std::get<CString>(*next).GetString());
             }
             if (ok) {
                 out += piece;
