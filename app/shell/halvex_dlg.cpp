@@ -1,6 +1,7 @@
 #include "app/shell/halvex_dlg.h"
 
 #include "app/camera/discovery/bonjour_man.h"
+#include "app/charts/chart_view_time_plot.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/d2dui/d2dui_tooltip_worker.h"
@@ -698,6 +699,9 @@ void CHalvexDlg::OnDisconnect() {
     quickToolbar_.SetEnable(0);
     levelSpan_.SetEnable(0);
     ResetPanes();
+    // The docked time plot starts its curve again with the next source; the other charts draw from the
+    // published frame, which the close has taken away.
+    ChartViewTimePlot::PostResetPlot(DockedChartWindow(kChartTimePlot));
     RepaintDockedCharts();
     SetPlaybackRowHeight(0);
     camera_.ResetThermalData();
