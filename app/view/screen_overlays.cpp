@@ -6,6 +6,7 @@
 #include "app/d2dui/d2dui_control.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
+#include "app/view/label_bitmap.h"
 #include "app/view/overlay_rules.h"
 
 #include <algorithm>
@@ -103,22 +104,9 @@ void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, Labe
         draw(t, left, top);
         return;
     }
-    // Glyph outlines reach a little past the layout box.
-    constexpr int kPad = 2;
     if (cache.target.get() != t || cache.format != format || cache.width != width || cache.height != height ||
         cache.text != text) {
-        cache.bitmap.reset();
-        ComPtr<ID2D1BitmapRenderTarget> canvas;
-        const D2D1_PIXEL_FORMAT format32 = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
-        const D2D1_SIZE_F canvasSize = D2D1::SizeF(float(width + 2 * kPad), float(height + 2 * kPad));
-        if (SUCCEEDED(t->CreateCompatibleRenderTarget(&canvasSize, nullptr, &format32,
-                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, canvas.receive()))) {
-            canvas->BeginDraw();
-            canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
-            canvas->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-            draw(canvas.get(), kPad, kPad);
-            if (SUCCEEDED(canvas->EndDraw())) canvas->GetBitmap(cache.bitmap.receive());
-        }
+        cache.bitmap = RenderLabelBitmap(t, width, height, draw);
         t->AddRef();
         cache.target.reset(t);
         cache.format = format;
@@ -126,15 +114,7 @@ void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, Labe
         cache.width = width;
         cache.height = height;
     }
-    if (!cache.bitmap) {
-        draw(t, left, top);
-        return;
-    }
-    const D2D1_SIZE_F size = cache.bitmap->GetSize();
-    t->DrawBitmap(cache.bitmap.get(),
-                  D2D1::RectF(float(left - kPad), float(top - kPad), float(left - kPad) + size.width,
-                              float(top - kPad) + size.height),
-                  1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    DrawLabelBitmap(t, cache.bitmap.get(), left, top, draw);
 }
 
 bool HasSlot(const OverlayFrame& f) { return f.target && f.brush && f.camera && f.camera->m_published.load(); }

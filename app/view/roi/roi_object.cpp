@@ -7,6 +7,7 @@
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
+#include "app/view/label_bitmap.h"
 #include "app/view/roi/roi_line.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/roi/roi_polygon.h"
@@ -222,22 +223,9 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
         draw(t, left, top);
         return;
     }
-    // Glyph outlines reach a little past the layout box.
-    constexpr int kPad = 2;
     if (!sameText || c.target.get() != t || c.color != record.color || c.outline != outlineWidth ||
         c.coloured != colouredMarks) {
-        c.bitmap.reset();
-        ComPtr<ID2D1BitmapRenderTarget> canvas;
-        const D2D1_PIXEL_FORMAT format32 = D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED);
-        const D2D1_SIZE_F canvasSize = D2D1::SizeF(float(width + 2 * kPad), float(height + 2 * kPad));
-        if (SUCCEEDED(t->CreateCompatibleRenderTarget(&canvasSize, nullptr, &format32,
-                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, canvas.receive()))) {
-            canvas->BeginDraw();
-            canvas->Clear(D2D1::ColorF(0, 0, 0, 0));
-            canvas->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-            draw(canvas.get(), kPad, kPad);
-            if (SUCCEEDED(canvas->EndDraw())) canvas->GetBitmap(c.bitmap.receive());
-        }
+        c.bitmap = RenderLabelBitmap(t, width, height, draw);
         t->AddRef();
         c.target.reset(t);
         c.text = text;
@@ -247,15 +235,7 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
         c.format = format;
         c.size = size;
     }
-    if (!c.bitmap) {
-        draw(t, left, top);
-        return;
-    }
-    const D2D1_SIZE_F bitmapSize = c.bitmap->GetSize();
-    t->DrawBitmap(c.bitmap.get(),
-                  D2D1::RectF(float(left - kPad), float(top - kPad), float(left - kPad) + bitmapSize.width,
-                              float(top - kPad) + bitmapSize.height),
-                  1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    DrawLabelBitmap(t, c.bitmap.get(), left, top, draw);
 }
 
 void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
