@@ -237,12 +237,40 @@ bool CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
     return false;
 }
 
+namespace {
+
+CRITICAL_SECTION* PaintTurnLock() {
+    static CRITICAL_SECTION* lock = [] {
+        const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        if (!wine) return static_cast<CRITICAL_SECTION*>(nullptr);
+        // Never deleted: windows may still paint while the process ends.
+        auto* section = new CRITICAL_SECTION;
+        InitializeCriticalSection(section);
+        return section;
+    }();
+    return lock;
+}
+
+}  // namespace
+
+PaintTurn::PaintTurn() : held_(PaintTurnLock() != nullptr) {
+    if (held_) EnterCriticalSection(PaintTurnLock());
+}
+
+PaintTurn::~PaintTurn() {
+    if (held_) LeaveCriticalSection(PaintTurnLock());
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Handlers without a result of their own answer what Default() answered, if they called it.
     auto defaulted = [] { return t_current ? t_current->defaultResult : 0; };
     switch (message) {
         case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
-        case WM_PAINT: OnPaint(); return defaulted();
+        case WM_PAINT: {
+            PaintTurn turn;
+            OnPaint();
+            return defaulted();
+        }
         case WM_ERASEBKGND: {
             CDC dc(reinterpret_cast<HDC>(wParam));
             return OnEraseBkgnd(&dc);

@@ -9,6 +9,20 @@
 
 #include <windows.h>
 
+// Under Wine, Direct3D below Direct2D has deadlocked when windows of several threads (the chart windows run on
+// threads of their own) draw at the same moment; there every window's WM_PAINT, and any drawing a window does
+// outside it, takes its turn on one process-wide lock. Windows draws them side by side. Re-entrant on one thread.
+class PaintTurn {
+public:
+    PaintTurn();
+    ~PaintTurn();
+    PaintTurn(const PaintTurn&) = delete;
+    PaintTurn& operator=(const PaintTurn&) = delete;
+
+private:
+    bool held_;
+};
+
 class CWnd {
 public:
     CWnd() = default;

@@ -3,15 +3,6 @@
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/foundation/debug_trace.h"
 
-namespace {
-// Wine's Direct3D layer under Direct2D deadlocks when several threads draw at once; the chart threads take
-// turns, which costs nothing visible at their repaint rates.
-CSection& ChartPaintLock() {
-    static CSection lock;
-    return lock;
-}
-}  // namespace
-
 ChartViewBase::ChartViewBase(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent), parentWindow(parent) {}
 
 ChartViewBase::~ChartViewBase() {
@@ -34,7 +25,8 @@ void ChartViewBase::UseSource(IChartSource* given, ThermalCamera* camera) {
 BOOL ChartViewBase::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ScopedLock guard(ChartPaintLock());
+    // Making the targets draws too (see PaintTurn).
+    PaintTurn turn;
     CreateRenderTargets(this);
     if (offscreenTarget) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
     return TRUE;
@@ -48,7 +40,6 @@ BOOL ChartViewBase::PreTranslateMessage(MSG* msg) {
 
 void ChartViewBase::OnPaint() {
     CPaintDC dc(m_hWnd);
-    ScopedLock guard(ChartPaintLock());
     PaintFrame([this](ID2D1BitmapRenderTarget* t) {
         DrawOffscreen(t);
         return t->EndDraw();
