@@ -220,7 +220,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     ASSERT_GT(port, 0) << "the simulator did not announce itself";
     SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
 
-    ProgramRun run(folder);
+    ProgramRun run(folder, true);
     ASSERT_TRUE(run.Started());
     HWND main = run.WaitForMainWindow(60000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
@@ -244,6 +244,19 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     // The simulator listens on a port of its own, so the operator types the address with it.
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+
+    // The history pane told the operator the same: each attempt names the address as typed, in white; the
+    // failure is red, the success green; the invalid address left no row.
+    {
+        const std::vector<HistoryRow> rows = run.HistoryRows();
+        ASSERT_EQ(rows.size(), 4u);
+        const std::wstring typed = L"127.0.0.1:" + std::to_wstring(port);
+        EXPECT_NE(rows[0].text.find(L"127.0.0.1:1"), std::wstring::npos) << rows[0].text;
+        EXPECT_EQ(std::vector<int>({rows[0].r, rows[0].g, rows[0].b}), std::vector<int>({255, 255, 255}));
+        EXPECT_EQ(std::vector<int>({rows[1].r, rows[1].g, rows[1].b}), std::vector<int>({199, 99, 92}));
+        EXPECT_NE(rows[2].text.find(typed), std::wstring::npos) << rows[2].text;
+        EXPECT_EQ(std::vector<int>({rows[3].r, rows[3].g, rows[3].b}), std::vector<int>({158, 234, 215}));
+    }
 
     // Frames reach the image pane: the idle logo on its dark ground gives way to a picture with far more spread.
     double live = 0.0;
