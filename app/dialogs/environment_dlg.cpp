@@ -259,15 +259,7 @@ void EnvironmentDlg::CommitInPlaceEdit() {
 }
 
 int EnvironmentDlg::OnEditKey(UINT key) {
-    if (key == VK_ESCAPE) {
-        editTarget_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        CommitInPlaceEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editTarget_, [this] { CommitInPlaceEdit(); });
 }
 
 void EnvironmentDlg::ApplySettings() {

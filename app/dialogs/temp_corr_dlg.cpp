@@ -108,16 +108,7 @@ void TempCorrDlg::CreateControls() {
     ShowValues();
 }
 
-void TempCorrDlg::ShowValues() {
-    const int fmt = TempFormat();
-    CString s;
-    s.Format(L"%.2f", copy_.values.emissivity);
-    SetFieldText(*this, kEmissivity, s);
-    SetFieldText(*this, kAtmosphere, FormatTemp1(fmt, copy_.values.atmosphereTemp));
-    s.Format(L"%.2f", copy_.values.transmission);
-    SetFieldText(*this, kTransmission, s);
-    SetFieldText(*this, kZeroOffset, FormatDelta1(fmt, copy_.values.zeroOffset));
-}
+void TempCorrDlg::ShowValues() { ShowCorrectionFields(*this, kValueIds, copy_.values, TempFormat()); }
 
 void TempCorrDlg::onCheckBtnClk(int id, int state) {
     if (id == kUserCorrection) {
@@ -136,11 +127,8 @@ void TempCorrDlg::onBtnClk(int id) {
         case kZeroOffset: {
             auto* field = dynamic_cast<D2DUIButton*>(FindControl(id));
             if (!field || !field->enabled) break;
-            CString text = field->text;
-            if (id == kEmissivity) text.Format(L"%.2f", copy_.values.emissivity);
-            if (id == kTransmission) text.Format(L"%.2f", copy_.values.transmission);
             editMode_ = id == kEmissivity ? 1 : id == kAtmosphere ? 2 : id == kTransmission ? 3 : 4;
-            editor_.ShowOver(*field, text);
+            editor_.ShowOver(*field, CorrectionEditText(editMode_ - 1, copy_.values, field->text));
             break;
         }
         case kDefaults: {
@@ -177,30 +165,13 @@ void TempCorrDlg::AcceptEdit() {
     const int mode = editMode_;
     if (mode == 0) return;
     editMode_ = 0;
-    static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
-                                              CorrectionField::Transmission, CorrectionField::ZeroOffset};
-    const TypedCorrection typed = AcceptCorrection(kFields[mode - 1], editor_.Text(), TempFormat());
-    switch (mode) {
-        case 1: copy_.values.emissivity = typed.value; break;
-        case 2: copy_.values.atmosphereTemp = typed.value; break;
-        case 3: copy_.values.transmission = typed.value; break;
-        case 4: copy_.values.zeroOffset = typed.value; break;
-    }
-    SetFieldText(*this, kValueIds[mode - 1], typed.shown);
+    AcceptCorrectionEdit(*this, kValueIds, mode - 1, editor_.Text(), TempFormat(), copy_.values);
     editor_.Hide();
     Invalidate(FALSE);
 }
 
 int TempCorrDlg::OnMyEditKeyDown(int, UINT key, UINT) {
-    if (key == VK_ESCAPE) {
-        editMode_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        AcceptEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editMode_, [this] { AcceptEdit(); });
 }
 
 void TempCorrDlg::SaveSettings() {
