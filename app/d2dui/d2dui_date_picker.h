@@ -3,13 +3,11 @@
 // day, a month and a decade view. The popup reports the picked day to its
 // field; owners read the field's value when they need it.
 #include "app/d2dui/d2dui_calendar_view.h"
-#include "app/d2dui/d2dui_dialog.h"
-#include "app/d2dui/d2dui_picker_field.h"
+#include "app/d2dui/d2dui_picker_popup.h"
 #include "mfc/ole_datetime.h"
 
-class D2DUIDatePickerDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
+class D2DUIDatePickerDlg : public D2DUIPickerPopup {
 public:
-    static constexpr int kPanel = 100;
     static constexpr int kWidth = 350;
     static constexpr int kHeight = 300;
 
@@ -21,14 +19,11 @@ public:
     void Open(const CRect& fieldRect, const COleDateTime& value);
     // Lays out the current view again and repaints.
     void Rebuild();
-    void OnDraw() override;
     void onBtnClk(int id) override;
 
     COleDateTime today;
     COleDateTime selectedDate;
     COleDateTime viewDate;
-    // Hides the host's own event owner, which is this popup: the field hears of picked days.
-    ID2DUIEventHandler* owner;
     int viewMode = kDayView;
     D2DUIButton* titleButton = nullptr;
     D2DUIButton* prevButton = nullptr;
@@ -37,10 +32,7 @@ public:
     D2DUIButton* cells[kCalendarCells] = {};
 
 protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
-    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;
@@ -48,8 +40,6 @@ protected:
 private:
     CalendarState State() const;
     void Apply(const CalendarState& state);
-
-    CWnd* placementParent_;
 };
 
 class D2DUIDatePicker : public D2DUIButton, public ID2DUIEventHandler {

@@ -5,9 +5,8 @@
 #include "app/d2dui/d2dui_date_picker.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 
-class D2DUITimePickerDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
+class D2DUITimePickerDlg : public D2DUIPickerPopup {
 public:
-    static constexpr int kPanel = 100;
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 140;
     static constexpr int kHourSliderId = 101;
@@ -19,13 +18,10 @@ public:
     BOOL OnInitDialog() override;
     // Below the field (in the placement parent's client coordinates); the sliders take the time and report it.
     void Show(const RectF& fieldRect, const CString& format, const COleDateTime& time);
-    void OnDraw() override;
     void onSliderPos(int id, int position) override;
 
     COleDateTime time;
     CString format = L"%H:%M:%S";
-    // Hides the host's own event owner, which is this popup: the field hears of the time.
-    ID2DUIEventHandler* owner;
     D2DUILabel* timeLabel = nullptr;
     D2DUILabel* hourLabel = nullptr;
     D2DUILabel* minuteLabel = nullptr;
@@ -33,16 +29,10 @@ public:
     D2DUISlider* minuteSlider = nullptr;
 
 protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
-    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-
-private:
-    CWnd* placementParent_;
 };
 
 class D2DUITimePicker : public D2DUIButton, public ID2DUIEventHandler {
