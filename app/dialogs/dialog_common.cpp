@@ -62,6 +62,35 @@ void ApplySettingsFrame(D2DUIDialog& d) {
     d.frameColor = kFrameColour;
 }
 
+SettingsDialog::SettingsDialog(ID2DUIEventHandler* owner, CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, owner, parent) {
+    captionHeight = 40;
+}
+
+void SettingsDialog::OpenSettingsFrame(UINT iconPng, UINT titleId) {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    SetTitle(iconPng, ResText(titleId), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void SettingsDialog::FitSettingsDialog(int width, int height) {
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+}
+
+void SettingsDialog::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    if (FocusOnClick()) SetFocus();
+}
+
+void SettingsDialog::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    if (FocusOnClick()) SetFocus();
+}
+
 D2DUILabel* AddDialogLabel(D2DUIDialog& d, int id, const CString& text, float size, const CString& font) {
     auto* l = new D2DUILabel;
     l->id = id;

@@ -44,6 +44,24 @@ const CLR kAccentColour(118, 194, 175);
 // Caption 40 high, no border resizing, the diagonal background gradient.
 void ApplySettingsFrame(D2DUIDialog& dialog);
 
+// What the isotherm, ROI, correction, filter and environment dialogs share: the frame, the title, the size on
+// opening, and a click beside the controls taking the focus back (which accepts an open editor's text).
+class SettingsDialog : public D2DUIDialog {
+protected:
+    // owner: the dialog itself, as the handler of its controls' events.
+    SettingsDialog(ID2DUIEventHandler* owner, CWnd* parent);
+
+    // From OnInitDialog, first: the frame, the dialog's own start and the title with its icon.
+    void OpenSettingsFrame(UINT iconPng, UINT titleId);
+    // From OnInitDialog, last: the size, centred, with the panels laid out for it.
+    void FitSettingsDialog(int width, int height);
+    // Whether a click beside the controls takes the focus; by default always.
+    virtual bool FocusOnClick() const { return true; }
+
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+};
+
 // Controls in the settings dialogs' look; the dialog's list takes them.
 D2DUILabel* AddDialogLabel(D2DUIDialog& dialog, int id, const CString& text, float size, const CString& font);
 D2DUIButton* AddValueField(D2DUIDialog& dialog, int id, float size, const CString& font, int tooltip);

@@ -54,11 +54,10 @@ const ValueField* FieldOfTarget(int target) {
 }  // namespace
 
 EnvironmentDlg::EnvironmentDlg(CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+    : SettingsDialog(this, parent),
       worker_(CString()),
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       pickEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    captionHeight = 40;
     worker_.Run(this, &EnvironmentDlg::FolderPickerThreadProc);
 }
 
@@ -73,20 +72,14 @@ EnvironmentDlg::~EnvironmentDlg() {
 }
 
 BOOL EnvironmentDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(262, 20106);
     overlay = this;
     labelFont_ = FontSlotName(2);
     valueFont_ = FontSlotName(3);
-    SetTitle(262, ResText(20106), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     editor_.SetWholeNumbers(true);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 700, 800, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(700, 800);
     return TRUE;
 }
 
@@ -327,14 +320,4 @@ void EnvironmentDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kAlarmPanel, RectF(0.0f, 620.0f, float(cx), 730.0f));
     SetPanelRect(kButtonPanel, RectF(0.0f, 750.0f, float(cx), 790.0f));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void EnvironmentDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    if (editTarget_) SetFocus();
-}
-
-void EnvironmentDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    if (editTarget_) SetFocus();
 }

@@ -10,13 +10,12 @@
 #include "app/foundation/environment.h"
 
 ISOPropertiesDlg::ISOPropertiesDlg(ThermalCamera* camera, IsothermRecord* isotherm, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+    : SettingsDialog(this, parent),
       camera_(camera),
       target_(isotherm),
       painter_(new IISOPaletteComboHandler(camera, kPalette)) {
     ResetIsotherm(copy_, 0);
     if (target_) copy_ = *target_;
-    captionHeight = 40;
 }
 
 ISOPropertiesDlg::~ISOPropertiesDlg() {
@@ -37,17 +36,11 @@ TrackRange ISOPropertiesDlg::Range() const {
 }
 
 BOOL ISOPropertiesDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(215, 20023);
     overlay = this;
-    SetTitle(215, ResText(20023), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     BuildPage();
-    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(350, 470);
     return TRUE;
 }
 
@@ -244,14 +237,4 @@ int ISOPropertiesDlg::OnEditKey(UINT key) {
 void ISOPropertiesDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kGrid, RectF(10.0f, float(captionHeight), float(cx - 10), float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void ISOPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    SetFocus();
-}
-
-void ISOPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    SetFocus();
 }

@@ -17,11 +17,7 @@ const int kCorrectionIds[] = {ROIPropertiesDlg::kEmissivity, ROIPropertiesDlg::k
 }  // namespace
 
 ROIPropertiesDlg::ROIPropertiesDlg(ThermalCamera* camera, ROISlot* slot, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
-      camera_(camera),
-      slot_(slot),
-      painter_(new IPaletteComboHandler(camera, kPalette)) {
-    captionHeight = 40;
+    : SettingsDialog(this, parent), camera_(camera), slot_(slot), painter_(new IPaletteComboHandler(camera, kPalette)) {
     if (!slot_) return;
     slotIndex_ = slot_->record.index;
     if (camera_)
@@ -47,16 +43,10 @@ ROIPropertiesDlg::~ROIPropertiesDlg() {
 int ROIPropertiesDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
 
 BOOL ROIPropertiesDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
-    SetTitle(215, ResText(20013), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    OpenSettingsFrame(215, 20013);
     editor_.Create(*this, kEditor, this);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 500, 820, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(500, 820);
     return TRUE;
 }
 
@@ -392,14 +382,4 @@ void ROIPropertiesDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kCorrectionPanel, RectF(10.0f, c + 560, w - 10, c + 680));
     SetPanelRect(kButtonPanel, RectF(10.0f, c + 690, w - 10, float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void ROIPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    if (editTarget_) SetFocus();
-}
-
-void ROIPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    if (editTarget_) SetFocus();
 }

@@ -13,13 +13,11 @@ const int kValueIds[] = {TempCorrDlg::kEmissivity, TempCorrDlg::kAtmosphere, Tem
 
 }  // namespace
 
-TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent), camera_(camera) {
+TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {
     if (camera_) {
         copy_.values = camera_->ROI(0).correction;
         copy_.ownCorrection = camera_->ROI(0).ownCorrection;
     }
-    captionHeight = 40;
 }
 
 TempCorrDlg::~TempCorrDlg() {
@@ -30,18 +28,12 @@ TempCorrDlg::~TempCorrDlg() {
 int TempCorrDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
 
 BOOL TempCorrDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(284, 20070);
     overlay = this;
-    SetTitle(284, ResText(20070), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     editor_.SetWholeNumbers(false);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(350, 470);
     return TRUE;
 }
 
@@ -186,14 +178,4 @@ void TempCorrDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kValuePanel, RectF(10.0f, c + 110, float(cx - 10), c + 300));
     SetPanelRect(kButtonPanel, RectF(10.0f, c + 310, float(cx), float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void TempCorrDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    SetFocus();
-}
-
-void TempCorrDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    SetFocus();
 }
