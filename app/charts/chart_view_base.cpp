@@ -86,10 +86,15 @@ void ChartViewBase::Layout() {
     if (!m_hWnd) return;
     CRect c;
     GetClientRect(&c);
-    layout = ChartLayoutOf(c.left, c.top, c.right, c.bottom);
+    const RectF title = PlaceParts(c);
     SlideSettingsPanel(c);
-    SetPanelRect(kChartTitlePanel, layout.title);
+    SetPanelRect(kChartTitlePanel, title);
     Recalc();
+}
+
+RectF ChartViewBase::PlaceParts(const CRect& c) {
+    layout = ChartLayoutOf(c.left, c.top, c.right, c.bottom);
+    return layout.title;
 }
 
 void ChartViewBase::OnSize(UINT, int cx, int cy) {

@@ -64,7 +64,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     // Places the title row, the settings panel and the chart's own parts in the client area.
-    virtual void Layout();
+    void Layout();
 
     ID2DUIEventHandler* controlHandler = nullptr;
     IChartViewBaseHandler* drawHandler = nullptr;
@@ -84,6 +84,8 @@ public:
     CEffectEx effects;
 
 protected:
+    // The chart's own parts in the client area; returns the title row's rectangle.
+    virtual RectF PlaceParts(const CRect& client);
     void DrawOffscreen(ID2D1RenderTarget* t);
     // The title row of panel 1000: a title button (docked) or label (popped out, outlined in the ROI's colour)
     // reading "<kind>: Image" or "<kind>: <ROI name>" with an icon, an optional settings toggle (settingsId >= 0)

@@ -110,14 +110,9 @@ void ChartViewTimePlot::ShowWindowSize() {
     }
 }
 
-void ChartViewTimePlot::Layout() {
-    if (!m_hWnd) return;
-    CRect c;
-    GetClientRect(&c);
+RectF ChartViewTimePlot::PlaceParts(const CRect& c) {
     geometry = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom);
-    SlideSettingsPanel(c);
-    SetPanelRect(kChartTitlePanel, geometry.title);
-    Recalc();
+    return geometry.title;
 }
 
 void ChartViewTimePlot::ResetPlot() {

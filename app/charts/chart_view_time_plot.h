@@ -49,7 +49,6 @@ public:
     void ResetPlot();
 
     BOOL OnInitDialog() override;
-    void Layout() override;
     void DrawChart() override;
     // Reads the feed of this window under its lock; false when there is nothing to draw.
     bool TakeSnapshot(TimePlotSnapshot& snap);
@@ -92,6 +91,7 @@ public:
     static constexpr int kEffectId = 1014;
 
 protected:
+    RectF PlaceParts(const CRect& client) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
