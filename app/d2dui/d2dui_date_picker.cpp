@@ -203,12 +203,8 @@ void D2DUIDatePickerDlg::PostNcDestroy() {
     D2DUIDialog::PostNcDestroy();  // deletes this popup when it destroys itself
 }
 
-D2DUIDatePicker::D2DUIDatePicker(CWnd* host) : hostWindow(host), value(COleDateTime::GetCurrentTime()) {}
-
-D2DUIDatePicker::~D2DUIDatePicker() {
-    DestroyPickerPopup(popup);
-    popup = nullptr;
-}
+D2DUIDatePicker::D2DUIDatePicker(CWnd* host)
+    : D2DUIPickerFieldOf(host, L"%Y-%m-%d %H:%M:%S", COleDateTime::GetCurrentTime()) {}
 
 bool D2DUIDatePicker::Create() {
     if (!popup) popup = CreatePickerPopup(new D2DUIDatePickerDlg(this, hostWindow));
@@ -219,15 +215,7 @@ bool D2DUIDatePicker::Create() {
 
 void D2DUIDatePicker::SetDateFormat(const CString& newFormat) {
     format = newFormat;
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
-}
-
-void D2DUIDatePicker::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) { DrawPickerField(*this, t, brush); }
-
-void D2DUIDatePicker::SetRect(const RectF& r) {
-    rect = r;
-    textRect = r;
+    ShowPickerValue(*this, value, format, hostWindow);
 }
 
 void D2DUIDatePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
@@ -235,11 +223,4 @@ void D2DUIDatePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     popup->Open(CRect(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
                       static_cast<int>(rect.bottom)),
                 value);
-}
-
-void D2DUIDatePicker::onDateSel(const void* date) {
-    if (!date) return;
-    value = *static_cast<const COleDateTime*>(date);
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
 }

@@ -4,7 +4,6 @@
 // field; owners read the field's value when they need it.
 #include "app/d2dui/d2dui_calendar_view.h"
 #include "app/d2dui/d2dui_picker_popup.h"
-#include "mfc/ole_datetime.h"
 
 class D2DUIDatePickerDlg : public D2DUIPickerPopup {
 public:
@@ -42,23 +41,14 @@ private:
     void Apply(const CalendarState& state);
 };
 
-class D2DUIDatePicker : public D2DUIButton, public ID2DUIEventHandler {
+class D2DUIDatePicker : public D2DUIPickerFieldOf<D2DUIDatePickerDlg> {
 public:
     explicit D2DUIDatePicker(CWnd* hostWindow);
-    // The popup is destroyed only here, so no one keeps a freed one.
-    ~D2DUIDatePicker() override;
 
     // Makes the popup and styles the field; once, after the owner has set the id.
     bool Create();
     void SetDateFormat(const CString& format);
-    void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
-    void SetRect(const RectF& rect) override;
     void OnClick(ID2DUIEventHandler* owner, D2DUIPoint point) override;
     // The popup's pick: a COleDateTime.
-    void onDateSel(const void* date) override;
-
-    CWnd* hostWindow;
-    D2DUIDatePickerDlg* popup = nullptr;
-    CString format = L"%Y-%m-%d %H:%M:%S";
-    COleDateTime value;
+    void onDateSel(const void* date) override { TakePicked(date); }
 };

@@ -1,5 +1,7 @@
 #include "app/d2dui/d2dui_picker_popup.h"
 
+#include "app/d2dui/d2dui_calendar_view.h"
+
 D2DUIPickerPopup::D2DUIPickerPopup(ID2DUIEventHandler* field, CWnd* placementParent)
     : D2DUIDialog(191, 0, CLR(34, 32, 47), nullptr, nullptr), owner(field), placementParent_(placementParent) {
     // The popup's own controls report here.
@@ -59,4 +61,9 @@ void DestroyPickerPopup(D2DUIDialog* popup) {
         popup->CloseByOwner();  // deletes itself after its window
     else
         delete popup;
+}
+
+void ShowPickerValue(D2DUIButton& field, const COleDateTime& value, const CString& format, CWnd* host) {
+    field.text = FormatPickerValue(value, format);
+    if (host && host->GetSafeHwnd()) host->Invalidate(FALSE);
 }

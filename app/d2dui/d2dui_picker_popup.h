@@ -5,6 +5,7 @@
 // and reporting to the field that opened it.
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_picker_field.h"
+#include "mfc/ole_datetime.h"
 
 class D2DUIPickerPopup : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
 public:
@@ -44,3 +45,38 @@ Popup* CreatePickerPopup(Popup* popup) {
 }
 // The field destroys its popup, and only it, so no one keeps a freed one.
 void DestroyPickerPopup(D2DUIDialog* popup);
+// The field's text: the value in the field's format; the host repaints.
+void ShowPickerValue(D2DUIButton& field, const COleDateTime& value, const CString& format, CWnd* host);
+
+// A date or time field: a button in the fields' look that shows its value and owns its popup.
+template <class Popup>
+class D2DUIPickerFieldOf : public D2DUIButton, public ID2DUIEventHandler {
+public:
+    D2DUIPickerFieldOf(CWnd* host, const wchar_t* initialFormat, const COleDateTime& initial)
+        : hostWindow(host), format(initialFormat), value(initial) {}
+    ~D2DUIPickerFieldOf() override {
+        DestroyPickerPopup(popup);
+        popup = nullptr;
+    }
+
+    void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override {
+        DrawPickerField(*this, target, brush);
+    }
+    void SetRect(const RectF& r) override {
+        rect = r;
+        textRect = r;
+    }
+
+    CWnd* hostWindow;
+    Popup* popup = nullptr;
+    CString format;
+    COleDateTime value;
+
+protected:
+    // What the popup picked (a COleDateTime) becomes the field's value.
+    void TakePicked(const void* picked) {
+        if (!picked) return;
+        value = *static_cast<const COleDateTime*>(picked);
+        ShowPickerValue(*this, value, format, hostWindow);
+    }
+};

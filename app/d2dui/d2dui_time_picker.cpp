@@ -120,23 +120,11 @@ void D2DUITimePickerDlg::PostNcDestroy() {
     D2DUIDialog::PostNcDestroy();  // deletes this popup when it destroys itself
 }
 
-D2DUITimePicker::D2DUITimePicker(const COleDateTime& time, CWnd* host) : hostWindow(host), value(time) {
+D2DUITimePicker::D2DUITimePicker(const COleDateTime& time, CWnd* host) : D2DUIPickerFieldOf(host, L"%H:%M:%S", time) {
     id = kFieldId;
     popup = CreatePickerPopup(new D2DUITimePickerDlg(this, hostWindow));
     StylePickerField(*this);
     text = FormatPickerValue(value, format);
-}
-
-D2DUITimePicker::~D2DUITimePicker() {
-    DestroyPickerPopup(popup);
-    popup = nullptr;
-}
-
-void D2DUITimePicker::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) { DrawPickerField(*this, t, brush); }
-
-void D2DUITimePicker::SetRect(const RectF& r) {
-    rect = r;
-    textRect = r;
 }
 
 void D2DUITimePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
@@ -144,11 +132,4 @@ void D2DUITimePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     ParseHourMinute(text, hour, minute);
     value.SetTime(hour, minute, 0);
     if (popup && popup->GetSafeHwnd()) popup->Show(rect, format, value);
-}
-
-void D2DUITimePicker::onTimeSel(const void* time) {
-    if (!time) return;
-    value = *static_cast<const COleDateTime*>(time);
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
 }

@@ -35,24 +35,15 @@ protected:
     void PostNcDestroy() override;
 };
 
-class D2DUITimePicker : public D2DUIButton, public ID2DUIEventHandler {
+class D2DUITimePicker : public D2DUIPickerFieldOf<D2DUITimePickerDlg> {
 public:
     static constexpr int kFieldId = 1218;
 
     // Makes its popup and styles itself at once.
     D2DUITimePicker(const COleDateTime& time, CWnd* hostWindow);
-    // The popup is destroyed only here, so no one keeps a freed one.
-    ~D2DUITimePicker() override;
 
-    void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
-    void SetRect(const RectF& rect) override;
     // Opens the popup on the hour and minute the field shows; seconds are dropped.
     void OnClick(ID2DUIEventHandler* owner, D2DUIPoint point) override;
     // The popup's time: a COleDateTime.
-    void onTimeSel(const void* time) override;
-
-    CWnd* hostWindow;
-    D2DUITimePickerDlg* popup = nullptr;
-    CString format = L"%H:%M:%S";
-    COleDateTime value;
+    void onTimeSel(const void* time) override { TakePicked(time); }
 };
