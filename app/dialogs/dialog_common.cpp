@@ -81,6 +81,23 @@ void SettingsDialog::FitSettingsDialog(int width, int height) {
     OnSize(0, client.Width(), client.Height());
 }
 
+bool SettingsDialog::OnCommandButton(int id, int ok, int apply, int cancel, const std::function<bool()>& commit) {
+    if (id == ok) {
+        if (!commit()) return false;
+        EndDialog(IDOK);
+        return true;
+    }
+    if (id == apply) {
+        commit();
+        return false;
+    }
+    if (id == cancel || id == kCloseButtonId) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    return false;
+}
+
 void SettingsDialog::OnLButtonDown(UINT flags, CPoint point) {
     D2DUIDialog::OnLButtonDown(flags, point);
     if (FocusOnClick()) SetFocus();
@@ -300,6 +317,21 @@ void AcceptCorrectionEdit(D2DUIDialog& d, const int (&ids)[4], int k, const CStr
     float* values[] = {&v.emissivity, &v.atmosphereTemp, &v.transmission, &v.zeroOffset};
     *values[k] = typed.value;
     SetFieldText(d, ids[k], typed.shown);
+}
+
+D2DUIGridPanel* AddGroupPanel(D2DUIDialog& d, int gridId, UINT captionId, UINT pngId, float margin, int rowSpacing) {
+    D2DUIGridPanel* p = d.AddPanel(gridId, 0, CLR(), margin, margin, margin, margin);
+    p->frameVisible = 1;
+    p->frameColor = kFrameColour;
+    p->frameWidth = 2.0f;
+    p->rounded = 1;
+    p->cornerRadius = {10, 10};
+    p->caption = ResText(captionId);
+    p->captionIcon = d.GetBitmap(pngId);
+    p->captionFont = FontSlotName(2);
+    p->captionSize = 15.0f;
+    p->rowSpacing = rowSpacing;
+    return p;
 }
 
 int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<GridCellEntry> cells, int cellSpacing,

@@ -55,6 +55,9 @@ protected:
     void OpenSettingsFrame(UINT iconPng, UINT titleId);
     // From OnInitDialog, last: the size, centred, with the panels laid out for it.
     void FitSettingsDialog(int width, int height);
+    // The command buttons: OK commits and, when that succeeds, ends the dialog; Apply commits; Cancel and the
+    // caption's close button end it. True when the dialog has ended.
+    bool OnCommandButton(int id, int ok, int apply, int cancel, const std::function<bool()>& commit);
     // Whether a click beside the controls takes the focus; by default always.
     virtual bool FocusOnClick() const { return true; }
 
@@ -70,6 +73,9 @@ D2DUIButton* AddCommandButton(D2DUIDialog& dialog, int id, UINT textId, UINT png
 D2DUICombo* AddDialogCombo(D2DUIDialog& dialog, ID2DUIEventHandler* owner, int id, float size, const CString& font,
                            int tooltip, ID2DUIButtonHandler* painter);
 D2DUIColorButton* AddColourButton(D2DUIDialog& dialog, int id, int tooltip);
+// A framed group with a caption and its icon.
+D2DUIGridPanel* AddGroupPanel(D2DUIDialog& dialog, int gridId, UINT captionId, UINT pngId, float margin = 10.0f,
+                              int rowSpacing = 10);
 
 // The controls of an isotherm's rows (the isotherm dialog's and the ROI dialog's own isotherm).
 // Colour (option 0) or palette (option 1).

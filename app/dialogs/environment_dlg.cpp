@@ -83,20 +83,6 @@ BOOL EnvironmentDlg::OnInitDialog() {
     return TRUE;
 }
 
-void EnvironmentDlg::AddGroupPanel(int gridId, UINT captionId, UINT pngId) {
-    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
-    p->frameVisible = 1;
-    p->frameColor = kFrameColour;
-    p->frameWidth = 2.0f;
-    p->rounded = 1;
-    p->cornerRadius = {10, 10};
-    p->caption = ResText(captionId);
-    p->captionIcon = GetBitmap(pngId);
-    p->captionFont = labelFont_;
-    p->captionSize = 15.0f;
-    p->rowSpacing = 10;
-}
-
 void EnvironmentDlg::CreateControls() {
     EnvironmentMan& env = DialogEnvironment();
     const RectF sides(10.0f, 0.0f, 10.0f, 0.0f);
@@ -113,9 +99,9 @@ void EnvironmentDlg::CreateControls() {
         AddGridRow(*this, grid, 30, {{150, l1}, {-1, c1}, {30, nullptr}, {-1, l2}, {-1, c2}}, 5, sides);
     };
 
-    AddGroupPanel(kGeneralPanel, 20082, 278);
-    AddGroupPanel(kImagePanel, 20083, 264);
-    AddGroupPanel(kAlarmPanel, 20084, 261);
+    AddGroupPanel(*this, kGeneralPanel, 20082, 278);
+    AddGroupPanel(*this, kImagePanel, 20083, 264);
+    AddGroupPanel(*this, kAlarmPanel, 20084, 261);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
     // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
     GetPanel(kGeneralPanel)->rowSpacing = 8;

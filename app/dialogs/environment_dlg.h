@@ -74,7 +74,6 @@ protected:
 private:
     int FolderPickerThreadProc(void* param);
     void CreateControls();
-    void AddGroupPanel(int gridId, UINT captionId, UINT pngId);
     int CurrentSelection(int id);
     int CheckState(int id);
 

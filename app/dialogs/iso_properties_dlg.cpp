@@ -129,16 +129,9 @@ void ISOPropertiesDlg::OnButton(int id) {
             break;
         case kUpper: ShowEditAt(1); break;
         case kLower: ShowEditAt(2); break;
-        case kOK:
-            if (Commit()) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kApply: Commit(); break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
 }

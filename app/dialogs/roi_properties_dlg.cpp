@@ -50,21 +50,6 @@ BOOL ROIPropertiesDlg::OnInitDialog() {
     return TRUE;
 }
 
-D2DUIGridPanel* ROIPropertiesDlg::AddGroup(int gridId, UINT captionId, UINT pngId) {
-    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
-    p->frameVisible = 1;
-    p->frameColor = kFrameColour;
-    p->frameWidth = 2.0f;
-    p->rounded = 1;
-    p->cornerRadius = {10, 10};
-    p->caption = ResText(captionId);
-    p->captionIcon = GetBitmap(pngId);
-    p->captionFont = FontSlotName(2);
-    p->captionSize = 15.0f;
-    p->rowSpacing = 10;
-    return p;
-}
-
 void ROIPropertiesDlg::CreateControls() {
     overlay = this;
     const CString label = FontSlotName(2), value = FontSlotName(3);
@@ -73,8 +58,8 @@ void ROIPropertiesDlg::CreateControls() {
     const RectF sides(15.0f, 0.0f, 15.0f, 0.0f);
 
     AddPanel(kNamePanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 10;
-    AddGroup(kIsoPanel, 20032, 280);
-    AddGroup(kCorrectionPanel, 20037, 284);
+    AddGroupPanel(*this, kIsoPanel, 20032, 280);
+    AddGroupPanel(*this, kCorrectionPanel, 20037, 284);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
 
     // The name row.
@@ -271,16 +256,9 @@ void ROIPropertiesDlg::onBtnClk(int id) {
             ShowCorrection();
             if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) c->SetCheck(0, this);
             break;
-        case kOK:
-            if (Commit()) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kApply: Commit(); break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
 }

@@ -92,7 +92,6 @@ private:
     void ShowCorrection();
     bool Commit();
     int TempFormat() const;
-    D2DUIGridPanel* AddGroup(int gridId, UINT captionId, UINT pngId);
 
     ThermalCamera* camera_;
     ROISlot* slot_;

@@ -49,17 +49,7 @@ void TempCorrDlg::CreateControls() {
     user->textDisabledColor = CLR(100, 100, 100);
     AddGridRow(*this, kSwitchPanel, 30, {{-1, AddDialogLabel(*this, 1000, ResText(20038), 15.0f, label)}, {-1, user}});
 
-    D2DUIGridPanel* group = AddPanel(kValuePanel, 0, CLR(), 0, 0, 0, 0);
-    group->frameVisible = 1;
-    group->frameColor = kFrameColour;
-    group->frameWidth = 2.0f;
-    group->rounded = 1;
-    group->cornerRadius = {10, 10};
-    group->caption = ResText(20071);
-    group->captionIcon = GetBitmap(215);
-    group->captionFont = label;
-    group->captionSize = 15.0f;
-    group->rowSpacing = 12;
+    AddGroupPanel(*this, kValuePanel, 20071, 215, 0.0f, 12);
     AddGridRow(*this, kValuePanel, 10, {});
     CString text;
     text.Format(L"%s (0 ~ 1)", ResText(20039).GetString());
@@ -130,27 +120,23 @@ void TempCorrDlg::onBtnClk(int id) {
             onCheckBtnClk(kUserCorrection, 0);
             break;
         }
-        case kOK:
-        case kApply:
-            if (camera_) {
-                {
-                    // A frame sees the block whole, old or new.
-                    ScopedLock guard(camera_->ConfigLock());
-                    camera_->ROI(0).correction = copy_.values;
-                    camera_->ROI(0).ownCorrection = copy_.ownCorrection;
-                }
-                SaveSettings();
-            }
-            if (id == kOK) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
+}
+
+bool TempCorrDlg::Commit() {
+    if (!camera_) return true;
+    {
+        // A frame sees the block whole, old or new.
+        ScopedLock guard(camera_->ConfigLock());
+        camera_->ROI(0).correction = copy_.values;
+        camera_->ROI(0).ownCorrection = copy_.ownCorrection;
+    }
+    SaveSettings();
+    return true;
 }
 
 void TempCorrDlg::AcceptEdit() {

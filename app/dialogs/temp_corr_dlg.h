@@ -57,6 +57,8 @@ protected:
 private:
     void CreateControls();
     void ShowValues();
+    // Into the camera and the settings; never refused.
+    bool Commit();
     int TempFormat() const;
 
     ThermalCamera* camera_;

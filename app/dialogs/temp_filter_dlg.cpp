@@ -75,20 +75,12 @@ void TempFilterDlg::ApplyToCamera() {
 }
 
 void TempFilterDlg::onBtnClk(int id) {
-    switch (id) {
-        case kOK:
-        case kApply:
-            ApplyToCamera();
-            if (camera_ && !camera_->m_fileMode) SaveSettings();
-            if (id == kOK) {
-                EndDialog(IDOK);
-                return;
-            }
-            break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
-    }
+    auto commit = [this] {
+        ApplyToCamera();
+        if (camera_ && !camera_->m_fileMode) SaveSettings();
+        return true;
+    };
+    if (OnCommandButton(id, kOK, kApply, kCancel, commit)) return;
     Invalidate(FALSE);
 }
 
