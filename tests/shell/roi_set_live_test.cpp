@@ -127,22 +127,16 @@ TEST(HalvexRoiSetLive, DrawsSavesDeletesReplacesAndRefusesASetForALargerImage) {
         fputs("{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n", f);
         fclose(f);
     }
-    const std::wstring scenario = CurrentFolder() + L"\\camsim-roiset.scenario";
-    Simulator simulator(scenario);
-    const int port = simulator.WaitForPort(60000);
-    ASSERT_GT(port, 0) << "the simulator did not announce itself";
-    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
-
-    ProgramRun run(folder, true);
-    ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
-    ASSERT_NE(main, nullptr) << "no main window";
-    SetForegroundWindow(main);
+    SimulatorSession session(folder, CurrentFolder() + L"\\camsim-roiset.scenario");
+    ASSERT_GT(session.port, 0) << "the simulator did not announce itself";
+    ASSERT_NE(session.main, nullptr) << "no main window";
+    const ProgramRun& run = session.run;
+    HWND main = session.main;
     HWND image = GetDlgItem(main, 1000);
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
-    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
+    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(session.port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
     ASSERT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) << "no picture in the image pane";
 
