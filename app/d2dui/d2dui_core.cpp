@@ -13,13 +13,13 @@ D2D1_RENDER_TARGET_PROPERTIES TargetProperties() {
 // (they stay black), so there every window presents through GDI instead.
 // Windows itself always gets the window target.
 //
-// Wine's DC target reads its texture back into a GDI surface at every EndDraw and
-// loads it again before the next draw, besides the copy of the off-screen frame
-// onto it: tens of milliseconds for a large pane, most of a paint. There the
-// off-screen target draws into a WIC bitmap instead, whose pixels go to the window
-// with one SetDIBitsToDevice: a fifth of the time. Wine's targets of one factory
-// share one device, so what a host made on the target before a resize still draws
-// on the next one, as with compatible targets.
+// Through a DC target every paint draws the whole off-screen frame a second time
+// and has Wine read that texture back into a GDI surface: for a large pane most
+// of the paint. There the off-screen target draws into a WIC bitmap instead, whose
+// pixels go to the window with one SetDIBitsToDevice (a bare 1024x768 frame: a
+// fifth to a quarter of the time). Wine's targets of one factory share one device,
+// so what a host made on the target before a resize still draws on the next one,
+// as with compatible targets.
 bool PresentsThroughGdi() {
     static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
