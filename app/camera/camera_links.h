@@ -17,6 +17,17 @@ public:
     virtual HWND GetViewWindow() const = 0;
 };
 
+// The stream thread runs the pipeline every few milliseconds on the latest raw frame, far more often than a
+// camera sends one. A pass over a frame the views were already invalidated for repaints them only when this
+// long has passed, so that a changed setting still shows while the picture itself does not change.
+constexpr uint32_t kRepeatedFrameRepaintMs = 100;
+
+// Whether a published frame invalidates the views: always for a new raw frame, else at the interval above
+// (ticks compared unsigned, so a wrap of the tick count is harmless).
+inline bool RepaintsViews(bool newRawFrame, uint32_t now, uint32_t lastRepaint) {
+    return newRawFrame || now - lastRepaint >= kRepeatedFrameRepaintMs;
+}
+
 // The ROI manager's selected ROI, -1 when none.
 class IROISelection {
 public:

@@ -74,6 +74,8 @@ bool ThermalCamera::TakeRawFrame() {
 void ThermalCamera::ProcessFrame() {
     if (!TakeRawFrame()) return;
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
+    const int rawIndex = RawIndexOf(raw);
+    const uint32_t rawSequence = rawIndex >= 0 ? m_rawSequence[rawIndex].load(std::memory_order_acquire) : 0;
     const int k = m_slotIndex;
     FrameSlot& slot = *m_slots[k];
     slot.sequence.fetch_add(1, std::memory_order_acq_rel);
@@ -92,11 +94,18 @@ void ThermalCamera::ProcessFrame() {
 
     slot.sequence.fetch_add(1, std::memory_order_release);
     m_published.store(&slot, std::memory_order_release);
+    const uint32_t now = GetTickCount();
+    const bool repaint = RepaintsViews(raw != m_repaintedRaw || rawSequence != m_repaintedSequence, now, m_repaintTick);
+    if (repaint) {
+        m_repaintedRaw = raw;
+        m_repaintedSequence = rawSequence;
+        m_repaintTick = now;
+    }
     for (ICameraImageView* view : {m_screenView, m_minimap}) {
         if (!view) continue;
         view->SetImageData(slot.display.get());
         // Only an invalidation: Close waits on this thread without pumping messages.
-        if (HWND window = view->GetViewWindow()) InvalidateRect(window, nullptr, FALSE);
+        if (HWND window = view->GetViewWindow(); window && repaint) InvalidateRect(window, nullptr, FALSE);
     }
     Post(kCameraFramePublished, 0);
     m_slotIndex = (k + 1) % 3;

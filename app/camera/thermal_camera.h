@@ -239,6 +239,11 @@ private:
     CameraHooks* m_hooks = &m_noHooks;
 
     std::atomic<HWND> m_owner{nullptr};
+    // The raw frame (buffer and its write sequence) the views were last invalidated for, and the tick then;
+    // the stream thread's own.
+    const uint16_t* m_repaintedRaw = nullptr;
+    uint32_t m_repaintedSequence = 0;
+    uint32_t m_repaintTick = 0;
     IROISelection* m_roiMan = nullptr;
     ICameraImageView* m_screenView = nullptr;
     ICameraImageView* m_minimap = nullptr;

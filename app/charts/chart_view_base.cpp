@@ -49,7 +49,7 @@ BOOL ChartViewBase::PreTranslateMessage(MSG* msg) {
 
 void ChartViewBase::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         DrawOffscreen(t);
         return t->EndDraw();
     });

@@ -10,8 +10,16 @@ D2D1_RENDER_TARGET_PROPERTIES TargetProperties() {
 
 // Under Wine a window target draws through GL over the whole top-level
 // window: child windows drawn with their own targets never reach the screen
-// (they stay black), so there every window presents through GDI instead, with
-// a DC target bound at each paint. Windows itself always gets the window target.
+// (they stay black), so there every window presents through GDI instead.
+// Windows itself always gets the window target.
+//
+// Through a DC target every paint draws the whole off-screen frame a second time
+// and has Wine read that texture back into a GDI surface: for a large pane most
+// of the paint. There the off-screen target draws into a WIC bitmap instead, whose
+// pixels go to the window with one SetDIBitsToDevice (a bare 1024x768 frame: a
+// fifth to a quarter of the time). Wine's targets of one factory share one device,
+// so what a host made on the target before a resize still draws on the next one,
+// as with compatible targets.
 bool PresentsThroughGdi() {
     static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
@@ -22,6 +30,8 @@ bool PresentsThroughGdi() {
 D2DUICore::~D2DUICore() {
     bitmaps_.clear();
     offscreenTarget.reset();
+    compatibleTarget_.reset();
+    offscreenPixels_.reset();
     windowTarget.reset();
     dcTarget.reset();
 }
@@ -44,7 +54,6 @@ void D2DUICore::CreateRenderTargets(CWnd* window) {
             LogD2DFailure(L"UseEnableD2D CreateDCRenderTarget", hr);
             return;
         }
-        BindWindowDC();
         MakeOffscreenTarget();
         return;
     }
@@ -70,8 +79,39 @@ void D2DUICore::BindWindowDC() {
 
 HRESULT D2DUICore::MakeOffscreenTarget() {
     offscreenTarget.reset();
-    HRESULT hr = WindowTarget()->CreateCompatibleRenderTarget(offscreenTarget.receive());
-    if (FAILED(hr)) LogD2DFailure(L"UseEnableD2D CreateCompatibleRenderTarget", hr);
+    compatibleTarget_.reset();
+    offscreenPixels_.reset();
+    if (dcTarget) {
+        CRect client;
+        ::GetClientRect(hostWindow_, &client);
+        BindWindowDC();
+        return MakePixelTarget(static_cast<UINT>(client.Width()), static_cast<UINT>(client.Height()));
+    }
+    HRESULT hr = WindowTarget()->CreateCompatibleRenderTarget(compatibleTarget_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"UseEnableD2D CreateCompatibleRenderTarget", hr);
+        return hr;
+    }
+    offscreenTarget.reset(compatibleTarget_.get());
+    offscreenTarget->AddRef();
+    return hr;
+}
+
+HRESULT D2DUICore::MakePixelTarget(UINT width, UINT height) {
+    if (!wicFactory) return E_POINTER;
+    // A window of no size still gets a target, as a compatible target of an empty window does.
+    HRESULT hr = wicFactory->CreateBitmap(width ? width : 1, height ? height : 1, GUID_WICPixelFormat32bppPBGRA,
+                                          WICBitmapCacheOnDemand, offscreenPixels_.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"UseEnableD2D CreateBitmap", hr);
+        return hr;
+    }
+    const D2D1_RENDER_TARGET_PROPERTIES props = TargetProperties();
+    hr = d2dFactory->CreateWicBitmapRenderTarget(offscreenPixels_.get(), &props, offscreenTarget.receive());
+    if (FAILED(hr)) {
+        LogD2DFailure(L"UseEnableD2D CreateWicBitmapRenderTarget", hr);
+        offscreenPixels_.reset();
+    }
     return hr;
 }
 
@@ -120,9 +160,13 @@ bool D2DUICore::PrepareFrame() {
         CreateRenderTargets(window);
     }
     if (!WindowTarget()) return false;
-    if (dcTarget) BindWindowDC();
     if (offscreenTarget) {
         D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
+        if (dcTarget) {
+            CRect client;
+            ::GetClientRect(hostWindow_, &client);
+            windowSize = D2D1::SizeF(static_cast<float>(client.Width()), static_cast<float>(client.Height()));
+        }
         D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
         if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height)
             offscreenTarget.reset();
@@ -134,29 +178,50 @@ bool D2DUICore::PrepareFrame() {
 
 void D2DUICore::PresentFrame(HRESULT offscreenResult) {
     HRESULT hr = offscreenResult;
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr) && offscreenPixels_) {
+        PresentPixels();
+    } else if (SUCCEEDED(hr) && windowTarget && compatibleTarget_) {
         ComPtr<ID2D1Bitmap> frame;
-        offscreenTarget->GetBitmap(frame.receive());
+        compatibleTarget_->GetBitmap(frame.receive());
         CRect client;
         ::GetClientRect(hostWindow_, &client);
-        ID2D1RenderTarget* target = WindowTarget();
-        HDC dc = nullptr;
-        if (dcTarget) {
-            dc = ::GetDC(hostWindow_);
-            dcTarget->BindDC(dc, &client);
-        }
-        target->BeginDraw();
-        target->Clear(D2D1::ColorF(0, 0, 0, 1));
-        target->SetTransform(D2D1::Matrix3x2F::Identity());
+        windowTarget->BeginDraw();
+        windowTarget->Clear(D2D1::ColorF(0, 0, 0, 1));
+        windowTarget->SetTransform(D2D1::Matrix3x2F::Identity());
         if (frame)
-            target->DrawBitmap(frame.get(),
-                               D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
-                                           static_cast<float>(client.right), static_cast<float>(client.bottom)),
-                               1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-        hr = target->EndDraw();
-        if (dc) ::ReleaseDC(hostWindow_, dc);
+            windowTarget->DrawBitmap(frame.get(),
+                                     D2D1::RectF(static_cast<float>(client.left), static_cast<float>(client.top),
+                                                 static_cast<float>(client.right), static_cast<float>(client.bottom)),
+                                     1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        hr = windowTarget->EndDraw();
     }
     if (hr == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) DropTargets();
+}
+
+void D2DUICore::PresentPixels() {
+    UINT width = 0, height = 0;
+    if (FAILED(offscreenPixels_->GetSize(&width, &height))) return;
+    const WICRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    ComPtr<IWICBitmapLock> lock;
+    HRESULT hr = offscreenPixels_->Lock(&all, WICBitmapLockRead, lock.receive());
+    if (FAILED(hr)) return LogD2DFailure(L"IWICBitmap Lock", hr);
+    UINT stride = 0, size = 0;
+    BYTE* pixels = nullptr;
+    if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels ||
+        stride < width * 4 || stride % 4 != 0)
+        return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(stride / 4);
+    // Negative: rows from the top, as the bitmap holds them.
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = ::GetDC(hostWindow_);
+    if (!dc) return;
+    ::SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
+    ::ReleaseDC(hostWindow_, dc);
 }
 
 void D2DUICore::DropTargets() {
@@ -164,6 +229,8 @@ void D2DUICore::DropTargets() {
         if (bitmap) retired_.push_back(std::move(bitmap));
     bitmaps_.clear();
     offscreenTarget.reset();
+    compatibleTarget_.reset();
+    offscreenPixels_.reset();
     windowTarget.reset();
     dcTarget.reset();
     OnDeviceLost();

@@ -1,7 +1,7 @@
 #pragma once
 // The per-window Direct2D core: the window target, an off-screen target of
 // the same size, the cache of bitmaps made from "PNG" resources, and the
-// paint protocol every host follows (draw off screen, copy with one DrawBitmap).
+// paint protocol every host follows (draw off screen, then copy to the window).
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
 #include "mfc/wnd.h"
@@ -41,9 +41,11 @@ public:
 
     CWnd* ownerWindow = nullptr;
     ComPtr<ID2D1HwndRenderTarget> windowTarget;
-    // Under Wine a child window presents through GDI instead (see CreateRenderTargets).
+    // Under Wine a window presents through GDI instead (see CreateRenderTargets); the DC target stands for the
+    // window there, bound to it once per size, and draws nothing.
     ComPtr<ID2D1DCRenderTarget> dcTarget;
-    ComPtr<ID2D1BitmapRenderTarget> offscreenTarget;
+    // Where every host draws: a target compatible with the window target, or under Wine one over a WIC bitmap.
+    ComPtr<ID2D1RenderTarget> offscreenTarget;
     ID2D1Factory* d2dFactory = nullptr;
     IDWriteFactory* writeFactory = nullptr;
     IWICImagingFactory* wicFactory = nullptr;
@@ -58,10 +60,15 @@ private:
     bool PrepareFrame();
     void PresentFrame(HRESULT offscreenResult);
     HRESULT MakeOffscreenTarget();
+    HRESULT MakePixelTarget(UINT width, UINT height);
+    void PresentPixels();
     void BindWindowDC();
     void DropTargets();
 
     HWND hostWindow_ = nullptr;
+    // The off-screen target as a bitmap target (window targets) or its pixels (under Wine): one of the two.
+    ComPtr<ID2D1BitmapRenderTarget> compatibleTarget_;
+    ComPtr<IWICBitmap> offscreenPixels_;
     std::map<UINT, ComPtr<ID2D1Bitmap>> bitmaps_;
     // Bitmaps of a lost device: controls may still point at them, so they live as long as the core.
     std::vector<ComPtr<ID2D1Bitmap>> retired_;

@@ -179,13 +179,13 @@ void D2DUIDialog::OnDeviceLost() {
 
 void D2DUIDialog::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         DrawOffscreen(t);
         return t->EndDraw();
     });
 }
 
-void D2DUIDialog::DrawOffscreen(ID2D1BitmapRenderTarget* t) {
+void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t) {
     BeginOffscreen(t, brush, backgroundColor);
     RectF client = ClientRectF(m_hWnd);
     if (gradientVisible) {

@@ -93,7 +93,7 @@ protected:
     D2DUIControlList controls_;
 
 private:
-    void DrawOffscreen(ID2D1BitmapRenderTarget* t);
+    void DrawOffscreen(ID2D1RenderTarget* t);
     void CancelShownTooltip();
 
     ComPtr<ID2D1GradientStopCollection> gradientStops_;

@@ -291,7 +291,7 @@ void D2DUIListControl::OnDeviceLost() {
 
 void D2DUIListControl::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         DrawContent(t);
         return t->EndDraw();
     });

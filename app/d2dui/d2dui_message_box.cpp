@@ -150,7 +150,7 @@ void D2DUIMessageBox::OnSize(UINT, int cx, int cy) {
 
 void D2DUIMessageBox::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         BeginOffscreen(t, brush, backgroundColor);
         CRect c;
         GetClientRect(&c);

@@ -35,7 +35,7 @@ BOOL D2DUIStaticView::PreTranslateMessage(MSG* msg) {
 
 void D2DUIStaticView::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         BeginOffscreen(t, brush, backgroundColor);
         CRect client;
         GetClientRect(&client);
@@ -216,7 +216,7 @@ void D2DUIImageView::OnDeviceLost() {
 
 void D2DUIImageView::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         if (contentHandler) {
             contentHandler->OnDraw();
             // The handler drew between its own BeginDraw and EndDraw.

@@ -167,7 +167,7 @@ int QuickToolbar::GetItemState(int id) {
 
 void QuickToolbar::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+    PaintFrame([this](ID2D1RenderTarget* t) {
         ID2D1SolidColorBrush* b = BeginOffscreen(t, brush_, backgroundColor);
         if (b) D2DUIGrid::Draw(t, b);
         return t->EndDraw();

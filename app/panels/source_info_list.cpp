@@ -104,24 +104,30 @@ void SourceInfoList::ShowFileInfo(const RecordingFacts& recording) {
         RecordingInfoRows(recording, env.TEMP_FORMAT.load(), env.TIMESTAMP_FORMAT.load(), env.GetTempUnit(), texts));
 }
 
-void SourceInfoList::SetContent(int row, const CString& content) {
+bool SourceInfoList::SetContent(int row, const CString& content) {
     ScopedLock hold(Lock());
-    if (row < 0 || row >= itemCount) return;
+    if (row < 0 || row >= itemCount) return false;
     auto& cells = items[static_cast<size_t>(row)]->cells;
-    if (cells.size() > 1 && cells[1]) cells[1]->text = content;
+    if (cells.size() < 2 || !cells[1] || cells[1]->text == content) return false;
+    cells[1]->text = content;
+    return true;
 }
 
 void SourceInfoList::UpdateLiveRows() {
     EnvironmentMan& env = Environment();
     const int tempFormat = env.TEMP_FORMAT.load();
+    bool changed = false;
     if (shown_ == 1) {
         const CameraFacts facts = CurrentCameraFacts(nullptr);
-        SetContent(kCameraRangeRow, RangeText(facts.rangeLow, facts.rangeHigh, tempFormat, env.GetTempUnit()));
-        SetContent(kCameraRateRow, FrameRateText(facts.receivedRate, facts.processedRate));
+        changed |=
+            SetContent(kCameraRangeRow, RangeText(facts.rangeLow, facts.rangeHigh, tempFormat, env.GetTempUnit()));
+        changed |= SetContent(kCameraRateRow, FrameRateText(facts.receivedRate, facts.processedRate));
     } else if (shown_ == 2) {
-        SetContent(kRecordingDateRow, RecordingDateText(env.TIMESTAMP_FORMAT.load(), recording_.dateTime));
+        changed = SetContent(kRecordingDateRow, RecordingDateText(env.TIMESTAMP_FORMAT.load(), recording_.dateTime));
     }
-    if (m_hWnd) Invalidate(FALSE);
+    // Called ten times a second while the texts change about once a second (the rates are recomputed each
+    // second): an unchanged list is not painted again, which under Wine is tens of milliseconds of the UI thread.
+    if (changed && m_hWnd) Invalidate(FALSE);
 }
 
 void SourceInfoList::DrawItem(int, int, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,

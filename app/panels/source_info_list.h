@@ -39,7 +39,8 @@ public:
 private:
     EnvironmentMan& Environment() const;
     void AddRows(const std::vector<InfoRow>& rows);
-    void SetContent(int row, const CString& content);
+    // False when the row already shows that content.
+    bool SetContent(int row, const CString& content);
 
     ThermalCamera* camera_ = nullptr;
     // What the rows show now: 0 nothing, 1 a camera, 2 a recording.

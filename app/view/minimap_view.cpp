@@ -17,7 +17,7 @@ void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
 bool MinimapView::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
 
 void MinimapView::OnDraw() {
-    ID2D1BitmapRenderTarget* t = offscreenTarget.get();
+    ID2D1RenderTarget* t = offscreenTarget.get();
     if (!t) return;
     if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
     CRect client;

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         upload{"image upload (copy call)", {}}, image{"image upload and draw", {}}, rois{"ROI drawing (5, labels)", {}},
         overlays{"overlays", {}}, markers{"  hot/cold markers", {}}, cursor{"  cursor readout", {}};
     Series roiSeries[5] = {{"  rectangle", {}}, {"  ellipse", {}}, {"  line", {}}, {"  polygon", {}}, {"  spot", {}}};
-    ID2D1BitmapRenderTarget* t = view.offscreenTarget.get();
+    ID2D1RenderTarget* t = view.offscreenTarget.get();
     ID2D1SolidColorBrush* brush = view.brush.get();
     if (t && brush && view.image) {
         for (int i = 0; i < frames; ++i) {

@@ -18,7 +18,7 @@ struct Host : CStatic, D2DUICore {
     bool loseDevice = false;
     void OnPaint() override {
         CPaintDC dc(m_hWnd);
-        PaintFrame([this](ID2D1BitmapRenderTarget* t) {
+        PaintFrame([this](ID2D1RenderTarget* t) {
             ++paints;
             t->BeginDraw();
             t->Clear(fill);
@@ -138,7 +138,7 @@ TEST(D2DUICore, NoWindowNoTargets) {
     core.CreateRenderTargets(nullptr);
     EXPECT_FALSE(core.WindowTarget());
     int painted = 0;
-    core.PaintFrame([&](ID2D1BitmapRenderTarget*) { return ++painted, S_OK; });
+    core.PaintFrame([&](ID2D1RenderTarget*) { return ++painted, S_OK; });
     EXPECT_EQ(painted, 0);
 }
 

@@ -88,6 +88,18 @@ TEST_F(PanelsOverCamera, SourceRowsAreKeyedByTitleNumberAndShownOnce) {
     list.UpdateLiveRows();
     EXPECT_EQ(Narrow(list.items[5]->cells[1]->text), "-4.0?F ~ 248.0?F");
     EXPECT_EQ(Narrow(list.items[6]->cells[1]->text), "N: 0.00,   D: 0.00");
+    // Called with every frame notice: only a changed text repaints the list.
+    auto invalid = [&] { return GetUpdateRect(list.m_hWnd, nullptr, FALSE) != FALSE; };
+    // Shown without activation: a hidden window keeps no invalid area.
+    parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ValidateRect(list.m_hWnd, nullptr);
+    list.UpdateLiveRows();
+    EXPECT_FALSE(invalid()) << "the same texts again";
+    UnitSettings::env().TEMP_FORMAT = 0;
+    list.UpdateLiveRows();
+    EXPECT_TRUE(invalid()) << "the range in another unit";
+    UnitSettings::env().TEMP_FORMAT = 1;
+    list.UpdateLiveRows();
 
     list.DeleteAllItems();
     list.texts = Numbered;

@@ -112,6 +112,59 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     EXPECT_EQ(owner.Events(kCameraFramePublished)[0].lParam, 0);
 }
 
+TEST(ViewRepaint, ANewFrameAlwaysRepaintsARepeatedOneAtTheInterval) {
+    struct Case {
+        const char* name;
+        bool newFrame;
+        uint32_t now, last;
+        bool repaint;
+    };
+    const Case cases[] = {
+        {"new frame at once", true, 1000, 995, true},
+        {"repeated frame too soon", false, 1000, 950, false},
+        {"repeated frame at the interval", false, 1050, 950, true},
+        {"repeated frame across the tick wrap", false, 60, 0xFFFFFFF0u, false},
+        {"repeated frame long after the wrap", false, 200, 0xFFFFFFF0u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RepaintsViews(c.newFrame, c.now, c.last), c.repaint);
+    }
+}
+
+// The stream thread runs the pipeline many times per camera frame: only a new raw frame invalidates the views
+// at once, while each pass still hands them the latest slot.
+TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
+    ASSERT_EQ(Connect(), 1);
+    struct WindowView : ICameraImageView {
+        void SetImageData(const uint8_t* image) override { data = image; }
+        HWND GetViewWindow() const override { return window; }
+        HWND window = nullptr;
+        const uint8_t* data = nullptr;
+    } view;
+    view.window = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, -200, -200, 50, 50, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(view.window, nullptr);
+    auto invalid = [&] { return GetUpdateRect(view.window, nullptr, FALSE) != FALSE; };
+    cam.SetLinks(nullptr, &view, nullptr, nullptr);
+    PutRamp(1);
+    ValidateRect(view.window, nullptr);
+    const DWORD start = GetTickCount();
+    cam.ProcessFrame();
+    EXPECT_TRUE(invalid()) << "first frame";
+    ValidateRect(view.window, nullptr);
+    cam.ProcessFrame();
+    // On a machine slow enough to take the whole interval over two passes the repaint is due anyway.
+    if (GetTickCount() - start < kRepeatedFrameRepaintMs) EXPECT_FALSE(invalid()) << "the same frame again";
+    EXPECT_EQ(view.data, cam.Slot(1).display.get());
+    // The receive thread writing the buffer anew: a new frame in the same buffer.
+    cam.m_rawSequence[0] += 2;
+    cam.ProcessFrame();
+    EXPECT_TRUE(invalid()) << "a new frame in the same buffer";
+    cam.SetLinks(nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(view.window);
+}
+
 TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     ASSERT_EQ(Connect(), 1);
     S().roiOfBuffer = [this](const float* p) {
