@@ -12,22 +12,22 @@
 
 namespace {
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
+inline std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
 
-std::wstring OwnFolder() {
+inline std::wstring OwnFolder() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return Folder(path);
 }
 
-std::wstring CurrentFolder() {
+inline std::wstring CurrentFolder() {
     wchar_t path[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, path);
     return path;
 }
 
 // The program folder as it is copied to a PC: the program, its libraries and its language modules.
-std::wstring MakeProgramFolder(const wchar_t* name, bool withLanguages) {
+inline std::wstring MakeProgramFolder(const wchar_t* name, bool withLanguages) {
     std::wstring from = OwnFolder(), to = CurrentFolder() + L"\\" + name;
     std::wstring command = L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul";
     _wsystem(command.c_str());
@@ -49,7 +49,7 @@ struct Search {
     HWND box = nullptr;
 };
 
-BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
+inline BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -66,7 +66,7 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     return TRUE;
 }
 
-std::string ReadLog(const std::wstring& folder) {
+inline std::string ReadLog(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return {};
@@ -83,7 +83,7 @@ std::string ReadLog(const std::wstring& folder) {
 }
 
 // Positions of the lines in order; npos for one that is missing or out of order.
-size_t InOrder(const std::string& log, const std::vector<std::string>& lines) {
+inline size_t InOrder(const std::string& log, const std::vector<std::string>& lines) {
     size_t at = 0;
     for (const std::string& line : lines) {
         at = log.find(line, at);
@@ -179,8 +179,9 @@ private:
             ReadProcessMemory(process, info.lpDebugStringData, narrow.data(), units, &got);
             narrow.resize(got);
             text.assign(narrow.size(), L'\0');
-            text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
-                                                                text.data(), static_cast<int>(text.size()))));
+            text.resize(
+                static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
         }
         while (!text.empty() && (text.back() == L'\0' || text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
         std::lock_guard<std::mutex> hold(lock_);
