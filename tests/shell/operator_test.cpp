@@ -30,7 +30,7 @@ constexpr Target kUnit{600, 125}, kRefresh{600, 163}, kLanguage{250, 277}, kOK{4
 }  // namespace env
 namespace palette {
 constexpr SIZE kSize{716, 540};
-constexpr Target kYellow{90, 474};
+constexpr Target kYellow{90, 474}, kClose{684, 24};
 }  // namespace palette
 namespace filter {  // 350 x 310
 constexpr SIZE kSize{350, 310};
@@ -42,8 +42,8 @@ constexpr Target kUserCorrection{256, 68}, kEmissivity{252, 184}, kOK{180, 378};
 }  // namespace correction
 namespace alarm {  // 1200 x 960
 constexpr SIZE kSize{1200, 960};
-constexpr Target kAddCard1{302, 296}, kCondition1{45, 210}, kTarget1{375, 210}, kTemp1{625, 210}, kImage{45, 883},
-    kOK{1028, 73}, kClose{1168, 24};
+constexpr Target kAddCard1{302, 296}, kCondition1{45, 210}, kTarget1{375, 210}, kTargetMax{358, 332}, kTemp1{625, 210},
+    kImage{45, 883}, kOK{1028, 73}, kClose{1168, 24};
 }  // namespace alarm
 
 // The main toolbar: one 90-px cell per button, 10 px apart, in the order of their commands.
@@ -114,13 +114,6 @@ BOOL CALLBACK FindSized(HWND window, LPARAM param) {
     return TRUE;
 }
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                                        wide.data(), static_cast<int>(wide.size()))));
-    return wide;
-}
-
 // The largest difference between the red and blue of a pixel that the screen shows inside a child window: 0 for
 // a grey picture, large for a coloured one.
 int ScreenColourfulness(HWND pane) {
@@ -146,15 +139,21 @@ std::string Rgb(const HistoryRow& row) {
 class Session {
 public:
     // english: the program starts in English, so that its history rows can be told apart in the trace (it
-    // writes the trace in the ANSI code page, where Korean texts become question marks).
+    // writes the trace in the ANSI code page, where Korean texts become question marks). The output folder is
+    // one of the session's own, so that only this session's files are found there.
     Session(const wchar_t* name, bool english, const std::wstring& scene = L"")
         : folder_(CopyShippedFolder(name)),
           scenario_(CurrentFolder() + L"\\camsim-" + name + L".scenario"),
           simulator_(scenario_, scene.empty() ? L"" : L"--scene " + scene) {
-        if (!english) return;
+        std::string output;
+        for (wchar_t c : folder_ + L"\\output") {
+            if (c == L'\\') output += '\\';
+            output += static_cast<char>(c);
+        }
         FILE* f = _wfopen((folder_ + L"\\halvex_data.json").c_str(), L"wb");
         if (!f) return;
-        fputs("{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n", f);
+        fprintf(f, "{ \"ENVIRONMENT\" : { \"OUTPUT_PATH\" : \"%s\"%s } }\n", output.c_str(),
+                english ? ", \"LANGUAGE\" : \"1\"" : "");
         fclose(f);
     }
 
@@ -298,13 +297,13 @@ public:
         return true;
     }
 
-    // The files of today under the output folder of the settings: kind is Image, CSV, AVI or RAW.
+    // The files of today under the session's output folder: kind is Image, CSV, AVI or RAW.
     std::vector<std::wstring> OutputFiles(const wchar_t* kind, const std::wstring& pattern) const {
         SYSTEMTIME now;
         GetLocalTime(&now);
         wchar_t day[16];
         swprintf(day, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-        const std::wstring folder = Wide(Setting({"ENVIRONMENT", "OUTPUT_PATH"})) + L"\\" + day + L"\\" + kind + L"\\";
+        const std::wstring folder = folder_ + L"\\output\\" + day + L"\\" + kind + L"\\";
         std::vector<std::wstring> found;
         WIN32_FIND_DATAW data;
         HANDLE h = FindFirstFileW((folder + pattern).c_str(), &data);
@@ -428,6 +427,101 @@ TEST(HalvexOperator, ViewSettingsAreKeptPerCameraAndAppliedAgainOnReconnect) {
     int colour = 0;
     for (int i = 0; i < 40 && colour < 80; ++i, Sleep(250)) colour = ScreenColourfulness(colorbar);
     EXPECT_GE(colour, 80) << "the colour bar shows no colour after the reconnect";
+}
+
+TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
+    Session session(L"alarm", true, L"pulse");
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    ASSERT_NO_FATAL_FAILURE(session.Connect());
+
+    HWND dialog = session.OpenDialog(kAlarmButton, alarm::kSize);
+    ASSERT_NE(dialog, nullptr) << "no alarm dialog";
+    Click(dialog, alarm::kAddCard1);
+    Sleep(1000);
+    Click(dialog, alarm::kCondition1);
+    Click(dialog, alarm::kTarget1);
+    Click(dialog, alarm::kTargetMax);
+    Click(dialog, alarm::kTemp1);
+    Retype(L"30.0");
+    Click(dialog, alarm::kImage);
+    Click(dialog, alarm::kOK);
+    ASSERT_TRUE(session.WaitForSetting({"THERMAL_CAMERA", kMac, "ALARM_1", "ENABLED"}, "1"))
+        << Dump(session.Settings());
+    const Json::Value stored = session.Settings()["THERMAL_CAMERA"][kMac]["ALARM_1"];
+    EXPECT_EQ(stored["CONDITION_1"]["ENABLED"].asString(), "1");
+    EXPECT_EQ(stored["CONDITION_1"]["ROI_NAME"].asString(), "Image");
+    EXPECT_EQ(stored["CONDITION_1"]["ALM_TARGET"].asString(), "2") << "the maximum";
+    EXPECT_EQ(stored["CONDITION_1"]["ALM_TYPE"].asString(), "0") << "above";
+    EXPECT_EQ(stored["CONDITION_1"]["ALM_TEMP_1"].asString(), "30.0");
+    EXPECT_EQ(stored["OUTPUT"]["USE_IMAGE"].asString(), "1");
+    EXPECT_EQ(stored["SCHEDULE"]["WEEK_MASK"].asString(), "254") << "every day";
+    Click(dialog, alarm::kClose);
+    ASSERT_TRUE(Session::WaitClosed(dialog));
+
+    const size_t before = session.Rows().size();
+    Click(session.Main(), kAlarmFunctionToggle);
+    const int on = session.WaitForRow(session.Text(20241), 10000, before);
+    ASSERT_GE(on, 0) << "no alarm function row";
+    EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(on)]), "158,234,215");
+    EXPECT_TRUE(session.WaitForSetting({"THERMAL_CAMERA", kMac, "GENERAL", "ALARM_FUNCTION"}, "1"));
+
+    // The scene's centre is hot for 4 s and cool for 4 s: raised after a second of heat, cleared after a
+    // second without.
+    const int raised = session.WaitForRow(session.Text(20251, 1), 20000, before);
+    ASSERT_GE(raised, 0) << "the alarm was not raised";
+    EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(raised)]), "199,99,92");
+    const int cleared = session.WaitForRow(session.Text(20252, 1), 20000, static_cast<size_t>(raised));
+    ASSERT_GE(cleared, 0) << "the alarm was not cleared";
+    EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(cleared)]), "255,255,255");
+    EXPECT_FALSE(session.OutputFiles(L"Image", L"127.0.0.1_ALARM1_*.png").empty())
+        << "no alarm image under the output folder";
+}
+
+TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) {
+    Session session(L"recording", true);
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    ASSERT_NO_FATAL_FAILURE(session.Connect());
+
+    size_t before = session.Rows().size();
+    Click(session.Main(), kRawRecord);
+    Sleep(3000);
+    Click(session.Main(), kRawRecord);
+    const int started = session.WaitForRow(session.Text(20135), 10000, before);
+    const int saved = session.WaitForRow(session.Text(20136), 10000, before);
+    ASSERT_GE(started, 0) << "no recording row";
+    ASSERT_GT(saved, started) << "no saved row after the recording row";
+    const std::wstring path = session.Rows()[static_cast<size_t>(saved)].path;
+    const std::vector<std::wstring> files = session.OutputFiles(L"RAW", L"127.0.0.1_RAW_*.qtf");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(path, files.front()) << "the saved row names the recording";
+    EXPECT_TRUE(std::regex_search(files.front(), std::wregex(LR"(\\127\.0\.0\.1_RAW_[0-9]{6}\.qtf$)")));
+
+    // Opened while the camera streams: the camera is let go first.
+    before = session.Rows().size();
+    Click(session.Main(), kOpenRecording);
+    ASSERT_TRUE(ChooseFileInDialog(session.Process(), path)) << "no file dialog";
+    const int disconnected = session.WaitForRow(session.Text(20129), 10000, before);
+    const int opening = session.WaitForRow(session.Text(20131), 10000, before);
+    const int opened = session.WaitForRow(session.Text(20132), 10000, before);
+    ASSERT_GE(disconnected, 0);
+    EXPECT_GT(opening, disconnected);
+    EXPECT_GT(opened, opening);
+
+    // A palette picked for the recording is not stored for the camera.
+    const Json::Value stored = session.Settings()["THERMAL_CAMERA"][kMac];
+    HWND dialog = session.OpenDialog(kPaletteButton, palette::kSize);
+    ASSERT_NE(dialog, nullptr) << "no palette dialog";
+    Click(dialog, palette::kYellow);
+    const bool applied = Session::WaitClosed(dialog, 3000);
+    if (!applied) Click(dialog, palette::kClose);
+    EXPECT_TRUE(applied) << "the palette was not applied to the open recording";
+    ASSERT_TRUE(Session::WaitClosed(dialog));
+    Sleep(1500);
+    EXPECT_EQ(session.Settings()["THERMAL_CAMERA"][kMac], stored);
+
+    before = session.Rows().size();
+    Click(session.Main(), kDisconnect);
+    EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
 }
 
 // After the environment dialog has been confirmed, the close button no longer ends the program: the UI thread
