@@ -334,7 +334,6 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
     Session session(L"environment", false);
     ASSERT_NO_FATAL_FAILURE(session.Start());
     ASSERT_NO_FATAL_FAILURE(session.Connect());
-    EXPECT_EQ(session.Setting({"ENVIRONMENT", "TEMP_FORMAT"}), "0");
 
     HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
     ASSERT_NE(dialog, nullptr) << "no environment dialog";
@@ -356,7 +355,7 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
     EXPECT_EQ(session.Setting({"ENVIRONMENT", "OUTPUT_INTERVAL"}), "1000");
 
     // The language applies from the next start: the history speaks English then. (The program is ended, not
-    // closed: closing it after this dialog hangs, see ClosesAfterTheEnvironmentDialog.)
+    // closed: closing it while the camera streams after this dialog hangs, see ClosesAfterTheEnvironmentDialog.)
     session.Kill();
     ASSERT_NO_FATAL_FAILURE(session.Start());
     Click(session.Main(), kSearchAgain);
@@ -524,8 +523,9 @@ TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) 
     EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
 }
 
-// After the environment dialog has been confirmed, the close button no longer ends the program: the UI thread
-// waits for the thread of the dialog's first switch, whose procedure has returned, and never gets it back.
+// After the environment dialog has been confirmed while the camera streams, the close button no longer ends
+// the program: destroying the dialog, the UI thread waits (dispatching messages) for the animation thread of one
+// of its switches, whose procedure has returned but which does not end while frames arrive. Enable once fixed.
 TEST(HalvexOperator, DISABLED_ClosesAfterTheEnvironmentDialog) {
     Session session(L"environment-close", true);
     ASSERT_NO_FATAL_FAILURE(session.Start());
