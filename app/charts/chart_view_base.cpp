@@ -1,9 +1,23 @@
 #include "app/charts/chart_view_base.h"
 
+#include "app/charts/chart_panel_slide.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/foundation/debug_trace.h"
 
-ChartViewBase::ChartViewBase(UINT templateId, CWnd* parent) : CDialogEx(templateId, parent), parentWindow(parent) {}
+ChartViewBase::ChartViewBase(ChartViewType type, int roi, int popOutFlag, UINT templateId, IChartSource* given,
+                             ThermalCamera* camera, CWnd* parent)
+    : CDialogEx(templateId, parent),
+      parentWindow(parent),
+      popOut(popOutFlag),
+      roiIndex(ValidChartROI(roi)),
+      type_(type) {
+    if (given) {
+        source = given;
+    } else if (camera) {
+        ownedSource_ = std::make_unique<CameraChartSource>(camera);
+        source = ownedSource_.get();
+    }
+}
 
 ChartViewBase::~ChartViewBase() {
     DebugTrace(L"[ %s ] start", L"ChartViewBase::~ChartViewBase");
@@ -13,13 +27,8 @@ ChartViewBase::~ChartViewBase() {
     DebugTrace(L"[ %s ] end", L"ChartViewBase::~ChartViewBase");
 }
 
-void ChartViewBase::UseSource(IChartSource* given, ThermalCamera* camera) {
-    if (given) {
-        source = given;
-    } else if (camera) {
-        ownedSource_ = std::make_unique<CameraChartSource>(camera);
-        source = ownedSource_.get();
-    }
+CString ChartViewBase::FormatTitle(const wchar_t* kind, const CString& roiName) {
+    return CString(kind) + L": " + roiName;
 }
 
 BOOL ChartViewBase::OnInitDialog() {
@@ -64,13 +73,37 @@ void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
     t->DrawRectangle(ToD2DRect(frame), brush.get(), 1.0f);
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    if (drawHandler) drawHandler->DrawChart();
+    if (drawHandler) {
+        drawHandler->DrawChart();
+        DrawSettingsOverlay();
+    }
     // The settings panel's controls are drawn only while the panel is open or sliding.
     if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = settingsPanelShown;
     D2DUIGrid::Draw(t, brush.get());
 }
 
+void ChartViewBase::Layout() {
+    if (!m_hWnd) return;
+    CRect c;
+    GetClientRect(&c);
+    const RectF title = PlaceParts(c);
+    SlideSettingsPanel(c);
+    SetPanelRect(kChartTitlePanel, title);
+    Recalc();
+}
+
+RectF ChartViewBase::PlaceParts(const CRect& c) {
+    layout = ChartLayoutOf(c.left, c.top, c.right, c.bottom);
+    return layout.title;
+}
+
 void ChartViewBase::OnSize(UINT, int cx, int cy) {
+    if (slide_.effectId >= 0) {
+        CRect c;
+        GetClientRect(&c);
+        panelRect = ClosedPanelRect(c.left, c.top, c.right, c.bottom);
+    }
+    Layout();
     ResizeTargets(static_cast<UINT>(cx), static_cast<UINT>(cy));
     if (GetPanel(2000)) {
         CRect client;
@@ -84,6 +117,11 @@ void ChartViewBase::OnSize(UINT, int cx, int cy) {
 }
 
 void ChartViewBase::OnMouseMove(UINT flags, CPoint point) {
+    if (popOut) HitTestBorder(flags, point);
+    RouteMouseMove(flags, point);
+}
+
+void ChartViewBase::RouteMouseMove(UINT flags, CPoint point) {
     StartMouseTracking(tracking, m_hWnd);
     D2DUIPoint p{point.x, point.y};
     bool changed = false;
@@ -95,7 +133,14 @@ void ChartViewBase::OnMouseMove(UINT flags, CPoint point) {
     Default();
 }
 
-void ChartViewBase::OnLButtonDown(UINT, CPoint point) {
+void ChartViewBase::OnLButtonDown(UINT flags, CPoint point) {
+    if (popOut)
+        PopOutLButtonDown(flags, point);
+    else
+        RouteLButtonDown(flags, point);
+}
+
+void ChartViewBase::RouteLButtonDown(UINT, CPoint point) {
     D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
@@ -105,7 +150,12 @@ void ChartViewBase::OnLButtonDown(UINT, CPoint point) {
     Default();
 }
 
-void ChartViewBase::OnLButtonUp(UINT, CPoint point) {
+void ChartViewBase::OnLButtonUp(UINT flags, CPoint point) {
+    if (popOut) HitTestBorder(flags, point);
+    RouteLButtonUp(flags, point);
+}
+
+void ChartViewBase::RouteLButtonUp(UINT, CPoint point) {
     pressedControlId = -1;
     D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot()) {
@@ -139,6 +189,11 @@ void ChartViewBase::OnMouseLeave() {
 
 void ChartViewBase::OnClose() { DestroyWindow(); }
 
+void ChartViewBase::OnDestroy() {
+    if (!effects.IsEmpty()) effects.CloseAll();
+    CDialogEx::OnDestroy();
+}
+
 void ChartViewBase::PostNcDestroy() { delete this; }
 
 int ChartViewBase::HitTestBorder(UINT flags, CPoint point) {
@@ -157,12 +212,12 @@ int ChartViewBase::HitTestBorder(UINT flags, CPoint point) {
     return 1;
 }
 
-void ChartViewBase::PopOutLButtonDown(UINT flags, CPoint point, int titleId) {
-    ChartViewBase::OnLButtonDown(flags, point);
+void ChartViewBase::PopOutLButtonDown(UINT flags, CPoint point) {
+    RouteLButtonDown(flags, point);
     if (!m_hWnd || HitTestBorder(flags, point)) return;
-    if (pressedControlId == titleId) {
+    if (pressedControlId == titleId_) {
         pressedControlId = -1;
-        if (ID2DUIControlBase* title = FindControl(titleId)) title->OnMouseLeave();
+        if (ID2DUIControlBase* title = FindControl(titleId_)) title->OnMouseLeave();
     } else if (pressedControlId != -1) {
         return;
     }
@@ -189,8 +244,16 @@ void ChartViewBase::SetControlsState(const int* ids, int count, int visible, int
     }
 }
 
-void ChartViewBase::BuildTitleRow(int popOut, int titleId, UINT iconPng, const CString& title, CLR roiColor,
-                                  int settingsId, int closeId) {
+void ChartViewBase::BuildTitleRow(int titleId, UINT iconPng, const wchar_t* kind, int settingsId, int closeId) {
+    titleId_ = titleId;
+    settingsId_ = settingsId;
+    closeId_ = closeId;
+    CLR roiColor(255, 255, 255);
+    CString title = FormatTitle(kind, L"Image");
+    if (source && popOut) {
+        roiColor = CLR(source->ROI(roiIndex).record.color);
+        title = FormatTitle(kind, source->ROI(roiIndex).record.name);
+    }
     AddPanel(kChartTitlePanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
     AddRow(kChartTitlePanel, 5, 0, CLR(), 0, 0, 0, 0);
     AddRow(kChartTitlePanel, 30, 0, CLR(), 10, 0, 10, 0);

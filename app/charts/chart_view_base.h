@@ -9,10 +9,12 @@
 #include "app/d2dui/d2dui_button.h"
 #include "app/d2dui/d2dui_control_list.h"
 #include "app/d2dui/d2dui_core.h"
+#include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
 #include "mfc/dialog.h"
 
 #include <memory>
+#include <vector>
 
 class ThermalCamera;
 
@@ -30,10 +32,27 @@ constexpr UINT kChartSettingsIconPng = 217;
 constexpr UINT kChartSettingsOnIconPng = 218;
 constexpr UINT kChartCloseIconPng = 219;
 
+// How a chart's settings panel slides: the effect that drives it and the panel's controls, which fade with it.
+struct ChartSettingsSlide {
+    int effectId = -1;
+    unsigned step = 1;
+    const int* controls = nullptr;
+    int count = 0;
+    // Effect values over which the controls fade in or out.
+    int fadeSpan = 20;
+    // The controls take clicks only once the panel has come fully down, not while it slides.
+    bool enableWhenDown = false;
+};
+
 class ChartViewBase : public CDialogEx, public D2DUICore, public D2DUIGrid {
 public:
-    ChartViewBase(UINT templateId, CWnd* parent);
+    // source: read instead of the camera when given (a synthetic one; null in the program).
+    ChartViewBase(ChartViewType type, int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera,
+                  CWnd* parent);
     ~ChartViewBase() override;
+
+    // "<kind>: <ROI name>", the title of a popped-out chart.
+    static CString FormatTitle(const wchar_t* kind, const CString& roiName);
 
     // The list owns the control.
     void AddControl(ID2DUIControlBase* control) { controls_.Add(control); }
@@ -44,6 +63,8 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Places the title row, the settings panel and the chart's own parts in the client area.
+    void Layout();
 
     ID2DUIEventHandler* controlHandler = nullptr;
     IChartViewBaseHandler* drawHandler = nullptr;
@@ -52,22 +73,46 @@ public:
     int tracking = 0;
     int settingsPanelShown = 0;
     CWnd* parentWindow;
-    // What the chart reads; set by the concrete chart's constructor.
+    // What the chart reads: the given source, else the camera's.
     IChartSource* source = nullptr;
+    int popOut;
+    int roiIndex;
+    ChartLayout layout;
+    // The settings panel: where it is now, and 1 while it is open or still sliding up.
+    RectF panelRect;
+    int overlay = 0;
+    CEffectEx effects;
 
 protected:
-    // The concrete charts' shared construction: the source (a synthetic one, else the camera).
-    void UseSource(IChartSource* given, ThermalCamera* camera);
+    // The chart's own parts in the client area; returns the title row's rectangle.
+    virtual RectF PlaceParts(const CRect& client);
     void DrawOffscreen(ID2D1RenderTarget* t);
-    // The title row of panel 1000: a title button (docked) or label (popped out) with an icon, an optional
-    // settings toggle and, popped out, a close button. roiColor outlines a popped-out title.
-    void BuildTitleRow(int popOut, int titleId, UINT iconPng, const CString& title, CLR roiColor, int settingsId,
-                       int closeId);
+    // The title row of panel 1000: a title button (docked) or label (popped out, outlined in the ROI's colour)
+    // reading "<kind>: Image" or "<kind>: <ROI name>" with an icon, an optional settings toggle (settingsId >= 0)
+    // and, popped out, a close button.
+    void BuildTitleRow(int titleId, UINT iconPng, const wchar_t* kind, int settingsId, int closeId);
+    // A click on the title row: the docked title asks for a pop-out of this kind, the settings toggle slides the
+    // panel, the close button asks for this pop-out to be closed. False for any other control.
+    bool OnTitleRowClick(int id);
     // Pop-out frame: a press on empty space or on the title drags the window.
-    void PopOutLButtonDown(UINT flags, CPoint point, int titleId);
+    void PopOutLButtonDown(UINT flags, CPoint point);
     void PostCommand(const ChartCommandMessage& command);
     // The controls of the settings panel slide and fade with the panel effect.
     void SetControlsState(const int* ids, int count, int visible, int enabled, float opacity);
+
+    // The settings panel, once its controls are built: the effect, the closed panel, the controls hidden.
+    void AddSettingsSlide(const ChartSettingsSlide& slide);
+    bool SettingsOpen();
+    // The panel's place at the effect's present value; nothing before the first slide.
+    void SlideSettingsPanel(const CRect& client);
+    // A label and a combo of the profile's and the time plot's settings rows, in the panel's cell (row, 1 or 2).
+    void AddSettingsLabel(int id, const CString& text, int row);
+    void AddSettingsCombo(int id, int row, const std::vector<CString>& items, int selection);
+
+    // The control routing alone, without the pop-out frame's border and drag.
+    void RouteMouseMove(UINT flags, CPoint point);
+    void RouteLButtonDown(UINT flags, CPoint point);
+    void RouteLButtonUp(UINT flags, CPoint point);
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
@@ -78,6 +123,8 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnClose() override;
+    void OnDestroy() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnOK() override {}
     void OnCancel() override {}
     void PostNcDestroy() override;
@@ -86,5 +133,14 @@ protected:
     D2DUIControlList controls_;
 
 private:
+    void OnSettingsEffect(WPARAM event);
+    void DrawSettingsOverlay();
+
     std::unique_ptr<IChartSource> ownedSource_;
+    ChartViewType type_;
+    int titleId_ = -1;
+    int settingsId_ = -1;
+    int closeId_ = -1;
+    ChartSettingsSlide slide_;
+    bool slideStarted_ = false;
 };

@@ -3,7 +3,6 @@
 // the whole image; popped out: one ROI in its colour) as a filled area, and a
 // settings panel with the bin-count slider.
 #include "app/charts/chart_view_base.h"
-#include "app/d2dui/d2dui_effect.h"
 
 class ChartViewHistogram : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
 public:
@@ -15,7 +14,6 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void Layout();
     void DrawChart() override;
     void DrawHistogram();
     void DrawAxes();
@@ -23,12 +21,6 @@ public:
     void onBtnClk(int id) override;
     void onSliderPos(int id, int position) override;
 
-    ChartLayout layout;
-    RectF panelRect;
-    int popOut;
-    int overlay = 0;
-    CEffectEx effects;
-    int roiIndex;
     EngineHistogramConfig* config = nullptr;
 
     static constexpr int kTitleId = 1002;
@@ -38,17 +30,7 @@ public:
     static constexpr int kSliderId = 1006;
     static constexpr int kEffectId = 1007;
 
-protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnDestroy() override;
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
 private:
     // The counts, bin edges and bin count of the frame result this chart shows; null before a frame.
     const HistogramResult* Result();
-    bool SettingsOpen();
-    bool effectStarted_ = false;
 };

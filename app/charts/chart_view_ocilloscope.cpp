@@ -11,19 +11,17 @@ constexpr UINT kWaveformIconPng = 332;
 
 ChartViewOcilloscope::ChartViewOcilloscope(int roi, int popOutFlag, UINT templateId, IChartSource* given,
                                            ThermalCamera* camera, CWnd* parent)
-    : ChartViewBase(templateId, parent),
-      popOut(popOutFlag),
-      roiIndex(ValidChartROI(roi)),
-      canvas(new uint32_t[kWaveformCanvasPixels]) {
-    UseSource(given, camera);
-}
+    : ChartViewBase(kChartOcilloscope, roi, popOutFlag, templateId, given, camera, parent),
+      canvas(new uint32_t[kWaveformCanvasPixels]) {}
 
 ChartViewOcilloscope::~ChartViewOcilloscope() {
     DebugTrace(L"[ %s ] start", L"ChartViewOcilloscope::~ChartViewOcilloscope");
     DebugTrace(L"[ %s ] end", L"ChartViewOcilloscope::~ChartViewOcilloscope");
 }
 
-CString ChartViewOcilloscope::FormatTitle(const CString& roiName) { return CString(L"Ocilloscope: ") + roiName; }
+CString ChartViewOcilloscope::FormatTitle(const CString& roiName) {
+    return ChartViewBase::FormatTitle(L"Ocilloscope", roiName);
+}
 
 BOOL ChartViewOcilloscope::OnInitDialog() {
     ChartViewBase::OnInitDialog();
@@ -35,34 +33,11 @@ BOOL ChartViewOcilloscope::OnInitDialog() {
 void ChartViewOcilloscope::BuildControls() {
     controlHandler = this;
     drawHandler = this;
-    CLR roiColor(255, 255, 255);
-    CString title = L"Ocilloscope: Image";
-    if (source && popOut) {
-        roiColor = CLR(source->ROI(roiIndex).record.color);
-        title = FormatTitle(source->ROI(roiIndex).record.name);
-    }
-    BuildTitleRow(popOut, kTitleId, kWaveformIconPng, title, roiColor, -1, kCloseId);
+    BuildTitleRow(kTitleId, kWaveformIconPng, L"Ocilloscope", -1, kCloseId);
     Layout();
 }
 
-void ChartViewOcilloscope::Layout() {
-    if (!m_hWnd) return;
-    CRect c;
-    GetClientRect(&c);
-    layout = ChartLayoutOf(c.left, c.top, c.right, c.bottom);
-    SetPanelRect(kChartTitlePanel, layout.title);
-    Recalc();
-}
-
-void ChartViewOcilloscope::OnSize(UINT type, int cx, int cy) {
-    Layout();
-    ChartViewBase::OnSize(type, cx, cy);
-}
-
-void ChartViewOcilloscope::onBtnClk(int id) {
-    if (id == kTitleId && !popOut) PostCommand(PopOutCommand(kChartOcilloscope));
-    if (id == kCloseId && popOut) PostCommand(CloseCommand(m_hWnd));
-}
+void ChartViewOcilloscope::onBtnClk(int id) { OnTitleRowClick(id); }
 
 bool ChartViewOcilloscope::Frame(float& min, float& max, PixelRect& rect) {
     if (!source || !source->FrameReady() || !source->Published()) return false;
@@ -135,21 +110,4 @@ void ChartViewOcilloscope::DrawAxes() {
     labels.x = [&](float x) { return chartdraw::FormatInt(WaveformColumnLabel(plot, x, rect.x1, rect.x2)); };
     labels.y = [&](float y) { return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, min, max))); };
     chartdraw::Axes(offscreenTarget.get(), brush.get(), plot, labels);
-}
-
-void ChartViewOcilloscope::OnLButtonDown(UINT flags, CPoint point) {
-    if (popOut)
-        PopOutLButtonDown(flags, point, kTitleId);
-    else
-        ChartViewBase::OnLButtonDown(flags, point);
-}
-
-void ChartViewOcilloscope::OnMouseMove(UINT flags, CPoint point) {
-    if (popOut) HitTestBorder(flags, point);
-    ChartViewBase::OnMouseMove(flags, point);
-}
-
-void ChartViewOcilloscope::OnLButtonUp(UINT flags, CPoint point) {
-    if (popOut) HitTestBorder(flags, point);
-    ChartViewBase::OnLButtonUp(flags, point);
 }

@@ -16,27 +16,17 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void Layout();
     void DrawChart() override;
     void DrawWaveform();
     void DrawAxes();
     void onBtnClk(int id) override;
 
-    ChartLayout layout;
-    int popOut;
-    int roiIndex;
     // The dot picture: N x N pixels at the start, pitch N; allocated with the chart, never per paint.
     std::unique_ptr<uint32_t[]> canvas;
     int canvasSide = 0;
 
     static constexpr int kTitleId = 1001;
     static constexpr int kCloseId = 1003;
-
-protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
 
 private:
     // What a paint shows: the result's range and the rectangle inside the image; false before a frame.

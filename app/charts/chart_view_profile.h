@@ -3,7 +3,6 @@
 // rectangle, as a line. A popped-out chart keeps exactly one of its ROI slot's
 // five profile counters raised: the one of the statistic it shows.
 #include "app/charts/chart_view_base.h"
-#include "app/d2dui/d2dui_effect.h"
 
 class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
 public:
@@ -14,8 +13,6 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void Layout();
-    void SetOptionsEnabled(int enabled);
     void DrawChart() override;
     void DrawProfile();
     void DrawAxes();
@@ -24,12 +21,6 @@ public:
     void onCheckBtnClk(int id, int state) override;
     void onComboSel(int id, int index) override;
 
-    ChartLayout layout;
-    RectF panelRect;
-    int popOut;
-    int overlay = 0;
-    CEffectEx effects;
-    int roiIndex;
     EngineProfileConfig* config = nullptr;
     int statisticShown = -1;
 
@@ -40,18 +31,8 @@ public:
     static constexpr int kDirectionComboId = 1009;
     static constexpr int kFirstOptionId = 1011;
 
-protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnDestroy() override;
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
 private:
     void AddOptionButton(int id, UINT textId, int row, int cell);
     const ProfileResult* Result();
-    bool SettingsOpen();
     void ShowDirection();
-    bool effectStarted_ = false;
 };

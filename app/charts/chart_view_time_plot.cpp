@@ -1,7 +1,6 @@
 #include "app/charts/chart_view_time_plot.h"
 
 #include "app/charts/chart_draw.h"
-#include "app/charts/chart_panel_slide.h"
 #include "app/d2dui/d2dui_check_button.h"
 #include "app/d2dui/d2dui_combo.h"
 #include "app/foundation/debug_trace.h"
@@ -19,9 +18,7 @@ float ValueOf(const TimePlotSample& s, int mode) { return mode == 0 ? s.min : mo
 
 ChartViewTimePlot::ChartViewTimePlot(int roi, int popOutFlag, UINT templateId, IChartSource* given,
                                      ThermalCamera* camera, CWnd* parent)
-    : ChartViewBase(templateId, parent), roiIndex(ValidChartROI(roi)), popOut(popOutFlag) {
-    UseSource(given, camera);
-}
+    : ChartViewBase(kChartTimePlot, roi, popOutFlag, templateId, given, camera, parent) {}
 
 ChartViewTimePlot::~ChartViewTimePlot() {
     DebugTrace(L"[ %s ] start", L"ChartViewTimePlot::~ChartViewTimePlot");
@@ -42,22 +39,7 @@ BOOL ChartViewTimePlot::OnInitDialog() {
 void ChartViewTimePlot::BuildControls() {
     controlHandler = this;
     drawHandler = this;
-    effects.target = m_hWnd;
-    auto* effect = new EffectItem;
-    effect->id = kEffectId;
-    effect->target = m_hWnd;
-    effect->endValue = 100;
-    effect->duration = 100;
-    effect->step = 1;
-    effects.AddEffect(effect);
-
-    CLR roiColor(255, 255, 255);
-    CString title = L"TimePlot: Image";
-    if (source && popOut) {
-        roiColor = CLR(source->ROI(roiIndex).record.color);
-        title = CString(L"TimePlot: ") + source->ROI(roiIndex).record.name;
-    }
-    BuildTitleRow(popOut, kTitleId, kTimePlotIconPng, title, roiColor, kSettingsId, kCloseId);
+    BuildTitleRow(kTitleId, kTimePlotIconPng, L"TimePlot", kSettingsId, kCloseId);
 
     AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
     const int heights[] = {-1, 30, 30, 30, 30, 30, -1};
@@ -68,19 +50,7 @@ void ChartViewTimePlot::BuildControls() {
     const D2DManager& m = D2DManager::GetInstance();
     MyHelper& helper = MyHelper::GetInstance();
     const UINT labelTexts[] = {20063, 20064, 20065, 20066};
-    for (int i = 0; i < 4; ++i) {
-        auto* l = new D2DUILabel();
-        l->id = 1005 + 2 * i;
-        l->text = helper.GetResString(labelTexts[i]);
-        l->labelText = l->text;
-        l->fontFace = m.GetFontSlotFamily(2);
-        l->fontSize = 15.0f;
-        l->textColor = CLR(118, 194, 175);
-        l->textAlign = 0;
-        l->insets = RectF(20.0f, 0.0f, 0.0f, 0.0f);
-        AddControl(l);
-        AttachToCell(kChartSettingsPanel, 2 + i, 1, l, nullptr);
-    }
+    for (int i = 0; i < 4; ++i) AddSettingsLabel(1005 + 2 * i, helper.GetResString(labelTexts[i]), 2 + i);
     auto* check = new D2DUICheckButton();
     check->id = kFollowId;
     check->fontFace = m.GetFontSlotFamily(3);
@@ -92,29 +62,13 @@ void ChartViewTimePlot::BuildControls() {
     AddControl(check);
     AttachToCell(kChartSettingsPanel, 2, 2, check, nullptr);
 
-    auto addCombo = [&](int id, int row, std::initializer_list<UINT> texts, int selection) {
-        auto* c = new D2DUICombo(this, 3, 3, nullptr, this);
-        c->id = id;
-        c->fontFace = m.GetFontSlotFamily(3);
-        c->fontSize = 15.0f;
-        c->rounded = 1;
-        c->cornerRadius = {10, 10};
-        c->borderVisible = 1;
-        c->textAlign = 0;
-        c->insets = RectF(10.0f, 0.0f, 0.0f, 0.0f);
-        c->dropDownWidth = 150.0f;
-        c->Create();
-        c->SetDropDownColor(CLR(64, 62, 77));
-        if (c->dropDown) {
-            for (UINT t : texts) c->dropDown->AddItem(helper.GetResString(t));
-            c->dropDown->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
-        }
-        AddControl(c);
-        AttachToCell(kChartSettingsPanel, row, 2, c, nullptr);
-        c->SetCurSel(selection);
+    auto texts = [&](std::initializer_list<UINT> ids) {
+        std::vector<CString> items;
+        for (UINT id : ids) items.push_back(helper.GetResString(id));
+        return items;
     };
-    addCombo(kLabelComboId, 3, {20067, 20068, 20069}, labelMode);
-    addCombo(kValueComboId, 4, {20055, 20056, 20057}, valueMode);
+    AddSettingsCombo(kLabelComboId, 3, texts({20067, 20068, 20069}), labelMode);
+    AddSettingsCombo(kValueComboId, 4, texts({20055, 20056, 20057}), valueMode);
 
     auto* size = new D2DUIButton();
     size->id = kWindowButtonId;
@@ -141,8 +95,11 @@ void ChartViewTimePlot::BuildControls() {
     CRect c;
     GetClientRect(&c);
     geometry = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom);
-    panelRect = geometry.panelClosed;
-    SetControlsState(kSettingsControls, kSettingsCount, 0, 0, -1.0f);
+    ChartSettingsSlide slide;
+    slide.effectId = kEffectId;
+    slide.controls = kSettingsControls;
+    slide.count = kSettingsCount;
+    AddSettingsSlide(slide);
     Layout();
 }
 
@@ -153,32 +110,9 @@ void ChartViewTimePlot::ShowWindowSize() {
     }
 }
 
-bool ChartViewTimePlot::SettingsOpen() {
-    auto* b = dynamic_cast<D2DUIButton*>(FindControl(kSettingsId));
-    return b && b->toggled;
-}
-
-void ChartViewTimePlot::Layout() {
-    if (!m_hWnd) return;
-    CRect c;
-    GetClientRect(&c);
+RectF ChartViewTimePlot::PlaceParts(const CRect& c) {
     geometry = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom);
-    EffectItem* effect = effects.Find(kEffectId);
-    if (effect && effectStarted_) {
-        const RectF target = SettingsOpen() ? geometry.panelOpen : geometry.panelClosed;
-        panelRect = SlidePanelStep(panelRect, target, effect->value.load(), effect->endValue);
-        SetPanelRect(kChartSettingsPanel, panelRect);
-    }
-    SetPanelRect(kChartTitlePanel, geometry.title);
-    Recalc();
-}
-
-void ChartViewTimePlot::OnSize(UINT type, int cx, int cy) {
-    CRect c;
-    GetClientRect(&c);
-    panelRect = TimePlotGeometryOf(c.left, c.top, c.right, c.bottom).panelClosed;
-    Layout();
-    ChartViewBase::OnSize(type, cx, cy);
+    return geometry.title;
 }
 
 void ChartViewTimePlot::ResetPlot() {
@@ -199,21 +133,7 @@ void ChartViewTimePlot::ResetPlot() {
 }
 
 void ChartViewTimePlot::onBtnClk(int id) {
-    switch (id) {
-        case kTitleId:
-            if (!popOut) PostCommand(PopOutCommand(kChartTimePlot));
-            break;
-        case kSettingsId:
-            if (SettingsOpen()) overlay = 1;
-            effectStarted_ = true;
-            effects.Start(kEffectId);
-            break;
-        case kCloseId:
-            if (popOut) PostCommand(CloseCommand(m_hWnd));
-            break;
-        case kWindowButtonId: OpenEdit(); break;
-        default: break;
-    }
+    if (!OnTitleRowClick(id) && id == kWindowButtonId) OpenEdit();
 }
 
 void ChartViewTimePlot::onCheckBtnClk(int id, int state) {
@@ -275,33 +195,14 @@ int ChartViewTimePlot::OnMyEditKeyDown(int, UINT key, UINT) {
     return 1;
 }
 
-bool ChartViewTimePlot::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool ChartViewTimePlot::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_TIMEPLOT_RESET) {
         ResetPlot();
         result = 0;
         return true;
     }
-    if (message != WM_EFFECT) return false;
-    result = 0;
-    const bool open = SettingsOpen();
-    switch (wParam) {
-        case kEffectStart:
-            if (open) SetControlsState(kSettingsControls, kSettingsCount, 1, 1, -1.0f);
-            break;
-        case kEffectStep: {
-            Layout();
-            EffectItem* effect = effects.Find(kEffectId);
-            const int v = effect ? effect->value.load() : 0;
-            if (effectStarted_)
-                SetControlsState(kSettingsControls, kSettingsCount, -1, -1, PanelControlsOpacity(v, 20, open));
-            break;
-        }
-        case kEffectEnd:
-            if (!open) SetControlsState(kSettingsControls, kSettingsCount, 0, 0, -1.0f);
-            Layout();
-            break;
-        default: break;
-    }
+    if (!ChartViewBase::OnMessage(message, wParam, lParam, result)) return false;
+    // The follow switch animates through the same message: every one of them repaints.
     Invalidate(FALSE);
     return true;
 }
@@ -414,18 +315,6 @@ void ChartViewTimePlot::DrawChart() {
         DrawLabels(nullptr);
     }
     chartdraw::AxisLines(t, b, geometry.plot);
-    if (overlay) {
-        EffectItem* effect = effects.Find(kEffectId);
-        if (effectStarted_) {
-            b->SetColor(ToD2DColor(CLR(30, 30, 30)));
-            b->SetOpacity(0.9f);
-            t->FillRectangle(ToD2DRect(panelRect), b);
-            b->SetOpacity(1.0f);
-        }
-        const bool done = !effect || (effect->finished.load() && !effect->running.load());
-        if (done && !SettingsOpen()) overlay = 0;
-    }
-    settingsPanelShown = overlay || SettingsOpen();
 }
 
 void ChartViewTimePlot::DrawNavigator(const TimePlotSnapshot& snap) {
@@ -520,7 +409,8 @@ void ChartViewTimePlot::OnMouseMove(UINT flags, CPoint point) {
         hoverLeft = l, hoverRight = r, hoverThumb = th;
         if (popOut) HitTestBorder(flags, point);
     }
-    ChartViewBase::OnMouseMove(flags, point);
+    // While the strip is dragged, the pop-out frame's border neither sets the cursor nor sizes the window.
+    RouteMouseMove(flags, point);
 }
 
 void ChartViewTimePlot::OnLButtonDown(UINT flags, CPoint point) {
@@ -546,15 +436,14 @@ void ChartViewTimePlot::OnLButtonDown(UINT flags, CPoint point) {
         return;
     }
     if (popOut && !geometry.strip.Contains(point.x, point.y))
-        PopOutLButtonDown(flags, point, kTitleId);
+        PopOutLButtonDown(flags, point);
     else
-        ChartViewBase::OnLButtonDown(flags, point);
+        RouteLButtonDown(flags, point);
 }
 
 void ChartViewTimePlot::OnLButtonUp(UINT flags, CPoint point) {
     dragThumb = dragLeft = dragRight = 0;
     if (::GetCapture() == m_hWnd) ReleaseCapture();
-    if (popOut) HitTestBorder(flags, point);
     ChartViewBase::OnLButtonUp(flags, point);
 }
 

@@ -5,7 +5,6 @@
 #include "app/charts/chart_view_base.h"
 #include "app/charts/time_plot_window.h"
 #include "app/d2dui/d2dui_edit.h"
-#include "app/d2dui/d2dui_effect.h"
 
 #include <vector>
 
@@ -50,7 +49,6 @@ public:
     void ResetPlot();
 
     BOOL OnInitDialog() override;
-    void Layout();
     void DrawChart() override;
     // Reads the feed of this window under its lock; false when there is nothing to draw.
     bool TakeSnapshot(TimePlotSnapshot& snap);
@@ -61,8 +59,6 @@ public:
     void OnMyEditKillFocus(int id) override;
     int OnMyEditKeyDown(int id, UINT key, UINT keyData) override;
 
-    int roiIndex;
-    int popOut;
     int follow = 1;
     int labelMode = 0;
     int valueMode = 2;
@@ -74,7 +70,6 @@ public:
     int feedLast = 0;
     int available = 0;
     int64_t previousCount = 0;
-    int overlay = 0;
     int hoverThumb = 0, hoverLeft = 0, hoverRight = 0;
     int dragThumb = 0, dragLeft = 0, dragRight = 0;
     float grabX = 0.0f;
@@ -83,8 +78,6 @@ public:
     bool recording = false;
     RectF thumb;
     TimePlotGeometry geometry;
-    RectF panelRect;
-    CEffectEx effects;
     MyEdit edit;
 
     static constexpr int kTitleId = 1002;
@@ -98,7 +91,7 @@ public:
     static constexpr int kEffectId = 1014;
 
 protected:
-    void OnSize(UINT type, int cx, int cy) override;
+    RectF PlaceParts(const CRect& client) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
@@ -108,12 +101,10 @@ protected:
 
 private:
     void BuildControls();
-    bool SettingsOpen();
     void ShowWindowSize();
     void OpenEdit();
     void AcceptEdit();
     void CloseEdit();
     void DrawNavigator(const TimePlotSnapshot& snap);
     void DrawLabels(const TimePlotSnapshot* snap);
-    bool effectStarted_ = false;
 };

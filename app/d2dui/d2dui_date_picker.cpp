@@ -6,7 +6,6 @@
 
 namespace {
 
-const CLR kPopupBackground(34, 32, 47);
 const CLR kGrey(100, 100, 100);
 const CLR kWhite(255, 255, 255);
 // Sunday first.
@@ -18,22 +17,12 @@ CalDate Today() { return ToCalDate(COleDateTime::GetCurrentTime(), CalDate{2000,
 }  // namespace
 
 D2DUIDatePickerDlg::D2DUIDatePickerDlg(ID2DUIEventHandler* field, CWnd* placementParent)
-    : D2DUIDialog(191, 0, kPopupBackground, nullptr, nullptr), owner(field), placementParent_(placementParent) {
-    // Clicks of the popup's own buttons come back here.
-    D2DUIDialog::owner = this;
-}
+    : D2DUIPickerPopup(field, placementParent) {}
 
 BOOL D2DUIDatePickerDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();
-    closeDestroys = 1;
-    resizable = 0;
-    gradientVisible = 1;
-    gradientStartColor = CLR(24, 22, 37);
-    gradientEndColor = CLR(20, 20, 20);
-    gradientDirection = 2;
-    overlay = this;
+    InitPopup();
     today = selectedDate = viewDate = COleDateTime::GetCurrentTime();
-    AddPanel(kPanel, 0, CLR(), 10.0f, 10.0f, 10.0f, 10.0f);
     D2DManager& d2d = D2DManager::GetInstance();
 
     titleButton = new D2DUIButton;
@@ -166,26 +155,10 @@ void D2DUIDatePickerDlg::Rebuild() {
 }
 
 void D2DUIDatePickerDlg::Open(const CRect& fieldRect, const COleDateTime& value) {
-    const POINT origin = PopupOrigin(placementParent_, ToRectF(fieldRect));
-    SetWindowPos(nullptr, origin.x, origin.y, kWidth, kHeight, SWP_SHOWWINDOW);
+    ShowBelow(ToRectF(fieldRect), kWidth, kHeight);
     selectedDate = viewDate = value;
     viewMode = kDayView;
     Rebuild();
-}
-
-void D2DUIDatePickerDlg::OnDraw() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    if (!t || !brush) return;
-    CRect client;
-    GetClientRect(&client);
-    RectF frame = ToRectF(client);
-    if (frame.left == 0) frame.left = 1;
-    if (frame.top == 0) frame.top = 1;
-    brush->SetOpacity(1.0f);
-    brush->SetColor(ToD2DColor(CLR(64, 62, 77)));
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    t->DrawRectangle(ToD2DRect(frame), brush.get(), 1.0f);
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
 void D2DUIDatePickerDlg::onBtnClk(int id) {
@@ -207,25 +180,9 @@ void D2DUIDatePickerDlg::onBtnClk(int id) {
     DebugTrace(L"[ %s ] END(%d)", L"D2DUIDatePickerDlg::onBtnClk", id);
 }
 
-void D2DUIDatePickerDlg::OnSize(UINT type, int cx, int cy) {
-    D2DUIDialog::OnSize(type, cx, cy);
-    SetPanelRect(kPanel, RectF(0.0f, 0.0f, static_cast<float>(cx), static_cast<float>(cy)));
-    Recalc();
-}
-
-void D2DUIDatePickerDlg::OnMouseMove(UINT flags, CPoint point) {
-    FollowPointer(controls_, flags, point);
-    D2DUIDialog::OnMouseMove(flags, point);
-}
-
 BOOL D2DUIDatePickerDlg::OnMouseWheel(UINT flags, short delta, CPoint point) {
     onBtnClk(delta > 0 ? kCalendarPrevId : kCalendarNextId);
     return D2DUIDialog::OnMouseWheel(flags, delta, point);
-}
-
-void D2DUIDatePickerDlg::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-    D2DUIDialog::OnActivate(state, other, minimized);
-    if (state == WA_INACTIVE) ShowWindow(SW_HIDE);
 }
 
 void D2DUIDatePickerDlg::OnClose() {
@@ -246,27 +203,11 @@ void D2DUIDatePickerDlg::PostNcDestroy() {
     D2DUIDialog::PostNcDestroy();  // deletes this popup when it destroys itself
 }
 
-D2DUIDatePicker::D2DUIDatePicker(CWnd* host) : hostWindow(host), value(COleDateTime::GetCurrentTime()) {}
-
-D2DUIDatePicker::~D2DUIDatePicker() {
-    if (!popup) return;
-    if (popup->GetSafeHwnd())
-        popup->CloseByOwner();  // deletes itself after its window
-    else
-        delete popup;
-    popup = nullptr;
-}
+D2DUIDatePicker::D2DUIDatePicker(CWnd* host)
+    : D2DUIPickerFieldOf(host, L"%Y-%m-%d %H:%M:%S", COleDateTime::GetCurrentTime()) {}
 
 bool D2DUIDatePicker::Create() {
-    if (!popup) {
-        popup = new D2DUIDatePickerDlg(this, hostWindow);
-        if (!popup->Create(191, CWnd::GetDesktopWindow())) {
-            delete popup;
-            popup = nullptr;
-        } else {
-            popup->UpdateWindow();
-        }
-    }
+    if (!popup) popup = CreatePickerPopup(new D2DUIDatePickerDlg(this, hostWindow));
     StylePickerField(*this);
     text = FormatPickerValue(value, format);
     return popup != nullptr;
@@ -274,15 +215,7 @@ bool D2DUIDatePicker::Create() {
 
 void D2DUIDatePicker::SetDateFormat(const CString& newFormat) {
     format = newFormat;
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
-}
-
-void D2DUIDatePicker::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) { DrawPickerField(*this, t, brush); }
-
-void D2DUIDatePicker::SetRect(const RectF& r) {
-    rect = r;
-    textRect = r;
+    ShowPickerValue(*this, value, format, hostWindow);
 }
 
 void D2DUIDatePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
@@ -290,11 +223,4 @@ void D2DUIDatePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     popup->Open(CRect(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
                       static_cast<int>(rect.bottom)),
                 value);
-}
-
-void D2DUIDatePicker::onDateSel(const void* date) {
-    if (!date) return;
-    value = *static_cast<const COleDateTime*>(date);
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
 }

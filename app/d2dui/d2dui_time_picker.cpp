@@ -5,23 +5,13 @@
 #include "app/foundation/my_helper.h"
 
 D2DUITimePickerDlg::D2DUITimePickerDlg(ID2DUIEventHandler* field, CWnd* placementParent)
-    : D2DUIDialog(191, 0, CLR(34, 32, 47), nullptr, nullptr), owner(field), placementParent_(placementParent) {
-    // The sliders report here.
-    D2DUIDialog::owner = this;
-}
+    : D2DUIPickerPopup(field, placementParent) {}
 
 BOOL D2DUITimePickerDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();
-    closeDestroys = 1;
-    resizable = 0;
-    gradientVisible = 1;
-    gradientStartColor = CLR(24, 22, 37);
-    gradientEndColor = CLR(20, 20, 20);
-    gradientDirection = 2;
-    overlay = this;
+    InitPopup();
     time = COleDateTime::GetCurrentTime();
     D2DManager& d2d = D2DManager::GetInstance();
-    AddPanel(kPanel, 0, CLR(), 10.0f, 10.0f, 10.0f, 10.0f);
 
     timeLabel = new D2DUILabel;
     timeLabel->fontFace = d2d.GetFontSlotName(0);
@@ -80,8 +70,7 @@ BOOL D2DUITimePickerDlg::OnInitDialog() {
 }
 
 void D2DUITimePickerDlg::Show(const RectF& fieldRect, const CString& newFormat, const COleDateTime& newTime) {
-    const POINT origin = PopupOrigin(placementParent_, fieldRect);
-    SetWindowPos(nullptr, origin.x, origin.y, kWidth, kHeight, SWP_SHOWWINDOW);
+    ShowBelow(fieldRect, kWidth, kHeight);
     time = newTime;
     format = newFormat;
     if (timeLabel) timeLabel->labelText = FormatPickerValue(time, format);
@@ -106,42 +95,11 @@ void D2DUITimePickerDlg::onSliderPos(int id, int position) {
     Invalidate(FALSE);
 }
 
-void D2DUITimePickerDlg::OnDraw() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    if (!t || !brush) return;
-    CRect client;
-    GetClientRect(&client);
-    RectF frame = ToRectF(client);
-    if (frame.left == 0) frame.left = 1;
-    if (frame.top == 0) frame.top = 1;
-    brush->SetOpacity(1.0f);
-    brush->SetColor(ToD2DColor(CLR(64, 62, 77)));
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    t->DrawRectangle(ToD2DRect(frame), brush.get(), 1.0f);
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-}
-
-void D2DUITimePickerDlg::OnSize(UINT type, int cx, int cy) {
-    D2DUIDialog::OnSize(type, cx, cy);
-    SetPanelRect(kPanel, RectF(0.0f, 0.0f, static_cast<float>(cx), static_cast<float>(cy)));
-    Recalc();
-}
-
-void D2DUITimePickerDlg::OnMouseMove(UINT flags, CPoint point) {
-    FollowPointer(controls_, flags, point);
-    D2DUIDialog::OnMouseMove(flags, point);
-}
-
 void D2DUITimePickerDlg::OnCaptureChanged(CWnd* window) {
     // A drag cannot go on without the capture.
     if (hourSlider) hourSlider->OnCaptureLost();
     if (minuteSlider) minuteSlider->OnCaptureLost();
     D2DUIDialog::OnCaptureChanged(window);
-}
-
-void D2DUITimePickerDlg::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-    D2DUIDialog::OnActivate(state, other, minimized);
-    if (state == WA_INACTIVE) ShowWindow(SW_HIDE);
 }
 
 void D2DUITimePickerDlg::OnClose() {
@@ -162,33 +120,11 @@ void D2DUITimePickerDlg::PostNcDestroy() {
     D2DUIDialog::PostNcDestroy();  // deletes this popup when it destroys itself
 }
 
-D2DUITimePicker::D2DUITimePicker(const COleDateTime& time, CWnd* host) : hostWindow(host), value(time) {
+D2DUITimePicker::D2DUITimePicker(const COleDateTime& time, CWnd* host) : D2DUIPickerFieldOf(host, L"%H:%M:%S", time) {
     id = kFieldId;
-    popup = new D2DUITimePickerDlg(this, hostWindow);
-    if (!popup->Create(191, CWnd::GetDesktopWindow())) {
-        delete popup;
-        popup = nullptr;
-    } else {
-        popup->UpdateWindow();
-    }
+    popup = CreatePickerPopup(new D2DUITimePickerDlg(this, hostWindow));
     StylePickerField(*this);
     text = FormatPickerValue(value, format);
-}
-
-D2DUITimePicker::~D2DUITimePicker() {
-    if (!popup) return;
-    if (popup->GetSafeHwnd())
-        popup->CloseByOwner();  // deletes itself after its window
-    else
-        delete popup;
-    popup = nullptr;
-}
-
-void D2DUITimePicker::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) { DrawPickerField(*this, t, brush); }
-
-void D2DUITimePicker::SetRect(const RectF& r) {
-    rect = r;
-    textRect = r;
 }
 
 void D2DUITimePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
@@ -196,11 +132,4 @@ void D2DUITimePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     ParseHourMinute(text, hour, minute);
     value.SetTime(hour, minute, 0);
     if (popup && popup->GetSafeHwnd()) popup->Show(rect, format, value);
-}
-
-void D2DUITimePicker::onTimeSel(const void* time) {
-    if (!time) return;
-    value = *static_cast<const COleDateTime*>(time);
-    text = FormatPickerValue(value, format);
-    if (hostWindow && hostWindow->GetSafeHwnd()) hostWindow->Invalidate(FALSE);
 }

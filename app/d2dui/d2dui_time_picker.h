@@ -5,9 +5,8 @@
 #include "app/d2dui/d2dui_date_picker.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 
-class D2DUITimePickerDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
+class D2DUITimePickerDlg : public D2DUIPickerPopup {
 public:
-    static constexpr int kPanel = 100;
     static constexpr int kWidth = 250;
     static constexpr int kHeight = 140;
     static constexpr int kHourSliderId = 101;
@@ -19,13 +18,10 @@ public:
     BOOL OnInitDialog() override;
     // Below the field (in the placement parent's client coordinates); the sliders take the time and report it.
     void Show(const RectF& fieldRect, const CString& format, const COleDateTime& time);
-    void OnDraw() override;
     void onSliderPos(int id, int position) override;
 
     COleDateTime time;
     CString format = L"%H:%M:%S";
-    // Hides the host's own event owner, which is this popup: the field hears of the time.
-    ID2DUIEventHandler* owner;
     D2DUILabel* timeLabel = nullptr;
     D2DUILabel* hourLabel = nullptr;
     D2DUILabel* minuteLabel = nullptr;
@@ -33,36 +29,21 @@ public:
     D2DUISlider* minuteSlider = nullptr;
 
 protected:
-    void OnSize(UINT type, int cx, int cy) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
-    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;
-
-private:
-    CWnd* placementParent_;
 };
 
-class D2DUITimePicker : public D2DUIButton, public ID2DUIEventHandler {
+class D2DUITimePicker : public D2DUIPickerFieldOf<D2DUITimePickerDlg> {
 public:
     static constexpr int kFieldId = 1218;
 
     // Makes its popup and styles itself at once.
     D2DUITimePicker(const COleDateTime& time, CWnd* hostWindow);
-    // The popup is destroyed only here, so no one keeps a freed one.
-    ~D2DUITimePicker() override;
 
-    void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
-    void SetRect(const RectF& rect) override;
     // Opens the popup on the hour and minute the field shows; seconds are dropped.
     void OnClick(ID2DUIEventHandler* owner, D2DUIPoint point) override;
     // The popup's time: a COleDateTime.
-    void onTimeSel(const void* time) override;
-
-    CWnd* hostWindow;
-    D2DUITimePickerDlg* popup = nullptr;
-    CString format = L"%H:%M:%S";
-    COleDateTime value;
+    void onTimeSel(const void* time) override { TakePicked(time); }
 };

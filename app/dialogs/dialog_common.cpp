@@ -62,6 +62,52 @@ void ApplySettingsFrame(D2DUIDialog& d) {
     d.frameColor = kFrameColour;
 }
 
+SettingsDialog::SettingsDialog(ID2DUIEventHandler* owner, CWnd* parent)
+    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, owner, parent) {
+    captionHeight = 40;
+}
+
+void SettingsDialog::OpenSettingsFrame(UINT iconPng, UINT titleId) {
+    ApplySettingsFrame(*this);
+    D2DUIDialog::OnInitDialog();
+    SetTitle(iconPng, ResText(titleId), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void SettingsDialog::FitSettingsDialog(int width, int height) {
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow();
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+}
+
+bool SettingsDialog::OnCommandButton(int id, int ok, int apply, int cancel, const std::function<bool()>& commit) {
+    if (id == ok) {
+        if (!commit()) return false;
+        EndDialog(IDOK);
+        return true;
+    }
+    if (id == apply) {
+        commit();
+        return false;
+    }
+    if (id == cancel || id == kCloseButtonId) {
+        EndDialog(IDCANCEL);
+        return true;
+    }
+    return false;
+}
+
+void SettingsDialog::OnLButtonDown(UINT flags, CPoint point) {
+    D2DUIDialog::OnLButtonDown(flags, point);
+    if (FocusOnClick()) SetFocus();
+}
+
+void SettingsDialog::OnRButtonDown(UINT flags, CPoint point) {
+    CWnd::OnRButtonDown(flags, point);
+    if (FocusOnClick()) SetFocus();
+}
+
 D2DUILabel* AddDialogLabel(D2DUIDialog& d, int id, const CString& text, float size, const CString& font) {
     auto* l = new D2DUILabel;
     l->id = id;
@@ -178,6 +224,116 @@ D2DUIColorButton* AddColourButton(D2DUIDialog& d, int id, int tooltip) {
     return c;
 }
 
+D2DUIRadioButton* AddColourOrPaletteRadio(D2DUIDialog& d, int id, const CString& font, int tooltip) {
+    auto* radio = new D2DUIRadioButton;
+    radio->id = id;
+    radio->fontFace = font;
+    radio->fontSize = 13.0f;
+    radio->AddOption(ResText(20030), d.GetBitmap(195), 0);
+    radio->AddOption(ResText(20031), d.GetBitmap(196), 1);
+    radio->tooltipId = tooltip;
+    radio->EnableAnimation(d.GetSafeHwnd());
+    d.AddControl(radio);
+    return radio;
+}
+
+D2DUISlider* AddAlphaSlider(D2DUIDialog& d, ID2DUIEventHandler* owner, int id, const CString& font, int tooltip) {
+    auto* slider = new D2DUISlider(owner, &d);
+    slider->id = id;
+    slider->minValue = 0;
+    slider->maxValue = 100;
+    slider->wheelStep = 10;
+    slider->valueTextVisible = 1;
+    slider->valueFontFace = font;
+    slider->valueFontSize = 12.0f;
+    slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
+    slider->tooltipId = tooltip;
+    d.AddControl(slider);
+    return slider;
+}
+
+D2DUICombo* AddTrackModeCombo(D2DUIDialog& d, ID2DUIEventHandler* owner, int id, const CString& font, int tooltip) {
+    D2DUICombo* track = AddDialogCombo(d, owner, id, 15.0f, font, tooltip, nullptr);
+    track->dropDown->AddItem(ResText(20036));
+    track->dropDown->AddItem(ResText(20035));
+    return track;
+}
+
+D2DUICheckButton* AddOpenEndCheck(D2DUIDialog& d, int id, UINT textId, const CString& font, int tooltip) {
+    auto* c = new D2DUICheckButton;
+    c->id = id;
+    c->text = ResText(textId);
+    c->fontFace = font;
+    c->fontSize = 13.0f;
+    c->textColor = CLR(255, 255, 255);
+    c->textDisabledColor = CLR(100, 100, 100);
+    c->iconVisible = 1;
+    c->iconPngId = 197;
+    c->iconBitmap = d.GetBitmap(197);
+    c->checkMarkPngId = 185;
+    c->checkMarkBitmap = d.GetBitmap(185);
+    c->placementKind = 2;
+    c->textAlign = 0;
+    c->tooltipId = tooltip;
+    d.AddControl(c);
+    return c;
+}
+
+void ShowIsoEndFields(D2DUIDialog& d, int upperId, int lowerId, int trackByColor, const IsoEnds& ends, int tempFormat) {
+    CString upper, lower;
+    if (trackByColor) {
+        upper.Format(L"%d", ends.levelMax);
+        lower.Format(L"%d", ends.levelMin);
+    } else {
+        upper = FormatTemp1(tempFormat, ends.tempMax);
+        lower = FormatTemp1(tempFormat, ends.tempMin);
+    }
+    SetFieldText(d, upperId, upper);
+    SetFieldText(d, lowerId, lower);
+}
+
+void ShowCorrectionFields(D2DUIDialog& d, const int (&ids)[4], const EngineThermalCorrection& v, int fmt) {
+    CString s;
+    s.Format(L"%.2f", v.emissivity);
+    SetFieldText(d, ids[0], s);
+    SetFieldText(d, ids[1], FormatTemp1(fmt, v.atmosphereTemp));
+    s.Format(L"%.2f", v.transmission);
+    SetFieldText(d, ids[2], s);
+    SetFieldText(d, ids[3], FormatDelta1(fmt, v.zeroOffset));
+}
+
+CString CorrectionEditText(int k, const EngineThermalCorrection& v, const CString& shown) {
+    CString text = shown;
+    if (k == 0) text.Format(L"%.2f", v.emissivity);
+    if (k == 2) text.Format(L"%.2f", v.transmission);
+    return text;
+}
+
+void AcceptCorrectionEdit(D2DUIDialog& d, const int (&ids)[4], int k, const CString& text, int fmt,
+                          EngineThermalCorrection& v) {
+    static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
+                                              CorrectionField::Transmission, CorrectionField::ZeroOffset};
+    const TypedCorrection typed = AcceptCorrection(kFields[k], text, fmt);
+    float* values[] = {&v.emissivity, &v.atmosphereTemp, &v.transmission, &v.zeroOffset};
+    *values[k] = typed.value;
+    SetFieldText(d, ids[k], typed.shown);
+}
+
+D2DUIGridPanel* AddGroupPanel(D2DUIDialog& d, int gridId, UINT captionId, UINT pngId, float margin, int rowSpacing) {
+    D2DUIGridPanel* p = d.AddPanel(gridId, 0, CLR(), margin, margin, margin, margin);
+    p->frameVisible = 1;
+    p->frameColor = kFrameColour;
+    p->frameWidth = 2.0f;
+    p->rounded = 1;
+    p->cornerRadius = {10, 10};
+    p->caption = ResText(captionId);
+    p->captionIcon = d.GetBitmap(pngId);
+    p->captionFont = FontSlotName(2);
+    p->captionSize = 15.0f;
+    p->rowSpacing = rowSpacing;
+    return p;
+}
+
 int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<GridCellEntry> cells, int cellSpacing,
                const RectF& m) {
     D2DUIGridPanel* panel = d.GetPanel(gridId);
@@ -256,6 +412,18 @@ void InPlaceEditor::Hide() {
 
 CString InPlaceEditor::Text() const { return edit.GetSafeHwnd() ? edit.GetWindowText() : CString(); }
 bool InPlaceEditor::Visible() const { return edit.GetSafeHwnd() && edit.IsWindowVisible(); }
+
+int InPlaceEditor::OnKey(D2DUIDialog& d, UINT key, int& target, const std::function<void()>& accept) {
+    if (key == VK_ESCAPE) {
+        target = 0;
+        Hide();
+        d.SetFocus();
+    } else if (key == VK_RETURN) {
+        accept();
+        d.SetFocus();
+    }
+    return 1;
+}
 
 void DrawPaletteSwatch(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
                        float opacity) {

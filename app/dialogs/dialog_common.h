@@ -10,6 +10,7 @@
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
+#include "app/dialogs/dialog_rules.h"
 
 #include <functional>
 #include <initializer_list>
@@ -43,6 +44,27 @@ const CLR kAccentColour(118, 194, 175);
 // Caption 40 high, no border resizing, the diagonal background gradient.
 void ApplySettingsFrame(D2DUIDialog& dialog);
 
+// What the isotherm, ROI, correction, filter and environment dialogs share: the frame, the title, the size on
+// opening, and a click beside the controls taking the focus back (which accepts an open editor's text).
+class SettingsDialog : public D2DUIDialog {
+protected:
+    // owner: the dialog itself, as the handler of its controls' events.
+    SettingsDialog(ID2DUIEventHandler* owner, CWnd* parent);
+
+    // From OnInitDialog, first: the frame, the dialog's own start and the title with its icon.
+    void OpenSettingsFrame(UINT iconPng, UINT titleId);
+    // From OnInitDialog, last: the size, centred, with the panels laid out for it.
+    void FitSettingsDialog(int width, int height);
+    // The command buttons: OK commits and, when that succeeds, ends the dialog; Apply commits; Cancel and the
+    // caption's close button end it. True when the dialog has ended.
+    bool OnCommandButton(int id, int ok, int apply, int cancel, const std::function<bool()>& commit);
+    // Whether a click beside the controls takes the focus; by default always.
+    virtual bool FocusOnClick() const { return true; }
+
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+};
+
 // Controls in the settings dialogs' look; the dialog's list takes them.
 D2DUILabel* AddDialogLabel(D2DUIDialog& dialog, int id, const CString& text, float size, const CString& font);
 D2DUIButton* AddValueField(D2DUIDialog& dialog, int id, float size, const CString& font, int tooltip);
@@ -51,6 +73,31 @@ D2DUIButton* AddCommandButton(D2DUIDialog& dialog, int id, UINT textId, UINT png
 D2DUICombo* AddDialogCombo(D2DUIDialog& dialog, ID2DUIEventHandler* owner, int id, float size, const CString& font,
                            int tooltip, ID2DUIButtonHandler* painter);
 D2DUIColorButton* AddColourButton(D2DUIDialog& dialog, int id, int tooltip);
+// A framed group with a caption and its icon.
+D2DUIGridPanel* AddGroupPanel(D2DUIDialog& dialog, int gridId, UINT captionId, UINT pngId, float margin = 10.0f,
+                              int rowSpacing = 10);
+
+// The controls of an isotherm's rows (the isotherm dialog's and the ROI dialog's own isotherm).
+// Colour (option 0) or palette (option 1).
+D2DUIRadioButton* AddColourOrPaletteRadio(D2DUIDialog& dialog, int id, const CString& font, int tooltip);
+// The opacity in percent, 0..100 by tens on the wheel.
+D2DUISlider* AddAlphaSlider(D2DUIDialog& dialog, ID2DUIEventHandler* owner, int id, const CString& font, int tooltip);
+// Temperatures (item 0) or grey levels (item 1).
+D2DUICombo* AddTrackModeCombo(D2DUIDialog& dialog, ID2DUIEventHandler* owner, int id, const CString& font, int tooltip);
+// The open-upwards or open-downwards tick box.
+D2DUICheckButton* AddOpenEndCheck(D2DUIDialog& dialog, int id, UINT textId, const CString& font, int tooltip);
+// The ends in their value fields: grey levels as whole numbers, temperatures in the display unit.
+void ShowIsoEndFields(D2DUIDialog& dialog, int upperId, int lowerId, int trackByColor, const IsoEnds& ends,
+                      int tempFormat);
+
+// The four correction values (emissivity, atmosphere temperature, transmission, zero offset) in their fields.
+void ShowCorrectionFields(D2DUIDialog& dialog, const int (&ids)[4], const EngineThermalCorrection& values,
+                          int tempFormat);
+// What the editor opens with over correction field k (0..3): the fractions with two decimals, else the field's text.
+CString CorrectionEditText(int k, const EngineThermalCorrection& values, const CString& shown);
+// Typed text into correction value k (0..3), clamped, and shown in its field.
+void AcceptCorrectionEdit(D2DUIDialog& dialog, const int (&ids)[4], int k, const CString& text, int tempFormat,
+                          EngineThermalCorrection& values);
 
 // One grid row of cells {width or -1, control or null}; returns the row's index.
 struct GridCellEntry {
@@ -78,6 +125,9 @@ public:
     void Hide();
     CString Text() const;
     bool Visible() const;
+    // An edit key: Escape drops what was typed (the target goes to 0), Return accepts it; either way the dialog
+    // takes the focus back. Always 1: the key goes on to the box.
+    int OnKey(D2DUIDialog& dialog, UINT key, int& target, const std::function<void()>& accept);
 
     MyEdit edit;
 

@@ -58,6 +58,15 @@ void StoreEnds(Band& b, const IsoEnds& e) {
     b.levelMax = static_cast<uint32_t>(e.levelMax);
 }
 
+// The band's ends and mode after a switch of its tracking mode (0 temperatures, 1 grey levels).
+template <class Band>
+void SwitchBandTrackMode(Band& b, int mode, const TrackRange& range) {
+    IsoEnds ends = EndsOf(b);
+    SwitchIsoTrackMode(ends, static_cast<int>(b.isoType), mode, range);
+    StoreEnds(b, ends);
+    b.trackByColor = static_cast<uint32_t>(mode);
+}
+
 // OK and Apply accept an isotherm only when its lower end lies below its upper end.
 bool IsoEndsOrdered(int trackByColor, const IsoEnds& ends);
 
@@ -69,6 +78,32 @@ struct TypedEnd {
     CString shown;
 };
 TypedEnd AcceptIsoEnd(const CString& text, int trackByColor, int tempFormat, float cameraMin, float cameraMax);
+// Stores a typed end as the upper or the lower end of the band, in the band's mode.
+template <class Band>
+void StoreTypedEnd(Band& b, bool upper, const TypedEnd& typed) {
+    if (b.trackByColor)
+        (upper ? b.levelMax : b.levelMin) = static_cast<uint32_t>(typed.level);
+    else
+        (upper ? b.tempMax : b.tempMin) = typed.celsius;
+}
+
+// Opening a band towards its upper end (type 1) or its lower end (type 2) moves that end to the end of the scale:
+// grey level 255 or 0, or the camera's range when one is known (cameraRange: min, max).
+template <class Band>
+void OpenBandEnd(Band& b, int type, const float* cameraRange) {
+    b.isoType = static_cast<uint32_t>(type);
+    if (type == 1) {
+        if (b.trackByColor)
+            b.levelMax = 255;
+        else if (cameraRange)
+            b.tempMax = cameraRange[1];
+    } else {
+        if (b.trackByColor)
+            b.levelMin = 0;
+        else if (cameraRange)
+            b.tempMin = cameraRange[0];
+    }
+}
 
 // The slider position of an alpha: whole percent, robust against the float's
 // representation (0.53f is 52.99..., still 53).

@@ -54,11 +54,10 @@ const ValueField* FieldOfTarget(int target) {
 }  // namespace
 
 EnvironmentDlg::EnvironmentDlg(CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+    : SettingsDialog(this, parent),
       worker_(CString()),
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       pickEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    captionHeight = 40;
     worker_.Run(this, &EnvironmentDlg::FolderPickerThreadProc);
 }
 
@@ -73,35 +72,15 @@ EnvironmentDlg::~EnvironmentDlg() {
 }
 
 BOOL EnvironmentDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(262, 20106);
     overlay = this;
     labelFont_ = FontSlotName(2);
     valueFont_ = FontSlotName(3);
-    SetTitle(262, ResText(20106), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     editor_.SetWholeNumbers(true);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 700, 800, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(700, 800);
     return TRUE;
-}
-
-void EnvironmentDlg::AddGroupPanel(int gridId, UINT captionId, UINT pngId) {
-    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
-    p->frameVisible = 1;
-    p->frameColor = kFrameColour;
-    p->frameWidth = 2.0f;
-    p->rounded = 1;
-    p->cornerRadius = {10, 10};
-    p->caption = ResText(captionId);
-    p->captionIcon = GetBitmap(pngId);
-    p->captionFont = labelFont_;
-    p->captionSize = 15.0f;
-    p->rowSpacing = 10;
 }
 
 void EnvironmentDlg::CreateControls() {
@@ -120,9 +99,9 @@ void EnvironmentDlg::CreateControls() {
         AddGridRow(*this, grid, 30, {{150, l1}, {-1, c1}, {30, nullptr}, {-1, l2}, {-1, c2}}, 5, sides);
     };
 
-    AddGroupPanel(kGeneralPanel, 20082, 278);
-    AddGroupPanel(kImagePanel, 20083, 264);
-    AddGroupPanel(kAlarmPanel, 20084, 261);
+    AddGroupPanel(*this, kGeneralPanel, 20082, 278);
+    AddGroupPanel(*this, kImagePanel, 20083, 264);
+    AddGroupPanel(*this, kAlarmPanel, 20084, 261);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
     // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
     GetPanel(kGeneralPanel)->rowSpacing = 8;
@@ -259,15 +238,7 @@ void EnvironmentDlg::CommitInPlaceEdit() {
 }
 
 int EnvironmentDlg::OnEditKey(UINT key) {
-    if (key == VK_ESCAPE) {
-        editTarget_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        CommitInPlaceEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editTarget_, [this] { CommitInPlaceEdit(); });
 }
 
 void EnvironmentDlg::ApplySettings() {
@@ -335,14 +306,4 @@ void EnvironmentDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kAlarmPanel, RectF(0.0f, 620.0f, float(cx), 730.0f));
     SetPanelRect(kButtonPanel, RectF(0.0f, 750.0f, float(cx), 790.0f));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void EnvironmentDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    if (editTarget_) SetFocus();
-}
-
-void EnvironmentDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    if (editTarget_) SetFocus();
 }

@@ -11,7 +11,7 @@
 
 #include <mutex>
 
-class EnvironmentDlg : public D2DUIDialog,
+class EnvironmentDlg : public SettingsDialog,
                        public ID2DUIDialogHandler,
                        public ID2DUIEventHandler,
                        public IMyEditHandler {
@@ -67,15 +67,13 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
+    bool FocusOnClick() const override { return editTarget_ != 0; }
     void OnCancel() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
     int FolderPickerThreadProc(void* param);
     void CreateControls();
-    void AddGroupPanel(int gridId, UINT captionId, UINT pngId);
     int CurrentSelection(int id);
     int CheckState(int id);
 

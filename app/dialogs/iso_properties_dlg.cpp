@@ -10,13 +10,12 @@
 #include "app/foundation/environment.h"
 
 ISOPropertiesDlg::ISOPropertiesDlg(ThermalCamera* camera, IsothermRecord* isotherm, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
+    : SettingsDialog(this, parent),
       camera_(camera),
       target_(isotherm),
       painter_(new IISOPaletteComboHandler(camera, kPalette)) {
     ResetIsotherm(copy_, 0);
     if (target_) copy_ = *target_;
-    captionHeight = 40;
 }
 
 ISOPropertiesDlg::~ISOPropertiesDlg() {
@@ -37,17 +36,11 @@ TrackRange ISOPropertiesDlg::Range() const {
 }
 
 BOOL ISOPropertiesDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(215, 20023);
     overlay = this;
-    SetTitle(215, ResText(20023), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     BuildPage();
-    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(350, 470);
     return TRUE;
 }
 
@@ -66,68 +59,25 @@ void ISOPropertiesDlg::BuildPage() {
     D2DUICheckButton* enabled = AddSwitch(*this, kEnabled, 13.0f, value, 92);
     AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1002, ResText(20029), 15.0f, label)}, {-1, enabled}});
 
-    auto* radio = new D2DUIRadioButton;
-    radio->id = kColourOrPalette;
-    radio->fontFace = value;
-    radio->fontSize = 13.0f;
-    radio->AddOption(ResText(20030), GetBitmap(195), 0);
-    radio->AddOption(ResText(20031), GetBitmap(196), 1);
-    if (radio->options.size() == 2) {
-        radio->options[0]->id = 0;
-        radio->options[1]->id = 1;
-    }
-    radio->tooltipId = 93;
-    radio->EnableAnimation(GetSafeHwnd());
-    AddControl(radio);
+    D2DUIRadioButton* radio = AddColourOrPaletteRadio(*this, kColourOrPalette, value, 93);
     AddGridRow(*this, kGrid, 30, {{-1, radio}, {-1, AddColourButton(*this, kColour, 95)}});
 
     D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, value, 96, painter_.get());
     for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
     AddGridRow(*this, kGrid, 30, {{-1, palette}});
 
-    auto* slider = new D2DUISlider(this, this);
-    slider->id = kAlpha;
-    slider->minValue = 0;
-    slider->maxValue = 100;
-    slider->wheelStep = 10;
-    slider->valueTextVisible = 1;
-    slider->valueFontFace = value;
-    slider->valueFontSize = 12.0f;
-    slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
-    slider->tooltipId = 97;
-    AddControl(slider);
+    D2DUISlider* slider = AddAlphaSlider(*this, this, kAlpha, value, 97);
     AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1007, ResText(20033), 15.0f, label)}, {-1, slider}});
 
-    D2DUICombo* track = AddDialogCombo(*this, this, kTrackMode, 15.0f, value, 98, nullptr);
-    track->dropDown->AddItem(ResText(20036));
-    track->dropDown->AddItem(ResText(20035));
+    D2DUICombo* track = AddTrackModeCombo(*this, this, kTrackMode, value, 98);
     AddGridRow(*this, kGrid, 30, {{-1, AddDialogLabel(*this, 1009, ResText(20034), 15.0f, label)}, {-1, track}});
 
-    auto makeOpenCheck = [&](int id, UINT textId, int tooltip) {
-        auto* c = new D2DUICheckButton;
-        c->id = id;
-        c->text = ResText(textId);
-        c->fontFace = value;
-        c->fontSize = 13.0f;
-        c->textColor = CLR(255, 255, 255);
-        c->textDisabledColor = CLR(100, 100, 100);
-        c->iconVisible = 1;
-        c->iconPngId = 197;
-        c->iconBitmap = GetBitmap(197);
-        c->checkMarkPngId = 185;
-        c->checkMarkBitmap = GetBitmap(185);
-        c->placementKind = 2;
-        c->textAlign = 0;
-        c->tooltipId = tooltip;
-        AddControl(c);
-        return c;
-    };
     AddGridRow(*this, kGrid, 30,
-               {{110, makeOpenCheck(kOpenUp, 20027, 99)},
+               {{110, AddOpenEndCheck(*this, kOpenUp, 20027, value, 99)},
                 {-1, AddDialogLabel(*this, kUpperLabel, FormatText(ResText(20005), {unit}), 13.0f, label)},
                 {90, AddValueField(*this, kUpper, 15.0f, value, 101)}});
     AddGridRow(*this, kGrid, 30,
-               {{110, makeOpenCheck(kOpenDown, 20028, 100)},
+               {{110, AddOpenEndCheck(*this, kOpenDown, 20028, value, 100)},
                 {-1, AddDialogLabel(*this, kLowerLabel, FormatText(ResText(20004), {unit}), 13.0f, label)},
                 {90, AddValueField(*this, kLower, 15.0f, value, 102)}});
     AddGridRow(*this, kGrid, 10, {});
@@ -136,7 +86,6 @@ void ISOPropertiesDlg::BuildPage() {
                 {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, label)},
                 {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, label)},
                 {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, label)}});
-    if (D2DUIControlBase* r = AsControlBase(FindControl(kColourOrPalette))) r->tooltipId = 93;
 
     // Initial values from the copy.
     const EngineIsothermConfigV2& c = copy_.config;
@@ -155,16 +104,7 @@ void ISOPropertiesDlg::BuildPage() {
 
 void ISOPropertiesDlg::ShowEnds() {
     const EngineIsothermConfigV2& c = copy_.config;
-    CString upper, lower;
-    if (c.trackByColor) {
-        upper.Format(L"%d", int(c.levelMax));
-        lower.Format(L"%d", int(c.levelMin));
-    } else {
-        upper = FormatTemp1(TempFormat(), c.tempMax);
-        lower = FormatTemp1(TempFormat(), c.tempMin);
-    }
-    SetFieldText(*this, kUpper, upper);
-    SetFieldText(*this, kLower, lower);
+    ShowIsoEndFields(*this, kUpper, kLower, static_cast<int>(c.trackByColor), EndsOf(c), TempFormat());
 }
 
 void ISOPropertiesDlg::ApplyEnableRules() {
@@ -189,16 +129,9 @@ void ISOPropertiesDlg::OnButton(int id) {
             break;
         case kUpper: ShowEditAt(1); break;
         case kLower: ShowEditAt(2); break;
-        case kOK:
-            if (Commit()) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kApply: Commit(); break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
 }
@@ -224,30 +157,16 @@ void ISOPropertiesDlg::OnCheck(int id, int state) {
     auto* down = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown));
     if (id == kEnabled) {
         c.enabled = state ? 1 : 0;
-    } else if (id == kOpenUp) {
+    } else if (id == kOpenUp || id == kOpenDown) {
+        const int type = id == kOpenUp ? 1 : 2;
         if (state) {
-            c.isoType = 1;
-            if (down && down->checked) down->SetCheck(0, this);
-            if (c.trackByColor) {
-                c.levelMax = 255;
-            } else if (camera_) {
-                c.tempMax = camera_->m_image.range.max;
-            }
+            const float range[] = {camera_ ? camera_->m_image.range.min : 0.0f,
+                                   camera_ ? camera_->m_image.range.max : 0.0f};
+            OpenBandEnd(c, type, camera_ ? range : nullptr);
+            D2DUICheckButton* other = type == 1 ? down : up;
+            if (other && other->checked) other->SetCheck(0, this);
             ShowEnds();
-        } else if (c.isoType == 1) {
-            c.isoType = 0;
-        }
-    } else if (id == kOpenDown) {
-        if (state) {
-            c.isoType = 2;
-            if (up && up->checked) up->SetCheck(0, this);
-            if (c.trackByColor) {
-                c.levelMin = 0;
-            } else if (camera_) {
-                c.tempMin = camera_->m_image.range.min;
-            }
-            ShowEnds();
-        } else if (c.isoType == 2) {
+        } else if (c.isoType == uint32_t(type)) {
             c.isoType = 0;
         }
     }
@@ -277,10 +196,7 @@ void ISOPropertiesDlg::OnSlider(int id, int value) {
 }
 
 void ISOPropertiesDlg::SwitchTrackMode(int mode) {
-    IsoEnds ends = EndsOf(copy_.config);
-    SwitchIsoTrackMode(ends, static_cast<int>(copy_.config.isoType), mode, Range());
-    StoreEnds(copy_.config, ends);
-    copy_.config.trackByColor = uint32_t(mode);
+    SwitchBandTrackMode(copy_.config, mode, Range());
     ShowEnds();
 }
 
@@ -301,45 +217,17 @@ void ISOPropertiesDlg::ApplyEdit() {
     const TypedEnd typed =
         AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(), camera_ ? camera_->m_image.range.min : 0.0f,
                      camera_ ? camera_->m_image.range.max : 0.0f);
-    if (target == 1) {
-        if (c.trackByColor)
-            c.levelMax = uint32_t(typed.level);
-        else
-            c.tempMax = typed.celsius;
-    } else {
-        if (c.trackByColor)
-            c.levelMin = uint32_t(typed.level);
-        else
-            c.tempMin = typed.celsius;
-    }
+    StoreTypedEnd(c, target == 1, typed);
     SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
     editor_.Hide();
     Invalidate(FALSE);
 }
 
 int ISOPropertiesDlg::OnEditKey(UINT key) {
-    if (key == VK_ESCAPE) {
-        editTarget_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        ApplyEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editTarget_, [this] { ApplyEdit(); });
 }
 
 void ISOPropertiesDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kGrid, RectF(10.0f, float(captionHeight), float(cx - 10), float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void ISOPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    SetFocus();
-}
-
-void ISOPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    SetFocus();
 }

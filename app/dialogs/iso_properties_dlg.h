@@ -9,7 +9,7 @@
 
 class ThermalCamera;
 
-class ISOPropertiesDlg : public D2DUIDialog,
+class ISOPropertiesDlg : public SettingsDialog,
                          public ID2DUIDialogHandler,
                          public ID2DUIEventHandler,
                          public IMyEditHandler {
@@ -68,8 +68,6 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
 
 private:
     void BuildPage();

@@ -11,15 +11,13 @@
 namespace {
 
 const CLR kTitleColour(34, 32, 47);
+const int kCorrectionIds[] = {ROIPropertiesDlg::kEmissivity, ROIPropertiesDlg::kAtmosphere,
+                              ROIPropertiesDlg::kTransmission, ROIPropertiesDlg::kZeroOffset};
 
 }  // namespace
 
 ROIPropertiesDlg::ROIPropertiesDlg(ThermalCamera* camera, ROISlot* slot, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent),
-      camera_(camera),
-      slot_(slot),
-      painter_(new IPaletteComboHandler(camera, kPalette)) {
-    captionHeight = 40;
+    : SettingsDialog(this, parent), camera_(camera), slot_(slot), painter_(new IPaletteComboHandler(camera, kPalette)) {
     if (!slot_) return;
     slotIndex_ = slot_->record.index;
     if (camera_)
@@ -45,32 +43,11 @@ ROIPropertiesDlg::~ROIPropertiesDlg() {
 int ROIPropertiesDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
 
 BOOL ROIPropertiesDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
-    SetTitle(215, ResText(20013), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
+    OpenSettingsFrame(215, 20013);
     editor_.Create(*this, kEditor, this);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 500, 820, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(500, 820);
     return TRUE;
-}
-
-D2DUIGridPanel* ROIPropertiesDlg::AddGroup(int gridId, UINT captionId, UINT pngId) {
-    D2DUIGridPanel* p = AddPanel(gridId, 0, CLR(), 10, 10, 10, 10);
-    p->frameVisible = 1;
-    p->frameColor = kFrameColour;
-    p->frameWidth = 2.0f;
-    p->rounded = 1;
-    p->cornerRadius = {10, 10};
-    p->caption = ResText(captionId);
-    p->captionIcon = GetBitmap(pngId);
-    p->captionFont = FontSlotName(2);
-    p->captionSize = 15.0f;
-    p->rowSpacing = 10;
-    return p;
 }
 
 void ROIPropertiesDlg::CreateControls() {
@@ -81,8 +58,8 @@ void ROIPropertiesDlg::CreateControls() {
     const RectF sides(15.0f, 0.0f, 15.0f, 0.0f);
 
     AddPanel(kNamePanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 10;
-    AddGroup(kIsoPanel, 20032, 280);
-    AddGroup(kCorrectionPanel, 20037, 284);
+    AddGroupPanel(*this, kIsoPanel, 20032, 280);
+    AddGroupPanel(*this, kCorrectionPanel, 20037, 284);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
 
     // The name row.
@@ -111,64 +88,25 @@ void ROIPropertiesDlg::CreateControls() {
 
     // The isotherm group.
     AddGridRow(*this, kIsoPanel, 5, {});
-    auto* radio = new D2DUIRadioButton;
-    radio->id = kColourOrPalette;
-    radio->fontFace = value;
-    radio->fontSize = 13.0f;
-    radio->AddOption(ResText(20030), GetBitmap(195), 0);
-    radio->AddOption(ResText(20031), GetBitmap(196), 1);
-    radio->tooltipId = 107;
-    radio->EnableAnimation(GetSafeHwnd());
-    AddControl(radio);
+    D2DUIRadioButton* radio = AddColourOrPaletteRadio(*this, kColourOrPalette, value, 107);
     AddGridRow(*this, kIsoPanel, 30, {{-1, radio}, {-1, AddColourButton(*this, kIsoColour, 109)}}, 20, sides);
     D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, value, 110, painter_.get());
     palette->dropDownWidth = 200.0f;
     for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
     AddGridRow(*this, kIsoPanel, 30, {{-1, nullptr}, {-1, palette}}, 20, sides);
-    auto* slider = new D2DUISlider(this, this);
-    slider->id = kAlpha;
-    slider->minValue = 0;
-    slider->maxValue = 100;
-    slider->wheelStep = 10;
-    slider->valueTextVisible = 1;
-    slider->valueFontFace = value;
-    slider->valueFontSize = 12.0f;
-    slider->insets = RectF(15.0f, 0.0f, 15.0f, 0.0f);
-    slider->tooltipId = 111;
-    AddControl(slider);
+    D2DUISlider* slider = AddAlphaSlider(*this, this, kAlpha, value, 111);
     AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1011, ResText(20033), 15.0f, label)}, {-1, slider}},
                20, sides);
-    D2DUICombo* track = AddDialogCombo(*this, this, kTrackMode, 15.0f, value, 112, nullptr);
-    track->dropDown->AddItem(ResText(20036));
-    track->dropDown->AddItem(ResText(20035));
+    D2DUICombo* track = AddTrackModeCombo(*this, this, kTrackMode, value, 112);
     AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1013, ResText(20034), 15.0f, label)}, {-1, track}}, 20,
                sides);
-    auto openCheck = [&](int id, UINT textId, int tooltip) {
-        auto* c = new D2DUICheckButton;
-        c->id = id;
-        c->text = ResText(textId);
-        c->fontFace = value;
-        c->fontSize = 13.0f;
-        c->textColor = CLR(255, 255, 255);
-        c->textDisabledColor = CLR(100, 100, 100);
-        c->iconVisible = 1;
-        c->iconPngId = 197;
-        c->iconBitmap = GetBitmap(197);
-        c->checkMarkPngId = 185;
-        c->checkMarkBitmap = GetBitmap(185);
-        c->placementKind = 2;
-        c->textAlign = 0;
-        c->tooltipId = tooltip;
-        AddControl(c);
-        return c;
-    };
     AddGridRow(*this, kIsoPanel, 30,
-               {{210, openCheck(kOpenUp, 20027, 113)},
+               {{210, AddOpenEndCheck(*this, kOpenUp, 20027, value, 113)},
                 {80, AddDialogLabel(*this, 1017, FormatText(ResText(20005), {unit}), 15.0f, label)},
                 {-1, AddValueField(*this, kUpper, 15.0f, value, 115)}},
                20, sides);
     AddGridRow(*this, kIsoPanel, 30,
-               {{210, openCheck(kOpenDown, 20028, 114)},
+               {{210, AddOpenEndCheck(*this, kOpenDown, 20028, value, 114)},
                 {80, AddDialogLabel(*this, 1018, FormatText(ResText(20004), {unit}), 15.0f, label)},
                 {-1, AddValueField(*this, kLower, 15.0f, value, 116)}},
                20, sides);
@@ -228,27 +166,11 @@ void ROIPropertiesDlg::FillControls() {
 
 void ROIPropertiesDlg::ShowIsoEnds() {
     const EngineIsothermCore& iso = record_.config.iso;
-    CString upper, lower;
-    if (iso.trackByColor) {
-        upper.Format(L"%d", int(iso.levelMax));
-        lower.Format(L"%d", int(iso.levelMin));
-    } else {
-        upper = FormatTemp1(TempFormat(), iso.tempMax);
-        lower = FormatTemp1(TempFormat(), iso.tempMin);
-    }
-    SetFieldText(*this, kUpper, upper);
-    SetFieldText(*this, kLower, lower);
+    ShowIsoEndFields(*this, kUpper, kLower, static_cast<int>(iso.trackByColor), EndsOf(iso), TempFormat());
 }
 
 void ROIPropertiesDlg::ShowCorrection() {
-    const int fmt = TempFormat();
-    CString s;
-    s.Format(L"%.2f", correction_.values.emissivity);
-    SetFieldText(*this, kEmissivity, s);
-    SetFieldText(*this, kAtmosphere, FormatTemp1(fmt, correction_.values.atmosphereTemp));
-    s.Format(L"%.2f", correction_.values.transmission);
-    SetFieldText(*this, kTransmission, s);
-    SetFieldText(*this, kZeroOffset, FormatDelta1(fmt, correction_.values.zeroOffset));
+    ShowCorrectionFields(*this, kCorrectionIds, correction_.values, TempFormat());
 }
 
 void ROIPropertiesDlg::onCheckBtnClk(int id, int state) {
@@ -276,35 +198,21 @@ void ROIPropertiesDlg::onCheckBtnClk(int id, int state) {
                            state != 0);
             break;
         case kOpenUp:
-            EnableControls(*this, {kUpper}, checked(kIsoUse) && !state);
+        case kOpenDown: {
+            const int type = id == kOpenUp ? 1 : 2;
+            EnableControls(*this, {type == 1 ? kUpper : kLower}, checked(kIsoUse) && !state);
             if (state) {
-                iso.isoType = 1;
-                auto* down = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenDown));
-                if (down && down->checked) down->SetCheck(0, this);
-                if (iso.trackByColor)
-                    iso.levelMax = 255;
-                else if (camera_)
-                    iso.tempMax = camera_->m_image.range.max;
+                const float range[] = {camera_ ? camera_->m_image.range.min : 0.0f,
+                                       camera_ ? camera_->m_image.range.max : 0.0f};
+                OpenBandEnd(iso, type, camera_ ? range : nullptr);
+                auto* other = dynamic_cast<D2DUICheckButton*>(FindControl(type == 1 ? kOpenDown : kOpenUp));
+                if (other && other->checked) other->SetCheck(0, this);
                 ShowIsoEnds();
-            } else if (iso.isoType == 1) {
+            } else if (iso.isoType == uint32_t(type)) {
                 iso.isoType = 0;
             }
             break;
-        case kOpenDown:
-            EnableControls(*this, {kLower}, checked(kIsoUse) && !state);
-            if (state) {
-                iso.isoType = 2;
-                auto* up = dynamic_cast<D2DUICheckButton*>(FindControl(kOpenUp));
-                if (up && up->checked) up->SetCheck(0, this);
-                if (iso.trackByColor)
-                    iso.levelMin = 0;
-                else if (camera_)
-                    iso.tempMin = camera_->m_image.range.min;
-                ShowIsoEnds();
-            } else if (iso.isoType == 2) {
-                iso.isoType = 0;
-            }
-            break;
+        }
         default: break;
     }
     Invalidate(FALSE);
@@ -332,15 +240,14 @@ void ROIPropertiesDlg::onBtnClk(int id) {
             if (!field || !field->enabled) break;
             const bool level = (id == kUpper || id == kLower) && record_.config.iso.trackByColor;
             editor_.SetWholeNumbers(level);
-            CString text = field->text;
-            if (id == kEmissivity) text.Format(L"%.2f", correction_.values.emissivity);
-            if (id == kTransmission) text.Format(L"%.2f", correction_.values.transmission);
             editTarget_ = id == kUpper          ? 1
                           : id == kLower        ? 2
                           : id == kEmissivity   ? 3
                           : id == kAtmosphere   ? 4
                           : id == kTransmission ? 5
                                                 : 6;
+            const CString text =
+                editTarget_ >= 3 ? CorrectionEditText(editTarget_ - 3, correction_.values, field->text) : field->text;
             ShowInPlaceEditor(text, *field);
             break;
         }
@@ -349,16 +256,9 @@ void ROIPropertiesDlg::onBtnClk(int id) {
             ShowCorrection();
             if (auto* c = dynamic_cast<D2DUICheckButton*>(FindControl(kUserCorrection))) c->SetCheck(0, this);
             break;
-        case kOK:
-            if (Commit()) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kApply: Commit(); break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
 }
@@ -397,35 +297,17 @@ void ROIPropertiesDlg::CommitInPlaceEdit() {
     if (target == 1 || target == 2) {
         const TypedEnd typed = AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->m_image.range.min : 0.0f,
                                             camera_ ? camera_->m_image.range.max : 0.0f);
-        if (iso.trackByColor)
-            (target == 1 ? iso.levelMax : iso.levelMin) = uint32_t(typed.level);
-        else
-            (target == 1 ? iso.tempMax : iso.tempMin) = typed.celsius;
+        StoreTypedEnd(iso, target == 1, typed);
         SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
     } else {
-        static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
-                                                  CorrectionField::Transmission, CorrectionField::ZeroOffset};
-        static const int kIds[] = {kEmissivity, kAtmosphere, kTransmission, kZeroOffset};
-        const TypedCorrection typed = AcceptCorrection(kFields[target - 3], text, fmt);
-        float* fields[] = {&correction_.values.emissivity, &correction_.values.atmosphereTemp,
-                           &correction_.values.transmission, &correction_.values.zeroOffset};
-        *fields[target - 3] = typed.value;
-        SetFieldText(*this, kIds[target - 3], typed.shown);
+        AcceptCorrectionEdit(*this, kCorrectionIds, target - 3, text, fmt, correction_.values);
     }
     editor_.Hide();
     Invalidate(FALSE);
 }
 
 int ROIPropertiesDlg::OnEditKey(UINT key) {
-    if (key == VK_ESCAPE) {
-        editTarget_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        CommitInPlaceEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editTarget_, [this] { CommitInPlaceEdit(); });
 }
 
 void ROIPropertiesDlg::OnComboSelChange(int id, int index) {
@@ -467,11 +349,7 @@ void ROIPropertiesDlg::SetTrackMode(int mode) {
             range.high = frame->rois[slotIndex_].stats.max;
         }
     }
-    EngineIsothermCore& iso = record_.config.iso;
-    IsoEnds ends = EndsOf(iso);
-    SwitchIsoTrackMode(ends, static_cast<int>(iso.isoType), mode, range);
-    StoreEnds(iso, ends);
-    iso.trackByColor = uint32_t(mode);
+    SwitchBandTrackMode(record_.config.iso, mode, range);
     ShowIsoEnds();
 }
 
@@ -482,14 +360,4 @@ void ROIPropertiesDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kCorrectionPanel, RectF(10.0f, c + 560, w - 10, c + 680));
     SetPanelRect(kButtonPanel, RectF(10.0f, c + 690, w - 10, float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void ROIPropertiesDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    if (editTarget_) SetFocus();
-}
-
-void ROIPropertiesDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    if (editTarget_) SetFocus();
 }

@@ -20,7 +20,7 @@ struct ROIRecordCopy {
     int32_t indicator = 0;
 };
 
-class ROIPropertiesDlg : public D2DUIDialog,
+class ROIPropertiesDlg : public SettingsDialog,
                          public ID2DUIDialogHandler,
                          public ID2DUIEventHandler,
                          public IMyEditHandler {
@@ -83,8 +83,7 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
+    bool FocusOnClick() const override { return editTarget_ != 0; }
 
 private:
     void CreateControls();
@@ -93,7 +92,6 @@ private:
     void ShowCorrection();
     bool Commit();
     int TempFormat() const;
-    D2DUIGridPanel* AddGroup(int gridId, UINT captionId, UINT pngId);
 
     ThermalCamera* camera_;
     ROISlot* slot_;

@@ -13,13 +13,11 @@ const int kValueIds[] = {TempCorrDlg::kEmissivity, TempCorrDlg::kAtmosphere, Tem
 
 }  // namespace
 
-TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent), camera_(camera) {
+TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {
     if (camera_) {
         copy_.values = camera_->ROI(0).correction;
         copy_.ownCorrection = camera_->ROI(0).ownCorrection;
     }
-    captionHeight = 40;
 }
 
 TempCorrDlg::~TempCorrDlg() {
@@ -30,18 +28,12 @@ TempCorrDlg::~TempCorrDlg() {
 int TempCorrDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMAT.load(); }
 
 BOOL TempCorrDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(284, 20070);
     overlay = this;
-    SetTitle(284, ResText(20070), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     editor_.Create(*this, kEditor, this);
     editor_.SetWholeNumbers(false);
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 350, 470, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(350, 470);
     return TRUE;
 }
 
@@ -57,17 +49,7 @@ void TempCorrDlg::CreateControls() {
     user->textDisabledColor = CLR(100, 100, 100);
     AddGridRow(*this, kSwitchPanel, 30, {{-1, AddDialogLabel(*this, 1000, ResText(20038), 15.0f, label)}, {-1, user}});
 
-    D2DUIGridPanel* group = AddPanel(kValuePanel, 0, CLR(), 0, 0, 0, 0);
-    group->frameVisible = 1;
-    group->frameColor = kFrameColour;
-    group->frameWidth = 2.0f;
-    group->rounded = 1;
-    group->cornerRadius = {10, 10};
-    group->caption = ResText(20071);
-    group->captionIcon = GetBitmap(215);
-    group->captionFont = label;
-    group->captionSize = 15.0f;
-    group->rowSpacing = 12;
+    AddGroupPanel(*this, kValuePanel, 20071, 215, 0.0f, 12);
     AddGridRow(*this, kValuePanel, 10, {});
     CString text;
     text.Format(L"%s (0 ~ 1)", ResText(20039).GetString());
@@ -108,16 +90,7 @@ void TempCorrDlg::CreateControls() {
     ShowValues();
 }
 
-void TempCorrDlg::ShowValues() {
-    const int fmt = TempFormat();
-    CString s;
-    s.Format(L"%.2f", copy_.values.emissivity);
-    SetFieldText(*this, kEmissivity, s);
-    SetFieldText(*this, kAtmosphere, FormatTemp1(fmt, copy_.values.atmosphereTemp));
-    s.Format(L"%.2f", copy_.values.transmission);
-    SetFieldText(*this, kTransmission, s);
-    SetFieldText(*this, kZeroOffset, FormatDelta1(fmt, copy_.values.zeroOffset));
-}
+void TempCorrDlg::ShowValues() { ShowCorrectionFields(*this, kValueIds, copy_.values, TempFormat()); }
 
 void TempCorrDlg::onCheckBtnClk(int id, int state) {
     if (id == kUserCorrection) {
@@ -136,11 +109,8 @@ void TempCorrDlg::onBtnClk(int id) {
         case kZeroOffset: {
             auto* field = dynamic_cast<D2DUIButton*>(FindControl(id));
             if (!field || !field->enabled) break;
-            CString text = field->text;
-            if (id == kEmissivity) text.Format(L"%.2f", copy_.values.emissivity);
-            if (id == kTransmission) text.Format(L"%.2f", copy_.values.transmission);
             editMode_ = id == kEmissivity ? 1 : id == kAtmosphere ? 2 : id == kTransmission ? 3 : 4;
-            editor_.ShowOver(*field, text);
+            editor_.ShowOver(*field, CorrectionEditText(editMode_ - 1, copy_.values, field->text));
             break;
         }
         case kDefaults: {
@@ -150,57 +120,36 @@ void TempCorrDlg::onBtnClk(int id) {
             onCheckBtnClk(kUserCorrection, 0);
             break;
         }
-        case kOK:
-        case kApply:
-            if (camera_) {
-                {
-                    // A frame sees the block whole, old or new.
-                    ScopedLock guard(camera_->ConfigLock());
-                    camera_->ROI(0).correction = copy_.values;
-                    camera_->ROI(0).ownCorrection = copy_.ownCorrection;
-                }
-                SaveSettings();
-            }
-            if (id == kOK) {
-                EndDialog(IDOK);
-                return;
-            }
+        default:
+            if (OnCommandButton(id, kOK, kApply, kCancel, [this] { return Commit(); })) return;
             break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
     }
     Invalidate(FALSE);
+}
+
+bool TempCorrDlg::Commit() {
+    if (!camera_) return true;
+    {
+        // A frame sees the block whole, old or new.
+        ScopedLock guard(camera_->ConfigLock());
+        camera_->ROI(0).correction = copy_.values;
+        camera_->ROI(0).ownCorrection = copy_.ownCorrection;
+    }
+    SaveSettings();
+    return true;
 }
 
 void TempCorrDlg::AcceptEdit() {
     const int mode = editMode_;
     if (mode == 0) return;
     editMode_ = 0;
-    static const CorrectionField kFields[] = {CorrectionField::Emissivity, CorrectionField::AtmosphereTemp,
-                                              CorrectionField::Transmission, CorrectionField::ZeroOffset};
-    const TypedCorrection typed = AcceptCorrection(kFields[mode - 1], editor_.Text(), TempFormat());
-    switch (mode) {
-        case 1: copy_.values.emissivity = typed.value; break;
-        case 2: copy_.values.atmosphereTemp = typed.value; break;
-        case 3: copy_.values.transmission = typed.value; break;
-        case 4: copy_.values.zeroOffset = typed.value; break;
-    }
-    SetFieldText(*this, kValueIds[mode - 1], typed.shown);
+    AcceptCorrectionEdit(*this, kValueIds, mode - 1, editor_.Text(), TempFormat(), copy_.values);
     editor_.Hide();
     Invalidate(FALSE);
 }
 
 int TempCorrDlg::OnMyEditKeyDown(int, UINT key, UINT) {
-    if (key == VK_ESCAPE) {
-        editMode_ = 0;
-        editor_.Hide();
-        SetFocus();
-    } else if (key == VK_RETURN) {
-        AcceptEdit();
-        SetFocus();
-    }
-    return 1;
+    return editor_.OnKey(*this, key, editMode_, [this] { AcceptEdit(); });
 }
 
 void TempCorrDlg::SaveSettings() {
@@ -215,14 +164,4 @@ void TempCorrDlg::OnSize(UINT type, int cx, int cy) {
     SetPanelRect(kValuePanel, RectF(10.0f, c + 110, float(cx - 10), c + 300));
     SetPanelRect(kButtonPanel, RectF(10.0f, c + 310, float(cx), float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void TempCorrDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    SetFocus();
-}
-
-void TempCorrDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    SetFocus();
 }

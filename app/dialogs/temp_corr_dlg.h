@@ -14,7 +14,10 @@ struct CorrectionCopy {
     int32_t ownCorrection = 0;
 };
 
-class TempCorrDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler, public IMyEditHandler {
+class TempCorrDlg : public SettingsDialog,
+                    public ID2DUIDialogHandler,
+                    public ID2DUIEventHandler,
+                    public IMyEditHandler {
 public:
     enum : int {
         kSwitchPanel = 1,
@@ -50,12 +53,12 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
 
 private:
     void CreateControls();
     void ShowValues();
+    // Into the camera and the settings; never refused.
+    bool Commit();
     int TempFormat() const;
 
     ThermalCamera* camera_;

@@ -5,10 +5,7 @@
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/settings_json.h"
 
-TempFilterDlg::TempFilterDlg(ThermalCamera* camera, CWnd* parent)
-    : D2DUIDialog(kSettingsDialogTemplate, 2, kDialogBackground, this, parent), camera_(camera) {
-    captionHeight = 40;
-}
+TempFilterDlg::TempFilterDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {}
 
 TempFilterDlg::~TempFilterDlg() {
     DebugTrace(L"[ %s ] start", L"TempFilterDlg::~TempFilterDlg");
@@ -16,16 +13,10 @@ TempFilterDlg::~TempFilterDlg() {
 }
 
 BOOL TempFilterDlg::OnInitDialog() {
-    ApplySettingsFrame(*this);
-    D2DUIDialog::OnInitDialog();
+    OpenSettingsFrame(289, 20081);
     overlay = this;
-    SetTitle(289, ResText(20081), FontSlotName(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
     CreateControls();
-    SetWindowPos(nullptr, 0, 0, 350, 310, SWP_NOMOVE | SWP_NOZORDER);
-    CenterWindow();
-    CRect client;
-    GetClientRect(&client);
-    OnSize(0, client.Width(), client.Height());
+    FitSettingsDialog(350, 310);
     return TRUE;
 }
 
@@ -84,20 +75,12 @@ void TempFilterDlg::ApplyToCamera() {
 }
 
 void TempFilterDlg::onBtnClk(int id) {
-    switch (id) {
-        case kOK:
-        case kApply:
-            ApplyToCamera();
-            if (camera_ && !camera_->m_fileMode) SaveSettings();
-            if (id == kOK) {
-                EndDialog(IDOK);
-                return;
-            }
-            break;
-        case kCancel:
-        case kCloseButtonId: EndDialog(IDCANCEL); return;
-        default: break;
-    }
+    auto commit = [this] {
+        ApplyToCamera();
+        if (camera_ && !camera_->m_fileMode) SaveSettings();
+        return true;
+    };
+    if (OnCommandButton(id, kOK, kApply, kCancel, commit)) return;
     Invalidate(FALSE);
 }
 
@@ -123,14 +106,4 @@ void TempFilterDlg::OnSize(UINT type, int cx, int cy) {
     const float c = float(captionHeight);
     SetPanelRect(kPanel, RectF(10.0f, c + 10, float(cx - 10), float(cy - 10)));
     D2DUIDialog::OnSize(type, cx, cy);
-}
-
-void TempFilterDlg::OnLButtonDown(UINT flags, CPoint point) {
-    D2DUIDialog::OnLButtonDown(flags, point);
-    SetFocus();
-}
-
-void TempFilterDlg::OnRButtonDown(UINT flags, CPoint point) {
-    CWnd::OnRButtonDown(flags, point);
-    SetFocus();
 }

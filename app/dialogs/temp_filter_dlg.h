@@ -6,7 +6,7 @@
 
 class ThermalCamera;
 
-class TempFilterDlg : public D2DUIDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
+class TempFilterDlg : public SettingsDialog, public ID2DUIDialogHandler, public ID2DUIEventHandler {
 public:
     enum : int {
         kPanel = 100,
@@ -29,8 +29,6 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnRButtonDown(UINT flags, CPoint point) override;
 
 private:
     void CreateControls();

@@ -1200,6 +1200,11 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             result = 0;
             return true;
         }
+        case kRoiSetImportStep:
+            // A step that arrives while the window is being destroyed finds the camera released already.
+            if (!closing_.load()) ApplyRoiSetImportStep(lParam);
+            result = 0;
+            return true;
         default: return D2DUIDialog::OnMessage(message, wParam, lParam, result);
     }
 }
@@ -1222,6 +1227,9 @@ CString CHalvexDlg::GetInitialFolder() { return camera_.GetOutputPath(); }
 // ROIs runs on the window's own thread, and the worker waits for it.
 void CHalvexDlg::OnFileChosen(FileRequest request, const CString& path) {
     if (closing_.load() || !m_hWnd) return;
+    // The imports hand over steps of their own: they wait here for deletions that finish on the window's thread.
+    if (request == FileRequest::LoadROISetReplace) return ImportROISetReplace(path);
+    if (request == FileRequest::LoadROISetAdd) return ImportROISetAdd(path);
     FileStep step{request, &path};
     ::SendMessageW(m_hWnd, kApplyFileRequest, 0, reinterpret_cast<LPARAM>(&step));
 }

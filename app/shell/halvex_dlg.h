@@ -20,6 +20,7 @@
 #include "app/shell/file_requests.h"
 #include "app/shell/history_echo.h"
 #include "app/shell/main_layout.h"
+#include "app/shell/roi_set_import.h"
 #include "app/view/colorbar.h"
 #include "app/view/ir_player_control.h"
 #include "app/view/level_span_bar.h"
@@ -47,7 +48,11 @@ enum : int {
     kHistoryHeader = 20036,
 };
 
-class CHalvexDlg : public D2DUIDialog, public IObserver, public ID2DUIEventHandler, private IFileRequestHandler {
+class CHalvexDlg : public D2DUIDialog,
+                   public IObserver,
+                   public ID2DUIEventHandler,
+                   private IFileRequestHandler,
+                   private IRoiSetImportTarget {
 public:
     CHalvexDlg();
     ~CHalvexDlg() override;
@@ -64,8 +69,11 @@ public:
     // Button 20005's menu and button 20015 signal these.
     void RequestFile(FileRequest request) { fileWorker_.Signal(request); }
 
-    // The ROI-set commands, on the window's own thread.
+    // The ROI-set commands: the export on the window's own thread, the imports on the file worker (they hand
+    // their steps to the window's thread and wait for them).
     void ExportROISet(const CString& path);
+    void ImportROISetReplace(const CString& path);
+    void ImportROISetAdd(const CString& path);
 
     ThermalCamera& Camera() { return camera_; }
     // The found camera whose ip is that text, under the camera list's lock; false when none.
@@ -81,6 +89,8 @@ public:
     // Discovery's threads hand their news to the window's own thread: a found camera (heap copy) or the end.
     static constexpr UINT kCameraFoundMessage = WM_APP + 41;
     static constexpr UINT kSearchFinishedMessage = WM_APP + 42;
+    // A step of a ROI-set import, sent by the file worker.
+    static constexpr UINT kRoiSetImportStep = WM_APP + 43;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
@@ -92,6 +102,19 @@ private:
     CString GetInitialFolder() override;
     void OnFileChosen(FileRequest request, const CString& path) override;
     void ApplyFileRequest(FileRequest request, const CString& path);
+    void ImportROISet(const CString& path, bool add);
+    void ApplyRoiSetImportStep(LPARAM step);
+    // IRoiSetImportTarget.
+    void RoiSetImageSize(int& width, int& height) override;
+    RoiSetSlots RoiSetSlotStates() override;
+    void RoiSetEndDrawing() override;
+    bool RoiSetDelete(int slot) override;
+    void RoiSetResetManager() override;
+    void RoiSetPlace(int slot, const RoiSetEntry& entry) override;
+    void RoiSetSuspendSaves(bool suspend) override;
+    void RoiSetRequestSave() override;
+    void RoiSetHistory(unsigned textId) override;
+    void RoiSetTrace(const std::string& styled) override;
 
     void RegisterPrivateFonts();
     void RemovePrivateFonts();

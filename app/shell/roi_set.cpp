@@ -1,12 +1,14 @@
 #include "app/shell/roi_set.h"
 
 #include "app/foundation/debug_trace.h"
+#include "common/owned.h"
 #include "mfc/conversion.h"
 
 #include <json/json.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -100,6 +102,18 @@ int RoiSetNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::string ReadRoiSetFile(const CString& path) {
+    std::string text;
+    halvex::CrtFileOwner f(_wfopen(path.GetString(), L"rb"));
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while (text.size() <= kRoiSetMaxFileBytes && (n = fread(buffer, 1, sizeof buffer, f.get())) > 0)
+        text.append(buffer, n);
+    if (ferror(f.get()) || text.size() > kRoiSetMaxFileBytes) text.clear();
+    return text;
+}
+
 std::string ExportRoiSet(const std::vector<RoiSetEntry>& rois, int imageWidth, int imageHeight) {
     Json::Value info(Json::objectValue);
     info["CAMERA_WIDTH"] = Number(imageWidth);
@@ -149,7 +163,10 @@ RoiSetImport ParseRoiSet(const std::string& text, int imageWidth, int imageHeigh
     } catch (const std::exception&) {
         parsed = false;
     }
-    if (!parsed || !document.isObject()) return result;
+    // A file that is not JSON counts as an empty document.
+    if (!parsed) document = Json::Value();
+    result.styled = document.toStyledString();
+    if (!document.isObject()) return result;
     const Json::Value* info = document.find("ROI_INFORMATION", "ROI_INFORMATION" + 15);
     if (!info || !info->isObject()) return result;
 
@@ -180,4 +197,25 @@ RoiSetImport ParseRoiSet(const std::string& text, int imageWidth, int imageHeigh
         if (ReadEntry(*entry, imageWidth, imageHeight, r)) result.entries.push_back(r);
     }
     return result;
+}
+
+RoiSetPlan PlanRoiSetImport(const RoiSetImport& import, const RoiSetSlots& slots, bool add) {
+    RoiSetPlan plan;
+    plan.status = import.status;
+    if (import.status != RoiSetStatus::Loaded) return plan;
+    std::vector<int> free;
+    for (int n = 1; n <= kRoiSetUserSlots; ++n) {
+        const RoiSetSlot& s = slots[static_cast<size_t>(n)];
+        if (!s.enabled) {
+            free.push_back(n);
+        } else if (!add && !s.inUse) {
+            plan.deletes.push_back(n);
+            free.push_back(n);
+        } else if (!add) {
+            plan.kept.push_back(n);
+        }
+    }
+    const size_t loaded = std::min(free.size(), import.entries.size());
+    plan.targets.assign(free.begin(), free.begin() + static_cast<std::ptrdiff_t>(loaded));
+    return plan;
 }

@@ -42,12 +42,40 @@ struct RoiSetImport {
     RoiSetStatus status = RoiSetStatus::NotLoaded;
     // The valid entries in file order; malformed ones are left out.
     std::vector<RoiSetEntry> entries;
+    // The document as styled text, for the debugger ("null" when the text was not JSON).
+    std::string styled;
 };
+
+// A ROI set of 19 entries of 20 vertices is a few kilobytes; a file far larger is no ROI set.
+constexpr size_t kRoiSetMaxFileBytes = 1 << 20;
+// The bytes of a ROI-set file; empty (no JSON, so no ROI set) when it cannot be read or is larger than that.
+std::string ReadRoiSetFile(const CString& path);
 
 // add: the file's ROIs join the activeCount ROIs the source has; otherwise
 // they replace them. Entries are checked against the current image: kind
 // 0..5, 0..20 vertices (at least 3 for a polygon), geometry inside the image.
 RoiSetImport ParseRoiSet(const std::string& text, int imageWidth, int imageHeight, bool add, int activeCount);
+
+// A user slot as an import finds it; in use: an alarm condition or a running ROI CSV output needs it.
+struct RoiSetSlot {
+    bool enabled = false;
+    bool inUse = false;
+};
+// Indexed by slot number; entry 0 (the whole image) is not a user slot and is ignored.
+using RoiSetSlots = std::array<RoiSetSlot, kRoiSetUserSlots + 1>;
+
+struct RoiSetPlan {
+    RoiSetStatus status = RoiSetStatus::NotLoaded;
+    // Replace: the enabled ROIs that go, and those that stay because they are in use; ascending.
+    std::vector<int> deletes;
+    std::vector<int> kept;
+    // The slot of each loaded entry in file order, free slots ascending once the deletions are done; entries
+    // beyond the last free slot are not loaded. An enabled slot that stays is never a target.
+    std::vector<int> targets;
+};
+
+// What an import does to the slots. Nothing when the import was not loaded.
+RoiSetPlan PlanRoiSetImport(const RoiSetImport& import, const RoiSetSlots& slots, bool add);
 
 // The C run time's decimal reading: leading blanks and a sign, up to the first
 // non-digit, 0 without digits; values beyond int are clamped.

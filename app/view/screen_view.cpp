@@ -254,6 +254,9 @@ void ScreenView::OnLButtonUp(UINT, CPoint point) {
             if (_roi_obejct_interface_* o = roiMan_->Object(s)) o->OnRelease(camera_->ROI(s).record, point);
         }
     }
+    // The release ends whatever the press began. A drawing given up with Escape during the drag never saw
+    // its end, and its capture would keep every later click of the program in this view.
+    if (!geometry_.panning && ::GetCapture() == m_hWnd) ReleaseCapture();
     createPressed_ = 0;
     Invalidate(FALSE);
     Default();

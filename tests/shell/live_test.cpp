@@ -46,7 +46,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     ASSERT_TRUE(ChooseFileInDialog(run.Process(), bogus)) << "no file dialog, or it did not take the path";
     ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > irfile open fail.", 20000)) << ReadLog(folder);
     {
-        const std::vector<HistoryRow> rows = run.HistoryRows();
+        const std::vector<HistoryRow> rows = run.WaitForHistoryRows(2, 5000);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(std::vector<int>({rows[0].r, rows[0].g, rows[0].b}), std::vector<int>({255, 255, 255}));
         EXPECT_EQ(std::vector<int>({rows[1].r, rows[1].g, rows[1].b}), std::vector<int>({199, 99, 92}));
@@ -67,7 +67,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     // The history pane told the operator the same: each attempt names the address as typed, in white; the
     // failure is red, the success green; the invalid address left no row.
     {
-        std::vector<HistoryRow> rows = run.HistoryRows();
+        std::vector<HistoryRow> rows = run.WaitForHistoryRows(6, 5000);
         ASSERT_EQ(rows.size(), 6u);
         rows.erase(rows.begin(), rows.begin() + 2);
         const std::wstring typed = L"127.0.0.1:" + std::to_wstring(port);

@@ -278,4 +278,27 @@ inline bool ChooseFileInDialog(HANDLE process, const std::wstring& path, DWORD m
     return !IsWindow(dialog);
 }
 
+// What a scenario against the simulator begins with: the simulator announced through the DNS-SD stand-in,
+// then the program started on its folder under the test's debugger, its main window in front. port is 0 when
+// the simulator did not announce itself, main null when no main window came.
+class SimulatorSession {
+public:
+    SimulatorSession(const std::wstring& folder, const std::wstring& scenario)
+        : simulator(scenario), port(simulator.WaitForPort(60000)), run(Announce(folder, scenario), true) {
+        if (port > 0 && run.Started()) main = run.WaitForMainWindow(60000, nullptr);
+        if (main) SetForegroundWindow(main);
+    }
+
+    Simulator simulator;
+    const int port;
+    ProgramRun run;
+    HWND main = nullptr;
+
+private:
+    static const std::wstring& Announce(const std::wstring& folder, const std::wstring& scenario) {
+        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+        return folder;
+    }
+};
+
 }  // namespace

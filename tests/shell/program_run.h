@@ -271,6 +271,17 @@ public:
         return rows;
     }
 
+    // Waits until the program has traced at least that many history rows; the log line that says the same may
+    // come first, because the log has a writer thread of its own.
+    std::vector<HistoryRow> WaitForHistoryRows(size_t count, DWORD ms) const {
+        const ULONGLONG end = GetTickCount64() + ms;
+        for (;;) {
+            std::vector<HistoryRow> rows = HistoryRows();
+            if (rows.size() >= count || GetTickCount64() >= end) return rows;
+            Sleep(100);
+        }
+    }
+
     // Waits until that many trace lines hold the text; false when they did not in time.
     bool WaitForDebugLine(const std::wstring& text, DWORD ms, size_t times = 1) const {
         const ULONGLONG end = GetTickCount64() + ms;

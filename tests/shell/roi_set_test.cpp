@@ -199,6 +199,78 @@ TEST(RoiSetImport, ReplaceStopsAtTheNineteenSlots) {
     EXPECT_EQ(r.entries.size(), 19u);
 }
 
+TEST(RoiSetPlan, WhichSlotsGoAndWhichTheFileTakes) {
+    struct Case {
+        const char* what;
+        bool add;
+        std::vector<int> enabled, inUse;
+        size_t entries;
+        std::vector<int> deletes, kept, targets;
+    };
+    const Case cases[] = {
+        {"replace into an empty source", false, {}, {}, 3, {}, {}, {1, 2, 3}},
+        {"replace deletes every ROI not in use", false, {2, 5, 9}, {}, 3, {2, 5, 9}, {}, {1, 2, 3}},
+        {"a ROI in use keeps its slot", false, {1, 2, 3}, {2}, 3, {1, 3}, {2}, {1, 3, 4}},
+        {"add fills the gaps", true, {1, 3}, {3}, 3, {}, {}, {2, 4, 5}},
+        {"more entries than free slots",
+         false,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+         3,
+         {18},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+         {18, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoiSetImport in;
+        in.status = RoiSetStatus::Loaded;
+        in.entries.resize(c.entries);
+        RoiSetSlots slots;
+        for (int n : c.enabled) slots[static_cast<size_t>(n)].enabled = true;
+        for (int n : c.inUse) slots[static_cast<size_t>(n)].inUse = true;
+        const RoiSetPlan plan = PlanRoiSetImport(in, slots, c.add);
+        EXPECT_EQ(plan.status, RoiSetStatus::Loaded);
+        EXPECT_EQ(plan.deletes, c.deletes);
+        EXPECT_EQ(plan.kept, c.kept);
+        EXPECT_EQ(plan.targets, c.targets);
+    }
+}
+
+TEST(RoiSetPlan, AFileThatIsNotLoadedTouchesNoSlot) {
+    RoiSetImport in;
+    in.status = RoiSetStatus::ExceedsLimit;
+    RoiSetSlots slots;
+    slots[1].enabled = true;
+    const RoiSetPlan plan = PlanRoiSetImport(in, slots, false);
+    EXPECT_EQ(plan.status, RoiSetStatus::ExceedsLimit);
+    EXPECT_TRUE(plan.deletes.empty() && plan.kept.empty() && plan.targets.empty());
+}
+
+TEST(RoiSetFile, ReadsAFileAndRefusesOneFarTooLarge) {
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"roi", 0, path);
+    const std::string set = ExportRoiSet({Rect(1, 2, 3, 4)}, 384, 288);
+    FILE* f = _wfopen(path, L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(set.data(), 1, set.size(), f);
+    fclose(f);
+    EXPECT_EQ(ReadRoiSetFile(path), set);
+
+    // A file far larger than any ROI set is not read, whatever it holds.
+    f = _wfopen(path, L"wb");
+    ASSERT_NE(f, nullptr);
+    const std::string blanks(kRoiSetMaxFileBytes, ' ');
+    fwrite(blanks.data(), 1, blanks.size(), f);
+    fwrite(set.data(), 1, set.size(), f);
+    fclose(f);
+    EXPECT_TRUE(ReadRoiSetFile(path).empty());
+
+    DeleteFileW(path);
+    EXPECT_TRUE(ReadRoiSetFile(path).empty());
+}
+
 TEST(RoiSetNumber, ReadsLikeTheRunTime) {
     struct Case {
         const char* text;

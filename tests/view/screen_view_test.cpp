@@ -329,6 +329,19 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     Send(WM_RBUTTONUP, 0, Px(70, 70));
     EXPECT_FALSE(roiMan.IsPlacing());
     EXPECT_FALSE(cam.ROI(3).Enabled());
+
+    // Escape during a drag (the main window ends the drawing): the release frees the mouse for the rest of
+    // the program.
+    StartTool(kROIRect);
+    Hover(Px(60, 60));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(60, 60));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, Px(70, 70));
+    ASSERT_EQ(GetCapture(), view.m_hWnd);
+    PostMessageW(main.m_hWnd, WM_ROI_COMMAND, kROICmdEndDrawing, 0);
+    Pump();
+    Send(WM_LBUTTONUP, 0, Px(70, 70));
+    EXPECT_NE(GetCapture(), view.m_hWnd);
+    EXPECT_FALSE(cam.ROI(3).Enabled());
 }
 
 TEST_F(ScreenViewTest, MenuCommandsWithoutASelectionDoNothing) {

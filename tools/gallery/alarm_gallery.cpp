@@ -11,11 +11,9 @@
 #include "app/foundation/data_loader.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 
-#include <objbase.h>
-
-#include <cstdio>
 #include <cwchar>
 #include <map>
 
@@ -118,8 +116,7 @@ public:
         AlarmConfigDlg::OnInitDialog();
         SetWindowPos(nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (page_ >= 0) SetTimer(kOpenTimer, 300);
-        SetTimer(kMarkerTimer, page_ >= 0 ? 2500 : 1500);
-        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        StartGalleryTimers(*this, kMarkerTimer, page_ >= 0 ? 2500 : 1500, kEndTimer, seconds_);
         return TRUE;
     }
 
@@ -130,20 +127,7 @@ protected:
             OpenAlarm(page_);
             return;
         }
-        if (id == kMarkerTimer) {
-            KillTimer(id);
-            if (marker_ && *marker_) {
-                if (FILE* f = _wfopen(marker_, L"w")) {
-                    fputs("painted\n", f);
-                    fclose(f);
-                }
-            }
-            return;
-        }
-        if (id == kEndTimer) {
-            EndDialog(IDOK);
-            return;
-        }
+        if (OnGalleryTimer(*this, id, kMarkerTimer, kEndTimer, marker_)) return;
         AlarmConfigDlg::OnTimer(id);
     }
 
@@ -207,19 +191,8 @@ class AlarmGalleryApp : public CWinApp {
 public:
     AlarmGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const wchar_t* marker = L"";
-        int seconds = 0, page = -1;
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                seconds = _wtoi(argv[++i]);
-            else if (wcscmp(argv[i], L"--page") == 0)
-                page = _wtoi(argv[++i]);
-        }
+        GalleryStart start({L"--page"});
+        const wchar_t* page = start.Option(L"--page");
         {
             const CString folder = FileHelper::GetModuleFolder();
             EnvironmentMan::SetBasePathOverride(folder);
@@ -232,12 +205,10 @@ public:
             AlarmDialogServices services;
             services.settings = &store;
             services.texts = &GalleryText;
-            GalleryDialog dialog(&camera, std::move(services), marker, seconds, page);
+            GalleryDialog dialog(&camera, std::move(services), start.marker, start.seconds, page ? _wtoi(page) : -1);
             dialog.DoModal();
             camera.Release();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };

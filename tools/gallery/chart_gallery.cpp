@@ -6,12 +6,9 @@
 #include "app/charts/chart_demo_source.h"
 #include "app/charts/chart_thread.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 
-#include <objbase.h>
-
-#include <cstdio>
-#include <cwchar>
 #include <vector>
 
 namespace {
@@ -31,12 +28,7 @@ class ChartGallery : public D2DUIDialog, public ID2DUIEventHandler {
 public:
     ChartGallery(const wchar_t* marker, int seconds)
         : D2DUIDialog(kSettingsTemplate, 1, CLR(34, 32, 47), this, nullptr), marker_(marker), seconds_(seconds) {
-        gradientVisible = 1;
-        gradientStartColor = CLR(24, 22, 37);
-        gradientEndColor = CLR(20, 20, 20);
-        gradientDirection = 2;
-        frameVisible = 1;
-        frameColor = CLR(64, 62, 77);
+        StyleGalleryWindow(*this);
     }
 
     BOOL OnInitDialog() override {
@@ -79,8 +71,7 @@ public:
         }
         SetTimer(kRepaintTimer, 200);
         SetTimer(kOpenSettingsTimer, 800);
-        SetTimer(kMarkerTimer, 2500);
-        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        StartGalleryTimers(*this, kMarkerTimer, 2500, kEndTimer, seconds_);
         return TRUE;
     }
 
@@ -108,21 +99,7 @@ public:
             }
             return;
         }
-        if (id == kMarkerTimer) {
-            KillTimer(kMarkerTimer);
-            if (marker_ && *marker_) {
-                FILE* f = _wfopen(marker_, L"w");
-                if (f) {
-                    fputs("painted\n", f);
-                    fclose(f);
-                }
-            }
-            return;
-        }
-        if (id == kEndTimer) {
-            EndDialog(IDOK);
-            return;
-        }
+        if (OnGalleryTimer(*this, id, kMarkerTimer, kEndTimer, marker_)) return;
         D2DUIDialog::OnTimer(id);
     }
 
@@ -138,23 +115,11 @@ class ChartGalleryApp : public CWinApp {
 public:
     ChartGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const wchar_t* marker = L"";
-        int seconds = 0;
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                seconds = _wtoi(argv[++i]);
-        }
+        GalleryStart start;
         {
-            ChartGallery gallery(marker, seconds);
+            ChartGallery gallery(start.marker, start.seconds);
             gallery.DoModal();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };

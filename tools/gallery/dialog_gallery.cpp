@@ -17,13 +17,9 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
 #include "app/foundation/my_helper.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 
-#include <objbase.h>
-#include <shellapi.h>
-
-#include <cstdio>
-#include <cwchar>
 #include <memory>
 
 namespace {
@@ -34,11 +30,7 @@ HWND g_dialog = nullptr;
 
 void CALLBACK WriteMarker(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    if (!*g_marker) return;
-    if (FILE* f = _wfopen(g_marker, L"w")) {
-        fputs("painted\n", f);
-        fclose(f);
-    }
+    WriteGalleryMarker(g_marker);
 }
 
 void CALLBACK EndGallery(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -93,18 +85,10 @@ class DialogGalleryApp : public CWinApp {
 public:
     DialogGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        CString which = L"iso";
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                g_marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                g_seconds = _wtoi(argv[++i]);
-            else if (wcscmp(argv[i], L"--dialog") == 0)
-                which = argv[++i];
-        }
+        GalleryStart start({L"--dialog"});
+        g_marker = start.marker;
+        g_seconds = start.seconds;
+        const CString which = start.Option(L"--dialog") ? CString(start.Option(L"--dialog")) : CString(L"iso");
         // Nothing of the reviewer's own folders or settings is touched.
         EnvironmentMan::SetBasePathOverride(TempFolder());
         EnvironmentMan::GetInstance().LANGUAGE = 1;
@@ -140,8 +124,6 @@ public:
             SetDialogStores(nullptr, nullptr);
             camera.Release();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };

@@ -13,13 +13,10 @@
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/d2dui/d2dui_time_picker.h"
 #include "app/view/ir_player_control.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 
-#include <objbase.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -71,12 +68,7 @@ public:
           seconds_(seconds),
           view_(this, nullptr),
           picture_(ThermalPicture(160, 120)) {
-        gradientVisible = 1;
-        gradientStartColor = CLR(24, 22, 37);
-        gradientEndColor = CLR(20, 20, 20);
-        gradientDirection = 2;
-        frameVisible = 1;
-        frameColor = kFrame;
+        StyleGalleryWindow(*this);
     }
 
     BOOL OnInitDialog() override {
@@ -106,9 +98,8 @@ public:
         GetWindowRect(&me);
         // Over the static and image views: the right column's foot holds the open date and time popups.
         box_.SetWindowPos(nullptr, me.left + 20, me.top + 345, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetTimer(kMarkerTimer, 2500);
         SetTimer(77, 1200);
-        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        StartGalleryTimers(*this, kMarkerTimer, 2500, kEndTimer, seconds_);
         return TRUE;
     }
 
@@ -414,23 +405,11 @@ private:
                 if (popup && popup->GetSafeHwnd()) popup->ShowWindow(SW_SHOWNOACTIVATE);
             return;
         }
-        if (id == kMarkerTimer) {
-            KillTimer(kMarkerTimer);
-            if (marker_ && *marker_) {
-                FILE* f = _wfopen(marker_, L"w");
-                if (f) {
-                    fputs("painted\n", f);
-                    fclose(f);
-                }
-            }
-            return;
-        }
         if (id == kEndTimer) {
             if (menu_) menu_->CloseByOwner();
             menu_ = nullptr;
-            EndDialog(IDOK);
-            return;
         }
+        if (OnGalleryTimer(*this, id, kMarkerTimer, kEndTimer, marker_)) return;
         D2DUIDialog::OnTimer(id);
     }
 
@@ -455,23 +434,11 @@ class GalleryApp : public CWinApp {
 public:
     GalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const wchar_t* marker = L"";
-        int seconds = 0;
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                seconds = _wtoi(argv[++i]);
-        }
+        GalleryStart start;
         {
-            Gallery gallery(marker, seconds);
+            Gallery gallery(start.marker, start.seconds);
             gallery.DoModal();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };

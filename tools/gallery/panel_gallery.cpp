@@ -14,12 +14,9 @@
 #include "app/panels/quick_toolbar.h"
 #include "app/panels/source_info_list.h"
 #include "app/panels/statistic_view.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 
-#include <objbase.h>
-
-#include <cstdio>
-#include <cwchar>
 #include <map>
 
 namespace {
@@ -51,12 +48,7 @@ class PanelGallery : public D2DUIDialog, public ID2DUIEventHandler {
 public:
     PanelGallery(const wchar_t* marker, int seconds)
         : D2DUIDialog(kSettingsTemplate, 1, kPane, this, nullptr), marker_(marker), seconds_(seconds) {
-        gradientVisible = 1;
-        gradientStartColor = CLR(24, 22, 37);
-        gradientEndColor = CLR(20, 20, 20);
-        gradientDirection = 2;
-        frameVisible = 1;
-        frameColor = kFrame;
+        StyleGalleryWindow(*this);
     }
 
     BOOL OnInitDialog() override {
@@ -128,8 +120,7 @@ public:
         for (int roi : {0, 1, 2, 3}) stats_.PushROI(roi);
 
         SetTimer(kFillTimer, 400);
-        SetTimer(kMarkerTimer, 2500);
-        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        StartGalleryTimers(*this, kMarkerTimer, 2500, kEndTimer, seconds_);
         return TRUE;
     }
 
@@ -177,21 +168,7 @@ private:
             FillStatistics();
             return;
         }
-        if (id == kMarkerTimer) {
-            KillTimer(kMarkerTimer);
-            if (marker_ && *marker_) {
-                FILE* f = _wfopen(marker_, L"w");
-                if (f) {
-                    fputs("painted\n", f);
-                    fclose(f);
-                }
-            }
-            return;
-        }
-        if (id == kEndTimer) {
-            EndDialog(IDOK);
-            return;
-        }
+        if (OnGalleryTimer(*this, id, kMarkerTimer, kEndTimer, marker_)) return;
         D2DUIDialog::OnTimer(id);
     }
 
@@ -207,24 +184,12 @@ class PanelGalleryApp : public CWinApp {
 public:
     PanelGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const wchar_t* marker = L"";
-        int seconds = 0;
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                seconds = _wtoi(argv[++i]);
-        }
+        GalleryStart start;
         MyHelper::GetInstance().LoadLanguageModule(FileHelper::GetModuleFolderPath(L"Language\\Resource_eng.dll"));
         {
-            PanelGallery gallery(marker, seconds);
+            PanelGallery gallery(start.marker, start.seconds);
             gallery.DoModal();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };

@@ -13,13 +13,10 @@
 #include "app/view/minimap_view.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
+#include "gallery_start.h"
 #include "mfc/win_app.h"
 #include "view_scene.h"
 
-#include <objbase.h>
-
-#include <cstdio>
-#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -42,12 +39,7 @@ public:
           camera_(viewscene::MakeCamera()),
           colorbar_(this),
           spanbar_(this) {
-        gradientVisible = 1;
-        gradientStartColor = CLR(24, 22, 37);
-        gradientEndColor = CLR(20, 20, 20);
-        gradientDirection = 2;
-        frameVisible = 1;
-        frameColor = CLR(64, 62, 77);
+        StyleGalleryWindow(*this);
     }
 
     BOOL OnInitDialog() override {
@@ -119,8 +111,7 @@ public:
         spanbar_.SetEnable(1);
         spanbar_.hover.range = 1;
 
-        SetTimer(kMarkerTimer, 2500);
-        if (seconds_ > 0) SetTimer(kEndTimer, static_cast<UINT>(seconds_) * 1000);
+        StartGalleryTimers(*this, kMarkerTimer, 2500, kEndTimer, seconds_);
         return TRUE;
     }
 
@@ -129,21 +120,7 @@ public:
     }
 
     void OnTimer(UINT_PTR id) override {
-        if (id == kMarkerTimer) {
-            KillTimer(kMarkerTimer);
-            if (marker_ && *marker_) {
-                FILE* f = _wfopen(marker_, L"w");
-                if (f) {
-                    fputs("painted\n", f);
-                    fclose(f);
-                }
-            }
-            return;
-        }
-        if (id == kEndTimer) {
-            EndDialog(IDOK);
-            return;
-        }
+        if (OnGalleryTimer(*this, id, kMarkerTimer, kEndTimer, marker_)) return;
         D2DUIDialog::OnTimer(id);
     }
 
@@ -173,23 +150,11 @@ class ViewGalleryApp : public CWinApp {
 public:
     ViewGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const wchar_t* marker = L"";
-        int seconds = 0;
-        int argc = 0;
-        wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-        for (int i = 1; argv && i + 1 < argc; ++i) {
-            if (wcscmp(argv[i], L"--marker") == 0)
-                marker = argv[++i];
-            else if (wcscmp(argv[i], L"--seconds") == 0)
-                seconds = _wtoi(argv[++i]);
-        }
+        GalleryStart start;
         {
-            ViewGallery gallery(marker, seconds);
+            ViewGallery gallery(start.marker, start.seconds);
             gallery.DoModal();
         }
-        LocalFree(argv);
-        CoUninitialize();
         return FALSE;
     }
 };
