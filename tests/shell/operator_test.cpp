@@ -191,6 +191,11 @@ public:
         Sleep(1000);
     }
 
+    void StartConnected() {
+        Start();
+        if (!::testing::Test::HasFatalFailure()) Connect();
+    }
+
     // Closes the program through its close button and waits for its end.
     void Close() {
         Click(main_, kClose);
@@ -332,8 +337,7 @@ std::string Dump(const Json::Value& value) { return value.toStyledString(); }
 
 TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStart) {
     Session session(L"environment", false);
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
 
     HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
     ASSERT_NE(dialog, nullptr) << "no environment dialog";
@@ -365,8 +369,7 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
 
 TEST(HalvexOperator, ViewSettingsAreKeptPerCameraAndAppliedAgainOnReconnect) {
     Session session(L"view-settings", true);
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
     auto general = [&](const char* key) { return session.Setting({"THERMAL_CAMERA", kMac, "GENERAL", key}); };
     auto correction = [&](const char* key) {
         return session.Setting({"THERMAL_CAMERA", kMac, "TEMP_CORRECTION", key});
@@ -430,8 +433,7 @@ TEST(HalvexOperator, ViewSettingsAreKeptPerCameraAndAppliedAgainOnReconnect) {
 
 TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
     Session session(L"alarm", true, L"pulse");
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
 
     HWND dialog = session.OpenDialog(kAlarmButton, alarm::kSize);
     ASSERT_NE(dialog, nullptr) << "no alarm dialog";
@@ -478,8 +480,7 @@ TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
 
 TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) {
     Session session(L"recording", true);
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
 
     size_t before = session.Rows().size();
     Click(session.Main(), kRawRecord);
@@ -528,8 +529,7 @@ TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) 
 // of its switches, whose procedure has returned but which does not end while frames arrive. Enable once fixed.
 TEST(HalvexOperator, DISABLED_ClosesAfterTheEnvironmentDialog) {
     Session session(L"environment-close", true);
-    ASSERT_NO_FATAL_FAILURE(session.Start());
-    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
     HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
     ASSERT_NE(dialog, nullptr) << "no environment dialog";
     Click(dialog, env::kOK);
