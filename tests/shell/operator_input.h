@@ -50,9 +50,11 @@ inline std::string ReadFile(const std::wstring& path) {
 
 class Simulator {
 public:
-    explicit Simulator(const std::wstring& scenario) : scenario_(scenario) {
+    // options: more of the simulator's command line (a scene, a model).
+    explicit Simulator(const std::wstring& scenario, const std::wstring& options = L"") : scenario_(scenario) {
         DeleteFileW(scenario.c_str());
-        std::wstring command = L"\"" + OwnFolder() + L"\\camsim.exe\" --port 0 --announce \"" + scenario + L"\"";
+        std::wstring command =
+            L"\"" + OwnFolder() + L"\\camsim.exe\" --port 0 --announce \"" + scenario + L"\" " + options;
         STARTUPINFOW si{sizeof(si)};
         started_ =
             CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;

@@ -6,6 +6,10 @@
 #include "program_run.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -48,8 +52,31 @@ TEST(HalvexProgram, StartsShowsItsWindowAndClosesCleanly) {
                             "< ThermalCamera > thermal release finish!."}),
               std::string::npos)
         << log;
-    // The settings file is made on the first start.
-    EXPECT_NE(GetFileAttributesW((folder + L"\\halvex_data.json").c_str()), INVALID_FILE_ATTRIBUTES);
+    // The settings file is made on the first start, with the program's defaults and no camera yet.
+    Json::Value settings;
+    {
+        std::ifstream in(std::string(folder.begin(), folder.end()) + "\\halvex_data.json");
+        ASSERT_TRUE(in.good()) << "no settings file";
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(builder, in, &settings, &errors)) << errors;
+    }
+    const std::pair<const char*, const char*> defaults[] = {
+        {"LOG_LIMIT_DAY", "7"},      {"TEMP_FORMAT", "0"},       {"OUTPUT_INTERVAL", "1000"},
+        {"REFRESH_INTERVAL", "200"}, {"TIMESTAMP_FORMAT", "0"},  {"RAW_REC_FILE_SIZE", "0"},
+        {"LANGUAGE", "0"},           {"IMG_INC_TIMESTAMP", "1"}, {"IMG_TIMESTAMP_LOC", "1"},
+        {"IMG_SIZE", "0"},           {"IMG_INC_COLORBAR", "0"},  {"IMG_INC_INDICATOR", "0"},
+        {"IMG_INC_ROI", "0"},        {"ALM_THRESHOLD", "1000"},  {"ALM_DELAY", "1000"},
+        {"ALM_INTERVAL", "1000"},
+    };
+    const Json::Value& environment = settings["ENVIRONMENT"];
+    for (const auto& [key, value] : defaults) EXPECT_EQ(environment[key].asString(), value) << key;
+    // The output folder is the default one, which the program names in full.
+    EXPECT_NE(environment["OUTPUT_PATH"].asString().find("Korveth Halvex"), std::string::npos)
+        << environment.toStyledString();
+    EXPECT_EQ(environment.size(), 17u) << environment.toStyledString();
+    EXPECT_TRUE(!settings.isMember("THERMAL_CAMERA") || settings["THERMAL_CAMERA"].empty())
+        << settings.toStyledString();
 }
 
 TEST(HalvexProgram, StartsWithoutLanguageModules) {

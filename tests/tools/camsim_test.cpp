@@ -211,6 +211,29 @@ TEST(CamsimFrames, ScenesHaveKnownValues) {
     }
 }
 
+// The pulse scene is hot in its centre for the first half of each period and flat for the second, so an
+// alarm on it is raised and cleared in turn.
+TEST(CamsimFrames, PulseSceneTurnsItsHotSpotOnAndOff) {
+    Camera cam(Settings{.baseFps = 1000.0, .scene = Scene::Pulse});
+    ASSERT_TRUE(cam.started);
+    WireClient client(cam.sim.Port());
+    client.SendPacket(id::kStreamStart);
+    const size_t centre = 2 * (384 * 144 + 192), corner = 0;
+    std::vector<bool> hot;
+    for (uint32_t n = 1; n <= kPulseFrames + 1; ++n) {
+        auto frame = client.ReceivePacket();
+        ASSERT_TRUE(frame) << "frame " << n;
+        ASSERT_EQ(GetU16LE(frame->payload.data() + corner), kFlatRaw);
+        hot.push_back(GetU16LE(frame->payload.data() + centre) > 10000);
+    }
+    // Frames are numbered from 1: frame n is hot while n % kPulseFrames < kPulseFrames / 2.
+    EXPECT_TRUE(hot[0]);
+    EXPECT_TRUE(hot[kPulseFrames / 2 - 2]);
+    EXPECT_FALSE(hot[kPulseFrames / 2 - 1]);
+    EXPECT_FALSE(hot[kPulseFrames - 2]);
+    EXPECT_TRUE(hot[kPulseFrames - 1]);
+}
+
 TEST(CamsimFrames, StopRestartAndDivider) {
     Camera cam(Settings{.baseFps = 50});
     ASSERT_TRUE(cam.started);
@@ -434,6 +457,7 @@ TEST(CamsimOptions, ParsesModelsAndScenes) {
     EXPECT_EQ(ParseModel("1024x768")->code, 0x22);
     EXPECT_FALSE(ParseModel("320x240"));
     EXPECT_EQ(ParseScene("ramp"), Scene::Ramp);
+    EXPECT_EQ(ParseScene("pulse"), Scene::Pulse);
     EXPECT_FALSE(ParseScene("snow"));
     EXPECT_EQ(FramePacketSize(kAlder), 221968u);
     EXPECT_EQ(FramePacketSize(kBirch), 615696u);

@@ -43,6 +43,7 @@ std::optional<Scene> ParseScene(std::string_view text) {
     if (text == "spots") return Scene::Spots;
     if (text == "ramp") return Scene::Ramp;
     if (text == "flat") return Scene::Flat;
+    if (text == "pulse") return Scene::Pulse;
     return std::nullopt;
 }
 

@@ -41,6 +41,7 @@ enum class Scene {
     Spots,  // diagonal gradient, a hot spot circling the centre, a fixed cold spot
     Ramp,   // static horizontal ramp over the whole raw range
     Flat,   // every pixel kFlatRaw
+    Pulse,  // every pixel kFlatRaw, with a hot spot in the centre during the first half of every kPulseFrames
 };
 std::optional<Scene> ParseScene(std::string_view text);
 
@@ -48,6 +49,7 @@ inline constexpr uint16_t kRawMin = 2000;  // raw limits of every range the simu
 inline constexpr uint16_t kRawMax = 14000;
 inline constexpr uint16_t kFlatRaw = 5000;  // 15.0 degrees in range 0
 inline constexpr uint16_t kThermistorRaw = 3000;
+inline constexpr uint32_t kPulseFrames = 240;  // 8 s at the base rate: 4 s hot, 4 s cool
 
 // How packets from the camera are cut into socket writes.
 enum class WriteMode {

@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --port N              TCP port on 127.0.0.1 (default 15001; 0 picks a free one)\n"
     "  --model WxH           384x288 (default), 640x480 or 1024x768\n"
     "  --fps F               base frame rate (default 30)\n"
-    "  --scene NAME          spots (default), ramp or flat\n"
+    "  --scene NAME          spots (default), ramp, flat or pulse (hot 4 s, cool 4 s at 30 fps)\n"
     "  --level N             data level in the data block (default 33)\n"
     "  --model-code N        model code in the data block instead of the model's own\n"
     "  --mask N              range mask (default 3)\n"

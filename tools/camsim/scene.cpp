@@ -29,7 +29,8 @@ FrameRenderer::FrameRenderer(const Model& model, Scene scene)
         uint16_t* row = background_.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             switch (scene) {
-                case Scene::Flat: row[x] = kFlatRaw; break;
+                case Scene::Flat:
+                case Scene::Pulse: row[x] = kFlatRaw; break;
                 case Scene::Ramp: row[x] = Ramp(x, w); break;
                 case Scene::Spots:
                     // 4000..7000 raw: about 3 to 38 degrees, warmer to the right and the bottom.
@@ -68,6 +69,8 @@ void FrameRenderer::Render(uint32_t frameNumber, uint8_t* dst) const {
         const int cy = h / 2 + int(orbit * std::sin(angle));
         PaintSpot(image, cx, cy, h / 12, kHotPeak);
     }
+    if (scene_ == Scene::Pulse && frameNumber % kPulseFrames < kPulseFrames / 2)
+        PaintSpot(image, w / 2, h / 2, h / 12, kHotPeak);
     uint8_t* meta = dst + imageValues * 2;
     std::memset(meta, 0, size_t(w) * 2);
     PutU32LE(meta, kLayoutA);
