@@ -1,5 +1,7 @@
 #include "app/d2dui/d2dui_effect.h"
 
+#include "common/pumping_wait.h"
+
 #include "app/foundation/debug_trace.h"
 
 #include <process.h>
@@ -68,18 +70,7 @@ void CEffectEx::CloseAll() {
         if (!item->thread) continue;
         DebugTrace(L"[ EFFECT ] id: %d, msgwaitforclose()", item->id);
         // The owner's window may still receive effect messages in flight; keep dispatching them.
-        HANDLE h = item->thread.get();
-        while (MsgWaitForMultipleObjects(1, &h, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    PostQuitMessage(static_cast<int>(msg.wParam));
-                    break;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+        halvex::WaitPumpingMessages(item->thread.get());
         item->thread.reset();
         DebugTrace(L"[ EFFECT ] id: %d, msgwaitforclose() => OK", item->id);
     }

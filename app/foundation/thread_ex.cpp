@@ -1,5 +1,7 @@
 #include "app/foundation/thread_ex.h"
 
+#include "common/pumping_wait.h"
+
 #include <process.h>
 
 IThreadExBase::IThreadExBase(const CString& name, IThreadObsvr* observer) : IThreadEx(name), observer_(observer) {}
@@ -105,25 +107,5 @@ void IThreadExBase::Wake() {
 
 void WaitThreadPumpingMessages(IThreadExBase* worker) {
     HANDLE thread = worker ? worker->GetThreadHandle() : nullptr;
-    if (!thread) return;
-    bool quit = false;
-    WPARAM quitCode = 0;
-    auto pumpOne = [&] {
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = msg.wParam;
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    };
-    for (;;) {
-        pumpOne();
-        DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
-        if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) break;
-        pumpOne();
-    }
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    if (thread) halvex::WaitPumpingMessages(thread);
 }

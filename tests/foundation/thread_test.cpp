@@ -2,6 +2,8 @@
 #include "app/foundation/thread_pool.h"
 #include "debug_sink.h"
 
+#include "common/pumping_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -296,6 +298,57 @@ TEST(WaitThreadPumpingMessages, DispatchesWhileWaitingAndReturnsAtTheEnd) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) quitAgain |= msg.message == WM_QUIT && msg.wParam == 4;
     EXPECT_TRUE(quitAgain) << "a WM_QUIT seen while waiting is posted again";
     DestroyWindow(window);
+}
+
+// A queue that never empties (a window that reposts to itself, like a view invalidated faster than it paints)
+// must not keep the wait from seeing the thread end; the waiting runs on a thread of its own so that a wait
+// that never returns fails the test instead of hanging it.
+TEST(WaitPumpingMessages, SeesTheHandleWhileTheQueueNeverEmpties) {
+    static std::atomic<bool> flood{true};
+    flood = true;
+    struct Waiter {
+        static DWORD WINAPI Run(void*) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                if (m == WM_APP + 10) {
+                    if (flood) PostMessageW(h, WM_APP + 10, 0, 0);
+                    return 0;
+                }
+                return DefWindowProcW(h, m, w, l);
+            };
+            wc.lpszClassName = L"FloodTestWindow";
+            wc.hInstance = GetModuleHandleW(nullptr);
+            RegisterClassW(&wc);
+            HWND window =
+                CreateWindowW(L"FloodTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+            HANDLE sleeper = CreateThread(
+                nullptr, 0,
+                [](void*) -> DWORD {
+                    Sleep(300);
+                    return 0;
+                },
+                nullptr, 0, nullptr);
+            PostMessageW(window, WM_APP + 10, 0, 0);
+            const bool ended = halvex::WaitPumpingMessages(sleeper);
+            // An event that is never set: the wait gives up at its time-out, the flood still going.
+            HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            const bool timedOut = !halvex::WaitPumpingMessages(never, 200);
+            CloseHandle(never);
+            CloseHandle(sleeper);
+            DestroyWindow(window);
+            return ended && timedOut ? 0 : 1;
+        }
+    };
+    HANDLE waiter = CreateThread(nullptr, 0, &Waiter::Run, nullptr, 0, nullptr);
+    ASSERT_NE(waiter, nullptr);
+    const DWORD state = WaitForSingleObject(waiter, 20000);
+    flood = false;
+    EXPECT_EQ(state, WAIT_OBJECT_0) << "the wait did not come back while the queue was busy";
+    WaitForSingleObject(waiter, INFINITE);
+    DWORD code = 2;
+    GetExitCodeThread(waiter, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(waiter);
 }
 
 }  // namespace

@@ -205,13 +205,6 @@ public:
         run_.reset();
     }
 
-    // Ends the program the hard way: what it stored is on disk already.
-    void Kill() {
-        TerminateProcess(run_->Process(), 1);
-        WaitForSingleObject(run_->Process(), 10000);
-        run_.reset();
-    }
-
     // Presses a toolbar button and waits for the dialog it opens.
     HWND OpenDialog(int button, SIZE size) {
         Click(main_, ToolbarButton(button));
@@ -358,9 +351,9 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
     EXPECT_EQ(session.Setting({"ENVIRONMENT", "LOG_LIMIT_DAY"}), "7");
     EXPECT_EQ(session.Setting({"ENVIRONMENT", "OUTPUT_INTERVAL"}), "1000");
 
-    // The language applies from the next start: the history speaks English then. (The program is ended, not
-    // closed: closing it while the camera streams after this dialog hangs, see ClosesAfterTheEnvironmentDialog.)
-    session.Kill();
+    // The language applies from the next start: the history speaks English then. The close comes while the
+    // camera streams: the dialog's switches ended their animation threads under a flood of paints before.
+    ASSERT_NO_FATAL_FAILURE(session.Close());
     ASSERT_NO_FATAL_FAILURE(session.Start());
     Click(session.Main(), kSearchAgain);
     ASSERT_NE(session.Text(20134, 0, L"eng"), session.Text(20134, 0, L"kor"));
@@ -522,19 +515,6 @@ TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) 
     before = session.Rows().size();
     Click(session.Main(), kDisconnect);
     EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
-}
-
-// After the environment dialog has been confirmed while the camera streams, the close button no longer ends
-// the program: destroying the dialog, the UI thread waits (dispatching messages) for the animation thread of one
-// of its switches, whose procedure has returned but which does not end while frames arrive. Enable once fixed.
-TEST(HalvexOperator, DISABLED_ClosesAfterTheEnvironmentDialog) {
-    Session session(L"environment-close", true);
-    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
-    HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
-    ASSERT_NE(dialog, nullptr) << "no environment dialog";
-    Click(dialog, env::kOK);
-    ASSERT_TRUE(Session::WaitClosed(dialog));
-    ASSERT_NO_FATAL_FAILURE(session.Close());
 }
 
 }  // namespace
