@@ -96,6 +96,9 @@ void CameraROISlot::Reset(int slot) {
     for (int32_t& c : chartCounters) c = 0;
     reserved = 0;
     consumers = 0;
+    histogramCharts = 0;
+    waveformCharts = 0;
+    dockedCharts = 0;
 }
 
 void CameraROISlot::RaiseChart(int k) {
@@ -121,6 +124,44 @@ void CameraROISlot::SetConsumer(uint8_t bit, bool on) {
         consumers.fetch_or(uint8_t(1u << bit));
     else
         consumers.fetch_and(uint8_t(~(1u << bit)));
+}
+
+void CameraROISlot::RaiseHistogram() {
+    ScopedLock guard(lock);
+    ++histogramCharts;
+    UpdateChartSwitches();
+}
+
+void CameraROISlot::ReleaseHistogram() {
+    ScopedLock guard(lock);
+    if (histogramCharts > 0) --histogramCharts;
+    UpdateChartSwitches();
+}
+
+void CameraROISlot::RaiseWaveform() {
+    ScopedLock guard(lock);
+    ++waveformCharts;
+    UpdateChartSwitches();
+}
+
+void CameraROISlot::ReleaseWaveform() {
+    ScopedLock guard(lock);
+    if (waveformCharts > 0) --waveformCharts;
+    UpdateChartSwitches();
+}
+
+void CameraROISlot::HoldDockedCharts() {
+    ScopedLock guard(lock);
+    dockedCharts = 1;
+    UpdateChartSwitches();
+}
+
+void CameraROISlot::UpdateChartSwitches() {
+    histogramFlag = histogramCharts > 0 || dockedCharts > 0 ? 1 : 0;
+    if (waveformCharts > 0 || dockedCharts > 0)
+        consumers.fetch_or(uint8_t(1u));
+    else
+        consumers.fetch_and(uint8_t(~1u));
 }
 
 void LevelTracker::Push(float low, float high) {

@@ -105,7 +105,10 @@ void IThreadExBase::Wake() {
 
 void WaitThreadPumpingMessages(IThreadExBase* worker) {
     HANDLE thread = worker ? worker->GetThreadHandle() : nullptr;
-    if (!thread) return;
+    if (thread) WaitHandlePumpingMessages(thread);
+}
+
+void WaitHandlePumpingMessages(HANDLE handle) {
     bool quit = false;
     WPARAM quitCode = 0;
     auto pumpOne = [&] {
@@ -121,7 +124,7 @@ void WaitThreadPumpingMessages(IThreadExBase* worker) {
     };
     for (;;) {
         pumpOne();
-        DWORD result = MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
+        DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, 10, QS_ALLINPUT);
         if (result == WAIT_OBJECT_0 || result == WAIT_FAILED) break;
         pumpOne();
     }

@@ -113,3 +113,5 @@ private:
 // Waits for the worker's thread to end while dispatching this thread's window
 // messages (at most about 10 ms apart). A WM_QUIT seen meanwhile is posted again.
 void WaitThreadPumpingMessages(IThreadExBase* worker);
+// The same for any waitable handle (an event, a thread), without a time limit.
+void WaitHandlePumpingMessages(HANDLE handle);
