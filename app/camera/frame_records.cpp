@@ -1,5 +1,6 @@
 #include "app/camera/frame_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 void HistogramResult::Reset() {
@@ -126,37 +127,21 @@ void CameraROISlot::SetConsumer(uint8_t bit, bool on) {
         consumers.fetch_and(uint8_t(~(1u << bit)));
 }
 
-void CameraROISlot::RaiseHistogram() {
-    ScopedLock guard(lock);
-    ++histogramCharts;
-    UpdateChartSwitches();
-}
-
-void CameraROISlot::ReleaseHistogram() {
-    ScopedLock guard(lock);
-    if (histogramCharts > 0) --histogramCharts;
-    UpdateChartSwitches();
-}
-
-void CameraROISlot::RaiseWaveform() {
-    ScopedLock guard(lock);
-    ++waveformCharts;
-    UpdateChartSwitches();
-}
-
-void CameraROISlot::ReleaseWaveform() {
-    ScopedLock guard(lock);
-    if (waveformCharts > 0) --waveformCharts;
-    UpdateChartSwitches();
-}
+void CameraROISlot::RaiseHistogram() { CountChart(histogramCharts, 1); }
+void CameraROISlot::ReleaseHistogram() { CountChart(histogramCharts, -1); }
+void CameraROISlot::RaiseWaveform() { CountChart(waveformCharts, 1); }
+void CameraROISlot::ReleaseWaveform() { CountChart(waveformCharts, -1); }
 
 void CameraROISlot::HoldDockedCharts() {
+    // Held, not counted: a second set-up of the same source must not add a reference nothing releases.
     ScopedLock guard(lock);
     dockedCharts = 1;
-    UpdateChartSwitches();
+    CountChart(dockedCharts, 0);
 }
 
-void CameraROISlot::UpdateChartSwitches() {
+void CameraROISlot::CountChart(int32_t& references, int step) {
+    ScopedLock guard(lock);
+    references = std::max(references + step, 0);
     histogramFlag = histogramCharts > 0 || dockedCharts > 0 ? 1 : 0;
     if (waveformCharts > 0 || dockedCharts > 0)
         consumers.fetch_or(uint8_t(1u));

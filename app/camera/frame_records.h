@@ -119,7 +119,8 @@ struct CameraROISlot : ROISlot {
     int32_t dockedCharts = 0;
 
 private:
-    void UpdateChartSwitches();
+    // Moves one reference count by step (never below 0) and sets both switches from all the counts.
+    void CountChart(int32_t& references, int step);
 };
 
 // Engine isotherm defaults: disabled, a grey-level band 100..200 in red, palette 1, opaque.

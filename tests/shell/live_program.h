@@ -6,7 +6,10 @@
 
 #include "program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -29,17 +32,6 @@ std::wstring CopyShippedFolder(const wchar_t* name) {
     DeleteFileW((to + L"\\halvex_data.json").c_str());
     _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\\LOG\" 2>nul").c_str());
     return to;
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::string text;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
 }
 
 class Simulator {
@@ -179,5 +171,31 @@ std::vector<std::pair<std::wstring, ULONGLONG>> Recordings(const std::string& se
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return found;
 }
+
+// A test of the shipped program beside the simulator. Launch copies the folder under that name, starts the
+// simulator and the program, and returns once the main window is up and in front.
+class ShippedProgramTest : public ::testing::Test {
+protected:
+    void Launch(const wchar_t* name) {
+        folder = CopyShippedFolder(name);
+        const std::wstring scenario = CurrentFolder() + L"\\camsim-" + name + L".scenario";
+        simulator = std::make_unique<Simulator>(scenario);
+        port = simulator->WaitForPort(60000);
+        ASSERT_GT(port, 0) << "the simulator did not announce itself";
+        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+        run = std::make_unique<ProgramRun>(folder);
+        ASSERT_TRUE(run->Started());
+        main = run->WaitForMainWindow(60000, nullptr);
+        ASSERT_NE(main, nullptr) << "no main window";
+        SetForegroundWindow(main);
+    }
+
+    std::wstring folder;
+    // Declared before the program, so that the program is ended first.
+    std::unique_ptr<Simulator> simulator;
+    int port = 0;
+    std::unique_ptr<ProgramRun> run;
+    HWND main = nullptr;
+};
 
 }  // namespace

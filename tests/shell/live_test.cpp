@@ -48,19 +48,10 @@ double ScreenSpread(HWND pane) {
     return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
 }
 
-TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
-    const std::wstring folder = CopyShippedFolder(L"live");
-    const std::wstring scenario = CurrentFolder() + L"\\camsim-live.scenario";
-    Simulator simulator(scenario);
-    const int port = simulator.WaitForPort(60000);
-    ASSERT_GT(port, 0) << "the simulator did not announce itself";
-    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+class HalvexLive : public ShippedProgramTest {};
 
-    ProgramRun run(folder);
-    ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
-    ASSERT_NE(main, nullptr) << "no main window";
-    SetForegroundWindow(main);
+TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"live"));
     HWND image = GetDlgItem(main, 1000);
     ASSERT_NE(image, nullptr);
 
@@ -97,7 +88,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     Click(main, kRawRecord);
     Sleep(3000);
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"camera connect success.", "< ThermalCamera > thermal release.",
                             "< ThermalCamera > thermal release finish!."}),

@@ -91,12 +91,12 @@ void ClickPopoutClose(HWND main, HWND popout) {
 
 // Waits until that many pop-outs are shown, then lets the newest settle: under Wine a chart's first paints take
 // a while, and it is centred after it is shown, so a click that comes at once can miss.
-bool WaitForPopouts(const ProgramRun& run, HWND main, size_t count, DWORD ms) {
+bool WaitForPopouts(DWORD pid, HWND main, size_t count, DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
-        if (PopoutWindows(GetProcessId(run.Process()), main).size() == count) {
+        if (PopoutWindows(pid, main).size() == count) {
             Sleep(3000);
-            return PopoutWindows(GetProcessId(run.Process()), main).size() == count;
+            return PopoutWindows(pid, main).size() == count;
         }
         Sleep(200);
     }
@@ -109,20 +109,11 @@ std::vector<std::wstring> Names(const std::vector<std::pair<std::wstring, ULONGL
     return names;
 }
 
-TEST(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
-    const std::wstring folder = CopyShippedFolder(L"popouts");
-    const std::wstring scenario = CurrentFolder() + L"\\camsim-popouts.scenario";
-    Simulator simulator(scenario);
-    const int port = simulator.WaitForPort(60000);
-    ASSERT_GT(port, 0) << "the simulator did not announce itself";
-    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+class HalvexPopouts : public ShippedProgramTest {};
 
-    ProgramRun run(folder);
-    ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
-    ASSERT_NE(main, nullptr) << "no main window";
-    SetForegroundWindow(main);
-    const DWORD pid = GetProcessId(run.Process());
+TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"popouts"));
+    const DWORD pid = GetProcessId(run->Process());
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
@@ -139,20 +130,20 @@ TEST(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
 
     // Two histograms of the whole image (no ROI is selected); closing the top one leaves the other.
     ClickTitle(main, docked[0]);
-    ASSERT_TRUE(WaitForPopouts(run, main, 1, 15000));
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000));
     ClickTitle(main, docked[0]);
-    ASSERT_TRUE(WaitForPopouts(run, main, 2, 15000)) << "the second histogram did not open";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000)) << "the second histogram did not open";
     const std::vector<HWND> two = PopoutWindows(pid, main);
     ClickPopoutClose(main, two.front());
-    ASSERT_TRUE(WaitForPopouts(run, main, 1, 15000)) << "closing one histogram did not leave the other";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "closing one histogram did not leave the other";
     EXPECT_EQ(PopoutWindows(pid, main).front(), two.back());
 
     // A waveform beside it; the disconnect closes both.
     ClickTitle(main, docked[3]);
-    ASSERT_TRUE(WaitForPopouts(run, main, 2, 15000));
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000));
     SetForegroundWindow(main);
     Click(main, kDisconnectBesideCharts);
-    EXPECT_TRUE(WaitForPopouts(run, main, 0, 15000)) << "pop-outs left after the disconnect";
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 15000)) << "pop-outs left after the disconnect";
     EXPECT_TRUE(IsWindow(main));
 
     // Connected again, three pop-outs and a raw recording: closing the main window ends the process.
@@ -163,12 +154,12 @@ TEST(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
         ClickTitle(main, docked[row]);
         Sleep(1000);
     }
-    ASSERT_TRUE(WaitForPopouts(run, main, 3, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 3, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
     SetForegroundWindow(main);
     Click(main, kRawRecord);
     Sleep(3000);
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
     EXPECT_TRUE(PopoutWindows(pid, main).empty());
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
