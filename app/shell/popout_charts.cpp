@@ -91,8 +91,8 @@ int PopoutCharts::PopoutChartThreadProc(void* param) {
         ::InvalidateRect(window, nullptr, FALSE);
     }
 
-    // The quit path releases the data too: a disconnect resets the slots anyway, but a pop-out of the whole
-    // image would otherwise leave the docked charts' switches counted once too often.
+    // Released on the quit path as well: a disconnect resets the slots after it, but what a pop-out takes it
+    // gives back whichever way it ends, so that no path has to know whether a reset follows.
     if (c.chartThread) {
         NoteProfileStatistic(c);
         ReleaseData(c);
