@@ -14,6 +14,7 @@
 #include "app/foundation/environment.h"
 #include "app/panels/statistic_rows.h"
 #include "app/shell/camera_list_rules.h"
+#include "app/shell/main_rules.h"
 #include "app/shell/roi_set.h"
 #include "app/shell/settings_dialogs.h"
 #include "app/d2dui/d2dui_message_box.h"
@@ -484,18 +485,13 @@ void CHalvexDlg::EnableSourceButtons(int on) {
     const bool file = camera_.m_fileMode.load() != 0;
     for (D2DUIButton* b : toolbar_) {
         if (!b) continue;
-        bool liveOnly = b->id == kCameraMessageButton || b->id == kRawRecordButton || b->id == 20009;
-        b->enabled = on && !(liveOnly && file) ? 1 : 0;
+        b->enabled = ToolbarButtonEnabled(b->id, on != 0, file) ? 1 : 0;
         b->hovered = 0;
     }
     for (D2DUIButton* b : sourceButtons_) {
-        if (!b) continue;
-        if (b->id == kConnectButton)
-            b->enabled = on ? 0 : 1;
-        else if (b->id == kDisconnectButton)
-            b->enabled = on ? 1 : 0;
-        else
-            continue;
+        const int enabled = b ? SourceButtonEnabled(b->id, on != 0) : -1;
+        if (enabled < 0) continue;
+        b->enabled = enabled;
         b->hovered = 0;
     }
     Invalidate(FALSE);
@@ -536,7 +532,7 @@ void CHalvexDlg::onBtnClk(int id) {
             if (!popupMenu_) break;
             int inUse = 0;
             for (int i = 0; i < kIsothermCount; ++i) inUse += camera_.GetIsotherm(i).config.enabled ? 1 : 0;
-            const int room = inUse < kIsothermCount ? 1 : 0;
+            const int room = IsothermMenuHasRoom(inUse, kIsothermCount) ? 1 : 0;
             popupMenu_->RemoveAllItems();
             popupMenu_->AddItem(30010, Text(20047), room);
             popupMenu_->AddItem(30011, Text(20027), room);
@@ -802,9 +798,7 @@ void CHalvexDlg::RepaintDockedCharts() {
 void CHalvexDlg::OnFramePublished() {
     if (!camera_.m_sourceOpen.load()) return;
     // Frames come every few milliseconds; the side panes follow at most ten times a second.
-    const DWORD now = GetTickCount();
-    if (now - lastRepaint_ > 100) {
-        lastRepaint_ = now;
+    if (RepaintDue(GetTickCount(), lastRepaint_)) {
         colorbar_.Invalidate(FALSE);
         levelSpan_.Invalidate(FALSE);
         statistics_.UpdateValues();

@@ -4,49 +4,14 @@
 // stored under the camera's MAC address, and the close button ends everything while a raw recording runs.
 #include <windows.h>
 
-#include "live_program.h"
-#include "program_run.h"
+#include "operator_input.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <regex>
+#include <string>
+#include <vector>
 
 namespace {
-
-constexpr POINT kMirrorToggle{31, 496};
-
-// The spread (standard deviation, 0..255) of the grey levels the screen shows inside a child window: an empty
-// pane is a flat fill, a thermal picture is not.
-double ScreenSpread(HWND pane) {
-    RECT r;
-    GetWindowRect(pane, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return -1.0;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    double sum = 0.0, squares = 0.0;
-    const auto* px = static_cast<const uint8_t*>(bits);
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    for (size_t i = 0; i < n; ++i) {
-        const double grey = (px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2]) / 3.0;
-        sum += grey;
-        squares += grey * grey;
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    const double mean = sum / static_cast<double>(n);
-    return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
-}
 
 class HalvexLive : public ShippedProgramTest {};
 
@@ -60,6 +25,24 @@ TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRe
     Sleep(3000);
     const double idle = ScreenSpread(image);
 
+    // A file that is no recording is refused: the attempt and its failure are both in the history.
+    const std::wstring bogus = CurrentFolder() + L"\\not-a-recording.qtf";
+    {
+        FILE* f = _wfopen(bogus.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        fputs("not a recording", f);
+        fclose(f);
+    }
+    Click(main, kOpenRecording);
+    ASSERT_TRUE(ChooseFileInDialog(run->Process(), bogus)) << "no file dialog, or it did not take the path";
+    ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > irfile open fail.", 20000)) << ReadLog(folder);
+    {
+        const std::vector<HistoryRow> rows = run->HistoryRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(std::vector<int>({rows[0].r, rows[0].g, rows[0].b}), std::vector<int>({255, 255, 255}));
+        EXPECT_EQ(std::vector<int>({rows[1].r, rows[1].g, rows[1].b}), std::vector<int>({199, 99, 92}));
+    }
+
     // A port where nothing listens fails and says so; an address that is none is ignored without a word.
     ConnectTo(main, L"127.0.0.1:1");
     ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > camera connect fail.", 30000)) << ReadLog(folder);
@@ -71,6 +54,20 @@ TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRe
     // The simulator listens on a port of its own, so the operator types the address with it.
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+
+    // The history pane told the operator the same: each attempt names the address as typed, in white; the
+    // failure is red, the success green; the invalid address left no row.
+    {
+        std::vector<HistoryRow> rows = run->HistoryRows();
+        ASSERT_EQ(rows.size(), 6u);
+        rows.erase(rows.begin(), rows.begin() + 2);
+        const std::wstring typed = L"127.0.0.1:" + std::to_wstring(port);
+        EXPECT_NE(rows[0].text.find(L"127.0.0.1:1"), std::wstring::npos) << rows[0].text;
+        EXPECT_EQ(std::vector<int>({rows[0].r, rows[0].g, rows[0].b}), std::vector<int>({255, 255, 255}));
+        EXPECT_EQ(std::vector<int>({rows[1].r, rows[1].g, rows[1].b}), std::vector<int>({199, 99, 92}));
+        EXPECT_NE(rows[2].text.find(typed), std::wstring::npos) << rows[2].text;
+        EXPECT_EQ(std::vector<int>({rows[3].r, rows[3].g, rows[3].b}), std::vector<int>({158, 234, 215}));
+    }
 
     // Frames reach the image pane: the idle logo on its dark ground gives way to a picture with far more spread.
     double live = 0.0;

@@ -3,8 +3,7 @@
 // all, and closing the main window with pop-outs open and a raw recording running ends the whole process.
 #include <windows.h>
 
-#include "live_program.h"
-#include "program_run.h"
+#include "operator_input.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +102,16 @@ bool WaitForPopouts(DWORD pid, HWND main, size_t count, DWORD ms) {
     return false;
 }
 
+// The start of each "[ CHART CLOSE ]" trace line, up to the list's size.
+std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : run.DebugLines()) {
+        const size_t at = line.find(L"[ CHART CLOSE ] size[");
+        if (at != std::wstring::npos) found.push_back(line.substr(at, line.find(L']', at + 16) + 1 - at));
+    }
+    return found;
+}
+
 std::vector<std::wstring> Names(const std::vector<std::pair<std::wstring, ULONGLONG>>& files) {
     std::vector<std::wstring> names;
     for (const auto& f : files) names.push_back(f.first);
@@ -137,6 +146,9 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     ClickPopoutClose(main, two.front());
     ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "closing one histogram did not leave the other";
     EXPECT_EQ(PopoutWindows(pid, main).front(), two.back());
+    // The watcher said which chart of the list of two it took out: a histogram (0) of the whole image (0).
+    EXPECT_TRUE(run->WaitForDebugLine(L"Chart[0], roi[0]  => delete,  size[1]", 5000));
+    EXPECT_EQ(ChartCloseLines(*run), std::vector<std::wstring>{L"[ CHART CLOSE ] size[2]"});
 
     // A waveform beside it; the disconnect closes both.
     ClickTitle(main, docked[3]);
@@ -145,6 +157,7 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     Click(main, kDisconnectBesideCharts);
     EXPECT_TRUE(WaitForPopouts(pid, main, 0, 15000)) << "pop-outs left after the disconnect";
     EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(ChartCloseLines(*run).size(), 1u) << "pop-outs the disconnect quits are not closed one by one";
 
     // Connected again, three pop-outs and a raw recording: closing the main window ends the process.
     const auto before = Names(Recordings(ReadFile(folder + L"\\halvex_data.json")));

@@ -5,27 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
+inline std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
 
-std::wstring OwnFolder() {
+inline std::wstring OwnFolder() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return Folder(path);
 }
 
-std::wstring CurrentFolder() {
+inline std::wstring CurrentFolder() {
     wchar_t path[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, path);
     return path;
 }
 
 // The program folder as it is copied to a PC: the program, its libraries and its language modules.
-std::wstring MakeProgramFolder(const wchar_t* name, bool withLanguages) {
+inline std::wstring MakeProgramFolder(const wchar_t* name, bool withLanguages) {
     std::wstring from = OwnFolder(), to = CurrentFolder() + L"\\" + name;
     std::wstring command = L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul";
     _wsystem(command.c_str());
@@ -47,7 +49,7 @@ struct Search {
     HWND box = nullptr;
 };
 
-BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
+inline BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     auto* s = reinterpret_cast<Search*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -64,9 +66,14 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     return TRUE;
 }
 
-std::string ReadFile(const std::wstring& path) {
+inline std::string ReadLog(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring name = found.cFileName;
+    FindClose(h);
     std::string text;
-    FILE* f = _wfopen(path.c_str(), L"rb");
+    FILE* f = _wfopen((folder + L"\\LOG\\" + name).c_str(), L"rb");
     if (!f) return text;
     char buffer[4096];
     size_t n;
@@ -75,17 +82,8 @@ std::string ReadFile(const std::wstring& path) {
     return text;
 }
 
-std::string ReadLog(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = found.cFileName;
-    FindClose(h);
-    return ReadFile(folder + L"\\LOG\\" + name);
-}
-
 // Positions of the lines in order; npos for one that is missing or out of order.
-size_t InOrder(const std::string& log, const std::vector<std::string>& lines) {
+inline size_t InOrder(const std::string& log, const std::vector<std::string>& lines) {
     size_t at = 0;
     for (const std::string& line : lines) {
         at = log.find(line, at);
@@ -95,10 +93,127 @@ size_t InOrder(const std::string& log, const std::vector<std::string>& lines) {
     return at;
 }
 
+// The program's debugger output ("[HISTORY] ..." rows and the other trace lines), collected by a debugger
+// thread of the test. The thread that starts a debugged process is the one that must wait for its events, so
+// that thread starts the program too.
+class DebugCapture {
+public:
+    DebugCapture() = default;
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+    ~DebugCapture() {
+        if (thread_) {
+            WaitForSingleObject(thread_, 30000);
+            CloseHandle(thread_);
+        }
+        if (started_) CloseHandle(started_);
+    }
+
+    // Starts the program under the debugger; false when it could not start.
+    bool Start(const std::wstring& exe, const std::wstring& folder, PROCESS_INFORMATION& pi) {
+        exe_ = exe;
+        folder_ = folder;
+        started_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &DebugCapture::Loop, this, 0, nullptr);
+        if (!thread_) return false;
+        WaitForSingleObject(started_, INFINITE);
+        pi = pi_;
+        return ok_;
+    }
+
+    std::vector<std::wstring> Lines() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return lines_;
+    }
+
+private:
+    static DWORD WINAPI Loop(void* param) {
+        auto* self = static_cast<DebugCapture*>(param);
+        std::vector<wchar_t> command(self->exe_.begin(), self->exe_.end());
+        command.push_back(0);
+        STARTUPINFOW si{sizeof(si)};
+        self->ok_ = CreateProcessW(self->exe_.c_str(), command.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+                                   nullptr, self->folder_.c_str(), &si, &self->pi_) != 0;
+        HANDLE process = nullptr;
+        if (self->ok_)
+            DuplicateHandle(GetCurrentProcess(), self->pi_.hProcess, GetCurrentProcess(), &process, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+        SetEvent(self->started_);
+        if (!self->ok_) return 0;
+        for (bool finished = false; !finished;) {
+            DEBUG_EVENT event{};
+            if (!WaitForDebugEvent(&event, 500)) continue;
+            DWORD status = DBG_CONTINUE;
+            switch (event.dwDebugEventCode) {
+                case OUTPUT_DEBUG_STRING_EVENT: self->Add(process, event.u.DebugString); break;
+                case CREATE_PROCESS_DEBUG_EVENT:
+                    if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+                    break;
+                case LOAD_DLL_DEBUG_EVENT:
+                    if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+                    break;
+                case EXCEPTION_DEBUG_EVENT:
+                    // The program's own exceptions are its own business; only the loader's breakpoint is ours.
+                    if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                        status = DBG_EXCEPTION_NOT_HANDLED;
+                    break;
+                case EXIT_PROCESS_DEBUG_EVENT: finished = true; break;
+                default: break;
+            }
+            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        }
+        CloseHandle(process);
+        return 0;
+    }
+
+    void Add(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
+        const size_t units = info.nDebugStringLength;
+        std::wstring text;
+        SIZE_T got = 0;
+        if (info.fUnicode) {
+            text.assign(units, L'\0');
+            ReadProcessMemory(process, info.lpDebugStringData, text.data(), units * sizeof(wchar_t), &got);
+            text.resize(got / sizeof(wchar_t));
+        } else {
+            std::string narrow(units, '\0');
+            ReadProcessMemory(process, info.lpDebugStringData, narrow.data(), units, &got);
+            narrow.resize(got);
+            text.assign(narrow.size(), L'\0');
+            text.resize(
+                static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
+                                                        text.data(), static_cast<int>(text.size()))));
+        }
+        while (!text.empty() && (text.back() == L'\0' || text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+        std::lock_guard<std::mutex> hold(lock_);
+        lines_.push_back(text);
+    }
+
+    std::wstring exe_, folder_;
+    HANDLE thread_ = nullptr;
+    HANDLE started_ = nullptr;
+    bool ok_ = false;
+    PROCESS_INFORMATION pi_{};
+    std::mutex lock_;
+    std::vector<std::wstring> lines_;
+};
+
+// One history row as the program traces it: "[HISTORY] text|r,g,b|path".
+struct HistoryRow {
+    std::wstring text;
+    int r = 0, g = 0, b = 0;
+    std::wstring path;
+};
+
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::wstring& folder) : folder_(folder) {
+    // captureDebug: the program runs under a debugger of the test, which keeps its trace lines.
+    explicit ProgramRun(const std::wstring& folder, bool captureDebug = false) : folder_(folder) {
         std::wstring exe = folder + L"\\Halvex.exe";
+        if (captureDebug) {
+            capture_ = std::make_unique<DebugCapture>();
+            started_ = capture_->Start(exe, folder, pi_);
+            return;
+        }
         std::vector<wchar_t> command(exe.begin(), exe.end());
         command.push_back(0);
         STARTUPINFOW si{sizeof(si)};
@@ -106,10 +221,13 @@ public:
                                   &pi_) != 0;
     }
     ~ProgramRun() {
-        if (!started_) return;
-        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
+        if (started_) {
+            if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+            CloseHandle(pi_.hThread);
+            CloseHandle(pi_.hProcess);
+        }
+        // The debugger thread ends with the process.
+        capture_.reset();
     }
     bool Started() const { return started_; }
     HANDLE Process() const { return pi_.hProcess; }
@@ -131,10 +249,45 @@ public:
         return nullptr;
     }
 
+    // The trace lines so far (empty without captureDebug).
+    std::vector<std::wstring> DebugLines() const { return capture_ ? capture_->Lines() : std::vector<std::wstring>{}; }
+
+    // The history rows so far, in the order they were added.
+    std::vector<HistoryRow> HistoryRows() const {
+        std::vector<HistoryRow> rows;
+        const std::wstring tag = L"[HISTORY] ";
+        for (const std::wstring& line : DebugLines()) {
+            const size_t at = line.find(tag);
+            if (at == std::wstring::npos) continue;
+            const std::wstring rest = line.substr(at + tag.size());
+            const size_t bar1 = rest.find(L'|'), bar2 = bar1 == std::wstring::npos ? bar1 : rest.find(L'|', bar1 + 1);
+            if (bar2 == std::wstring::npos) continue;
+            HistoryRow row;
+            row.text = rest.substr(0, bar1);
+            swscanf(rest.substr(bar1 + 1, bar2 - bar1 - 1).c_str(), L"%d,%d,%d", &row.r, &row.g, &row.b);
+            row.path = rest.substr(bar2 + 1);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Waits until that many trace lines hold the text; false when they did not in time.
+    bool WaitForDebugLine(const std::wstring& text, DWORD ms, size_t times = 1) const {
+        const ULONGLONG end = GetTickCount64() + ms;
+        for (;;) {
+            size_t n = 0;
+            for (const std::wstring& line : DebugLines()) n += line.find(text) != std::wstring::npos ? 1 : 0;
+            if (n >= times) return true;
+            if (GetTickCount64() >= end) return false;
+            Sleep(100);
+        }
+    }
+
 private:
     std::wstring folder_;
     PROCESS_INFORMATION pi_{};
     bool started_ = false;
+    std::unique_ptr<DebugCapture> capture_;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The shipped program worked as an operator would: its folder as it ships, the camera simulator announced
-// through the DNS-SD stand-in, real mouse and keyboard input, and what the program leaves in its log and
-// output folder.
+// What an operator does to the real program, for the end-to-end tests: the camera simulator announced through
+// the DNS-SD stand-in, the shipped program folder, real mouse and keyboard input (SendInput), what the screen
+// shows, the program's log and files, and the file dialogs it opens.
 #include <windows.h>
 
 #include "program_run.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <regex>
 #include <string>
@@ -21,10 +22,13 @@ namespace {
 constexpr POINT kCameraList{720, 145};
 constexpr POINT kConnect{1358, 146};
 constexpr POINT kClose{1408, 22};
+constexpr POINT kMirrorToggle{31, 496};
 constexpr POINT kRawRecord{150, 80};
+constexpr POINT kOpenRecording{26, 146};
+constexpr POINT kDisconnect{1408, 146};
 
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
-std::wstring CopyShippedFolder(const wchar_t* name) {
+inline std::wstring CopyShippedFolder(const wchar_t* name) {
     const std::wstring from = Folder(OwnFolder()) + L"\\dist\\Halvex", to = CurrentFolder() + L"\\" + name;
     _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul").c_str());
     _wsystem((L"cmd /c xcopy /e /i /q /y \"" + from + L"\" \"" + to + L"\" >nul").c_str());
@@ -32,6 +36,17 @@ std::wstring CopyShippedFolder(const wchar_t* name) {
     DeleteFileW((to + L"\\halvex_data.json").c_str());
     _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\\LOG\" 2>nul").c_str());
     return to;
+}
+
+inline std::string ReadFile(const std::wstring& path) {
+    std::string text;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
 }
 
 class Simulator {
@@ -70,7 +85,7 @@ private:
     bool started_ = false;
 };
 
-void MoveTo(HWND main, POINT at) {
+inline void MoveTo(HWND main, POINT at) {
     RECT w;
     GetWindowRect(main, &w);
     const int x = w.left + at.x, y = w.top + at.y;
@@ -82,7 +97,7 @@ void MoveTo(HWND main, POINT at) {
     SendInput(1, &move, sizeof(move));
 }
 
-void Click(HWND main, POINT at) {
+inline void Click(HWND main, POINT at) {
     MoveTo(main, at);
     Sleep(300);
     INPUT press[1]{};
@@ -95,7 +110,7 @@ void Click(HWND main, POINT at) {
     Sleep(300);
 }
 
-void Type(const std::wstring& text) {
+inline void Type(const std::wstring& text) {
     for (wchar_t c : text) {
         INPUT key[2]{};
         key[0].type = key[1].type = INPUT_KEYBOARD;
@@ -107,7 +122,7 @@ void Type(const std::wstring& text) {
     }
 }
 
-void PressKey(WORD vk) {
+inline void PressKey(WORD vk) {
     INPUT key[2]{};
     key[0].type = key[1].type = INPUT_KEYBOARD;
     key[0].ki.wVk = key[1].ki.wVk = vk;
@@ -116,14 +131,45 @@ void PressKey(WORD vk) {
     Sleep(100);
 }
 
-size_t Count(const std::string& text, const std::string& what) {
+// The spread (standard deviation, 0..255) of the grey levels the screen shows inside a child window: an empty
+// pane is a flat fill, a thermal picture is not.
+inline double ScreenSpread(HWND pane) {
+    RECT r;
+    GetWindowRect(pane, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return -1.0;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    double sum = 0.0, squares = 0.0;
+    const auto* px = static_cast<const uint8_t*>(bits);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (size_t i = 0; i < n; ++i) {
+        const double grey = (px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2]) / 3.0;
+        sum += grey;
+        squares += grey * grey;
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const double mean = sum / static_cast<double>(n);
+    return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
+}
+
+inline size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
 }
 
 // Waits until the program's log holds a line that many times; false when it did not in time.
-bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms, size_t times = 1) {
+inline bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms, size_t times = 1) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (GetTickCount64() < end) {
         if (Count(ReadLog(folder), line) >= times) return true;
@@ -133,7 +179,7 @@ bool WaitForLog(const std::wstring& folder, const std::string& line, DWORD ms, s
 }
 
 // Types an address into the camera list and presses connect (where it is while the chart panel is hidden).
-void ConnectTo(HWND main, const std::wstring& address, POINT connect = kConnect) {
+inline void ConnectTo(HWND main, const std::wstring& address, POINT connect = kConnect) {
     Click(main, kCameraList);
     // The list's edit box opens with its text selected, so that typing replaces it; a busy machine is slow.
     Sleep(1500);
@@ -143,7 +189,7 @@ void ConnectTo(HWND main, const std::wstring& address, POINT connect = kConnect)
 }
 
 // The recordings of today under the output folder the program stored in its settings, largest first.
-std::vector<std::pair<std::wstring, ULONGLONG>> Recordings(const std::string& settings) {
+inline std::vector<std::pair<std::wstring, ULONGLONG>> Recordings(const std::string& settings) {
     std::vector<std::pair<std::wstring, ULONGLONG>> found;
     std::smatch m;
     if (!std::regex_search(settings, m, std::regex(R"re("OUTPUT_PATH"\s*:\s*"([^"]*)")re"))) return found;
@@ -172,8 +218,68 @@ std::vector<std::pair<std::wstring, ULONGLONG>> Recordings(const std::string& se
     return found;
 }
 
+struct DialogSearch {
+    DWORD pid;
+    HWND exclude;
+    HWND found = nullptr;
+};
+
+inline BOOL CALLBACK FindFileDialog(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != s->pid || window == s->exclude || !IsWindowVisible(window)) return TRUE;
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (wcscmp(cls, L"#32770") != 0) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+// The file-name box of a common file dialog: the explorer-style combo (1148) or the older edit (1152).
+inline HWND FileNameBox(HWND dialog) {
+    HWND box = GetDlgItem(dialog, 1148);
+    if (box) {
+        // The combo's own edit takes the text.
+        if (HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr)) return edit;
+        return box;
+    }
+    return GetDlgItem(dialog, 1152);
+}
+
+// Answers the file dialog the program opens with a path: waits for it, puts the path into its file-name box
+// and presses its OK button; a question that follows (replace the file?) is answered yes. False when no dialog
+// came, or it was still open afterwards.
+inline bool ChooseFileInDialog(HANDLE process, const std::wstring& path, DWORD ms = 20000) {
+    const DWORD pid = GetProcessId(process);
+    const ULONGLONG end = GetTickCount64() + ms;
+    HWND dialog = nullptr;
+    while (!dialog && GetTickCount64() < end) {
+        DialogSearch s{pid, nullptr};
+        EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&s));
+        if (s.found && FileNameBox(s.found)) dialog = s.found;
+        if (!dialog) Sleep(200);
+    }
+    if (!dialog) return false;
+    Sleep(500);
+    SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    while (GetTickCount64() < end) {
+        Sleep(300);
+        if (!IsWindow(dialog)) return true;
+        // An overwrite question is a second dialog of the same process.
+        DialogSearch s{pid, dialog};
+        EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&s));
+        if (s.found && GetDlgItem(s.found, IDYES))
+            PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(s.found, IDYES)));
+    }
+    return !IsWindow(dialog);
+}
+
 // A test of the shipped program beside the simulator. Launch copies the folder under that name, starts the
-// simulator and the program, and returns once the main window is up and in front.
+// simulator and the program (under the test's debugger, which keeps its trace lines), and returns once the
+// main window is up and in front.
 class ShippedProgramTest : public ::testing::Test {
 protected:
     void Launch(const wchar_t* name) {
@@ -183,7 +289,7 @@ protected:
         port = simulator->WaitForPort(60000);
         ASSERT_GT(port, 0) << "the simulator did not announce itself";
         SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
-        run = std::make_unique<ProgramRun>(folder);
+        run = std::make_unique<ProgramRun>(folder, true);
         ASSERT_TRUE(run->Started());
         main = run->WaitForMainWindow(60000, nullptr);
         ASSERT_NE(main, nullptr) << "no main window";
