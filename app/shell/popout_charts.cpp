@@ -171,6 +171,8 @@ bool PopoutCharts::ClosePopoutChart(HWND window) {
     return false;
 }
 
+// Charts are ended one after the other, each waited for before the next is told: under Wine, Direct3D below
+// Direct2D has hung when several chart threads tore their windows down at the same moment.
 void PopoutCharts::CloseROIPopoutCharts(int roi) {
     std::vector<ContextRef> closing;
     {
@@ -178,12 +180,14 @@ void PopoutCharts::CloseROIPopoutCharts(int roi) {
         for (const ContextRef& c : charts_) {
             if (c->roi != roi) continue;
             DebugTrace(L"[ DeleteROI ] idx[%d], Chart[%d], closeEvent Set!", roi, c->type);
-            SetEvent(c->closeEvent.get());
             closing.push_back(c);
         }
     }
     // The ROI's slot is reset once these are gone: their counters must be released first.
-    for (const ContextRef& c : closing) WaitHandlePumpingMessages(c->doneEvent.get());
+    for (const ContextRef& c : closing) {
+        SetEvent(c->closeEvent.get());
+        WaitHandlePumpingMessages(c->doneEvent.get());
+    }
 }
 
 void PopoutCharts::CloseAllPopoutCharts() {
@@ -193,11 +197,13 @@ void PopoutCharts::CloseAllPopoutCharts() {
         closing.swap(charts_);
         ending = ending_;
     }
-    for (const ContextRef& c : closing) SetEvent(c->quitEvent.get());
     // Those already closing on their own are waited for too: their chart threads still read the camera.
-    closing.insert(closing.end(), ending.begin(), ending.end());
+    for (const ContextRef& c : ending) WaitHandlePumpingMessages(c->doneEvent.get());
     // A chart window's destruction may send to this thread's windows: never a plain wait here.
-    for (const ContextRef& c : closing) WaitHandlePumpingMessages(c->doneEvent.get());
+    for (const ContextRef& c : closing) {
+        SetEvent(c->quitEvent.get());
+        WaitHandlePumpingMessages(c->doneEvent.get());
+    }
 }
 
 size_t PopoutCharts::Count() {
