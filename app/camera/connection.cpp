@@ -255,10 +255,9 @@ int ThermalCamera::SetUp() {
     CameraLog(L"< ThermalCamera > -- Zerooffset [ %.2f ]", double(whole.correction.zeroOffset));
     CameraLog(L"< ThermalCamera > -----------------------");
 
-    whole.histogramFlag = 1;
     whole.histogramConfig.binCount = kHistogramBins;
     whole.histogramConfig.roiIndex = 0;
-    whole.SetConsumer(0, true);
+    whole.HoldDockedCharts();
     CameraLog(L"< ThermalCamear > set Default histogram config.");
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "app/camera/frame_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 void HistogramResult::Reset() {
@@ -96,6 +97,9 @@ void CameraROISlot::Reset(int slot) {
     for (int32_t& c : chartCounters) c = 0;
     reserved = 0;
     consumers = 0;
+    histogramCharts = 0;
+    waveformCharts = 0;
+    dockedCharts = 0;
 }
 
 void CameraROISlot::RaiseChart(int k) {
@@ -121,6 +125,28 @@ void CameraROISlot::SetConsumer(uint8_t bit, bool on) {
         consumers.fetch_or(uint8_t(1u << bit));
     else
         consumers.fetch_and(uint8_t(~(1u << bit)));
+}
+
+void CameraROISlot::RaiseHistogram() { CountChart(histogramCharts, 1); }
+void CameraROISlot::ReleaseHistogram() { CountChart(histogramCharts, -1); }
+void CameraROISlot::RaiseWaveform() { CountChart(waveformCharts, 1); }
+void CameraROISlot::ReleaseWaveform() { CountChart(waveformCharts, -1); }
+
+void CameraROISlot::HoldDockedCharts() {
+    // Held, not counted: a second set-up of the same source must not add a reference nothing releases.
+    ScopedLock guard(lock);
+    dockedCharts = 1;
+    CountChart(dockedCharts, 0);
+}
+
+void CameraROISlot::CountChart(int32_t& references, int step) {
+    ScopedLock guard(lock);
+    references = std::max(references + step, 0);
+    histogramFlag = histogramCharts > 0 || dockedCharts > 0 ? 1 : 0;
+    if (waveformCharts > 0 || dockedCharts > 0)
+        consumers.fetch_or(uint8_t(1u));
+    else
+        consumers.fetch_and(uint8_t(~1u));
 }
 
 void LevelTracker::Push(float low, float high) {

@@ -93,6 +93,15 @@ struct CameraROISlot : ROISlot {
     void ReleaseChart(int k);
     int ChartCounter(int k);
     void SetConsumer(uint8_t bit, bool on);
+    // The ROI's histogram (histogramFlag) and its mask for the waveform (consumer bit 0) are shared by every
+    // chart of the ROI that shows them: each chart holds a reference, and the switch stays on while any is
+    // held, so that closing one chart never stops the data of another. The docked charts hold one reference
+    // for slot 0, taken by every source set-up and held once however many set-ups there were.
+    void RaiseHistogram();
+    void ReleaseHistogram();
+    void RaiseWaveform();
+    void ReleaseWaveform();
+    void HoldDockedCharts();
     bool Enabled() const { return record.config.enabled != 0; }
 
     EngineHistogramConfig histogramConfig{};
@@ -104,6 +113,14 @@ struct CameraROISlot : ROISlot {
     // Bit 0 a waveform chart, bit 1 a ROI CSV job, bits 2..5 an alarm's ROI CSV job: the mask is made only
     // while one is set.
     std::atomic<uint8_t> consumers{0};
+    // References to the two shared switches, under the lock.
+    int32_t histogramCharts = 0;
+    int32_t waveformCharts = 0;
+    int32_t dockedCharts = 0;
+
+private:
+    // Moves one reference count by step (never below 0) and sets both switches from all the counts.
+    void CountChart(int32_t& references, int step);
 };
 
 // Engine isotherm defaults: disabled, a grey-level band 100..200 in red, palette 1, opaque.

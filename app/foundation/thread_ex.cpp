@@ -109,3 +109,4 @@ void WaitThreadPumpingMessages(IThreadExBase* worker) {
     HANDLE thread = worker ? worker->GetThreadHandle() : nullptr;
     if (thread) halvex::WaitPumpingMessages(thread);
 }
+

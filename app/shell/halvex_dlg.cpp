@@ -22,6 +22,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -690,6 +691,7 @@ void CHalvexDlg::OnDisconnect() {
             cameraList_->text = CString();
         }
     }
+    popouts_.CloseAllPopoutCharts();
     camera_.Close();
     EnableSourceButtons(0);
     quickToolbar_.SetEnable(0);
@@ -747,6 +749,15 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
         case kCameraFileReadFailed: camera_.Close(); break;
         case kCameraReceiveFailed: OnDisconnect(); break;
         default: break;
+    }
+}
+
+void CHalvexDlg::OnChartCommand(WPARAM code, LPARAM value) {
+    if (code == kChartCommandPopOut) {
+        // The ROI selected now, when the operator asked, whatever the selection is when the watcher starts.
+        popouts_.OpenPopoutChart(static_cast<int>(value), std::max(roiMan_.GetSelectedROI(), 0));
+    } else if (code == kChartCommandClose) {
+        popouts_.ClosePopoutChart(reinterpret_cast<HWND>(value));
     }
 }
 
@@ -1048,6 +1059,7 @@ bool CHalvexDlg::DeleteROI(ROIRecord& record) {
         D2DUIMessageBox::Show(FormatText(Text(20257), {record.name}), 48, kPaneColor);
         return false;
     }
+    popouts_.CloseROIPopoutCharts(index);
     statistics_.RemoveRow(index);
     record.config.enabled = 0;
     PostMessage(WM_ROI_COMMAND, kROICmdFinishDelete, reinterpret_cast<LPARAM>(&record));
@@ -1169,6 +1181,10 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             return true;
         case WM_ROI_COMMAND:
             OnRoiCommand(static_cast<int>(wParam), lParam);
+            result = 0;
+            return true;
+        case WM_CHART_COMMAND:
+            OnChartCommand(wParam, lParam);
             result = 0;
             return true;
         case kCameraFoundMessage:
@@ -1300,6 +1316,8 @@ void CHalvexDlg::OnDestroy() {
     // The menu window is owned by this one: it was destroyed before this window, and its object freed itself.
     popupMenu_ = nullptr;
     RemovePrivateFonts();
+    // Before the camera goes: the pop-outs' watchers release their data on it.
+    popouts_.CloseAllPopoutCharts();
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
     camera_.SetLinks(nullptr, nullptr, nullptr, nullptr);

@@ -21,6 +21,7 @@
 #include "app/shell/history_echo.h"
 #include "app/shell/main_layout.h"
 #include "app/shell/roi_set_import.h"
+#include "app/shell/popout_charts.h"
 #include "app/view/colorbar.h"
 #include "app/view/ir_player_control.h"
 #include "app/view/level_span_bar.h"
@@ -155,6 +156,8 @@ private:
     void OpenSettingsDialog(int id);
     void SetStatisticHeaders();
     void ResetPanes();
+    // WM_CHART_COMMAND: a docked chart asks for a pop-out of its kind, a pop-out to be closed.
+    void OnChartCommand(WPARAM code, LPARAM value);
     void StartDockedCharts();
     void EndDockedCharts();
     void RepaintDockedCharts();
@@ -197,6 +200,8 @@ private:
     // Histogram, profile, time plot and waveform in the chart panel, each on a thread of its own.
     UIThreadBase* chartThreads_[4] = {};
     CWnd* chartWindows_[4] = {};
+    // After the camera, which the pop-outs' watchers and charts read: they are gone before it.
+    PopoutCharts popouts_{this, &camera_};
     // The alarms, output jobs and recorders behind the camera's hooks; destroyed before the camera.
     std::unique_ptr<CameraOutputs> outputs_;
     static HHOOK s_hook;

@@ -92,7 +92,8 @@ TEST(LanguageModules, HoldEveryTextTheProgramShows) {
         Module m(code);
         ASSERT_NE(m.handle, nullptr);
         for (const Range& r : ranges)
-            for (UINT id = r.first; id <= r.last; ++id) EXPECT_FALSE(m.Text(id).empty()) << id << " (" << r.where << ")";
+            for (UINT id = r.first; id <= r.last; ++id)
+                EXPECT_FALSE(m.Text(id).empty()) << id << " (" << r.where << ")";
     }
 }
 
@@ -111,9 +112,9 @@ TEST(LanguageModules, FormatsHoldExactlyTheirConversion) {
         UINT id;
         const wchar_t* conversions;
     };
-    const Case cases[] = {{20004, L"%s"}, {20005, L"%s"}, {20006, L"%s"}, {20008, L"%s"}, {20010, L"%s"},
-                          {20012, L"%s"}, {20126, L"%s"}, {20237, L"%d"}, {20251, L"%d"}, {20252, L"%d"},
-                          {20257, L"%s"}};
+    const Case cases[] = {{20004, L"%s"}, {20005, L"%s"}, {20006, L"%s"}, {20008, L"%s"},
+                          {20010, L"%s"}, {20012, L"%s"}, {20126, L"%s"}, {20237, L"%d"},
+                          {20251, L"%d"}, {20252, L"%d"}, {20257, L"%s"}};
     for (const wchar_t* code : {L"eng", L"kor"}) {
         Module m(code);
         std::set<UINT> formats;

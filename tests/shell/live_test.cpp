@@ -13,19 +13,10 @@
 
 namespace {
 
-TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
-    const std::wstring folder = CopyShippedFolder(L"live");
-    const std::wstring scenario = CurrentFolder() + L"\\camsim-live.scenario";
-    Simulator simulator(scenario);
-    const int port = simulator.WaitForPort(60000);
-    ASSERT_GT(port, 0) << "the simulator did not announce itself";
-    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+class HalvexLive : public ShippedProgramTest {};
 
-    ProgramRun run(folder, true);
-    ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
-    ASSERT_NE(main, nullptr) << "no main window";
-    SetForegroundWindow(main);
+TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"live"));
     HWND image = GetDlgItem(main, 1000);
     ASSERT_NE(image, nullptr);
 
@@ -43,10 +34,10 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
         fclose(f);
     }
     Click(main, kOpenRecording);
-    ASSERT_TRUE(ChooseFileInDialog(run.Process(), bogus)) << "no file dialog, or it did not take the path";
+    ASSERT_TRUE(ChooseFileInDialog(run->Process(), bogus)) << "no file dialog, or it did not take the path";
     ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > irfile open fail.", 20000)) << ReadLog(folder);
     {
-        const std::vector<HistoryRow> rows = run.WaitForHistoryRows(2, 5000);
+        const std::vector<HistoryRow> rows = run->WaitForHistoryRows(2, 5000);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(std::vector<int>({rows[0].r, rows[0].g, rows[0].b}), std::vector<int>({255, 255, 255}));
         EXPECT_EQ(std::vector<int>({rows[1].r, rows[1].g, rows[1].b}), std::vector<int>({199, 99, 92}));
@@ -67,7 +58,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     // The history pane told the operator the same: each attempt names the address as typed, in white; the
     // failure is red, the success green; the invalid address left no row.
     {
-        std::vector<HistoryRow> rows = run.WaitForHistoryRows(6, 5000);
+        std::vector<HistoryRow> rows = run->WaitForHistoryRows(6, 5000);
         ASSERT_EQ(rows.size(), 6u);
         rows.erase(rows.begin(), rows.begin() + 2);
         const std::wstring typed = L"127.0.0.1:" + std::to_wstring(port);
@@ -94,7 +85,7 @@ TEST(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileReco
     Click(main, kRawRecord);
     Sleep(3000);
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"camera connect success.", "< ThermalCamera > thermal release.",
                             "< ThermalCamera > thermal release finish!."}),

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -179,14 +180,14 @@ inline bool WaitForLog(const std::wstring& folder, const std::string& line, DWOR
     return false;
 }
 
-// Types an address into the camera list and presses connect.
-inline void ConnectTo(HWND main, const std::wstring& address) {
+// Types an address into the camera list and presses connect (where it is while the chart panel is hidden).
+inline void ConnectTo(HWND main, const std::wstring& address, POINT connect = kConnect) {
     Click(main, kCameraList);
     // The list's edit box opens with its text selected, so that typing replaces it; a busy machine is slow.
     Sleep(1500);
     Type(address);
     PressKey(VK_RETURN);
-    Click(main, kConnect);
+    Click(main, connect);
 }
 
 // The recordings of today under the output folder the program stored in its settings, largest first.
@@ -299,6 +300,33 @@ private:
         SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
         return folder;
     }
+};
+
+// A test of the shipped program beside the simulator. Launch copies the folder under that name, starts the
+// simulator and the program (under the test's debugger, which keeps its trace lines), and returns once the
+// main window is up and in front.
+class ShippedProgramTest : public ::testing::Test {
+protected:
+    void Launch(const wchar_t* name) {
+        folder = CopyShippedFolder(name);
+        const std::wstring scenario = CurrentFolder() + L"\\camsim-" + name + L".scenario";
+        simulator = std::make_unique<Simulator>(scenario);
+        port = simulator->WaitForPort(60000);
+        ASSERT_GT(port, 0) << "the simulator did not announce itself";
+        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+        run = std::make_unique<ProgramRun>(folder, true);
+        ASSERT_TRUE(run->Started());
+        main = run->WaitForMainWindow(60000, nullptr);
+        ASSERT_NE(main, nullptr) << "no main window";
+        SetForegroundWindow(main);
+    }
+
+    std::wstring folder;
+    // Declared before the program, so that the program is ended first.
+    std::unique_ptr<Simulator> simulator;
+    int port = 0;
+    std::unique_ptr<ProgramRun> run;
+    HWND main = nullptr;
 };
 
 }  // namespace

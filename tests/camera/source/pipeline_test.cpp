@@ -2,6 +2,7 @@
 #include "camera_env.h"
 #include "common/le_bytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -217,6 +218,90 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     EXPECT_FLOAT_EQ(cam.m_published.load()->rois[4].stats.mean,
                     cam.m_published.load()->rois[0].temperatures[5 * 384 + 5]);
     cam.ROI(3).ReleaseChart(2);
+}
+
+// Every chart of a ROI that shows its histogram or its waveform holds a reference to the switch; the last one
+// to close turns it off, and a ROI CSV job's own bit is never touched.
+TEST(ChartSwitches, TheLastChartToCloseTurnsTheDataOff) {
+    CameraROISlot slot;
+    slot.Reset(5);
+    auto state = [&] { return std::make_pair(slot.histogramFlag, int(slot.consumers.load())); };
+    slot.SetConsumer(1, true);  // a ROI CSV job
+    slot.RaiseHistogram();
+    slot.RaiseHistogram();
+    slot.RaiseWaveform();
+    slot.RaiseWaveform();
+    EXPECT_EQ(state(), std::make_pair(1, 3));
+    slot.ReleaseHistogram();
+    slot.ReleaseWaveform();
+    EXPECT_EQ(state(), std::make_pair(1, 3)) << "one histogram and one waveform are still open";
+    slot.ReleaseHistogram();
+    slot.ReleaseWaveform();
+    EXPECT_EQ(state(), std::make_pair(0, 2)) << "the CSV job keeps its mask";
+    slot.ReleaseHistogram();
+    slot.ReleaseWaveform();
+    slot.RaiseWaveform();
+    EXPECT_EQ(state(), std::make_pair(0, 3)) << "a release too many is not remembered";
+    slot.SetConsumer(1, false);
+    EXPECT_EQ(state(), std::make_pair(0, 1)) << "the job's end leaves the waveform's mask on";
+    slot.ReleaseWaveform();
+
+    // The docked charts' reference is held once, however many set-ups took it, until the slot is reset.
+    slot.HoldDockedCharts();
+    slot.HoldDockedCharts();
+    slot.RaiseHistogram();
+    slot.ReleaseHistogram();
+    slot.ReleaseHistogram();
+    EXPECT_EQ(state(), std::make_pair(1, 1));
+    slot.Reset(5);
+    EXPECT_EQ(state(), std::make_pair(0, 0));
+}
+
+TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
+    ASSERT_EQ(Connect(), 1);
+    EngineROIConfig& c = cam.ROI(6).record.config;
+    c.enabled = 1;
+    c.type = 2;
+    c.x = 10, c.y = 10, c.width = 30, c.height = 20;
+    cam.ApplyROI(6, 0);
+    PutRamp(1);
+    auto computed = [&] {
+        fakesdk::ClearCalls();
+        cam.ProcessFrame();
+        const std::vector<std::string> calls = Calls();
+        auto has = [&](const char* call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+        return std::make_pair(has("GetHistogram(6)"), has("GetROIMask(6)"));
+    };
+    // A pop-out histogram and waveform of the whole image open and close: the docked charts still get theirs.
+    CameraROISlot& whole = cam.ROI(0);
+    whole.RaiseHistogram();
+    whole.RaiseWaveform();
+    whole.ReleaseHistogram();
+    whole.ReleaseWaveform();
+    fakesdk::ClearCalls();
+    cam.ProcessFrame();
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "GetROIMask(0)"), calls.end());
+    const HistogramResult& h = cam.m_published.load()->rois[0].histogram;
+    int64_t counted = 0;
+    for (int i = 0; i < h.binCount; ++i) counted += h.counts[i];
+    EXPECT_EQ(counted, 384 * 288) << "the whole image's histogram is still made";
+
+    // Two of each for ROI 6: the first to close leaves the data on, the second turns it off.
+    CameraROISlot& six = cam.ROI(6);
+    EXPECT_EQ(computed(), std::make_pair(false, false));
+    for (int i = 0; i < 2; ++i) {
+        six.RaiseHistogram();
+        six.RaiseWaveform();
+    }
+    six.ReleaseHistogram();
+    six.ReleaseWaveform();
+    EXPECT_EQ(computed(), std::make_pair(true, true));
+    six.ReleaseHistogram();
+    six.ReleaseWaveform();
+    EXPECT_EQ(computed(), std::make_pair(false, false));
+    c.enabled = 0;
+    cam.ApplyROI(6, 0);
 }
 
 TEST(Levels, EdgesOfSyntheticHistograms) {

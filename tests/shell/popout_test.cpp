@@ -1,0 +1,190 @@
+// The shipped program's pop-out charts, worked through real input against the camera simulator: the docked
+// charts' title buttons open pop-outs, a pop-out's close button closes only itself, a disconnect closes them
+// all, and closing the main window with pop-outs open and a raw recording running ends the whole process.
+#include <windows.h>
+
+#include "operator_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The toolbar's chart panel switch, and the source bar's connect and disconnect buttons while the chart panel
+// is shown (the source bar then ends left of it); window coordinates.
+constexpr POINT kChartPanelSwitch{950, 80};
+constexpr POINT kConnectBesideCharts{998, 146};
+constexpr POINT kDisconnectBesideCharts{1048, 146};
+// A pop-out's close button, at the right end of its title row (client coordinates of a 400 x 250 chart).
+constexpr POINT kPopoutClose{373, 20};
+
+struct WindowList {
+    DWORD pid;
+    HWND main;
+    std::vector<HWND> found;
+};
+
+// The process's visible chart-sized top-level windows other than the main window, topmost first: its
+// pop-out charts (tooltips and menus are smaller).
+std::vector<HWND> PopoutWindows(DWORD pid, HWND main) {
+    WindowList list{pid, main, {}};
+    EnumWindows(
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* l = reinterpret_cast<WindowList*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            RECT r;
+            GetWindowRect(w, &r);
+            if (owner == l->pid && w != l->main && IsWindowVisible(w) && r.right - r.left >= 300 &&
+                r.bottom - r.top >= 200)
+                l->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    return list.found;
+}
+
+// The docked charts once the chart panel shows them, in their rows: histogram, profile, time plot, waveform.
+std::vector<HWND> DockedCharts(HWND main) {
+    WindowList list{0, main, {}};
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* l = reinterpret_cast<WindowList*>(param);
+            RECT r;
+            GetWindowRect(w, &r);
+            if (GetParent(w) == l->main && GetDlgCtrlID(w) == 0 && IsWindowVisible(w) && r.right - r.left > 100)
+                l->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    std::sort(list.found.begin(), list.found.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return list.found;
+}
+
+// The pop-out button of a docked chart is its title; clicked near its right end, where no pop-out (centred
+// on the screen) covers it.
+void ClickTitle(HWND main, HWND chart) {
+    SetForegroundWindow(main);
+    RECT c, m;
+    GetWindowRect(chart, &c);
+    GetWindowRect(main, &m);
+    Click(main, POINT{c.right - 120 - m.left, c.top + 20 - m.top});
+}
+
+void ClickPopoutClose(HWND main, HWND popout) {
+    POINT at = kPopoutClose;
+    ClientToScreen(popout, &at);
+    RECT m;
+    GetWindowRect(main, &m);
+    Click(main, POINT{at.x - m.left, at.y - m.top});
+}
+
+// Waits until that many pop-outs are shown, then lets the newest settle: under Wine a chart's first paints take
+// a while, and it is centred after it is shown, so a click that comes at once can miss.
+bool WaitForPopouts(DWORD pid, HWND main, size_t count, DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        if (PopoutWindows(pid, main).size() == count) {
+            Sleep(3000);
+            return PopoutWindows(pid, main).size() == count;
+        }
+        Sleep(200);
+    }
+    return false;
+}
+
+// The start of each "[ CHART CLOSE ]" trace line, up to the list's size.
+std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : run.DebugLines()) {
+        const size_t at = line.find(L"[ CHART CLOSE ] size[");
+        if (at != std::wstring::npos) found.push_back(line.substr(at, line.find(L']', at + 16) + 1 - at));
+    }
+    return found;
+}
+
+std::vector<std::wstring> Names(const std::vector<std::pair<std::wstring, ULONGLONG>>& files) {
+    std::vector<std::wstring> names;
+    for (const auto& f : files) names.push_back(f.first);
+    return names;
+}
+
+class HalvexPopouts : public ShippedProgramTest {};
+
+TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"popouts"));
+    const DWORD pid = GetProcessId(run->Process());
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+
+    Click(main, kChartPanelSwitch);
+    std::vector<HWND> docked;
+    for (int i = 0; i < 50 && docked.size() != 4; ++i) {
+        Sleep(200);
+        docked = DockedCharts(main);
+    }
+    ASSERT_EQ(docked.size(), 4u) << "the chart panel did not show the four docked charts";
+    EXPECT_TRUE(PopoutWindows(pid, main).empty());
+
+    // Two histograms of the whole image (no ROI is selected); closing the top one leaves the other.
+    ClickTitle(main, docked[0]);
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000));
+    ClickTitle(main, docked[0]);
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000)) << "the second histogram did not open";
+    const std::vector<HWND> two = PopoutWindows(pid, main);
+    ClickPopoutClose(main, two.front());
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "closing one histogram did not leave the other";
+    EXPECT_EQ(PopoutWindows(pid, main).front(), two.back());
+    // The watcher said which chart of the list of two it took out: a histogram (0) of the whole image (0).
+    EXPECT_TRUE(run->WaitForDebugLine(L"Chart[0], roi[0]  => delete,  size[1]", 5000));
+    EXPECT_EQ(ChartCloseLines(*run), std::vector<std::wstring>{L"[ CHART CLOSE ] size[2]"});
+
+    // A waveform beside it; the disconnect closes both.
+    ClickTitle(main, docked[3]);
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000));
+    SetForegroundWindow(main);
+    Click(main, kDisconnectBesideCharts);
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 15000)) << "pop-outs left after the disconnect";
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(ChartCloseLines(*run).size(), 1u) << "pop-outs the disconnect quits are not closed one by one";
+
+    // Connected again, three pop-outs and a raw recording: closing the main window ends the process.
+    const auto before = Names(Recordings(ReadFile(folder + L"\\halvex_data.json")));
+    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port), kConnectBesideCharts);
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, 2)) << ReadLog(folder);
+    for (size_t row : {0u, 1u, 3u}) {
+        ClickTitle(main, docked[row]);
+        Sleep(1000);
+    }
+    ASSERT_TRUE(WaitForPopouts(pid, main, 3, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
+    SetForegroundWindow(main);
+    Click(main, kRawRecord);
+    Sleep(3000);
+    Click(main, kClose);
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    EXPECT_TRUE(PopoutWindows(pid, main).empty());
+    const std::string log = ReadLog(folder);
+    EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
+              std::string::npos)
+        << log;
+
+    std::vector<std::pair<std::wstring, ULONGLONG>> made;
+    for (const auto& f : Recordings(ReadFile(folder + L"\\halvex_data.json")))
+        if (std::find(before.begin(), before.end(), f.first) == before.end()) made.push_back(f);
+    ASSERT_EQ(made.size(), 1u) << "one new .qtf under the output folder";
+    // More than one raw 384 x 288 frame of 16 bits.
+    EXPECT_GT(made.front().second, 384ull * 288 * 2);
+}
+
+}  // namespace
