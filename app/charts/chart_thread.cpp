@@ -1,5 +1,7 @@
 #include "app/charts/chart_thread.h"
 
+#include "common/pumping_wait.h"
+
 #include "app/charts/chart_view_histogram.h"
 #include "app/charts/chart_view_ocilloscope.h"
 #include "app/charts/chart_view_profile.h"
@@ -87,64 +89,26 @@ bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs) {
     if (!thread) return true;
     const ULONGLONG start = GetTickCount64();
     ULONGLONG lastQuit = 0;
-    bool quitSeen = false;
-    bool ended = true;
+    bool ended = false;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
+        if (now - start > timeoutMs) break;
+        // Asked again every few seconds, and after each slice in which this thread dispatched messages: one of
+        // them may have been the chart thread's answer.
         if (lastQuit == 0 || now - lastQuit >= 3000) {
             thread->PostThreadMessage(WM_QUIT, 0, 0);
             lastQuit = now;
         }
-        DWORD r = MsgWaitForMultipleObjects(1, &thread->m_hThread, FALSE, 10, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) break;
-        if (r == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    quitSeen = true;
-                    continue;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            // A message dispatched meanwhile may have been the chart thread's answer: ask again.
-            thread->PostThreadMessage(WM_QUIT, 0, 0);
-        }
-        if (GetTickCount64() - start > timeoutMs) {
-            ended = false;
+        if (halvex::WaitPumpingMessages(thread->m_hThread, 100)) {
+            ended = true;
             break;
         }
+        thread->PostThreadMessage(WM_QUIT, 0, 0);
     }
-    // A quit meant for this thread's own loop is handed back to it.
-    if (quitSeen) PostQuitMessage(0);
     if (ended) delete thread;
     return ended;
 }
 
 bool WaitChartCreated(HANDLE createdEvent, DWORD timeoutMs) {
-    if (!createdEvent) return false;
-    const ULONGLONG start = GetTickCount64();
-    bool quitSeen = false;
-    bool signalled = false;
-    for (;;) {
-        DWORD r = MsgWaitForMultipleObjects(1, &createdEvent, FALSE, 10, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) {
-            signalled = true;
-            break;
-        }
-        if (r == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    quitSeen = true;
-                    continue;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (GetTickCount64() - start > timeoutMs) break;
-    }
-    if (quitSeen) PostQuitMessage(0);
-    return signalled;
+    return createdEvent && halvex::WaitPumpingMessages(createdEvent, timeoutMs);
 }

@@ -86,10 +86,7 @@ TEST(PopoutCharts, ClosingOneOfTwoHistogramsKeepsTheOtherAndItsData) {
     EXPECT_EQ(slot.histogramFlag, 0);
 }
 
-// Disabled: under Wine this program has hung when chart windows of several threads were closed while another
-// chart thread kept painting (the whole process stopped, the watcher's bounded wait included); run it with
-// --gtest_also_run_disabled_tests once that is understood.
-TEST(PopoutCharts, DISABLED_DeletingARoiClosesItsChartsFirstAndEveryCounterEndsWhereItBegan) {
+TEST(PopoutCharts, DeletingARoiClosesItsChartsFirstAndEveryCounterEndsWhereItBegan) {
     Parent parent;
     PopoutCharts popouts(&parent, &Camera());
     CameraROISlot& four = Camera().ROI(4);
