@@ -59,7 +59,29 @@ public:
     ~CTempWnd() override { m_hWnd = nullptr; }
 };
 
-thread_local std::unordered_map<HWND, std::unique_ptr<CTempWnd>> t_temporary;
+using TemporaryMap = std::unordered_map<HWND, std::unique_ptr<CTempWnd>>;
+
+// A thread's wrappers go when the thread ends, through a fiber-local slot's callback, which the loader runs first
+// at thread exit. A thread_local map does not work with the static runtime: it frees the thread's emulated TLS
+// block before it runs the thread_local destructors, so the map's destructor ran on freed memory and wrote zeros
+// into the heap's free lists; a later allocation then faulted inside the heap lock, in a window procedure whose
+// exception Wine swallows, and the lock stayed held by a thread that had ended.
+thread_local TemporaryMap* t_temporary = nullptr;
+
+void WINAPI FreeTemporaryMap(void* map) {
+    delete static_cast<TemporaryMap*>(map);
+    t_temporary = nullptr;
+}
+
+TemporaryMap& Temporaries() {
+    static const DWORD slot = FlsAlloc(FreeTemporaryMap);
+    if (!t_temporary) {
+        t_temporary = new TemporaryMap;
+        // Without a slot the map outlives its thread: a leak, never a fault.
+        if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, t_temporary);
+    }
+    return *t_temporary;
+}
 
 bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
 
@@ -139,7 +161,7 @@ CWnd* CWnd::FromHandlePermanent(HWND window) { return window ? Map().Find(window
 CWnd* CWnd::FromHandle(HWND window) {
     if (!window) return nullptr;
     if (CWnd* object = FromHandlePermanent(window)) return object;
-    auto& slot = t_temporary[window];
+    auto& slot = Temporaries()[window];
     if (!slot) slot = std::make_unique<CTempWnd>();
     slot->m_hWnd = window;
     return slot.get();

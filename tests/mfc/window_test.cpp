@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,69 @@ TEST(CWnd, ForeignWindowsGetATemporaryObjectThatNeverDestroysThem) {
     EXPECT_EQ(temp->m_hWnd, foreign);
     EXPECT_TRUE(IsWindow(foreign));
     DestroyWindow(foreign);
+}
+
+// Every UI thread makes wrappers for windows it does not own (a parent on another thread, the desktop); they
+// go with the thread, and taking them down must touch no freed memory. The loader swallows a fault at thread
+// exit; a first-chance handler still sees it.
+TEST(CWnd, TemporaryObjectsGoWithTheirThread) {
+    struct Shared {
+        std::vector<HWND> windows;
+        int wrapped = 0;
+    } shared;
+    for (int i = 0; i < 20; ++i)
+        shared.windows.push_back(
+            CreateWindowExW(0, L"STATIC", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    static LONG faults = 0;
+    PVOID watch = AddVectoredExceptionHandler(1, [](EXCEPTION_POINTERS* e) -> LONG {
+        if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) InterlockedIncrement(&faults);
+        return EXCEPTION_CONTINUE_SEARCH;
+    });
+    for (int round = 0; round < 50; ++round) {
+        HANDLE thread = CreateThread(
+            nullptr, 0,
+            [](void* param) -> DWORD {
+                auto* s = static_cast<Shared*>(param);
+                for (HWND h : s->windows)
+                    if (CWnd* temp = CWnd::FromHandle(h); temp && temp->m_hWnd == h) ++s->wrapped;
+                return 0;
+            },
+            &shared, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    RemoveVectoredExceptionHandler(watch);
+    EXPECT_EQ(shared.wrapped, 1000);
+    EXPECT_EQ(faults, 0);
+    EXPECT_TRUE(HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr));
+    for (HWND h : shared.windows) DestroyWindow(h);
+}
+
+// The same in a copy of this program on Wine's checking heap, which fills freed blocks: a destructor that runs
+// on freed storage faults there at once instead of quietly damaging the heap.
+TEST(CWnd, TemporaryObjectsGoWithTheirThreadOnACheckingHeap) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=CWnd.TemporaryObjectsGoWithTheirThread";
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(0);
+    wchar_t saved[256] = {};
+    const DWORD hadDebug = GetEnvironmentVariableW(L"WINEDEBUG", saved, 256);
+    SetEnvironmentVariableW(L"WINEDEBUG", L"warn+heap,-all");
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"WINEDEBUG", hadDebug && hadDebug < 256 ? saved : nullptr);
+    ASSERT_TRUE(started);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 120000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(code, 0u);
 }
 
 TEST(CWnd, PreTranslateWalkGoesFromTheTargetUpToItsTopLevelWindow) {
