@@ -71,36 +71,45 @@ TEST_F(OutputJobs, ThreadNameCarriesTypeROIAndAlarm) {
     EXPECT_TRUE(LogCapture::Has(L"[ ROI_CSV R(3) A(-1) outputThread ] stop signal. break!"));
 }
 
+// The gaps between write starts, as the job logged them; their median stands up to a stall of a loaded machine.
+ULONGLONG MedianStartGap(const std::vector<ULONGLONG>& starts) {
+    std::vector<ULONGLONG> gaps;
+    for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+    if (gaps.empty()) return 0;
+    std::sort(gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
 TEST_F(OutputJobs, PeriodicWritesStartToStart) {
+    // A write of 80 ms every 100 ms: counted start to start the writes begin 100 ms apart, counted from the
+    // end of each write they would begin 180 ms apart.
     Publish(1);
-    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 60;
-    script.writeMs = 20;
+    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 100;
+    script.writeMs = 80;
     const uint64_t serial = outputs->StartOutput(OutputType::IMAGE, 1, -1, -1, L"");
-    ASSERT_TRUE(WaitFor([&] { return log.Count("write") >= 6; }));
+    ASSERT_TRUE(WaitFor([&] { return log.Count("write") >= 7; }));
     Jobs().Stop(serial);
     ASSERT_TRUE(Gone(serial));
     std::vector<ULONGLONG> starts;
     for (const auto& e : log.Entries())
         if (e.what == "write") starts.push_back(e.at);
-    for (size_t i = 1; i < starts.size(); ++i) {
-        const ULONGLONG gap = starts[i] - starts[i - 1];
-        EXPECT_GE(gap, 45u) << "write " << i;
-        EXPECT_LE(gap, 150u) << "write " << i << ": the write's own 20 ms are inside the interval";
-    }
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 90u) << "write " << i;
+    EXPECT_LT(MedianStartGap(starts), 140u) << "the write's own 80 ms are inside the interval";
 }
 
 TEST_F(OutputJobs, AWriteLongerThanTheIntervalIsFollowedAtOnce) {
+    // A write of 200 ms every 100 ms: the next begins as this one ends, not a further interval later (300 ms).
     Publish(1);
-    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 30;
-    script.writeMs = 80;
+    EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 100;
+    script.writeMs = 200;
     const uint64_t serial = outputs->StartOutput(OutputType::IMAGE, 1, -1, -1, L"");
-    ASSERT_TRUE(WaitFor([&] { return log.Count("write") >= 4; }));
+    ASSERT_TRUE(WaitFor([&] { return log.Count("write") >= 5; }));
     Jobs().Stop(serial);
     ASSERT_TRUE(Gone(serial));
     std::vector<ULONGLONG> starts;
     for (const auto& e : log.Entries())
         if (e.what == "write") starts.push_back(e.at);
-    for (size_t i = 1; i < starts.size(); ++i) EXPECT_LE(starts[i] - starts[i - 1], 80u + 60u) << i;
+    EXPECT_LT(MedianStartGap(starts), 260u);
 }
 
 TEST_F(OutputJobs, FailuresEndTheJob) {
