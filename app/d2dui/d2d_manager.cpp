@@ -222,8 +222,9 @@ public:
 private:
     // Wine's glyph outlines carry zero-area spikes on some curved glyphs (the degree sign of the stand-in fonts
     // among them): filling ignores them, stroking draws them as lines far above the text. There the outline
-    // is the glyph filled eight times around its place, as wide as the stroke would reach; under it the fill
-    // covers the middle as usual. Windows strokes the geometry itself.
+    // is the glyph filled eight times around its place; under it the fill covers the middle as usual. A stroke
+    // lies half over the glyph's edge, so the ring reaches as far out as the whole stroke is wide: the dark
+    // border then shows as wide as a stroke shows it. Windows strokes the geometry itself.
     void StrokeOutline(ID2D1Geometry* glyphs, ID2D1Geometry* moved, ID2D1Brush* brush, ID2D1Brush* fill, float x,
                        float y) {
         static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
@@ -231,7 +232,7 @@ private:
             target_->DrawGeometry(moved, brush, width_);
             return;
         }
-        const float r = width_ > 0.0f ? width_ / 2.0f : 0.5f;
+        const float r = width_ > 0.0f ? width_ : 1.0f;
         const float d = r * 0.7071f;
         const float offsets[8][2] = {{-r, 0}, {r, 0}, {0, -r}, {0, r}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
         for (const auto& o : offsets) {
