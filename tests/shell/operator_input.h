@@ -38,17 +38,6 @@ inline std::wstring CopyShippedFolder(const wchar_t* name) {
     return to;
 }
 
-inline std::string ReadFile(const std::wstring& path) {
-    std::string text;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 class Simulator {
 public:
     // options: more of the simulator's command line (a scene, a model).
@@ -279,36 +268,20 @@ inline bool ChooseFileInDialog(HANDLE process, const std::wstring& path, DWORD m
     return !IsWindow(dialog);
 }
 
-// What a scenario against the simulator begins with: the simulator announced through the DNS-SD stand-in,
-// then the program started on its folder under the test's debugger, its main window in front. port is 0 when
-// the simulator did not announce itself, main null when no main window came.
-class SimulatorSession {
-public:
-    SimulatorSession(const std::wstring& folder, const std::wstring& scenario)
-        : simulator(scenario), port(simulator.WaitForPort(60000)), run(Announce(folder, scenario), true) {
-        if (port > 0 && run.Started()) main = run.WaitForMainWindow(60000, nullptr);
-        if (main) SetForegroundWindow(main);
-    }
-
-    Simulator simulator;
-    const int port;
-    ProgramRun run;
-    HWND main = nullptr;
-
-private:
-    static const std::wstring& Announce(const std::wstring& folder, const std::wstring& scenario) {
-        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
-        return folder;
-    }
-};
-
-// A test of the shipped program beside the simulator. Launch copies the folder under that name, starts the
-// simulator and the program (under the test's debugger, which keeps its trace lines), and returns once the
+// A test of the shipped program beside the simulator. Launch copies the folder under that name (with a
+// settings file to start from, if given), starts the simulator and the program (under the test's debugger, which keeps its trace lines), and returns once the
 // main window is up and in front.
 class ShippedProgramTest : public ::testing::Test {
 protected:
-    void Launch(const wchar_t* name) {
+    void Launch(const wchar_t* name, const char* settings = nullptr) {
         folder = CopyShippedFolder(name);
+        if (settings) {
+            // The program starts from these settings instead of its defaults.
+            FILE* f = _wfopen((folder + L"\\halvex_data.json").c_str(), L"wb");
+            ASSERT_NE(f, nullptr);
+            fputs(settings, f);
+            fclose(f);
+        }
         const std::wstring scenario = CurrentFolder() + L"\\camsim-" + name + L".scenario";
         simulator = std::make_unique<Simulator>(scenario);
         port = simulator->WaitForPort(60000);

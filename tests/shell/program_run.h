@@ -66,20 +66,24 @@ inline BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
     return TRUE;
 }
 
-inline std::string ReadLog(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = found.cFileName;
-    FindClose(h);
+inline std::string ReadFile(const std::wstring& path) {
     std::string text;
-    FILE* f = _wfopen((folder + L"\\LOG\\" + name).c_str(), L"rb");
+    FILE* f = _wfopen(path.c_str(), L"rb");
     if (!f) return text;
     char buffer[4096];
     size_t n;
     while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
     fclose(f);
     return text;
+}
+
+inline std::string ReadLog(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring name = found.cFileName;
+    FindClose(h);
+    return ReadFile(folder + L"\\LOG\\" + name);
 }
 
 // Positions of the lines in order; npos for one that is missing or out of order.

@@ -117,26 +117,18 @@ void ChooseFromRoiSetMenu(HWND main, POINT item) {
     Click(main, item);
 }
 
-TEST(HalvexRoiSetLive, DrawsSavesDeletesReplacesAndRefusesASetForALargerImage) {
-    const std::wstring folder = CopyShippedFolder(L"roiset");
-    {
-        // In English: the trace that carries the history rows to this test comes in the ANSI code page, where
-        // the Korean texts are question marks.
-        FILE* f = _wfopen((folder + L"\\halvex_data.json").c_str(), L"wb");
-        ASSERT_NE(f, nullptr);
-        fputs("{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n", f);
-        fclose(f);
-    }
-    SimulatorSession session(folder, CurrentFolder() + L"\\camsim-roiset.scenario");
-    ASSERT_GT(session.port, 0) << "the simulator did not announce itself";
-    ASSERT_NE(session.main, nullptr) << "no main window";
-    const ProgramRun& run = session.run;
-    HWND main = session.main;
+class HalvexRoiSetLive : public ShippedProgramTest {};
+
+TEST_F(HalvexRoiSetLive, DrawsSavesDeletesReplacesAndRefusesASetForALargerImage) {
+    // In English: the trace that carries the history rows to this test comes in the ANSI code page, where the
+    // Korean texts are question marks.
+    ASSERT_NO_FATAL_FAILURE(Launch(L"roiset", "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n"));
+    const ProgramRun& run = *this->run;
     HWND image = GetDlgItem(main, 1000);
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
-    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(session.port));
+    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
     ASSERT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) << "no picture in the image pane";
 
