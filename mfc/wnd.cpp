@@ -472,7 +472,9 @@ void AfxPumpFor(DWORD milliseconds) {
     ULONGLONG end = GetTickCount64() + milliseconds;
     for (;;) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The time is looked at after every message: a window invalidated faster than it paints never lets the
+        // queue run empty.
+        while (GetTickCount64() < end && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return;

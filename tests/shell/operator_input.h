@@ -268,6 +268,18 @@ inline bool ChooseFileInDialog(HANDLE process, const std::wstring& path, DWORD m
     return !IsWindow(dialog);
 }
 
+// Starts the program of that folder under the test's debugger, with discovery reading the simulator's
+// announcement, and brings its main window to the front.
+inline void StartShippedProgram(const std::wstring& folder, const std::wstring& scenario,
+                                std::unique_ptr<ProgramRun>& run, HWND& main) {
+    SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
+    run = std::make_unique<ProgramRun>(folder, true);
+    ASSERT_TRUE(run->Started());
+    main = run->WaitForMainWindow(60000, nullptr);
+    ASSERT_NE(main, nullptr) << "no main window";
+    SetForegroundWindow(main);
+}
+
 // A test of the shipped program beside the simulator. Launch copies the folder under that name (with a
 // settings file to start from, if given), starts the simulator and the program (under the test's debugger, which keeps its trace lines), and returns once the
 // main window is up and in front.
@@ -286,12 +298,7 @@ protected:
         simulator = std::make_unique<Simulator>(scenario);
         port = simulator->WaitForPort(60000);
         ASSERT_GT(port, 0) << "the simulator did not announce itself";
-        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
-        run = std::make_unique<ProgramRun>(folder, true);
-        ASSERT_TRUE(run->Started());
-        main = run->WaitForMainWindow(60000, nullptr);
-        ASSERT_NE(main, nullptr) << "no main window";
-        SetForegroundWindow(main);
+        ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, scenario, run, main));
     }
 
     std::wstring folder;

@@ -161,12 +161,7 @@ public:
     void Start() {
         if (!port_) port_ = simulator_.WaitForPort(60000);
         ASSERT_GT(port_, 0) << "the simulator did not announce itself";
-        SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario_.c_str());
-        run_ = std::make_unique<ProgramRun>(folder_, true);
-        ASSERT_TRUE(run_->Started());
-        main_ = run_->WaitForMainWindow(60000, nullptr);
-        ASSERT_NE(main_, nullptr) << "no main window";
-        SetForegroundWindow(main_);
+        ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder_, scenario_, run_, main_));
         ASSERT_TRUE(WaitForLog(folder_, "< Bonjour > find ThermalCamera", 30000, ++starts_)) << ReadLog(folder_);
         // The camera list takes clicks once its search animation is over.
         Sleep(2500);
