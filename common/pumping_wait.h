@@ -43,4 +43,23 @@ inline bool WaitPumpingMessages(HANDLE handle, DWORD timeoutMs = INFINITE) {
     return signalled;
 }
 
+// A wait on the user-interface thread that serves only the messages other threads send to its windows (a
+// ping with SendMessageTimeout, a worker's SendMessage), dispatching nothing posted: no click, paint or close
+// runs in the middle of the caller's work. For short waits inside an operation that must not be re-entered.
+// True when the handle was signalled; false on time-out or when the handle cannot be waited for.
+inline bool WaitServingSentMessages(HANDLE handle, DWORD timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
+        const DWORD state = MsgWaitForMultipleObjectsEx(1, &handle, left, QS_SENDMESSAGE, 0);
+        if (state == WAIT_OBJECT_0) return true;
+        if (state != WAIT_OBJECT_0 + 1) return false;
+        // Peeking delivers the sent messages; nothing posted is taken.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (left == 0 && WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) return false;
+    }
+}
+
 }  // namespace halvex

@@ -20,23 +20,26 @@ const char* const kOpenConnect = "OpenConnect";
 }  // namespace
 
 void CloseConnection(SOCKET* sock, HANDLE timer) {
+    const SOCKET s = *sock;
+    // The caller may let another thread read *sock to cancel a wait on it (a connect that waits for the
+    // camera): it must never find there a value that is closed already and may be handed out again.
+    *sock = INVALID_SOCKET;
     DeleteKeepAliveAndWait(timer);
     {
         SlotLockGuard lock;
-        ReleaseCamDataSlot(uintptr_t(*sock));
+        ReleaseCamDataSlot(uintptr_t(s));
     }
     std::vector<HANDLE> strays;
     {
-        SendLockGuard lock(*sock);  // no send is half-way on the socket while it closes
-        shutdown(*sock, SD_BOTH);
-        closesocket(*sock);
+        SendLockGuard lock(s);  // no send is half-way on the socket while it closes
+        shutdown(s, SD_BOTH);
+        closesocket(s);
         // A sender that raced with the close may have started a timer the caller never saw; left alive it
         // would keep sending to a socket value that Winsock hands out again. A sender still waiting for
         // the lock finds the line closed.
-        strays = TakeKeepAlivesLocked(*sock);
+        strays = TakeKeepAlivesLocked(s);
         lock.MarkClosed();
-        ForgetLineLocked(*sock);
-        *sock = INVALID_SOCKET;
+        ForgetLineLocked(s);
     }
     DeleteForgottenAndWait(strays);
 }

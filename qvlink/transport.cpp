@@ -72,6 +72,16 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
         return false;
     }
     WriteNetLogF("03. [ %s ] socket() is OK.\n", kConnectTo);
+    // The caller sees the socket from now on, so that another of its threads can cancel the waits below; on a
+    // failure it is taken back before the owner closes it (declared after the owner, so undone first).
+    struct Published {
+        SOCKET* at;
+        bool kept = false;
+        ~Published() {
+            if (!kept) *at = INVALID_SOCKET;
+        }
+    } published{sock};
+    *sock = s;
 
     if (LocalHostAddress() == 0) {
         WriteNetLogF(">>> [E] [ %s ] Socket Addr is null.\n", kConnectTo);
@@ -144,7 +154,8 @@ bool CSocketComm::ConnectTo(SOCKET* sock, const char* address, const char* port,
         WriteNetLogF(">>> [E] [ %s ] ioctlsocket FIONBIO is Error\n", kConnectTo);
         return false;
     }
-    *sock = owner.release();
+    published.kept = true;
+    owner.release();
     WriteNetLogF("04. [ %s ] Create Socket success.\n", kConnectTo);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "app/camera/camera_texts.h"
 #include "app/foundation/debug_trace.h"
 #include "common/le_bytes.h"
+#include "common/pumping_wait.h"
 #include "mfc/conversion.h"
 
 #include <cstring>
@@ -25,27 +26,57 @@ const wchar_t* RangeLogName(int index) {
     }
 }
 
+// Cancels every wait on the socket: a select or receive blocked in another thread ends with an error. The
+// socket itself stays open for whoever owns it.
+void CancelSocketWaits(SOCKET sock) {
+    if (sock == INVALID_SOCKET) return;
+    CancelIoEx(reinterpret_cast<HANDLE>(sock), nullptr);
+}
+
 }  // namespace
 
-void ThermalCamera::RequestConnect(const CString& address, int port) {
-    if (m_sourceOpen) return;
+const wchar_t* SourceStateName(SourceState state) {
+    switch (state) {
+        case SourceState::Idle: return L"idle";
+        case SourceState::Connecting: return L"connecting";
+        case SourceState::Open: return L"open";
+        case SourceState::Closing: return L"closing";
+    }
+    return L"?";
+}
+
+bool ThermalCamera::RequestConnect(const CString& address, int port) {
+    int idle = int(SourceState::Idle);
+    if (!m_state.compare_exchange_strong(idle, int(SourceState::Connecting))) {
+        CameraLog(L"< ThermalCamera > connect request ignored: the source is %s.", SourceStateName(SourceState(idle)));
+        return false;
+    }
     {
         ScopedLock guard(m_textLock);
         m_connectAddress = address;
         m_port = port;
     }
     m_fileMode = 0;
+    m_requestCloses = m_closeCount.load();
     SetEvent(m_streamConnect.get());
+    return true;
 }
 
-void ThermalCamera::RequestOpenFile(const CString& path) {
-    if (m_sourceOpen) return;
+bool ThermalCamera::RequestOpenFile(const CString& path) {
+    int idle = int(SourceState::Idle);
+    if (!m_state.compare_exchange_strong(idle, int(SourceState::Connecting))) {
+        CameraLog(L"< ThermalCamera > file open request ignored: the source is %s.",
+                  SourceStateName(SourceState(idle)));
+        return false;
+    }
     {
         ScopedLock guard(m_textLock);
         m_filePath = path;
     }
     m_fileMode = 1;
+    m_requestCloses = m_closeCount.load();
     SetEvent(m_streamOpen.get());
+    return true;
 }
 
 void ThermalCamera::Disconnect() {
@@ -57,7 +88,11 @@ void ThermalCamera::Disconnect() {
 }
 
 void ThermalCamera::ConnectSequence() {
-    const uint32_t closes = m_closeCount;
+    const uint32_t closes = m_requestCloses;
+    if (m_closeCount != closes) {
+        CameraLog(L"< ThermalCamera > connect request ended by close, dropped.");
+        return;
+    }
     CString address;
     int port;
     {
@@ -76,35 +111,55 @@ void ThermalCamera::ConnectSequence() {
         m_sdk->DeleteObject(stale);
     }
 
-    SOCKET sock = INVALID_SOCKET;
+    // The SDK writes the socket here as soon as it exists, so that Close can wake a connect that waits for a
+    // camera's answer.
+    m_connectingSocket = INVALID_SOCKET;
     HANDLE timer = nullptr;
-    IRF_STATUS status = m_sdk->Connect2(&sock, &timer, narrow.c_str(), uint16_t(port), &m_cameraData);
+    IRF_STATUS status = m_sdk->Connect2(&m_connectingSocket, &timer, narrow.c_str(), uint16_t(port), &m_cameraData);
+    SOCKET sock = INVALID_SOCKET;
+    {
+        ScopedLock guard(m_connectionLock);
+        sock = m_connectingSocket;
+        if (status == IRF_NO_ERROR) {
+            m_handle = sock;
+            m_context = timer;
+            m_liveSocket = sock;
+        }
+        m_connectingSocket = INVALID_SOCKET;
+    }
+    if (m_closeCount != closes) {
+        // A close came during the connect: the owner no longer expects its result.
+        CameraLog(L"< ThermalCamera > connect ended by close, dropped.");
+        if (status == IRF_NO_ERROR) Disconnect();
+        return;
+    }
     if (status != IRF_NO_ERROR) {
         CameraLog(L">> [E] < ThermalCamera > connect error. err: %d, msg: %s", int(status), ::SdkStatusText(status));
+        int connecting = int(SourceState::Connecting);
+        m_state.compare_exchange_strong(connecting, int(SourceState::Idle));
         Post(kCameraConnectResult, LPARAM(short(status)));
         return;
     }
-    {
-        ScopedLock guard(m_connectionLock);
-        m_handle = sock;
-        m_context = timer;
-        m_liveSocket = sock;
-    }
+    int result = SetUp();
     if (m_closeCount != closes) {
-        // Close gave up waiting for this connect: the owner no longer expects it.
-        CameraLog(L">> [E] < ThermalCamera > connect ended after close, dropped.");
-        Disconnect();
+        CameraLog(L"< ThermalCamera > set-up ended by close, dropped.");
         return;
     }
-    int result = SetUp();
     // Open before the post: the owner answers success with SendCommand, which needs it. The recorders too are
-    // ready before it, so that a recording the owner asks for at once is not refused.
+    // ready before it, so that a recording the owner asks for at once is not refused. A failed set-up keeps
+    // its connection open until the owner closes it.
     m_sourceOpen = result == 1 ? 1 : 0;
+    int connecting = int(SourceState::Connecting);
+    m_state.compare_exchange_strong(connecting, int(SourceState::Open));
     m_hooks->PrepareRecorders();
     Post(kCameraConnectResult, LPARAM(short(result)));
 }
 
 void ThermalCamera::OpenSequence() {
+    if (m_closeCount != m_requestCloses) {
+        CameraLog(L"< ThermalCamera > file open request ended by close, dropped.");
+        return;
+    }
     CString path;
     {
         ScopedLock guard(m_textLock);
@@ -113,11 +168,16 @@ void ThermalCamera::OpenSequence() {
     int status = m_fileSource->Open(path, m_cameraData);
     if (status != IRF_NO_ERROR) {
         CameraLog(L">> [E] < ThermalCamera > irfile open fail. err: %d, msg: %s", status, ::SdkStatusText(status));
+        int opening = int(SourceState::Connecting);
+        m_state.compare_exchange_strong(opening, int(SourceState::Idle));
         Post(kCameraFileOpenResult, LPARAM(short(status)));
         return;
     }
     int result = SetUp();
     m_sourceOpen = result == 1 ? 1 : 0;
+    // A failed set-up keeps the file open until the owner closes it.
+    int opening = int(SourceState::Connecting);
+    m_state.compare_exchange_strong(opening, int(SourceState::Open));
     Post(kCameraFileOpenResult, LPARAM(short(result)));
 }
 
@@ -125,10 +185,18 @@ int ThermalCamera::SetUp() {
     const uint8_t* block = m_cameraData.dataBlock;
     if (!m_fileMode) {
         IRF_CAM_SYS_DATA_T sys{};
+        IRF_STATUS status = IRF_HANDLE_ERROR;
         Send([&] {
             m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_REQ_SYS_DATA, 0, 0, 0, 0, 0);
-            m_sdk->GetCamSysData(m_handle, &m_context, &sys);
+            status = m_sdk->GetCamSysData(m_handle, &m_context, &sys);
         });
+        // The MAC address is the key of the camera's settings: without it every such camera would share one
+        // section and write into it.
+        if (status != IRF_NO_ERROR) {
+            CameraLog(L">> [E] < ThermalCamera > system data fail. err: %d, msg: %s", int(status),
+                      ::SdkStatusText(status));
+            return status;
+        }
         const uint8_t* p = sys.payload;
         ScopedLock guard(m_textLock);
         m_macAddress.Format(L"%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -262,20 +330,19 @@ int ThermalCamera::SetUp() {
     return 1;
 }
 
-bool ThermalCamera::WaitThreadReset(CThreadEx<ThermalCamera>&, HANDLE reset, HANDLE done, const wchar_t* name) {
-    // An answer to an earlier reset that came too late must not stand for this one.
-    ResetEvent(done);
-    SetEvent(reset);
-    const DWORD wait = m_services.threadAnswerMs;
-    if (WaitForSingleObject(done, wait) == WAIT_OBJECT_0) return true;
-    // The thread is blocked in the network (a camera that stopped sending): shutting the socket down ends
-    // the blocked call, and the thread answers after it.
-    CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset in %lu ms; camera socket shut down.", name,
-              static_cast<unsigned long>(wait));
-    SOCKET sock = m_liveSocket.load();
-    if (sock != INVALID_SOCKET) shutdown(sock, SD_BOTH);
-    if (WaitForSingleObject(done, wait) == WAIT_OBJECT_0) return true;
-    CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset, close goes on.", name);
+void ThermalCamera::WakeConnect(bool settingUp) {
+    // Read as the SDK writes it, on the stream thread; the SDK sets it to none before it closes the socket.
+    const SOCKET connecting = *static_cast<volatile SOCKET*>(&m_connectingSocket);
+    CancelSocketWaits(connecting);
+    // The set-up after the connect waits for the camera's answers on the live socket.
+    if (settingUp) CancelSocketWaits(m_liveSocket.load());
+}
+
+bool ThermalCamera::WaitThreadReset(HANDLE done, const wchar_t* name) {
+    // Messages sent to the owner's windows meanwhile are served; nothing posted runs in the middle of a close.
+    if (halvex::WaitServingSentMessages(done, m_services.threadAnswerMs)) return true;
+    CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset in %lu ms, close goes on.", name,
+              static_cast<unsigned long>(m_services.threadAnswerMs));
     return false;
 }
 
@@ -295,19 +362,51 @@ void ThermalCamera::SwitchOutputsOff() {
 }
 
 void ThermalCamera::Close() {
+    if (State() == SourceState::Closing && m_closing) {
+        CameraLog(L"< ThermalCamera > close ignored: a close is in progress.");
+        return;
+    }
+    const bool connecting = State() == SourceState::Connecting;
     ++m_closeCount;
     m_closing = 1;
+    m_state = int(SourceState::Closing);
     CameraLog(L"< ThermalCmaera > thermal camera Close.");
+    // A request the stream thread has not taken yet is void.
+    ResetEvent(m_streamConnect.get());
+    ResetEvent(m_streamOpen.get());
+    // A connect or set-up waiting for a camera that does not answer would hold the stream thread for seconds.
+    WakeConnect(connecting);
     m_hooks->StopRecorders();
 
-    if (m_streamThread.IsRunning() &&
-        WaitThreadReset(m_streamThread, m_streamReset.get(), m_streamResetDone.get(), L"stream thread"))
-        CameraLog(L"< ThermalCamera > streamThreadProc wait Ok.");
+    bool streamAnswered = true;
+    if (m_streamThread.IsRunning()) {
+        // An answer to an earlier reset that came too late must not stand for this one.
+        ResetEvent(m_streamResetDone.get());
+        SetEvent(m_streamReset.get());
+        WakeConnect(connecting);
+        streamAnswered = WaitThreadReset(m_streamResetDone.get(), L"stream thread");
+        if (streamAnswered) CameraLog(L"< ThermalCamera > streamThreadProc wait Ok.");
+    }
 
     bool receiveAnswered = true;
     if (m_recvThread.IsRunning()) {
         if (!m_fileMode && m_sourceOpen && m_streaming) SendCommand(_IRF_STREAM_START);
-        receiveAnswered = WaitThreadReset(m_recvThread, m_recvReset.get(), m_recvResetDone.get(), L"receive thread");
+        ResetEvent(m_recvResetDone.get());
+        SetEvent(m_recvReset.get());
+        // A camera that fell silent leaves the receive blocked without end: its wait is cancelled first (the
+        // connection stays usable for the sends below), and again while the thread has not answered, in case
+        // the receive began just after a cancel.
+        const ULONGLONG start = GetTickCount64();
+        for (;;) {
+            CancelSocketWaits(m_liveSocket.load());
+            if (halvex::WaitServingSentMessages(m_recvResetDone.get(), 50)) break;
+            if (GetTickCount64() - start >= m_services.threadAnswerMs) {
+                receiveAnswered = false;
+                CameraLog(L">> [E] < ThermalCamera > %s did not answer its reset in %lu ms, close goes on.",
+                          L"receive thread", static_cast<unsigned long>(m_services.threadAnswerMs));
+                break;
+            }
+        }
         if (receiveAnswered) CameraLog(L"< ThermalCamera > recvThreadPrc wait Ok.");
         m_digitalRequest = 0;
         SwitchOutputsOff();
@@ -322,15 +421,16 @@ void ThermalCamera::Close() {
         CameraLog(L"< ThermalCamera > camera connect disconnect.");
         Disconnect();
     }
-    if (!receiveAnswered) {
-        // Wine does not wake a receive blocked in another thread on shutdown, only on closing the socket:
-        // the receive ends now, and it must be over before the owner resets the camera data it writes.
-        if (WaitForSingleObject(m_recvResetDone.get(), m_services.threadAnswerMs) == WAIT_OBJECT_0)
-            CameraLog(L"< ThermalCamera > recvThreadPrc wait Ok.");
-        else
-            CameraLog(L">> [E] < ThermalCamera > receive thread did not answer its reset after disconnect.");
+    {
+        ScopedLock guard(m_lateLock);
+        // The stream thread reads the file: a thread that has not answered closes it when it does.
+        if (m_fileMode) {
+            if (streamAnswered)
+                m_fileSource->Close(m_cameraData);
+            else
+                m_fileClosePending = true;
+        }
     }
-    if (m_fileMode) m_fileSource->Close(m_cameraData);
     m_hooks->StopOutputJobs();
     m_sourceOpen = 0;
     m_streaming = 0;
@@ -341,13 +441,44 @@ void ThermalCamera::Close() {
     }
     CameraLog(L"< ThermalCmaera > thermal camera close Finsih!");
     m_closing = 0;
+    {
+        ScopedLock guard(m_lateLock);
+        if (m_streamParked && m_recvParked)
+            m_state = int(SourceState::Idle);
+        else
+            CameraLog(L">> [E] < ThermalCamera > the source stays closing until its threads answer.");
+    }
 }
 
-void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t*) {
+void ThermalCamera::ThreadParked(std::atomic<bool>& parked) {
+    ScopedLock guard(m_lateLock);
+    parked = true;
+    if (!m_streamParked || !m_recvParked) return;
+    if (m_fileClosePending) {
+        m_fileClosePending = false;
+        m_fileSource->Close(m_cameraData);
+        CameraLog(L"< ThermalCamera > irfile closed after its late thread answered.");
+    }
+    if (m_dataResetPending) {
+        m_dataResetPending = false;
+        ResetThreadData();
+        CameraLog(L"< ThermalCamera > thermal data reset after its late thread answered.");
+    }
+    if (!m_closing && State() == SourceState::Closing) {
+        // A late pass may have marked the source open again after the close.
+        m_sourceOpen = 0;
+        m_streaming = 0;
+        m_state = int(SourceState::Idle);
+    }
+}
+
+void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name) {
     if (!thread.IsRunning()) return;
     SetEvent(quit);
-    // Close has ended every blocking call of the thread (the socket is closed), so this wait ends.
-    WaitThreadPumpingMessages(&thread);
+    // Close has cancelled every blocking call of the thread, so this normally ends at once.
+    if (!WaitThreadPumpingMessages(&thread, m_services.threadAnswerMs))
+        CameraLog(L">> [E] < ThermalCamera > %s did not end in %lu ms.", name,
+                  static_cast<unsigned long>(m_services.threadAnswerMs));
 }
 
 void ThermalCamera::Release() {

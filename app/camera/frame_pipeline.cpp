@@ -90,7 +90,8 @@ void ThermalCamera::ProcessFrame() {
     }
     m_hooks->EvaluateAlarms();
     FeedCharts();
-    m_hooks->DriveDigitalOutputs();
+    // A recording's alarms must not switch a real camera's outputs.
+    if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
     slot.sequence.fetch_add(1, std::memory_order_release);
     m_published.store(&slot, std::memory_order_release);

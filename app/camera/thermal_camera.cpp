@@ -130,6 +130,22 @@ void ThermalCamera::DestroyISPConfig() {
 
 void ThermalCamera::ResetThermalData() {
     CameraLog(L"< ThermalCamera > thermal data reset.");
+    {
+        // A thread that a close gave up on may still be inside a receive or a file read that writes the camera
+        // data and the raw buffers: they are reset when it answers.
+        ScopedLock guard(m_lateLock);
+        if (m_streamParked && m_recvParked) {
+            ResetThreadData();
+        } else {
+            m_dataResetPending = true;
+            CameraLog(L">> [E] < ThermalCamera > thermal data reset waits for the camera threads.");
+        }
+    }
+    ScopedLock guard(m_configLock);
+    m_image.Reset();
+}
+
+void ThermalCamera::ResetThreadData() {
     m_slotIndex = 0;
     m_rawIndex = 0;
     if (!m_staging) m_staging = std::make_unique<uint8_t[]>(IRF_STAGING_BUFFER_SIZE);
@@ -144,8 +160,6 @@ void ThermalCamera::ResetThermalData() {
     m_latestRaw.store(nullptr);
     for (auto& slot : m_slots) slot->Reset();
     for (auto& raw : m_raw) std::memset(raw.get(), 0, kRawCapacity * sizeof(uint16_t));
-    ScopedLock guard(m_configLock);
-    m_image.Reset();
 }
 
 CString ThermalCamera::LockedCopy(const CString& text) const {
@@ -230,15 +244,18 @@ int ThermalCamera::streamThreadProc(void*) {
         switch (result) {
             case WAIT_OBJECT_0: return 0;
             case WAIT_OBJECT_0 + 1:
+                m_streamParked = false;
                 ConnectSequence();
                 timeout = INFINITE;
                 break;
             case WAIT_OBJECT_0 + 2:
+                m_streamParked = false;
                 OpenSequence();
                 timeout = INFINITE;
                 break;
             case WAIT_OBJECT_0 + 3:
             case WAIT_TIMEOUT:
+                m_streamParked = false;
                 ProcessFrame();
                 if (!m_fileMode)
                     timeout = 5;
@@ -247,6 +264,7 @@ int ThermalCamera::streamThreadProc(void*) {
                 break;
             case WAIT_OBJECT_0 + 4:
                 CameraLog(L"< ThermalCamera > streamThreadProc reset.");
+                ThreadParked(m_streamParked);
                 SetEvent(m_streamResetDone.get());
                 timeout = INFINITE;
                 break;
@@ -267,11 +285,13 @@ int ThermalCamera::recvThreadProc(void*) {
             case WAIT_OBJECT_0: return 0;
             case WAIT_OBJECT_0 + 2:
                 CameraLog(L"< ThermalCamera > recvThreadProc reset.");
+                ThreadParked(m_recvParked);
                 SetEvent(m_recvResetDone.get());
                 timeout = INFINITE;
                 break;
             case WAIT_OBJECT_0 + 1: timeout = 10; [[fallthrough]];
             case WAIT_TIMEOUT:
+                m_recvParked = false;
                 if (!ReceivePass()) timeout = INFINITE;
                 break;
             default: Sleep(10); break;
@@ -291,21 +311,24 @@ bool ThermalCamera::ReceivePass() {
         sequence.fetch_add(1, std::memory_order_release);
         if (status == IRF_NO_ERROR) {
             // Answers to the commands sent while streaming (ACK, data block, system data) arrive here too; only
-            // a frame fills the buffer.
+            // a frame fills the buffer, and only a frame counts for the received rate.
             if (m_cameraData.lastKind == IRF_KIND_IR_DATA) {
                 m_rawIndex = (m_rawIndex + 1) % 3;
                 m_latestRaw.store(buffer, std::memory_order_release);
+                m_receivedRate.Tick();
             }
         } else {
-            CameraLog(L">> [E] < ThermalCamera > getIRImages fail. CODE[%d], MSG[%s]", int(status),
-                      ::SdkStatusText(status));
-            // Close shuts the socket down to end a blocked receive: that failure is its own doing.
-            if (!m_closing && closes == m_closeCount) Post(kCameraReceiveFailed, 0);
+            // Close cancels a blocked receive: that failure is its own doing.
+            const bool closing = m_closing || closes != m_closeCount;
+            if (!closing) {
+                CameraLog(L">> [E] < ThermalCamera > getIRImages fail. CODE[%d], MSG[%s]", int(status),
+                          ::SdkStatusText(status));
+                Post(kCameraReceiveFailed, 0);
+            }
             m_sourceOpen = 0;
             ok = false;
         }
     }
-    m_receivedRate.Tick();
     ++m_receivePasses;
     return ok;
 }

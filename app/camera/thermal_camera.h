@@ -61,6 +61,11 @@ int FrameRateDivider(int choice);
 // The sensor size of a model code; false for an unknown code.
 bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height);
 
+// Where the source is in its life. A connect or a file open in progress is a state of its own: requests are
+// taken only while idle, and a close that gave up waiting for a thread stays closing until the thread answered.
+enum class SourceState : int { Idle, Connecting, Open, Closing };
+const wchar_t* SourceStateName(SourceState state);
+
 // What a camera is built with; every member left empty means the real thing.
 struct CameraServices {
     const CameraSdk* sdk = nullptr;
@@ -72,8 +77,8 @@ struct CameraServices {
     // Local time now, for the live chart samples.
     std::function<COleDateTime()> now;
     std::unique_ptr<FileSource> fileSource;  // MakeFileSource()
-    // How long Close and Release wait for a thread's answer before they shut the camera socket down, and
-    // again after that.
+    // How long Close waits for each thread's answer, and Release for each thread's end, before it goes on
+    // (and says so in the log).
     DWORD threadAnswerMs = 2500;
 };
 
@@ -110,9 +115,11 @@ public:
     void StartStreaming();
 
     // ---- Connect, open, close (connection.cpp).
-    void RequestConnect(const CString& address, int port);
+    // Both are taken only while the source is idle (false and a log line otherwise).
+    bool RequestConnect(const CString& address, int port);
     // The owner's file-dialog worker: file mode 1, the path, the open-file event.
-    void RequestOpenFile(const CString& path);
+    bool RequestOpenFile(const CString& path);
+    SourceState State() const { return SourceState(m_state.load()); }
     void Close();
     void Release();
 
@@ -141,6 +148,8 @@ public:
     void FeedCharts();
 
     // ---- CameraSettingsTarget: what the settings store reads into.
+    void LockConfiguration() override { m_configLock.Lock(); }
+    void UnlockConfiguration() override { m_configLock.Unlock(); }
     int GetGeneral(GeneralKey key) const override;
     void SetGeneral(GeneralKey key, int value) override;
     IsothermRecord& GetIsotherm(int index) override;
@@ -192,6 +201,9 @@ public:
     IRFileLoader* FileLoader() { return m_fileSource->Loader(); }
     IROISelection* RoiSelection() const { return m_roiMan; }
     IHistoryList* History() const { return m_history; }
+    // Whether the thread has answered the last reset and waits for new work (the late thread of a close has not).
+    bool StreamThreadParked() const { return m_streamParked.load(); }
+    bool ReceiveThreadParked() const { return m_recvParked.load(); }
     CThreadEx<ThermalCamera>& StreamThread() { return m_streamThread; }
     CThreadEx<ThermalCamera>& ReceiveThread() { return m_recvThread; }
     // Signals of the two threads (owner-side starts of streaming and tests).
@@ -213,16 +225,23 @@ private:
     void OpenSequence();
     int SetUp();
     void ReadRanges();
-    bool WaitThreadReset(CThreadEx<ThermalCamera>& thread, HANDLE reset, HANDLE done, const wchar_t* name);
+    // A connect or set-up that waits in the network for a camera is woken by cancelling its socket's waits.
+    void WakeConnect(bool settingUp);
+    bool WaitThreadReset(HANDLE done, const wchar_t* name);
     void SwitchOutputsOff();
     void QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name);
+    // On a camera thread that answers its reset: once no thread is late any more, the work a close or a reset
+    // left for them (closing the file, the data reset) is done, and the source becomes idle.
+    void ThreadParked(std::atomic<bool>& parked);
+    void ResetThreadData();
 
     // frame_pipeline.cpp
     bool TakeRawFrame();
     void RunEngine(FrameSlot& slot);
     void UpdateLevels(FrameSlot& slot);
 
-    // SDK sends of one connection go through here, one at a time; false (nothing sent) without a socket.
+    // SDK sends of one connection go through here, one at a time; false (nothing sent) without a socket or in
+    // file mode.
     template <class Call>
     bool Send(Call call);
     void Post(int event, LPARAM lParam);
@@ -264,13 +283,26 @@ private:
     CSection m_connectionLock;
     SOCKET m_handle = INVALID_SOCKET;
     HANDLE m_context = nullptr;
-    // The socket as other threads may shut it down to end a blocked receive.
+    // The socket as other threads may cancel its waits to end a blocked receive.
     std::atomic<SOCKET> m_liveSocket{INVALID_SOCKET};
+    // Written by the SDK's connect as soon as its socket exists (and cleared by it when it closes it), so that
+    // Close can wake a connect that waits for a camera's answer; read through a volatile access.
+    SOCKET m_connectingSocket = INVALID_SOCKET;
+    std::atomic<int> m_state{int(SourceState::Idle)};
+    // The close count when the pending request was made: a close after it voids the request.
+    std::atomic<uint32_t> m_requestCloses{0};
     std::atomic<int> m_closing{0};
     // Counts Close calls: a connect that Close gave up waiting for is dropped when it ends.
     std::atomic<uint32_t> m_closeCount{0};
 
     CSection m_configLock;
+
+    // What the camera threads may still touch after a close gave up waiting for them.
+    CSection m_lateLock;
+    std::atomic<bool> m_streamParked{true};
+    std::atomic<bool> m_recvParked{true};
+    bool m_fileClosePending = false;
+    bool m_dataResetPending = false;
 
     FrameBuffer<uint16_t> m_raw[3];
     std::unique_ptr<FrameSlot> m_slots[3];
@@ -289,6 +321,8 @@ private:
 
 template <class Call>
 bool ThermalCamera::Send(Call call) {
+    // A recording is no camera: a session a failed set-up left open must not be sent to while a file plays.
+    if (m_fileMode) return false;
     ScopedLock guard(m_connectionLock);
     // Without a socket nothing would reach the wire, and the sender would still start a keep-alive timer
     // that no disconnect ever deletes.

@@ -268,11 +268,21 @@ void DataLoader::ReadCameraSections() {
     ScopedLock guard(documentLock_);
     Json::Value* camera = CameraObject();
     if (!camera) return;
-    settings_readers::ReadGeneral(*camera, *camera_);
-    for (int i = 0; i < kIsothermCount; ++i) settings_readers::ReadIsotherm(*camera, i, camera_->GetIsotherm(i));
-    for (int slot = 1; slot < kROISlotCount; ++slot)
-        settings_readers::ReadROI(*camera, slot, camera_->GetROISlot(slot));
-    settings_readers::ReadTempCorrection(*camera, camera_->GetROISlot(0));
+    {
+        // The camera may already stream: its frames take the configuration lock, so they see all of this or
+        // none of it.
+        struct ConfigurationHold {
+            CameraSettingsTarget* target;
+            explicit ConfigurationHold(CameraSettingsTarget* t) : target(t) { target->LockConfiguration(); }
+            ~ConfigurationHold() { target->UnlockConfiguration(); }
+        } hold(camera_);
+        settings_readers::ReadGeneral(*camera, *camera_);
+        for (int i = 0; i < kIsothermCount; ++i)
+            settings_readers::ReadIsotherm(*camera, i, camera_->GetIsotherm(i));
+        for (int slot = 1; slot < kROISlotCount; ++slot)
+            settings_readers::ReadROI(*camera, slot, camera_->GetROISlot(slot));
+        settings_readers::ReadTempCorrection(*camera, camera_->GetROISlot(0));
+    }
     for (int i = 0; i < kAlarmCount; ++i) settings_readers::ReadAlarm(*camera, i, camera_->GetAlarmSlot(i));
 }
 

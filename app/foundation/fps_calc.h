@@ -1,21 +1,27 @@
 #pragma once
 #include <cstdint>
 
-// Frames per second, recomputed once 1000 ms or more have passed.
+#include <atomic>
+
+// Frames per second, recomputed once 1000 ms or more have passed. A rate whose ticks stopped reads 0 once no
+// tick came for kStoppedMs, or for two and a half of its own intervals when it is slower than that allows.
 class FPSCalc {
 public:
     // Nanoseconds of a monotonic clock; the steady clock unless a test gives one.
     using Clock = int64_t (*)();
+    static constexpr int64_t kStoppedMs = 1500;
 
     explicit FPSCalc(Clock clock = nullptr);
     virtual ~FPSCalc() = default;
 
     void Tick();
-    float GetRate() const { return m_rate; }
+    // Read on other threads than the one that ticks.
+    float GetRate() const;
 
     int64_t m_last;
     uint32_t m_count = 0;
-    float m_rate = 0.0f;
+    std::atomic<float> m_rate{0.0f};
+    std::atomic<int64_t> m_lastTick;
 
 private:
     Clock clock_;

@@ -105,8 +105,8 @@ void IThreadExBase::Wake() {
     if (loop_ && wake_ && running_) SetEvent(wake_.get());
 }
 
-void WaitThreadPumpingMessages(IThreadExBase* worker) {
+bool WaitThreadPumpingMessages(IThreadExBase* worker, DWORD timeoutMs) {
     HANDLE thread = worker ? worker->GetThreadHandle() : nullptr;
-    if (thread) halvex::WaitPumpingMessages(thread);
+    return !thread || halvex::WaitPumpingMessages(thread, timeoutMs);
 }
 

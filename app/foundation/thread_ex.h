@@ -112,4 +112,5 @@ private:
 
 // Waits for the worker's thread to end while dispatching this thread's window
 // messages (at most about 10 ms apart). A WM_QUIT seen meanwhile is posted again.
-void WaitThreadPumpingMessages(IThreadExBase* worker);
+// True when the thread has ended (or never ran); false when the time ran out.
+bool WaitThreadPumpingMessages(IThreadExBase* worker, DWORD timeoutMs = INFINITE);

@@ -677,11 +677,33 @@ void CHalvexDlg::OnConnect() {
     CString ip;
     int port = 0;
     if (!ParseConnectTarget(text, ip, port)) return;
+    // A connect in progress or a source still open keeps the camera as it is (the camera says so in the log).
+    if (camera_.State() != SourceState::Idle) {
+        camera_.RequestConnect(ip, port);
+        return;
+    }
     AddHistory(FormatText(Text(20126), {text}), CLR(255, 255, 255), CString());
-    camera_.RequestConnect(ip, port);
+    if (!camera_.RequestConnect(ip, port)) return;
+    SetConnectingButtons(true);
+}
+
+void CHalvexDlg::SetConnectingButtons(bool connecting) {
+    // While a connect runs: no second connect and no recording to open, but a disconnect ends the attempt.
+    const int ids[3] = {kOpenRecordingButton, kConnectButton, kDisconnectButton};
+    const int enabled[3] = {connecting ? 0 : 1, connecting ? 0 : 1, connecting ? 1 : 0};
+    for (D2DUIButton* b : sourceButtons_)
+        for (int i = 0; i < 3; ++i)
+            if (b && b->id == ids[i]) {
+                b->enabled = enabled[i];
+                b->hovered = 0;
+            }
+    Invalidate(FALSE);
 }
 
 void CHalvexDlg::OnDisconnect() {
+    // Reached again from a message served while the close waits: the close under way finishes the job.
+    if (camera_.State() == SourceState::Closing && disconnecting_) return;
+    disconnecting_ = true;
     const bool file = camera_.m_fileMode.load() != 0;
     AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145), CString());
     if (file) {
@@ -711,6 +733,8 @@ void CHalvexDlg::OnDisconnect() {
             b->textColor = CLR(255, 255, 255);
         }
     }
+    SetConnectingButtons(false);
+    disconnecting_ = false;
     Invalidate(FALSE);
 }
 
@@ -726,9 +750,12 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
                 AddHistory(FormatText(Text(20252), {static_cast<int>(value) + 1}), CLR(255, 255, 255), CString());
             break;
         case kCameraConnectResult:
+            SetConnectingButtons(false);
             if ((value & 0xFFFF) != 1) {
                 Logger::GetInstance().Write(L">> [E] < ThermalCamera > camera connect fail.");
                 AddHistory(Text(20128), CLR(199, 99, 92), CString());
+                // A refused set-up leaves the camera's session open: nothing may keep it alive or send to it.
+                if (camera_.State() == SourceState::Open) camera_.Close();
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
@@ -738,6 +765,8 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
             if ((value & 0xFFFF) != 1) {
                 Logger::GetInstance().Write(L">> [E] < ThermalCamera > irfile open fail.");
                 AddHistory(Text(20133), CLR(199, 99, 92), CString());
+                // A file the set-up refused is still open.
+                if (camera_.State() == SourceState::Open) camera_.Close();
                 if (sourceButtons_[1]) sourceButtons_[1]->enabled = 1;
                 if (cameraList_) cameraList_->locked = 0;
                 Invalidate(FALSE);

@@ -127,6 +127,8 @@ private:
     void EnableSourceButtons(int on);
     void OnConnect();
     void OnDisconnect();
+    // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
+    void SetConnectingButtons(bool connecting);
     void OnCameraEvent(int code, LPARAM value);
     void OnSourceOpened(bool file);
     void ApplyCameraSettings();
@@ -188,6 +190,7 @@ private:
     float bottomPanelHeight_ = 0.0f;
     CStringListEx fontFiles_;
     ThermalCamera camera_;
+    bool disconnecting_ = false;
     ROIMan roiMan_;
     // Shared by the list's items and the found cameras: both change only together, under the lock.
     CSection cameraListLock_;

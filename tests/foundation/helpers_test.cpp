@@ -186,4 +186,37 @@ TEST(FPSCalc, RateChangesOnceASecondHasPassed) {
     EXPECT_EQ(fps.GetRate(), 1.0f);
 }
 
+// A source that stops ticking reads 0 well within 2 s; a slow but steady one keeps its rate between ticks.
+TEST(FPSCalc, RateOfStoppedTicksFallsToZero) {
+    const int64_t ms = 1'000'000;
+    struct Case {
+        int64_t intervalMs;  // between ticks
+        int64_t silentMs;    // after the last tick
+        float expected;
+    };
+    const Case cases[] = {
+        {33, 1000, 30.0f},  // a frame late: still the rate
+        {33, 1500, 0.0f},   // stopped
+        {33, 1999, 0.0f},
+        {2000, 3000, 0.5f},  // one frame every 2 s, read between two of them
+        {2000, 5000, 0.0f},
+    };
+    for (const Case& c : cases) {
+        g_fakeNs = 100'000 * ms;
+        FPSCalc fps(&FakeClock);
+        for (int i = 0; i < 200; ++i) {
+            g_fakeNs += c.intervalMs * ms;
+            fps.Tick();
+        }
+        const float steady = fps.GetRate();
+        ASSERT_GT(steady, 0.0f);
+        g_fakeNs += c.silentMs * ms;
+        const float rate = fps.GetRate();
+        if (c.expected == 0.0f)
+            EXPECT_EQ(rate, 0.0f) << c.intervalMs << " / " << c.silentMs;
+        else
+            EXPECT_NEAR(rate, c.expected, c.expected * 0.05f) << c.intervalMs << " / " << c.silentMs;
+    }
+}
+
 }  // namespace

@@ -600,6 +600,42 @@ TEST(DataLoader, IsothermCorrectionAndAlarmReaders) {
     EXPECT_EQ(camera.alarms[0].enabled, 0);
 }
 
+// A camera that already streams takes its configuration lock for each frame: the stored GENERAL values,
+// isotherms, ROIs and whole-image correction go in under that lock, all of them in one hold.
+TEST(DataLoader, BindingWritesTheFrameSettingsUnderTheCameraConfigurationLock) {
+    struct LockWatchingCamera : FakeCamera {
+        void LockConfiguration() override { ++depth; }
+        void UnlockConfiguration() override {
+            --depth;
+            if (depth == 0) ++holds;
+        }
+        void SetGeneral(GeneralKey key, int value) override {
+            unlocked += depth == 0;
+            FakeCamera::SetGeneral(key, value);
+        }
+        IsothermRecord& GetIsotherm(int index) override {
+            unlocked += depth == 0;
+            return FakeCamera::GetIsotherm(index);
+        }
+        ROISlot& GetROISlot(int index) override {
+            unlocked += depth == 0;
+            return FakeCamera::GetROISlot(index);
+        }
+        int depth = 0, holds = 0, unlocked = 0;
+    };
+    const std::string fixture = Fixture(
+        "\"GENERAL\" : { \"MIRROR\" : \"1\", \"BOX_BLUR\" : \"3\" }, "
+        "\"ISO_THERM_1\" : { \"USE\" : \"1\" }, \"ROI_1\" : { \"USE\" : \"1\" }");
+    Store store(L"settings_bind_lock", &fixture);
+    store.loader->LoadAndWait();
+    LockWatchingCamera camera;
+    ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"192.168.0.10"));
+    EXPECT_EQ(camera.GetGeneral(GeneralKey::Mirror), 1);
+    EXPECT_EQ(camera.unlocked, 0) << "a record was written outside the configuration lock";
+    EXPECT_EQ(camera.holds, 1);
+    EXPECT_EQ(camera.depth, 0);
+}
+
 TEST(DataLoader, SaveSuspendDropsRequestsUntilCleared) {
     Store store(L"settings_suspend");
     store.loader->LoadAndWait();

@@ -259,6 +259,14 @@ TEST(CThreadPoolEx, WorkerEndingAtOnceIsRecordedBeforeCollection) {
     EXPECT_EQ(pool.GetCount(), 0u);
 }
 
+// A message-only window of a class registered with the procedure of wc.
+HWND MessageWindow(const wchar_t* className, WNDCLASSW& wc) {
+    wc.lpszClassName = className;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    RegisterClassW(&wc);
+    return CreateWindowW(className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
 TEST(WaitThreadPumpingMessages, DispatchesWhileWaitingAndReturnsAtTheEnd) {
     struct Owner {
         int Member(void*) {
@@ -277,10 +285,7 @@ TEST(WaitThreadPumpingMessages, DispatchesWhileWaitingAndReturnsAtTheEnd) {
         }
         return DefWindowProcW(h, m, w, l);
     };
-    wc.lpszClassName = L"PumpTestWindow";
-    wc.hInstance = GetModuleHandleW(nullptr);
-    RegisterClassW(&wc);
-    HWND window = CreateWindowW(L"PumpTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND window = MessageWindow(L"PumpTestWindow", wc);
     ASSERT_NE(window, nullptr);
     CThreadEx<Owner> worker(L"pumped");
     worker.Run(&owner, &Owner::Member);
@@ -349,6 +354,65 @@ TEST(WaitPumpingMessages, SeesTheHandleWhileTheQueueNeverEmpties) {
     GetExitCodeThread(waiter, &code);
     EXPECT_EQ(code, 0u);
     CloseHandle(waiter);
+}
+
+// A thread that does not end is given up on at the limit, and said so; it is still waited for afterwards.
+TEST(WaitThreadPumpingMessages, GivesUpAtItsLimit) {
+    struct Owner {
+        int Member(void*) {
+            WaitForSingleObject(release.get(), 10000);
+            return 0;
+        }
+        halvex::HandleOwner release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    } owner;
+    CThreadEx<Owner> worker(L"stuck");
+    worker.Run(&owner, &Owner::Member);
+    EXPECT_FALSE(WaitThreadPumpingMessages(&worker, 200));
+    EXPECT_EQ(worker.IsRunning(), 1);
+    SetEvent(owner.release.get());
+    EXPECT_TRUE(WaitThreadPumpingMessages(&worker, 10000));
+    EXPECT_EQ(worker.IsRunning(), 0);
+}
+
+// The wait inside an operation that must not be re-entered answers what other threads send to this thread's
+// windows, and leaves what is posted for later.
+TEST(WaitServingSentMessages, AnswersSentMessagesOnlyAndEndsAtTheHandle) {
+    static int sent = 0, posted = 0;
+    sent = posted = 0;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_APP + 11) return ++sent;
+        if (m == WM_APP + 12) return ++posted;
+        return DefWindowProcW(h, m, w, l);
+    };
+    HWND window = MessageWindow(L"SentOnlyTestWindow", wc);
+    ASSERT_NE(window, nullptr);
+    halvex::HandleOwner done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    PostMessageW(window, WM_APP + 12, 0, 0);
+    struct Sender {
+        HWND window;
+        HANDLE done;
+        DWORD_PTR answers[3] = {};
+        int Member(void*) {
+            for (DWORD_PTR& answer : answers)
+                SendMessageTimeoutW(window, WM_APP + 11, 0, 0, SMTO_BLOCK, 5000, &answer);
+            SetEvent(done);
+            return 0;
+        }
+    } sender{window, done.get()};
+    CThreadEx<Sender> worker(L"sender");
+    worker.Run(&sender, &Sender::Member);
+    EXPECT_TRUE(halvex::WaitServingSentMessages(done.get(), 10000));
+    EXPECT_EQ(sent, 3);
+    EXPECT_EQ(sender.answers[2], 3u);
+    EXPECT_EQ(posted, 0) << "a posted message ran inside the wait";
+    halvex::HandleOwner never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    EXPECT_FALSE(halvex::WaitServingSentMessages(never.get(), 100));
+    worker.Wait(5000);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(posted, 1);
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ struct CameraSimulator::Io {
     Clock::time_point nextFrame{};
     uint32_t frameNumber = 0;  // carried in the metadata row; keeps counting across connections
     int framesOnConnection = 0;
+    bool Silent() const {
+        return settings.silent || (settings.silentAfterFrames > 0 && framesOnConnection >= settings.silentAfterFrames);
+    }
     std::vector<uint8_t> heldFrame;  // Coalesced: the first frame of a pair
     std::unique_ptr<FrameRenderer> renderer;
     std::vector<uint8_t> eeprom = BuildEepromImage();  // what 0xC1 wrote last; kept across connections
@@ -206,7 +209,7 @@ void CameraSimulator::Io::ServeOnce() {
             return;
         }
     } else {
-        if (streaming && !settings.silent && now >= nextFrame) {
+        if (streaming && !Silent() && now >= nextFrame) {
             QueueFrame();
             nextFrame += FramePeriod();
             if (nextFrame < now) nextFrame = now + FramePeriod();  // fell behind: skip rather than burst
@@ -222,7 +225,7 @@ void CameraSimulator::Io::ServeOnce() {
     };
     const bool wantWrite = !out.empty() && now >= frontReadyAt && !closingSince;
     if (!out.empty() && !wantWrite && !closingSince) until(frontReadyAt);
-    if (streaming && !closingSince && !settings.silent) until(nextFrame);
+    if (streaming && !closingSince && !Silent()) until(nextFrame);
 
     const bool wantRead = !settings.stopReading;
     if (!wantRead && !wantWrite) {
@@ -289,7 +292,7 @@ void CameraSimulator::Io::HandlePacket(ReceivedPacket packet) {
         sim.changed_.notify_all();
     }
     if (observer) observer(packet);
-    if (closingSince || settings.silent) return;
+    if (closingSince || Silent()) return;
 
     switch (packet.id) {
         case id::kCamDataRequest:

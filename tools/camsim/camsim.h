@@ -101,6 +101,8 @@ struct Settings {
     // Send nothing of its own any more, neither frames nor answers, and keep the connection open and reading:
     // a camera that hangs while a client streams from it. Raw bytes handed to Send still go out.
     bool silent = false;
+    // The same once that many frames went out on a connection (0: never): a camera that streams, then hangs.
+    int silentAfterFrames = 0;
 
     uint8_t mac[6] = {0x00, 0x1B, 0x5A, 0x10, 0x20, 0x30};
     uint32_t ipv4 = 0xC0A8000A;             // 192.168.0.10, sent as bytes 10, 0, 168, 192

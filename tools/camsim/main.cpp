@@ -37,6 +37,8 @@ const char kUsage[] =
     "  --drop-silent MS      close a client silent for MS milliseconds (default: never)\n"
     "  --stop-reading        never read what the client sends (its sends stall)\n"
     "  --silent              send nothing at all (no frame, no answer) and keep the connection open\n"
+    "  --silent-after N      the same once N frames went out on a connection\n"
+    "  --fault-frame N       which frame of a connection (1-based, default 1) carries a frame fault\n"
     "  --duration S          exit after S seconds (default: run until Ctrl+C)\n"
     "  --announce FILE       write a DNS-SD stand-in scenario announcing this simulator (removed on exit)\n"
     "  --quiet               do not print received packets\n";
@@ -164,6 +166,12 @@ int main(int argc, char** argv) {
                 return Fail("unknown write mode");
         } else if (arg == "--fault") {
             if (!ApplyFault(value, settings)) return Fail("bad fault");
+        } else if (arg == "--silent-after") {
+            if (!ParseNumber(value, 1, 1000000000, n)) return Fail("bad frame count");
+            settings.silentAfterFrames = int(n);
+        } else if (arg == "--fault-frame") {
+            if (!ParseNumber(value, 1, 1000000000, n)) return Fail("bad frame number");
+            settings.faultyFrame = int(n);
         } else if (arg == "--drop-silent") {
             if (!ParseNumber(value, 1, 3600000, n)) return Fail("bad silence limit");
             settings.dropSilentClient = std::chrono::milliseconds(n);

@@ -134,6 +134,10 @@ enum class GeneralKey { Invert, Flip, Mirror, Indicator, AlarmFunction, Palette,
 class CameraSettingsTarget {
 public:
     virtual ~CameraSettingsTarget() = default;
+    // Held around the reading of the camera's sections, so that a frame processed meanwhile never mixes two
+    // configurations.
+    virtual void LockConfiguration() {}
+    virtual void UnlockConfiguration() {}
     virtual int GetGeneral(GeneralKey key) const = 0;
     virtual void SetGeneral(GeneralKey key, int value) = 0;
     virtual IsothermRecord& GetIsotherm(int index) = 0;  // 0..3

@@ -109,6 +109,7 @@ int FakeFile::Open(const CString&, IRF_IR_CAM_DATA_T& record) {
 void FakeFile::Close(IRF_IR_CAM_DATA_T&) { ++closes; }
 
 int FakeFile::ReadNext(uint16_t* frame, uint32_t capacity, IRF_IR_CAM_DATA_T& record) {
+    if (readGate) WaitForSingleObject(readGate, 10000);
     int status = IRF_NO_ERROR;
     if (!reads.empty()) {
         status = reads.front();

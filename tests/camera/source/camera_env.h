@@ -43,6 +43,8 @@ public:
     // Answers of ReadNext in order (default 1); each read moves the cursor one on.
     std::deque<int> reads;
     uint16_t rawValue = 5000;
+    // ReadNext first waits for this event to be set (up to 10 s), when there is one.
+    HANDLE readGate = nullptr;
     int opens = 0, closes = 0;
 };
 

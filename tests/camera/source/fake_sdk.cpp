@@ -52,6 +52,22 @@ SOCKET OpenSilentSocket() {
 IRF_STATUS Connect2(SOCKET* sock, HANDLE* timer, const char* address, uint16_t port, IRF_IR_CAM_DATA_T* record) {
     Record("Connect2", address, port);
     *timer = nullptr;
+    if (g_script.connectGate) WaitForSingleObject(g_script.connectGate, 10000);
+    if (g_script.connectWaitsForReply) {
+        *sock = OpenSilentSocket();
+        Record("Connect2 waiting");
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(*sock, &readable);
+        timeval limit{5, 0};
+        const int ready = select(0, &readable, nullptr, nullptr, &limit);
+        Record(ready == 0 ? "Connect2 timed out" : "Connect2 woken");
+        // As the SDK closes a failed connect: the caller's copy goes first.
+        const SOCKET s = *sock;
+        *sock = INVALID_SOCKET;
+        closesocket(s);
+        return ready == 0 ? IRF_RECEIVE_ERROR : IRF_HANDLE_ERROR;
+    }
     if (g_script.connectStatus != IRF_NO_ERROR) {
         *sock = INVALID_SOCKET;
         return g_script.connectStatus;
@@ -88,6 +104,7 @@ IRF_STATUS SendCameraConfig(SOCKET, HANDLE*, uint16_t item, uint16_t value, uint
 
 IRF_STATUS GetCamSysData(SOCKET, HANDLE*, IRF_CAM_SYS_DATA_T* sys) {
     Record("GetCamSysData");
+    if (g_script.sysDataStatus != IRF_NO_ERROR) return g_script.sysDataStatus;
     std::memcpy(sys->payload, g_script.sysPayload, sizeof(sys->payload));
     sys->kind = IRF_KIND_SYS_DATA;
     return IRF_NO_ERROR;

@@ -30,6 +30,13 @@ struct Script {
     float rangeMax[4] = {120.0f, 650.0f, 45.0f, 20.0f};
     // Which ROI a temperature buffer belongs to, for the TempCorr2 record (-1 unknown).
     std::function<int(const float*)> roiOfBuffer;
+    // Connect2 first waits for this event to be set (up to 10 s), when there is one.
+    HANDLE connectGate = nullptr;
+    // Connect2 hands out its socket at once and waits up to 5 s for the camera's first answer, as the SDK does,
+    // on a peer that never answers; it records "Connect2 woken" when the wait ended early, else "Connect2 timed
+    // out", and fails.
+    bool connectWaitsForReply = false;
+    IRF_STATUS sysDataStatus = IRF_NO_ERROR;
 };
 
 // Script defaults: data version 33, model 0x20 (384 x 288), range index 0, mask 0b0001, range name "NORMAL",

@@ -96,8 +96,8 @@ TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
     SetDebugSink(nullptr);
 }
 
-// A camera that stops answering altogether while it streams leaves the receive thread blocked in the network:
-// Close and Release still return within their bounds, and say which wait ran out.
+// A camera that stops answering altogether while it streams leaves the receive thread blocked in the network
+// (the real SDK's receive): Close and Release cancel that receive, and no wait of theirs runs out.
 TEST(CameraLive, CloseAndReleaseEndAgainstACameraThatWentSilent) {
     CaptureLog();
     camsim::CameraSimulator sim;
@@ -126,15 +126,20 @@ TEST(CameraLive, CloseAndReleaseEndAgainstACameraThatWentSilent) {
         std::lock_guard<std::mutex> guard(g_mutex);
         g_lines.clear();
     };
-    const std::wstring ranOut =
-        L">> [E] < ThermalCamera > receive thread did not answer its reset in 500 ms; camera socket shut down.";
+    auto nothingRanOut = [&] {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        for (const std::wstring& line : g_lines)
+            if (line.find(L"did not") != std::wstring::npos) return false;
+        return true;
+    };
 
     streamThenSilence();
     ULONGLONG start = GetTickCount64();
     cam->Close();
     EXPECT_LT(GetTickCount64() - start, 5000u) << "Close";
     EXPECT_TRUE(Logged(L"< ThermalCamera > streamThreadProc wait Ok."));
-    EXPECT_TRUE(Logged(ranOut));
+    EXPECT_TRUE(Logged(L"< ThermalCamera > recvThreadPrc wait Ok."));
+    EXPECT_TRUE(nothingRanOut()) << "a thread was given up on";
     EXPECT_TRUE(Logged(L"< ThermalCamera > camera connect disconnect."));
     EXPECT_TRUE(Logged(L"< ThermalCmaera > thermal camera close Finsih!"));
     EXPECT_EQ(cam->ConnectionHandle(), INVALID_SOCKET);
@@ -146,7 +151,7 @@ TEST(CameraLive, CloseAndReleaseEndAgainstACameraThatWentSilent) {
     start = GetTickCount64();
     cam->Release();
     EXPECT_LT(GetTickCount64() - start, 5000u) << "Release";
-    EXPECT_TRUE(Logged(ranOut));
+    EXPECT_TRUE(nothingRanOut()) << "a thread was given up on";
     EXPECT_TRUE(Logged(L"< ThermalCamera > thermal release finish!."));
     EXPECT_FALSE(cam->ReceiveThread().IsRunning());
     EXPECT_FALSE(cam->StreamThread().IsRunning());

@@ -260,7 +260,9 @@ TEST_F(CameraSetUp, CloseWithoutASourceTouchesNoConnection) {
     EXPECT_EQ(lines.back(), L"< ThermalCmaera > thermal camera close Finsih!");
 }
 
-TEST_F(CameraSetUp, CloseOfAStreamingCameraEndsABlockedReceiveWithinItsBound) {
+// A camera that fell silent leaves the receive blocked: Close cancels that receive first, so the thread answers
+// at once, and the connection still carries the stop and the outputs' switching off.
+TEST_F(CameraSetUp, CloseOfASilentStreamingCameraCancelsTheBlockedReceiveFirst) {
     ASSERT_EQ(Connect(), 1);
     fakesdk::SetReceives({{1, IRF_KIND_IR_DATA}, {1, IRF_KIND_IR_DATA}});
     cam.StartStreaming();
@@ -280,17 +282,19 @@ TEST_F(CameraSetUp, CloseOfAStreamingCameraEndsABlockedReceiveWithinItsBound) {
         if (c.rfind("Send", 0) == 0 || c == "DeleteObject" || c == "Disconnect") closing.push_back(c);
     EXPECT_EQ(closing, (std::vector<std::string>{"SendCommand(3)", "SendCameraConfig(1025,0,0,0,0)",
                                                  "SendCameraConfig(1028,0,0,0,0)", "DeleteObject", "Disconnect"}));
-    EXPECT_TRUE(LogCapture::Has(
-        L">> [E] < ThermalCamera > receive thread did not answer its reset in 500 ms; camera socket shut down."));
-    // Answered at the latest once the disconnect closed the socket (Wine wakes a blocked receive only then).
-    EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > recvThreadPrc wait Ok."));
+    for (const std::wstring& line : LogCapture::Lines())
+        EXPECT_EQ(line.find(L"did not answer"), std::wstring::npos) << line;
+    // Answered before the connection was closed.
+    const int answered = LogCapture::IndexOf(L"< ThermalCamera > recvThreadPrc wait Ok.");
+    EXPECT_GE(answered, 0);
+    EXPECT_LT(answered, LogCapture::IndexOf(L"< ThermalCamera > camera connect disconnect."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > recvThreadProc reset."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > streamThreadProc wait Ok."));
     EXPECT_EQ(cam.m_sourceOpen.load(), 0);
     EXPECT_EQ(cam.m_streaming.load(), 0);
     EXPECT_EQ(cam.m_digitalOut1.load() + cam.m_digitalOut2.load(), 0);
     owner.PumpUntil([] { return false; }, 100);
-    EXPECT_TRUE(owner.Events(kCameraReceiveFailed).empty()) << "the shut-down receive is Close's own doing";
+    EXPECT_TRUE(owner.Events(kCameraReceiveFailed).empty()) << "the cancelled receive is Close's own doing";
 }
 
 TEST_F(CameraSetUp, HooksRunAtTheirPointsOfTheSequences) {

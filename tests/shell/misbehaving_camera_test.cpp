@@ -1,0 +1,207 @@
+// The shipped program worked through real input against cameras that misbehave, one simulator each: frames
+// with a bad magic, a short frame, a connection closed in the middle of a frame, a camera that streams and
+// then falls silent with the connection open, a camera whose set-up is refused and one that accepts the
+// connection and never answers. The operator connects, disconnects and finally closes the program during a
+// connect; all the while a thread of the test pings the main window and keeps the longest answer time.
+#include <windows.h>
+
+#include "operator_input.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A window that takes longer than this to answer a ping is frozen; the aim is half a second, the margin is for
+// a loaded machine, and a freeze of seconds still fails.
+constexpr ULONGLONG kFrozenMs = 1500;
+
+// Pings the window with WM_NULL every 50 ms until it is gone or Stop is called; keeps the longest answer time
+// and the operator's step it fell in.
+class PingSampler {
+public:
+    explicit PingSampler(HWND window) : window_(window), thread_([this] { Run(); }) {}
+    ~PingSampler() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    void Step(const char* step) { step_ = step; }
+    ULONGLONG Longest() const { return longest_; }
+    std::string LongestStep() const {
+        const char* step = longestStep_.load();
+        return step ? step : "";
+    }
+    int Pings() const { return pings_; }
+    // The longest answer of each step, in the order of the steps (read after Stop).
+    std::string Figures() const {
+        std::string text;
+        for (const auto& [step, ms] : steps_) text += "  " + std::string(step) + ": " + std::to_string(ms) + " ms\n";
+        return text;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            const char* step = step_.load();
+            const ULONGLONG start = GetTickCount64();
+            DWORD_PTR answer = 0;
+            const LRESULT ok = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+            const ULONGLONG took = GetTickCount64() - start;
+            if (!ok && !IsWindow(window_)) break;
+            ++pings_;
+            if (steps_.empty() || steps_.back().first != step) steps_.emplace_back(step, 0);
+            steps_.back().second = std::max(steps_.back().second, took);
+            if (took > longest_) {
+                longest_ = took;
+                longestStep_ = step;
+            }
+            Sleep(50);
+        }
+    }
+
+    HWND window_;
+    std::atomic<bool> stop_{false};
+    std::atomic<const char*> step_{"start"};
+    std::atomic<ULONGLONG> longest_{0};
+    std::atomic<const char*> longestStep_{nullptr};
+    std::atomic<int> pings_{0};
+    std::vector<std::pair<const char*, ULONGLONG>> steps_;
+    std::thread thread_;
+};
+
+class MisbehavingCamera : public ShippedProgramTest {
+protected:
+    // A simulator of its own with those options; its port.
+    int StartCamera(const wchar_t* name, const std::wstring& options) {
+        cameras_.push_back(
+            std::make_unique<Simulator>(CurrentFolder() + L"\\camsim-misbehaving-" + name + L".scenario", options));
+        const int at = cameras_.back()->WaitForPort(60000);
+        EXPECT_GT(at, 0) << "no port from the simulator " << std::string(name, name + wcslen(name));
+        return at;
+    }
+    std::wstring At(int cameraPort) { return L"127.0.0.1:" + std::to_wstring(cameraPort); }
+    size_t LogCount(const std::string& line) { return Count(ReadLog(folder), line); }
+    // Waits until the camera's close has finished that many times in all.
+    bool WaitForCloses(size_t times) {
+        return WaitForLog(folder, "< ThermalCmaera > thermal camera close Finsih!", 15000, times);
+    }
+
+    std::vector<std::unique_ptr<Simulator>> cameras_;
+};
+
+TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusalsAndAConnectThatHangs) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"misbehaving"));
+    HWND image = GetDlgItem(main, 1000);
+    ASSERT_NE(image, nullptr);
+    struct Faulty {
+        const wchar_t* name;
+        const wchar_t* options;
+        int port = 0;
+    };
+    Faulty frames[] = {{L"bad-magic", L"--fault frame:bad-magic --fault-frame 45"},
+                       {L"short", L"--fault frame:short --fault-frame 45"},
+                       {L"close-mid", L"--fault frame:close-mid --fault-frame 45"}};
+    for (Faulty& f : frames) f.port = StartCamera(f.name, f.options);
+    const int stops = StartCamera(L"stops", L"--silent-after 90");
+    const int refused = StartCamera(L"refused", L"--level 32");
+    const int mute = StartCamera(L"mute", L"--silent");
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    const double idle = ScreenSpread(image);
+    PingSampler sampler(main);
+    size_t connects = 0, closes = LogCount("< ThermalCmaera > thermal camera close Finsih!");
+
+    // Frames first, then a broken one: the program ends the session by itself (or the operator does when the
+    // SDK took the frame), and the image pane goes back to its idle picture.
+    for (const Faulty& f : frames) {
+        sampler.Step("frame fault");
+        ConnectTo(main, At(f.port));
+        ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, ++connects))
+            << ReadLog(folder);
+        if (!WaitForCloses(closes + 1)) Click(main, kDisconnect);
+        ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
+        Sleep(1000);
+        const double after = ScreenSpread(image);
+        std::printf("%ls: image pane spread after the end %.2f (idle %.2f)\n", f.name, after, idle);
+        EXPECT_NEAR(after, idle, 0.5) << "the image pane does not show its idle picture after " << f.options;
+    }
+
+    // A camera that stops sending keeps its connection (the protocol has no receive time limit); the
+    // operator's disconnect ends it at once.
+    sampler.Step("silent camera");
+    ConnectTo(main, At(stops));
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, ++connects)) << ReadLog(folder);
+    // Its last frame stays in the image pane.
+    double live = idle;
+    for (int i = 0; i < 60 && std::abs(live - idle) < 1.0; ++i) {
+        Sleep(100);
+        live = ScreenSpread(image);
+    }
+    std::printf("silent camera: image pane spread %.2f (idle %.2f)\n", live, idle);
+    EXPECT_GT(std::abs(live - idle), 1.0) << "no picture of the camera in the image pane";
+    Sleep(4000);
+    EXPECT_EQ(LogCount("< ThermalCmaera > thermal camera Close."), closes) << "the silent camera was dropped";
+    sampler.Step("disconnect from the silent camera");
+    Click(main, kDisconnect);
+    ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
+    Sleep(1000);
+    EXPECT_NEAR(ScreenSpread(image), idle, 0.5) << "the image pane still shows the silent camera's last picture";
+
+    // A refused set-up: the failure row, and the program closes the camera's session itself.
+    sampler.Step("refused set-up");
+    ConnectTo(main, At(refused));
+    ASSERT_TRUE(WaitForLog(folder, ">> [E] < ThermalCamera > camera connect fail.", 30000)) << ReadLog(folder);
+    ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
+    {
+        const std::string log = ReadLog(folder);
+        const size_t failed = log.find(">> [E] < ThermalCamera > camera connect fail.");
+        EXPECT_NE(InOrder(log.substr(failed), {"< ThermalCmaera > thermal camera Close.",
+                                               "< ThermalCamera > camera connect disconnect."}),
+                  std::string::npos)
+            << log;
+    }
+
+    // A camera that accepts the connection and never answers: the disconnect ends the connect in progress.
+    sampler.Step("connect to a mute camera");
+    ConnectTo(main, At(mute));
+    Sleep(1500);
+    sampler.Step("disconnect during a connect");
+    Click(main, kDisconnect);
+    ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
+    EXPECT_TRUE(WaitForLog(folder, "< ThermalCamera > connect ended by close, dropped.", 10000)) << ReadLog(folder);
+
+    // Then the program is closed in the middle of such a connect, and ends.
+    sampler.Step("connect to a mute camera again");
+    ConnectTo(main, At(mute));
+    Sleep(1500);
+    // The operator's last step before the window goes away; what the program does while it ends is only
+    // reported (its end must come within 10 s).
+    const ULONGLONG beforeClose = sampler.Longest();
+    const std::string beforeCloseStep = sampler.LongestStep();
+    sampler.Step("close during a connect");
+    Click(main, kClose);
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    sampler.Stop();
+
+    std::printf("window pings: %d, longest answer %llu ms (during: %s); by step:\n%s", sampler.Pings(),
+                sampler.Longest(), sampler.LongestStep().c_str(), sampler.Figures().c_str());
+    EXPECT_LT(beforeClose, kFrozenMs) << "the window did not answer for " << beforeClose
+                                      << " ms during: " << beforeCloseStep;
+    const std::string log = ReadLog(folder);
+    EXPECT_EQ(Count(log, "did not answer"), 0u) << log;
+    EXPECT_EQ(Count(log, "did not end"), 0u) << log;
+    EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
