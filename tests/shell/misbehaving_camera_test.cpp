@@ -76,6 +76,24 @@ private:
     std::thread thread_;
 };
 
+// How a source-bar button looks: the mean colour of the 24 x 24 pixels around its centre (window coordinates),
+// taken with the pointer away from it, as red + green + blue.
+double ButtonLook(HWND main, POINT at) {
+    MoveTo(main, POINT{400, 500});
+    Sleep(700);
+    RECT w;
+    GetWindowRect(main, &w);
+    HDC screen = GetDC(nullptr);
+    double sum = 0.0;
+    for (int y = -12; y < 12; ++y)
+        for (int x = -12; x < 12; ++x) {
+            const COLORREF c = GetPixel(screen, w.left + at.x + x, w.top + at.y + y);
+            sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+        }
+    ReleaseDC(nullptr, screen);
+    return sum / (24.0 * 24.0);
+}
+
 class MisbehavingCamera : public ShippedProgramTest {
 protected:
     // A simulator of its own with those options; its port.
@@ -116,7 +134,13 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
 
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
-    const double idle = ScreenSpread(image);
+    // The idle picture (the logo on its ground), once a loaded machine has painted it.
+    double idle = ScreenSpread(image);
+    for (int i = 0; i < 100 && idle < 1.0; ++i) {
+        Sleep(200);
+        idle = ScreenSpread(image);
+    }
+    const double connectIdle = ButtonLook(main, kConnect), disconnectIdle = ButtonLook(main, kDisconnect);
     PingSampler sampler(main);
     size_t connects = 0, closes = LogCount("< ThermalCmaera > thermal camera close Finsih!");
 
@@ -171,12 +195,19 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
     }
 
     // A camera that accepts the connection and never answers: the disconnect ends the connect in progress.
+    // While it runs, connect is off and disconnect on; afterwards both look as they did before.
     sampler.Step("connect to a mute camera");
     ConnectTo(main, At(mute));
-    Sleep(1500);
+    const double connectBusy = ButtonLook(main, kConnect), disconnectBusy = ButtonLook(main, kDisconnect);
+    std::printf("buttons idle %.1f / %.1f, during a connect %.1f / %.1f\n", connectIdle, disconnectIdle, connectBusy,
+                disconnectBusy);
+    EXPECT_GT(std::abs(connectBusy - connectIdle), 10.0) << "the connect button looks the same during a connect";
+    EXPECT_GT(std::abs(disconnectBusy - disconnectIdle), 10.0) << "the disconnect button is still off";
     sampler.Step("disconnect during a connect");
     Click(main, kDisconnect);
     ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
+    EXPECT_NEAR(ButtonLook(main, kConnect), connectIdle, 3.0);
+    EXPECT_NEAR(ButtonLook(main, kDisconnect), disconnectIdle, 3.0);
     EXPECT_TRUE(WaitForLog(folder, "< ThermalCamera > connect ended by close, dropped.", 10000)) << ReadLog(folder);
 
     // Then the program is closed in the middle of such a connect, and ends.

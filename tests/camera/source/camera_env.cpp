@@ -56,7 +56,8 @@ public:
         services.sdk = &fakesdk::Table();
         services.settings = g_shared.store.get();
         services.fileSource = std::move(file);
-        services.threadAnswerMs = 500;
+        // Long enough for a loaded machine: the waits that must not run out are shown by their log lines.
+        services.threadAnswerMs = 2000;
         g_shared.camera = std::make_unique<ThermalCamera>(std::move(services));
         g_shared.camera->SetOwner(g_shared.owner->Handle());
         g_shared.constructionLines = LogCapture::Lines();

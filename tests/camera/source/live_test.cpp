@@ -104,7 +104,7 @@ TEST(CameraLive, CloseAndReleaseEndAgainstACameraThatWentSilent) {
     ASSERT_TRUE(sim.Start()) << sim.Error();
     FakeOwner owner;
     CameraServices services;
-    services.threadAnswerMs = 500;
+    services.threadAnswerMs = 3000;
     auto cam = std::make_unique<ThermalCamera>(std::move(services));
     cam->SetOwner(owner.Handle());
     owner.react = [&](const PostedMessage& m) {

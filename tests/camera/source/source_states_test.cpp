@@ -128,7 +128,7 @@ TEST_F(SourceStates, WhatALateThreadUsesIsFreedOnlyAfterItAnswered) {
     Pause(100);
 
     cam.Close();
-    EXPECT_TRUE(Logged(L">> [E] < ThermalCamera > stream thread did not answer its reset in 500 ms, close goes on."));
+    EXPECT_TRUE(Logged(L">> [E] < ThermalCamera > stream thread did not answer its reset in 2000 ms, close goes on."));
     EXPECT_EQ(file.closes, 0) << "the file was closed under the thread reading it";
     EXPECT_EQ(cam.State(), SourceState::Closing);
     cam.ResetThermalData();
