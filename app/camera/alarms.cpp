@@ -1,5 +1,7 @@
 // The alarms' evaluation, actions and digital outputs. A reset request keeps the stored configuration, a condition judges only statistics
 // that this frame computed for an enabled ROI in range, and the sound's interfaces are guarded by its own lock.
+// An alarm's lock is held while its state and choices are read and changed; what that decides (a sound, a job,
+// a recording to start or stop) is queued and done after the lock is let go.
 #include <winsock2.h>
 
 #include "app/camera/alarms.h"
@@ -74,6 +76,19 @@ void CameraAlarms::OnSoundEvent(int n) {
     if (n >= 0 && n < kAlarmCount) m_sounds[n]->OnNotify();
 }
 
+void CameraAlarms::RecordingEnded(OutputType type, int alarmMask) {
+    const int flag = type == OutputType::RECORDING ? 1 : 2;
+    for (int n = 0; n < kAlarmCount; ++n)
+        if (alarmMask & (1 << n)) m_recorderEnded[n].fetch_or(flag);
+}
+
+void CameraAlarms::RunDeferred() {
+    // Actions may queue no others, but the list is swapped out all the same before they run.
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_deferred);
+    for (const auto& action : actions) action();
+}
+
 int CameraAlarms::ConditionRoi(int n, int c) const {
     const AlarmCondition& cond = m_camera.m_alarms[n].conditions[c];
     return cond.enabled && ValidRoi(cond.roiIndex) ? cond.roiIndex : -1;
@@ -106,12 +121,14 @@ bool CameraAlarms::Evaluate(int n, const FrameSlot& slot) {
 void CameraAlarms::EndIfRaised(int n) {
     if (!m_state[n].raised) return;
     Post(kCameraAlarmCleared, n);
-    ApplyAlarmActions(false, n);
+    CollectActions(false, n);
 }
 
 void CameraAlarms::ResetRuntime(int n) {
     AlarmSlot& alarm = m_camera.m_alarms[n];
-    m_sounds[n]->Stop();
+    IAlarmSound* sound = m_sounds[n].get();
+    Defer([sound] { sound->Stop(); });
+    m_recorderEnded[n] = 0;
     for (AlarmCondition& cond : alarm.conditions) {
         if (ValidRoi(cond.workingRoiIndex)) ClearAlarmMark(cond.workingRoiIndex, n);
         cond.workingRoiIndex = -1;
@@ -127,73 +144,80 @@ void CameraAlarms::EvaluateAlarms() {
     const FrameSlot* slot = m_camera.m_published.load(std::memory_order_acquire);
     if (!slot) return;
 
-    if (m_camera.m_image.alarmFunction == 0) {
-        for (int n = 0; n < kAlarmCount; ++n) {
+    const bool off = m_camera.m_image.alarmFunction == 0;
+    for (int n = 0; n < kAlarmCount; ++n) {
+        {
             ScopedLock guard(m_locks[n]);
-            EndIfRaised(n);
-            if (m_resetRequest[n].exchange(0)) {
-                ResetRuntime(n);
-            } else {
-                AlarmRuntime& st = m_state[n];
-                st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
-            }
+            if (off)
+                SwitchedOff(n);
+            else
+                Step(n, *slot, threshold, delay, interval);
         }
+        RunDeferred();
+    }
+}
+
+void CameraAlarms::SwitchedOff(int n) {
+    EndIfRaised(n);
+    if (m_resetRequest[n].exchange(0)) {
+        ResetRuntime(n);
+    } else {
+        AlarmRuntime& st = m_state[n];
+        st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
+    }
+}
+
+void CameraAlarms::Step(int n, const FrameSlot& slot, int threshold, int delay, int interval) {
+    AlarmSlot& alarm = m_camera.m_alarms[n];
+    AlarmRuntime& st = m_state[n];
+    if (m_resetRequest[n].exchange(0)) {
+        EndIfRaised(n);
+        ResetRuntime(n);
         return;
     }
-
-    for (int n = 0; n < kAlarmCount; ++n) {
-        ScopedLock guard(m_locks[n]);
-        AlarmSlot& alarm = m_camera.m_alarms[n];
-        AlarmRuntime& st = m_state[n];
-        if (m_resetRequest[n].exchange(0)) {
-            EndIfRaised(n);
-            ResetRuntime(n);
-            continue;
-        }
-        if (!alarm.enabled || !alarm.configured) {
-            EndIfRaised(n);
-            st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
-            continue;
-        }
-        const bool holds = Evaluate(n, *slot);
-        const uint32_t now = Now();
-        if (holds) {
-            if (st.raisedOnce) {
-                if (MoreThanElapsed(now, st.intervalStart, interval)) {
-                    st.intervalStart = now;
-                    st.mayRaise = 1;
-                }
-            } else {
+    if (!alarm.enabled || !alarm.configured) {
+        EndIfRaised(n);
+        st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
+        return;
+    }
+    const bool holds = Evaluate(n, slot);
+    const uint32_t now = Now();
+    if (holds) {
+        if (st.raisedOnce) {
+            if (MoreThanElapsed(now, st.intervalStart, interval)) {
+                st.intervalStart = now;
                 st.mayRaise = 1;
             }
-            if (!st.mayRaise) continue;
-            if (!st.pending && !st.raised) {
+        } else {
+            st.mayRaise = 1;
+        }
+        if (!st.mayRaise) return;
+        if (!st.pending && !st.raised) {
+            st.thresholdStart = now;
+            st.pending = 1;
+        } else if (st.pending && !st.raised) {
+            if (MoreThanElapsed(now, st.thresholdStart, threshold)) {
                 st.thresholdStart = now;
-                st.pending = 1;
-            } else if (st.pending && !st.raised) {
-                if (MoreThanElapsed(now, st.thresholdStart, threshold)) {
-                    st.thresholdStart = now;
-                    // The raising pass held too: the delay counts from it.
-                    st.delayStart = now;
-                    st.raised = st.raisedOnce = 1;
-                    ApplyAlarmActions(true, n);
-                    Post(kCameraAlarmRaised, n);
-                }
-            } else if (st.raised) {
+                // The raising pass held too: the delay counts from it.
                 st.delayStart = now;
-                // Again on every holding pass, so that changed output choices take effect while raised.
-                ApplyAlarmActions(true, n);
+                st.raised = st.raisedOnce = 1;
+                CollectActions(true, n);
+                Post(kCameraAlarmRaised, n);
             }
-        } else if (st.pending) {
-            if (!st.raised) {
-                st.pending = 0;
-            } else if (MoreThanElapsed(now, st.delayStart, delay)) {
-                st.delayStart = now;
-                Post(kCameraAlarmCleared, n);
-                ApplyAlarmActions(false, n);
-                st.pending = st.raised = st.mayRaise = 0;
-                st.intervalStart = now;
-            }
+        } else if (st.raised) {
+            st.delayStart = now;
+            // Again on every holding pass, so that changed output choices take effect while raised.
+            CollectActions(true, n);
+        }
+    } else if (st.pending) {
+        if (!st.raised) {
+            st.pending = 0;
+        } else if (MoreThanElapsed(now, st.delayStart, delay)) {
+            st.delayStart = now;
+            Post(kCameraAlarmCleared, n);
+            CollectActions(false, n);
+            st.pending = st.raised = st.mayRaise = 0;
+            st.intervalStart = now;
         }
     }
 }
@@ -224,14 +248,16 @@ void CameraAlarms::UpdateMarks(int n) {
 void CameraAlarms::DriveSound(int n) {
     AlarmSlot& alarm = m_camera.m_alarms[n];
     AlarmRuntime& st = m_state[n];
+    IAlarmSound* sound = m_sounds[n].get();
     if (alarm.useSound && !st.soundPlaying) {
         st.soundPlaying = 1;
         DebugTrace(L"alm[%d], sound - ON", n);
         const CString path = alarm.soundPath;
+        const HWND owner = m_camera.GetOwner();
         if (!path.IsEmpty() && FileHelper::IsFile(path))
-            m_sounds[n]->Start(path, m_camera.GetOwner(), WM_ALARM_SOUND_EVENT + UINT(n));
+            Defer([sound, path, owner, n] { sound->Start(path, owner, WM_ALARM_SOUND_EVENT + UINT(n)); });
     } else if (!alarm.useSound && st.soundPlaying) {
-        m_sounds[n]->Stop();
+        Defer([sound] { sound->Stop(); });
         st.soundPlaying = 0;
     }
 }
@@ -239,90 +265,69 @@ void CameraAlarms::DriveSound(int n) {
 void CameraAlarms::DriveSingleJob(int n, OutputType type, int32_t chosen, int32_t& on, const wchar_t* what) {
     if (chosen && !on) {
         on = 1;
-        m_outputs.StartOutput(type, 1, -1, n, CString());
+        Defer([this, type, n] { m_outputs.StartOutput(type, 1, -1, n, CString()); });
         DebugTrace(L"alm[%d], %s - ON", n, what);
     } else if (!chosen && on) {
-        m_outputs.StopOutput(type, -1, n);
+        Defer([this, type, n] { m_outputs.StopOutput(type, -1, n); });
         on = 0;
         DebugTrace(L"alm[%d], %s - OFF", n, what);
     }
 }
 
-void CameraAlarms::DriveRoiCsv(int n, bool chosen) {
-    AlarmRuntime& st = m_state[n];
-    const OutputType type = OutputType::ALM_ROI_CSV;
-    for (int c = 0; c < 2; ++c) {
-        const int roi = chosen ? ConditionRoi(n, c) : -1;
-        if (roi >= 0) {
-            if (st.roiCsvOn[c]) {
-                if (st.roiCsvJobRoi[c] != roi) {
-                    m_outputs.StopOutput(type, st.roiCsvJobRoi[c], n);
-                    m_outputs.StartOutput(type, 1, roi, n, CString());
-                    st.roiCsvJobRoi[c] = roi;
-                }
-            } else {
-                st.roiCsvJobRoi[c] = roi;
-                m_outputs.StartOutput(type, 1, roi, n, CString());
-                st.roiCsvOn[c] = 1;
-                if (c == 0) DebugTrace(L"alm[%d], roi CSV1 - ON", n);
-            }
-        } else if (st.roiCsvOn[c]) {
-            m_outputs.StopOutput(type, st.roiCsvJobRoi[c], n);
-            st.roiCsvOn[c] = 0;
-            st.roiCsvJobRoi[c] = -1;
-        }
-    }
-}
-
-void CameraAlarms::DriveRoiStatCsv(int n, bool chosen) {
-    AlarmRuntime& st = m_state[n];
-    const OutputType type = OutputType::ALM_STAT_CSV;
-    if (!chosen) {
-        for (int c = 0; c < 2; ++c) {
-            if (!st.roiStatCsvOn[c]) continue;
-            m_outputs.StopOutput(type, st.roiStatJobRoi[c], n);
-            st.roiStatCsvOn[c] = 0;
-            st.roiStatJobRoi[c] = -1;
-        }
-        return;
-    }
+void CameraAlarms::DriveRoiJobs(int n, OutputType type, bool chosen, int32_t (&on)[2], int32_t (&jobRoi)[2],
+                                const wchar_t* trace) {
+    auto start = [this, type, n](int roi) { Defer([=] { m_outputs.StartOutput(type, 1, roi, n, CString()); }); };
+    auto stop = [this, type, n](int roi) { Defer([=] { m_outputs.StopOutput(type, roi, n); }); };
     for (int c = 0; c < 2; ++c) {
         const int other = 1 - c;
-        const int roi = ConditionRoi(n, c);
+        const int roi = chosen ? ConditionRoi(n, c) : -1;
         if (roi >= 0) {
-            if (st.roiStatCsvOn[c]) {
-                if (st.roiStatJobRoi[c] != roi) {
-                    const int old = st.roiStatJobRoi[c];
-                    if (ConditionRoi(n, other) != old) m_outputs.StopOutput(type, old, n);
-                    if (!(st.roiStatCsvOn[other] && st.roiStatJobRoi[other] == roi))
-                        m_outputs.StartOutput(type, 1, roi, n, CString());
-                    st.roiStatJobRoi[c] = roi;
-                }
-            } else {
-                st.roiStatJobRoi[c] = roi;
-                m_outputs.StartOutput(type, 1, roi, n, CString());
-                st.roiStatCsvOn[c] = 1;
-            }
-        } else if (st.roiStatCsvOn[c]) {
-            const bool shared = c == 1 && st.roiStatCsvOn[0] && st.roiStatJobRoi[0] == st.roiStatJobRoi[1];
-            if (!shared) m_outputs.StopOutput(type, st.roiStatJobRoi[c], n);
-            st.roiStatCsvOn[c] = 0;
-            st.roiStatJobRoi[c] = -1;
+            if (on[c] && jobRoi[c] == roi) continue;
+            // Two jobs of one alarm on one ROI would make the same file in the same second: the conditions
+            // share the job, which stops when neither watches its ROI any more.
+            if (on[c] && !(on[other] && jobRoi[other] == jobRoi[c])) stop(jobRoi[c]);
+            if (!(on[other] && jobRoi[other] == roi)) start(roi);
+            if (!on[c] && c == 0 && trace) DebugTrace(trace, n);
+            jobRoi[c] = roi;
+            on[c] = 1;
+        } else if (on[c]) {
+            if (!(on[other] && jobRoi[other] == jobRoi[c])) stop(jobRoi[c]);
+            on[c] = 0;
+            jobRoi[c] = -1;
         }
     }
 }
 
-void CameraAlarms::DriveRecorder(int n, OutputType type, int32_t chosen, int32_t& on) {
+void CameraAlarms::DriveRecorder(int n, int recorder, int32_t chosen, int32_t& on) {
+    const OutputType type = recorder == 0 ? OutputType::RECORDING : OutputType::AVI;
+    const int flag = 1 << recorder;
+    AlarmRuntime& st = m_state[n];
+    if (on && (m_recorderEnded[n].fetch_and(~flag) & flag)) {
+        on = 0;
+        st.recorderRetry[recorder] = 1;
+        st.recorderEndedAt[recorder] = Now();
+    }
     if (chosen && !on) {
+        // A folder that cannot be written would otherwise cost a start and a failure row at every frame.
+        if (st.recorderRetry[recorder] &&
+            !MoreThanElapsed(Now(), st.recorderEndedAt[recorder], m_environment.ALM_INTERVAL))
+            return;
+        st.recorderRetry[recorder] = 0;
         on = 1;
-        m_outputs.StartOutput(type, 1, -1, n + 1, CString());
+        m_recorderEnded[n].fetch_and(~flag);
+        Defer([this, type, n] { m_outputs.StartOutput(type, 1, -1, n + 1, CString()); });
     } else if (!chosen && on) {
-        m_outputs.RecordOff(type, 1 << (n + 1));
+        Defer([this, type, n] { m_outputs.RecordOff(type, 1 << (n + 1)); });
         on = 0;
     }
 }
 
 void CameraAlarms::ApplyAlarmActions(bool on, int n) {
+    CollectActions(on, n);
+    RunDeferred();
+}
+
+void CameraAlarms::CollectActions(bool on, int n) {
     if (n < 0 || n >= kAlarmCount) return;
     if (!on) {
         ActionsOff(n);
@@ -337,10 +342,12 @@ void CameraAlarms::ApplyAlarmActions(bool on, int n) {
     DriveSound(n);
     DriveSingleJob(n, OutputType::ALM_IMAGE, alarm.outputs.image, st.imageOn, L"image");
     DriveSingleJob(n, OutputType::ALM_CSV, alarm.outputs.csv, st.csvOn, L"CSV");
-    DriveRoiCsv(n, alarm.outputs.roiCsv != 0);
-    DriveRoiStatCsv(n, alarm.outputs.roiStatCsv != 0);
-    DriveRecorder(n, OutputType::RECORDING, alarm.outputs.recordQtf, st.recordingOn);
-    DriveRecorder(n, OutputType::AVI, alarm.outputs.recordAvi, st.aviOn);
+    DriveRoiJobs(n, OutputType::ALM_ROI_CSV, alarm.outputs.roiCsv != 0, st.roiCsvOn, st.roiCsvJobRoi,
+                 L"alm[%d], roi CSV1 - ON");
+    DriveRoiJobs(n, OutputType::ALM_STAT_CSV, alarm.outputs.roiStatCsv != 0, st.roiStatCsvOn, st.roiStatJobRoi,
+                 nullptr);
+    DriveRecorder(n, 0, alarm.outputs.recordQtf, st.recordingOn);
+    DriveRecorder(n, 1, alarm.outputs.recordAvi, st.aviOn);
 }
 
 void CameraAlarms::ActionsOff(int n) {
@@ -353,35 +360,38 @@ void CameraAlarms::ActionsOff(int n) {
     }
     m_camera.m_digitalRequest.fetch_and(~(3u << uint32_t(2 * n)));
     if (st.soundPlaying || m_sounds[n]->IsPlaying()) {
-        m_sounds[n]->Stop();
+        IAlarmSound* sound = m_sounds[n].get();
+        Defer([sound] { sound->Stop(); });
         st.soundPlaying = 0;
     }
-    if (st.imageOn) m_outputs.StopOutput(OutputType::ALM_IMAGE, -1, n);
-    if (st.csvOn) m_outputs.StopOutput(OutputType::ALM_CSV, -1, n);
+    if (st.imageOn) Defer([this, n] { m_outputs.StopOutput(OutputType::ALM_IMAGE, -1, n); });
+    if (st.csvOn) Defer([this, n] { m_outputs.StopOutput(OutputType::ALM_CSV, -1, n); });
     st.imageOn = st.csvOn = 0;
-    for (int c = 0; c < 2; ++c) {
-        if (st.roiCsvOn[c]) m_outputs.StopOutput(OutputType::ALM_ROI_CSV, st.roiCsvJobRoi[c], n);
-        if (st.roiStatCsvOn[c]) m_outputs.StopOutput(OutputType::ALM_STAT_CSV, st.roiStatJobRoi[c], n);
-        st.roiCsvOn[c] = st.roiStatCsvOn[c] = 0;
-        st.roiCsvJobRoi[c] = st.roiStatJobRoi[c] = -1;
-    }
+    // Both conditions' jobs go: the one a shared job is left for goes below as well.
+    DriveRoiJobs(n, OutputType::ALM_ROI_CSV, false, st.roiCsvOn, st.roiCsvJobRoi, nullptr);
+    DriveRoiJobs(n, OutputType::ALM_STAT_CSV, false, st.roiStatCsvOn, st.roiStatJobRoi, nullptr);
     const int bit = 1 << (n + 1);
-    if (st.recordingOn) m_outputs.RecordOff(OutputType::RECORDING, bit);
-    if (st.aviOn) m_outputs.RecordOff(OutputType::AVI, bit);
+    if (st.recordingOn) Defer([this, bit] { m_outputs.RecordOff(OutputType::RECORDING, bit); });
+    if (st.aviOn) Defer([this, bit] { m_outputs.RecordOff(OutputType::AVI, bit); });
     st.recordingOn = st.aviOn = 0;
+    st.recorderRetry[0] = st.recorderRetry[1] = 0;
+    m_recorderEnded[n] = 0;
 }
 
 void CameraAlarms::ResetAll() {
     const COleDateTime now = m_clock.localNow ? m_clock.localNow() : COleDateTime::GetCurrentTime();
     for (int n = 0; n < kAlarmCount; ++n) {
-        ScopedLock guard(m_locks[n]);
-        if (m_state[n].raised) ApplyAlarmActions(false, n);
-        ResetRuntime(n);
-        m_resetRequest[n] = 0;
-        AlarmSlot& alarm = m_camera.m_alarms[n];
-        alarm.Reset();
-        alarm.schedule.startDate = alarm.schedule.endDate = now;
-        alarm.schedule.patternStart = alarm.schedule.patternEnd = now;
+        {
+            ScopedLock guard(m_locks[n]);
+            if (m_state[n].raised) CollectActions(false, n);
+            ResetRuntime(n);
+            m_resetRequest[n] = 0;
+            AlarmSlot& alarm = m_camera.m_alarms[n];
+            alarm.Reset();
+            alarm.schedule.startDate = alarm.schedule.endDate = now;
+            alarm.schedule.patternStart = alarm.schedule.patternEnd = now;
+        }
+        RunDeferred();
     }
 }
 

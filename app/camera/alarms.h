@@ -5,8 +5,10 @@
 // and the alarm dialog edits; the run-time state lives here.
 //
 // Threads: everything runs on the stream thread except RequestReset, ConfigLock and OnSoundEvent (the owner's
-// UI thread) and ResetAll (Close, after the stream thread has stopped). The dialog writes an alarm's fields
-// while it holds ConfigLock(n), then calls RequestReset(n); the evaluation of that alarm holds the same lock.
+// UI thread), RecordingEnded (a recorder's thread) and ResetAll (Close, after the stream thread has stopped).
+// The dialog writes an alarm's fields while it holds ConfigLock(n), then calls RequestReset(n); the evaluation
+// of that alarm holds the same lock while it decides, and starts and stops sounds, jobs and recordings only
+// after it has let go of it, so that the dialog never waits for a sound graph or a job's thread.
 #include "app/camera/alarm_sound.h"
 #include "app/camera/output_types.h"
 #include "app/camera/frame_records.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ThermalCamera;
 class EnvironmentMan;
@@ -41,6 +44,10 @@ struct AlarmRuntime {
     int32_t soundPlaying = 0;
     int32_t roiCsvJobRoi[2] = {-1, -1};
     int32_t roiStatJobRoi[2] = {-1, -1};
+    // A recording (0 raw, 1 AVI) of the alarm ended by itself at this tick: the alarm asks again once
+    // ALM_INTERVAL has passed, not at every frame while the cause lasts.
+    int32_t recorderRetry[2] = {};
+    uint32_t recorderEndedAt[2] = {};
     int32_t pending = 0;
     int32_t raised = 0;
     int32_t raisedOnce = 0;
@@ -72,6 +79,9 @@ public:
     CSection& ConfigLock(int n) { return m_locks[n]; }
     // The owner's WM_ALARM_SOUND_EVENT + n handler.
     void OnSoundEvent(int n);
+    // A recorder's recording ended by itself (its file could not be made or written) while the alarms of
+    // alarmMask (bit n alarm n) wanted it: their recording flags clear at their next evaluation.
+    void RecordingEnded(OutputType type, int alarmMask);
 
     // Start or stop everything alarm n drives (stream thread).
     void ApplyAlarmActions(bool on, int n);
@@ -86,6 +96,9 @@ private:
     uint32_t Now() const;
     int DayOfWeek() const;
     void Post(int event, int n);
+    // One evaluation of alarm n under its lock: with the alarm function off, and on.
+    void SwitchedOff(int n);
+    void Step(int n, const FrameSlot& slot, int threshold, int delay, int interval);
     // The alarm ends: message 5 and actions off, when it is raised.
     void EndIfRaised(int n);
     // Run-time state only: the configuration stays as stored.
@@ -95,10 +108,17 @@ private:
     void UpdateMarks(int n);
     void DriveSound(int n);
     void DriveSingleJob(int n, OutputType type, int32_t chosen, int32_t& on, const wchar_t* what);
-    void DriveRoiCsv(int n, bool chosen);
-    void DriveRoiStatCsv(int n, bool chosen);
-    void DriveRecorder(int n, OutputType type, int32_t chosen, int32_t& on);
+    // One job per (type, alarm, ROI), shared by the conditions that watch that ROI. trace: the line written
+    // when condition 1's job comes on, or null.
+    void DriveRoiJobs(int n, OutputType type, bool chosen, int32_t (&on)[2], int32_t (&jobRoi)[2],
+                      const wchar_t* trace);
+    void DriveRecorder(int n, int recorder, int32_t chosen, int32_t& on);
+    // ApplyAlarmActions without its effects: the sound, job and recorder calls are queued (Defer) for
+    // RunDeferred, which the caller runs once it holds no alarm lock.
+    void CollectActions(bool on, int n);
     void ActionsOff(int n);
+    void Defer(std::function<void()> action) { m_deferred.push_back(std::move(action)); }
+    void RunDeferred();
     // A condition's ROI when it is enabled and names a ROI slot; -1 otherwise.
     int ConditionRoi(int n, int c) const;
 
@@ -108,6 +128,9 @@ private:
     EnvironmentMan& m_environment;
     AlarmRuntime m_state[kAlarmCount];
     std::atomic<int> m_resetRequest[kAlarmCount] = {};
+    // Bit 0 raw, bit 1 AVI: the alarm's recording ended by itself.
+    std::atomic<int> m_recorderEnded[kAlarmCount] = {};
+    std::vector<std::function<void()>> m_deferred;
     std::unique_ptr<IAlarmSound> m_sounds[kAlarmCount];
     CSection m_locks[kAlarmCount];
 };

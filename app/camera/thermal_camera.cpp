@@ -50,7 +50,6 @@ ThermalCamera::ThermalCamera(CameraServices services)
 
     ResetThermalData();
     LoadPalettes();
-    m_outputPath = m_environment->GetOutputPath();
     InitISPConfig();
 
     m_streamThread.Run(this, &ThermalCamera::streamThreadProc);
@@ -168,7 +167,8 @@ CString ThermalCamera::LockedCopy(const CString& text) const {
 }
 
 CString ThermalCamera::GetConnectAddress() const { return LockedCopy(m_connectAddress); }
-CString ThermalCamera::GetOutputPath() const { return LockedCopy(m_outputPath); }
+CString ThermalCamera::GetOutputPath() const { return m_environment->GetOutputPath(); }
+CString ThermalCamera::GetSourceFilePath() const { return LockedCopy(m_filePath); }
 CString ThermalCamera::GetMacAddress() const { return LockedCopy(m_macAddress); }
 CString ThermalCamera::GetFirmwareVersion() const { return LockedCopy(m_firmwareVersion); }
 CString ThermalCamera::GetIPAddress() const { return LockedCopy(m_ipAddress); }

@@ -52,6 +52,7 @@ enum CameraEvent : int {
     kCameraConnectResult = 6,   // lParam 1 or the failing status
     kCameraFileOpenResult = 7,  // lParam 1 or the failing status
     kCameraFileReadFailed = 8,
+    kCameraRecordingEnded = 20,  // lParam the OutputType: a recording could not start or ended by itself
     kCameraReceiveFailed = -100,
 };
 
@@ -102,7 +103,10 @@ public:
     // ---- Owner operations.
     void ResetThermalData();
     CString GetConnectAddress() const;
+    // The environment's output folder now: every output reads it as it starts.
     CString GetOutputPath() const;
+    // The recorded file of file mode (the last one asked for).
+    CString GetSourceFilePath() const;
     CString GetMacAddress() const;
     CString GetFirmwareVersion() const;
     CString GetIPAddress() const;
@@ -275,7 +279,6 @@ private:
     CString m_macAddress;
     CString m_firmwareVersion;
     CString m_ipAddress;
-    CString m_outputPath;
     std::unique_ptr<__thermal_camera_isp_cl_device_information__[]> m_devices;
     int m_deviceCount = 0;
 

@@ -653,20 +653,33 @@ void CHalvexDlg::ShowMenuBelow(int buttonId) {
     popupMenu_->ShowAt(p);
 }
 
+void CHalvexDlg::ShowRecordButton(int id, bool recording) {
+    auto* button = dynamic_cast<D2DUIButton*>(FindControl(id));
+    if (!button) return;
+    const bool raw = id == kRawRecordButton;
+    button->toggled = recording ? 1 : 0;
+    button->text = Text(raw ? (recording ? 20161 : 20160) : (recording ? 20163 : 20162));
+    button->textColor = recording ? CLR(199, 99, 92) : CLR(255, 255, 255);
+}
+
 void CHalvexDlg::ToggleRecording(int id) {
     auto* button = dynamic_cast<D2DUIButton*>(FindControl(id));
     if (!button || !outputs_) return;
-    const bool raw = id == kRawRecordButton;
-    const OutputType type = raw ? OutputType::RECORDING : OutputType::AVI;
-    if (button->toggled) {
+    const OutputType type = id == kRawRecordButton ? OutputType::RECORDING : OutputType::AVI;
+    const bool start = button->toggled != 0;
+    ShowRecordButton(id, start);
+    if (start)
         outputs_->StartOutput(type, 1, 0, -1, CString());
-        button->text = Text(raw ? 20161 : 20163);
-        button->textColor = CLR(199, 99, 92);
-    } else {
+    else
         outputs_->RecordOff(type, 1);
-        button->text = Text(raw ? 20160 : 20162);
-        button->textColor = CLR(255, 255, 255);
-    }
+    Invalidate(FALSE);
+}
+
+void CHalvexDlg::OnRecordingEnded(OutputType type) {
+    // The operator's own recording (bit 0) is over unless a newer press of the button started another.
+    IRecorder* recorder = type == OutputType::RECORDING ? outputs_->RawRecorder() : outputs_->AviRecorder();
+    if (!recorder || (recorder->GetMask() & 1)) return;
+    ShowRecordButton(type == OutputType::RECORDING ? kRawRecordButton : kAviRecordButton, false);
     Invalidate(FALSE);
 }
 
@@ -726,13 +739,7 @@ void CHalvexDlg::OnDisconnect() {
     SetPlaybackRowHeight(0);
     camera_.ResetThermalData();
     roiMan_.Reset();
-    for (int id : {static_cast<int>(kRawRecordButton), static_cast<int>(kAviRecordButton)}) {
-        if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(id))) {
-            b->toggled = 0;
-            b->text = Text(id == kRawRecordButton ? 20160 : 20162);
-            b->textColor = CLR(255, 255, 255);
-        }
-    }
+    for (int id : {static_cast<int>(kRawRecordButton), static_cast<int>(kAviRecordButton)}) ShowRecordButton(id, false);
     SetConnectingButtons(false);
     disconnecting_ = false;
     Invalidate(FALSE);
@@ -776,6 +783,9 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
             if (camera_.m_sourceOpen.load()) OnSourceOpened(true);
             break;
         case kCameraFileReadFailed: camera_.Close(); break;
+        case kCameraRecordingEnded:
+            if (outputs_) OnRecordingEnded(OutputType(value));
+            break;
         case kCameraReceiveFailed: OnDisconnect(); break;
         default: break;
     }

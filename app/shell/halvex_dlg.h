@@ -134,6 +134,9 @@ private:
     void ApplyCameraSettings();
     void SetPlaybackRowHeight(int height);
     void ToggleRecording(int id);
+    // The REC or AVI button's text, colour and state: recording or idle.
+    void ShowRecordButton(int id, bool recording);
+    void OnRecordingEnded(OutputType type);
     void ShowMenuBelow(int buttonId);
     void WriteGeneralSetting(const char* key, int state);
     // Escape cancels a drawing through a low-level hook, installed only while one is in progress.

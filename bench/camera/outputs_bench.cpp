@@ -2,7 +2,7 @@
 // writes and the shared text services, at the sensor sizes that matter, on synthetic frames. One line per
 // case: case, size, median, unit, budget. The camera object is real (no connection: its frame slot is
 // filled here); files go to a folder of their own under the working folder and are removed afterwards.
-//   scripts/wine-run build/bin/camera_outputs_bench.exe [--quick]
+//   scripts/wine-run build/bin/camera_outputs_bench.exe [--quick | --recorder]
 #include <winsock2.h>
 
 #include "app/camera/outputs/csv_format.h"
@@ -21,12 +21,14 @@
 #include <opencv2/videoio.hpp>
 
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,9 @@ void Report(const char* name, const char* size, double value, const char* unit, 
 // ROIs drawn as their rectangles' outlines, as the ROI objects would.
 class RectDrawer : public IROIExportDrawer {
 public:
-    void DrawExport(int, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                    IDWriteTextFormat*, float sx, float sy, const D2D1_RECT_F&, IDWriteFactory*, int) override {
-        const ROIRect& r = slot.record.rect;
+    void DrawExport(int, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat*,
+                    float sx, float sy, const D2D1_RECT_F&, IDWriteFactory*, int) override {
+        const ROIRect& r = record.rect;
         brush->SetColor(D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f));
         const D2D1_RECT_F box = D2D1::RectF(r.left * sx, r.top * sy, (r.right + 1) * sx, (r.bottom + 1) * sy);
         target->DrawRectangle(&box, brush, 2.0f, nullptr);
@@ -119,10 +121,70 @@ void RemoveTree(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
+std::set<DWORD> ThreadsOfThisProcess() {
+    std::set<DWORD> ids;
+    halvex::HandleOwner snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
+    return ids;
+}
+
+double ThreadCpuSeconds(HANDLE thread) {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return -1.0;
+    auto seconds = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7; };
+    return seconds(kernel) + seconds(user);
+}
+
+// The raw recorder's own thread while it records a w x h camera at 30 fps for `seconds`: CPU seconds it takes
+// per second of recording (negative when its thread could not be found). This thread plays the receive
+// thread, filling the three raw buffers in turn under their sequences.
+double RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds) {
+    const std::set<DWORD> before = ThreadsOfThisProcess();
+    OutputRAW recorder(cam);
+    recorder.Prepare();
+    halvex::HandleOwner thread;
+    for (DWORD id : ThreadsOfThisProcess())
+        if (!before.count(id)) thread.reset(OpenThread(THREAD_QUERY_INFORMATION, FALSE, id));
+    const size_t pixels = size_t(w) * h;
+    auto frame = [&](uint32_t n) {
+        const int k = int(n % 3);
+        cam.m_rawSequence[k].fetch_add(1);
+        uint16_t* raw = cam.RawBuffer(k);
+        std::fill(raw, raw + pixels, uint16_t(8000 + n % 100));
+        halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + pixels + 146), n);
+        cam.m_rawSequence[k].fetch_add(1);
+        cam.m_latestRaw.store(raw);
+    };
+    uint32_t n = 1;
+    frame(n);
+    recorder.RecordOn(1);
+    Sleep(200);  // the file is open and the first frame written
+    const double cpuStart = ThreadCpuSeconds(thread.get());
+    const double start = NowMs();
+    double due = start;
+    while (NowMs() - start < seconds * 1000.0) {
+        due += 1000.0 / 30.0;
+        const double wait = due - NowMs();
+        if (wait > 0) Sleep(DWORD(wait));
+        frame(++n);
+    }
+    const double cpu = ThreadCpuSeconds(thread.get()) - cpuStart;
+    const double elapsed = (NowMs() - start) / 1000.0;
+    recorder.RecordOff(1);
+    recorder.Stop();
+    return thread && cpu >= 0.0 ? cpu / elapsed : -1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    // --recorder: only the raw recorder's thread while it records.
+    const bool recorderOnly = argc > 1 && std::string(argv[1]) == "--recorder";
     const int runs = quick ? 5 : 30;
     QueryPerformanceFrequency(&g_frequency);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -142,6 +204,13 @@ int main(int argc, char** argv) {
     RectDrawer drawer;
     std::printf("%-28s %-10s %10s %-8s %s\n", "case", "size", "median", "unit", "budget");
 
+    if (recorderOnly) {
+        Fill(cam, 1024, 768);
+        Report("raw recorder thread CPU", "1024x768", RawRecorderCpu(cam, 1024, 768, 10.0), "CPU-s/s", "30 fps");
+        RemoveTree(folder);
+        CoUninitialize();
+        return 0;
+    }
     for (uint32_t w : {640u, 1024u}) {
         const uint32_t h = w * 3 / 4;
         char size[32];
@@ -306,6 +375,9 @@ int main(int argc, char** argv) {
             QVAPI_CloseQTF(&file, &scratch);
         }
     }
+
+    Report("raw recorder thread CPU", "1024x768", RawRecorderCpu(cam, 1024, 768, quick ? 2.0 : 5.0), "CPU-s/s",
+           "30 fps");
 
     OutputROICSV roiCsv(&cam, nullptr, 5);
     roiCsv.SetJob(OutputJobInfo{OutputType::ROI_CSV, -1, 5});

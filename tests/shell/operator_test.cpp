@@ -512,4 +512,59 @@ TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) 
     EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
 }
 
+// Pixels of the REC button (its cell on the toolbar, screen pixels) in the red it shows while recording.
+size_t RecordButtonRed(HWND main) {
+    RECT w;
+    GetWindowRect(main, &w);
+    HDC screen = GetDC(nullptr);
+    size_t red = 0;
+    for (int y = w.top + kRawRecord.y - 30; y <= w.top + kRawRecord.y + 30; ++y)
+        for (int x = w.left + kRawRecord.x - 42; x <= w.left + kRawRecord.x + 42; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            red += GetRValue(c) > 150 && GetGValue(c) < 140 && GetBValue(c) < 140 ? 1 : 0;
+        }
+    ReleaseDC(nullptr, screen);
+    return red;
+}
+
+// Waits until the REC button shows (recording) or no longer shows (idle) its red; the red pixel count then.
+size_t WaitForRecordButton(HWND main, bool recording, size_t idle, DWORD ms = 10000) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        const size_t red = RecordButtonRed(main);
+        if ((recording ? red > idle + 20 : red <= idle + 5) || GetTickCount64() >= end) return red;
+        Sleep(200);
+    }
+}
+
+TEST(HalvexOperator, RecordingIntoAFolderThatCannotBeWrittenSaysSoAndTheButtonReturnsToIdle) {
+    Session session(L"unwritable", true);
+    // A file where the output folder should be: no folder, no recording can be made under it.
+    const std::wstring blocker = session.ProgramFolder() + L"\\output";
+    FILE* f = _wfopen(blocker.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
+    const size_t idle = RecordButtonRed(session.Main());
+
+    size_t before = session.Rows().size();
+    Click(session.Main(), kRawRecord);
+    const int failed = session.WaitForRow(session.Text(20381), 10000, before);
+    ASSERT_GE(failed, 0) << "no row says the recording failed; last trace lines:\n" << session.LastTrace(20);
+    EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(failed)]), "199,99,92");
+    EXPECT_LE(WaitForRecordButton(session.Main(), false, idle), idle + 5) << "the button still shows a recording";
+    EXPECT_LT(session.WaitForRow(session.Text(20135), 500, before), 0) << "a start row for a recording never made";
+
+    // The folder can be written again: the same button records, red while it does, idle after.
+    DeleteFileW(blocker.c_str());
+    before = session.Rows().size();
+    Click(session.Main(), kRawRecord);
+    ASSERT_GE(session.WaitForRow(session.Text(20135), 10000, before), 0) << "no recording row";
+    EXPECT_GT(WaitForRecordButton(session.Main(), true, idle), idle + 20) << "the button does not show the recording";
+    Click(session.Main(), kRawRecord);
+    ASSERT_GE(session.WaitForRow(session.Text(20136), 10000, before), 0) << "no saved row";
+    EXPECT_LE(WaitForRecordButton(session.Main(), false, idle), idle + 5);
+    EXPECT_EQ(session.OutputFiles(L"RAW", L"*.qtf").size(), 1u);
+}
+
 }  // namespace

@@ -436,7 +436,7 @@ TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
             WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
             while (!stop) {
                 wic.target->BeginDraw();
-                roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+                roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
                                   D2D1::RectF(0, 0, float(W), float(H)), nullptr, 1);
                 wic.target->EndDraw();
                 ++draws;
@@ -461,7 +461,7 @@ TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
     WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
     wic.target->BeginDraw();
     wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
-    roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+    roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
                       D2D1::RectF(0, 0, float(W), float(H)), nullptr, 0);
     ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
     EXPECT_TRUE(wic.Pixel(9, 16) == Rgb(255, 0, 0) || wic.Pixel(10, 16) == Rgb(255, 0, 0));
@@ -521,7 +521,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
         wic.target->BeginDraw();
         wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
         if (exportMode)
-            roiMan.DrawExport(1, cam.ROI(1), wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
+            roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
                               D2D1::RectF(0, 0, float(W), float(H)), nullptr, alarmInExport);
         else
             roiMan.DrawROIs(wic.target.get(), wic.brush.get());

@@ -2,6 +2,7 @@
 
 #include "app/camera/outputs/camera_outputs.h"
 
+#include "app/camera/outputs/output_base.h"
 #include "app/camera/outputs/writer_factory.h"
 #include "app/camera/thermal_camera.h"
 
@@ -20,8 +21,21 @@ CameraOutputs::~CameraOutputs() {
 }
 
 void CameraOutputs::CreateRecorders() {
-    if (!m_raw) m_raw = MakeRawRecorder(m_camera, m_services.rawSdk, m_alarms.get());
-    if (!m_avi) m_avi = MakeAviRecorder(m_camera, m_services.roiDrawer);
+    if (!m_raw) {
+        m_raw = MakeRawRecorder(m_camera, m_services.rawSdk, m_alarms.get());
+        m_raw->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::RECORDING, mask); });
+    }
+    if (!m_avi) {
+        m_avi = MakeAviRecorder(m_camera, m_services.roiDrawer);
+        m_avi->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::AVI, mask); });
+    }
+}
+
+void CameraOutputs::RecordingEnded(OutputType type, int mask) {
+    // Bit 0 is the operator's; bit n + 1 alarm n's.
+    m_alarms->RecordingEnded(type, mask >> 1);
+    if (HWND owner = m_camera.GetOwner())
+        PostMessageW(owner, WM_CAMERA_EVENT, WPARAM(kCameraRecordingEnded), LPARAM(int(type)));
 }
 
 void CameraOutputs::PrepareRecorders() {
@@ -45,7 +59,14 @@ uint64_t CameraOutputs::StartOutput(OutputType type, int periodic, int roi, int 
         const int bitIndex = kind != -1 ? kind : roi;
         // Requester bits are 0 (the operator) to 4 (alarm 3).
         if (bitIndex < 0 || bitIndex > kAlarmCount) return 0;
-        if (IRecorder* recorder = RecorderOf(type)) recorder->RecordOn(1 << bitIndex);
+        IRecorder* recorder = RecorderOf(type);
+        if (!recorder) return 0;
+        // Only an open source (a connected camera or a recorded file) has frames to record.
+        if (!m_camera.m_sourceOpen.load() || !recorder->RecordOn(1 << bitIndex)) {
+            if (IHistoryList* history = m_camera.History())
+                history->AddReport(kRecordingNoSource, kFailureRowColor, CString());
+            RecordingEnded(type, 1 << bitIndex);
+        }
         return 0;
     }
     return m_jobs->StartJob(type, periodic, roi, kind, name);

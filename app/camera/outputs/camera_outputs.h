@@ -64,6 +64,9 @@ public:
 
 private:
     IRecorder* RecorderOf(OutputType type);
+    // A recording that could not start or ended by itself: the alarms among its requesters may ask again and
+    // the owner gets WM_CAMERA_EVENT kCameraRecordingEnded with the type, so that its button shows it.
+    void RecordingEnded(OutputType type, int mask);
 
     ThermalCamera& m_camera;
     OutputServices m_services;

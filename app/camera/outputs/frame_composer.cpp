@@ -9,6 +9,7 @@
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -134,6 +135,7 @@ bool FrameComposer::Prepare() {
 }
 
 bool FrameComposer::Compose() {
+    drawFailed_ = false;
     if (!CopyFrameForComposition(camera_, frame_)) return false;
     return ComposeCopy(frame_);
 }
@@ -143,6 +145,7 @@ void FrameComposer::SetColor(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
+    drawFailed_ = false;
     if (!Ready()) return true;
     // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
     if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
@@ -168,7 +171,13 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         rt->FillRectangle(&band, Brush());
         DrawColorBar(layout.bar, frame, s);
     }
-    if (s.roi) DrawROIs(layout.image);
+    if (s.roi) {
+        {
+            ScopedLock guard(camera_.ConfigLock());
+            CopyROIsLocked();
+        }
+        DrawROIs(layout.image);
+    }
     if (s.indicator) DrawMarkers(frame, layout.image, s);
     if (layout.hasStamp) {
         if (layout.stampBand) {
@@ -179,7 +188,12 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         DrawTimestamp(layout.stamp, s);
     }
     const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    if (FAILED(hr)) LogD2DFailure(L"EndDraw", hr);
+    if (FAILED(hr)) {
+        // The bitmap holds an unfinished drawing: no picture is made of it.
+        LogD2DFailure(L"EndDraw", hr);
+        drawFailed_ = true;
+        return false;
+    }
     return true;
 }
 
@@ -285,19 +299,35 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
     }
 }
 
+void FrameComposer::CopyROIsLocked() {
+    roiCopyCount_ = 0;
+    for (int i = 1; i < kROISlotCount; ++i) {
+        CameraROISlot& slot = camera_.ROI(i);
+        if (!slot.Enabled()) continue;
+        const ROIRecord& from = slot.record;
+        ROIRecord& to = roiCopies_[roiCopyCount_++];
+        to.config = from.config;
+        to.index = from.index;
+        to.name = from.name;
+        to.color = from.color;
+        to.rect = from.rect;
+        to.flag = from.flag;
+        // The alarms change the mask on the stream thread without this lock.
+        to.alarmMask = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(from.alarmMask)).load();
+    }
+}
+
 void FrameComposer::DrawROIs(const LayoutRect& image) {
     if (!rois_) return;
     D2DManager& d2d = D2DManager::GetInstance();
     IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 13.0f, 0, 1, 4);
     if (!format) format = rois_->DefaultLabelFormat();
     const D2D1_RECT_F imageRect = ToD2D(image);
-    for (int i = 1; i < kROISlotCount; ++i) {
-        CameraROISlot& slot = camera_.ROI(i);
-        if (!slot.Enabled()) continue;
-        const int index = slot.record.index;
-        if (index < 0 || index >= kROISlotCount) continue;
-        rois_->DrawExport(index, slot, Target(), Brush(), format, scaleX_, scaleY_, imageRect, d2d.writeFactory.get(),
-                          video_ ? 1 : 0);
+    for (int i = 0; i < roiCopyCount_; ++i) {
+        ROIRecord& record = roiCopies_[i];
+        if (record.index < 0 || record.index >= kROISlotCount) continue;
+        rois_->DrawExport(record.index, record, Target(), Brush(), format, scaleX_, scaleY_, imageRect,
+                          d2d.writeFactory.get(), video_ ? 1 : 0);
     }
     Target()->SetTransform(Identity());
 }

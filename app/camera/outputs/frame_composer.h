@@ -61,6 +61,8 @@ public:
     bool Compose();
     // Draws a frame copy the caller made (benchmarks, tests).
     bool ComposeCopy(const FrameCopy& frame);
+    // The last Compose or ComposeCopy of a picture drew nothing usable (Direct2D failed its drawing).
+    bool DrawFailed() const { return drawFailed_; }
 
     // Locks the target's pixels for reading and calls use(pixels, stride, width, height) while the lock is
     // held; use's result, false when the lock failed.
@@ -115,6 +117,8 @@ private:
     static BarLabel BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s, int i);
     void DrawBarLabel(const BarLabel& label);
     void DrawIsotherms(const LayoutRect& bar);
+    // Copies of the enabled ROIs' records for DrawROIs; the caller holds the configuration lock.
+    void CopyROIsLocked();
     void DrawROIs(const LayoutRect& image);
     void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
@@ -139,6 +143,8 @@ private:
 
     ThermalCamera& camera_;
     IROIExportDrawer* rois_;
+    ROIRecord roiCopies_[kROISlotCount];
+    int roiCopyCount_ = 0;
     bool video_;
     EnvironmentMan& environment_;
     FrameCopy frame_;
@@ -155,4 +161,5 @@ private:
     Surface spriteSurface_;
     std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;
+    bool drawFailed_ = false;
 };

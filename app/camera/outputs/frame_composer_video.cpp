@@ -148,6 +148,8 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
         Put(inputs, scaleX_), Put(inputs, scaleY_);
         {
             ScopedLock guard(camera_.ConfigLock());
+            // The layer is drawn from these copies, never from the records the UI thread changes.
+            CopyROIsLocked();
             for (int i = 1; i < kROISlotCount; ++i) {
                 CameraROISlot& slot = camera_.ROI(i);
                 if (!slot.Enabled()) continue;

@@ -8,7 +8,12 @@ uint32_t RawFrameNumber(const uint16_t* frame, uint32_t width, uint32_t height) 
     return halvex::GetU32LE(reinterpret_cast<const uint8_t*>(frame + size_t(width) * height + 146));
 }
 
-bool CopyLatestRaw(ThermalCamera& camera, uint16_t* into, size_t words, uint32_t& frameNumber) {
+namespace {
+
+// Calls read(raw) on the latest raw frame until its buffer's sequence held still around it (at most a few
+// tries); false when none was received yet or no stable reading could be had.
+template <class Read>
+bool ReadLatestRaw(ThermalCamera& camera, Read&& read) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const uint16_t* raw = camera.m_latestRaw.load(std::memory_order_acquire);
         if (!raw) return false;
@@ -20,11 +25,27 @@ bool CopyLatestRaw(ThermalCamera& camera, uint16_t* into, size_t words, uint32_t
             Sleep(0);
             continue;
         }
-        std::memcpy(into, raw, words * sizeof(uint16_t));
+        read(raw);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (sequence.load(std::memory_order_relaxed) != before) continue;
-        frameNumber = RawFrameNumber(into, camera.m_width, camera.m_height);
-        return true;
+        if (sequence.load(std::memory_order_relaxed) == before) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool LatestRawNumber(ThermalCamera& camera, uint32_t& frameNumber) {
+    const uint32_t w = camera.m_width, h = camera.m_height;
+    if (size_t(w) * h + 148 > kRawCapacity) return false;
+    uint32_t number = 0;
+    if (!ReadLatestRaw(camera, [&](const uint16_t* raw) { number = RawFrameNumber(raw, w, h); })) return false;
+    frameNumber = number;
+    return true;
+}
+
+bool CopyLatestRaw(ThermalCamera& camera, uint16_t* into, size_t words, uint32_t& frameNumber) {
+    if (!ReadLatestRaw(camera, [&](const uint16_t* raw) { std::memcpy(into, raw, words * sizeof(uint16_t)); }))
+        return false;
+    frameNumber = RawFrameNumber(into, camera.m_width, camera.m_height);
+    return true;
 }

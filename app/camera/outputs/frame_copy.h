@@ -32,5 +32,9 @@ bool CopyPublishedSlot(ThermalCamera& camera, Copy&& copy) {
 // received yet or no stable copy could be had.
 bool CopyLatestRaw(ThermalCamera& camera, uint16_t* into, size_t words, uint32_t& frameNumber);
 
+// The frame number of the latest raw frame, read under its buffer's sequence without copying the frame; false
+// when none was received yet or no stable reading could be had.
+bool LatestRawNumber(ThermalCamera& camera, uint32_t& frameNumber);
+
 // The frame number stored after the pixels of a raw frame of width x height.
 uint32_t RawFrameNumber(const uint16_t* frame, uint32_t width, uint32_t height);

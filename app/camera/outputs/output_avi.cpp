@@ -2,12 +2,15 @@
 
 #include "app/camera/outputs/output_avi.h"
 
+#include "app/camera/camera_log.h"
 #include "app/camera/outputs/output_base.h"
+#include "app/camera/outputs/output_file.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,12 +18,6 @@ namespace {
 constexpr double kFrameMs = 1000.0 / OutputAVI::kFramesPerSecond;
 // At most this many missed slots are filled at once (a long stall is not replayed frame by frame).
 constexpr uint64_t kMaxCatchUp = 300;
-
-uint64_t FileBytes(const CString& path) {
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &a)) return 0;
-    return (uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
-}
 
 }  // namespace
 
@@ -37,7 +34,7 @@ bool OutputAVI::OpenVideo() {
     const SYSTEMTIME t = LocalNameTime();
     CString path;
     path.Format(L"%s\\%s_AVI_%s.avi", KindFolder(m_basePath, t, L"AVI").GetString(),
-                SafeNamePart(m_camera.GetConnectAddress()).GetString(), NameClock(t).GetString());
+                SourceNamePart(m_camera).GetString(), NameClock(t).GetString());
     path = FirstFreePath(path);
     MakeFolder(FolderOf(path));
     m_filePath = path;
@@ -60,17 +57,42 @@ void OutputAVI::CloseVideo() {
     }
 }
 
-void OutputAVI::StartRecording() {
+bool OutputAVI::StartRecording() {
     m_filePath.Empty();
     m_folder.Empty();
     m_composer.Prepare();
     m_last.release();
     m_framesDue = 0;
     m_framesTotal = 0;
-    if (m_composer.Ready()) OpenVideo();
+    if (!m_composer.Ready() || !OpenVideo()) {
+        CloseVideo();
+        m_composer.Release();
+        Fail(kVideoCreateFailed);
+        return false;
+    }
     // The schedule starts with the file.
     m_start = std::chrono::steady_clock::now();
+    m_spaceCheckedMs = 0.0;
     if (m_history) m_history->AddReport(20137, kStartRowColor, CString());
+    return true;
+}
+
+bool OutputAVI::RoomLeft() {
+    uint64_t free = 0;
+    if (m_freeSpace) {
+        free = m_freeSpace(m_folder);
+    } else {
+        ULARGE_INTEGER available{};
+        if (!GetDiskFreeSpaceExW(m_folder, &available, nullptr, nullptr)) return true;
+        free = available.QuadPart;
+    }
+    // A few frames of the size written so far (a Motion-JPEG frame varies with the picture), at least a few
+    // uncompressed ones before the first.
+    const uint64_t written = FileSize(m_filePath);
+    const uint64_t frame = m_framesTotal > 0 && written > 0
+                               ? written / m_framesTotal
+                               : uint64_t(m_composer.Width()) * uint64_t(m_composer.Height()) * 3;
+    return free >= 4 * std::max<uint64_t>(frame, 1);
 }
 
 bool OutputAVI::Append(const cv::Mat& frame) {
@@ -84,8 +106,19 @@ bool OutputAVI::Append(const cv::Mat& frame) {
 }
 
 bool OutputAVI::WriteFrame() {
-    if (!m_video.isOpened() || !m_composer.Ready()) return false;
+    if (!m_video.isOpened() || !m_composer.Ready()) {
+        Fail(kVideoWriteFailed);
+        return false;
+    }
     const double elapsed = ElapsedMs();
+    if (elapsed - m_spaceCheckedMs >= 1000.0 || m_spaceCheckedMs == 0.0) {
+        m_spaceCheckedMs = std::max(elapsed, 1.0);
+        if (!RoomLeft()) {
+            CameraLog(L">> [E] < OutputAVI > %s: the disk is full.", m_filePath.GetString());
+            Fail(kVideoDiskFull);
+            return false;
+        }
+    }
     const uint64_t slot = uint64_t(std::floor(elapsed / kFrameMs));
     if (slot < m_framesDue) return true;  // woken early: the next slot is not due yet
     // Slots passed since the last frame get the picture before, so that the video's duration follows the
@@ -97,7 +130,10 @@ bool OutputAVI::WriteFrame() {
     }
     if (!m_last.empty()) {
         for (uint64_t i = 0; i < missed; ++i)
-            if (!Append(m_last)) return false;
+            if (!Append(m_last)) {
+                Fail(kVideoWriteFailed);
+                return false;
+            }
     }
     m_framesDue = slot + 1;
     if (!m_composer.Compose()) return true;  // nothing published yet: nothing appended
@@ -110,13 +146,23 @@ bool OutputAVI::WriteFrame() {
         }
         return true;
     });
-    if (!read) return false;
-    cv::swap(m_last, m_picture);
-    if (!Append(m_last)) return false;
-    // Past the split size a new file takes over; no history row for a split.
-    if (m_framesTotal % 30 == 0 && FileBytes(m_filePath) >= m_splitBytes) {
+    if (read) cv::swap(m_last, m_picture);
+    if (!read || !Append(m_last)) {
+        Fail(kVideoWriteFailed);
+        return false;
+    }
+    // Past the split size a new file takes over; no history row for a split. The finish row names the last
+    // file written, also when the new one cannot be opened.
+    if (m_framesTotal % 30 == 0 && FileSize(m_filePath) >= m_splitBytes) {
         CloseVideo();
-        if (!OpenVideo()) return false;
+        const CString written = m_filePath;
+        if (!OpenVideo()) {
+            CameraLog(L">> [E] < OutputAVI > %s could not be created.", m_filePath.GetString());
+            m_filePath = written;
+            m_folder = FolderOf(written);
+            Fail(kVideoWriteFailed);
+            return false;
+        }
     }
     return true;
 }

@@ -4,6 +4,13 @@
 
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
+#include "app/foundation/file_helper.h"
+
+CString SourceNamePart(ThermalCamera& camera) {
+    const CString source = camera.m_fileMode.load() ? FileHelper::GetFileTitleNoExt(camera.GetSourceFilePath())
+                                                    : camera.GetConnectAddress();
+    return SafeNamePart(source);
+}
 
 int OutputBase::Open(int periodic, const CString& basePath, const CString& requestName) {
     m_periodic = periodic;

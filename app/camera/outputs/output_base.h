@@ -19,6 +19,24 @@ struct OutputJobInfo {
 // History rows: start rows white without a path, finish rows in this blue with the last file's path.
 constexpr int kStartRowColor = 255 | (255 << 8) | (255 << 16);
 constexpr int kFinishRowColor = 62 | (123 << 8) | (188 << 16);
+// Rows that say why an output was not made or ended early, in the recording buttons' red.
+constexpr int kFailureRowColor = 199 | (99 << 8) | (92 << 16);
+
+// History texts of outputs that failed.
+enum OutputFailureText : int {
+    kRawCreateFailed = 20381,    // "Raw recording failed: the file could not be created"
+    kRawWriteFailed = 20382,     // "Raw recording stopped: the file could not be written"
+    kVideoCreateFailed = 20383,  // "Video recording failed: the file could not be created"
+    kVideoWriteFailed = 20384,   // "Video recording stopped: the file could not be written"
+    kVideoDiskFull = 20385,      // "Video recording stopped: the disk is full"
+    kRecordingNoSource = 20386,  // "Recording needs a connected camera or an open file"
+    kImageFailed = 20387,        // "Image could not be saved"
+    kCsvFailed = 20388,          // "CSV could not be saved"
+};
+
+// The source's part of automatic file names: the camera's address, or in file mode the recording's file
+// name without its extension (never the address of a camera connected before); safe for a file name.
+CString SourceNamePart(ThermalCamera& camera);
 
 class OutputBase {
 public:

@@ -17,10 +17,18 @@ int CsvFileWriter::Write() {
     const CString path = MakeFileName(LocalNameTime());
     MakeFolder(FolderOf(path));
     OutputFile file;
-    // A file that cannot be opened (no drive, no rights, locked) is skipped for this tick.
-    if (file.Open(path, OutputFile::kCreate)) {
-        WriteLines(file);
-        file.Close();
+    // A file that cannot be opened (no drive, no rights, locked) is skipped for this tick; its path is still
+    // the one reported at the end.
+    if (!file.Open(path, OutputFile::kCreate)) {
+        SetLastFile(path);
+        return 1;
+    }
+    WriteLines(file);
+    if (!file.Close()) {
+        // A table cut short (a full disk, a lost drive) is not left behind as if it were whole; the job ends.
+        DeleteFileW(path);
+        Report(kCsvFailed, kFailureRowColor, CString());
+        return 0;
     }
     SetLastFile(path);
     return 1;
@@ -53,7 +61,7 @@ CString OutputCSV::MakeFileName(const SYSTEMTIME& t) const {
     const CString folder = KindFolder(m_basePath, t, L"CSV");
     const CString clock = NameClock(t);
     if (!m_requestName.IsEmpty()) return RequestFileName(folder, clock, L"");
-    const CString address = SafeNamePart(m_camera->GetConnectAddress());
+    const CString address = SourceNamePart(*m_camera);
     CString name;
     if (IsAlarmJob())
         name.Format(L"%s\\%s_ALARM%d_%s.csv", folder.GetString(), address.GetString(), AlarmNumber(),

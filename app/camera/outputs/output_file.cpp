@@ -57,3 +57,18 @@ bool WriteWholeFile(const CString& path, const void* data, size_t size) {
     file.Write(static_cast<const char*>(data), size);
     return file.Close();
 }
+
+uint64_t FileSize(const CString& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &a)) return 0;
+    return (uint64_t(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+bool TruncateFile(const CString& path, uint64_t size) {
+    halvex::HandleOwner file(
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(size);
+    return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
+}

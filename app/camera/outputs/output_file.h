@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ private:
     std::vector<char> buffer_;
     bool failed_ = false;
 };
+
+// The size of a file in bytes; 0 when it cannot be read.
+uint64_t FileSize(const CString& path);
+// Cuts a file back to size bytes; false on any failure.
+bool TruncateFile(const CString& path, uint64_t size);
 
 // Writes a whole file in one go (created or emptied); false on any failure.
 bool WriteWholeFile(const CString& path, const void* data, size_t size);

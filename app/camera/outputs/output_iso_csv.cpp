@@ -33,8 +33,8 @@ CString OutputISOCSV::MakeFileName(const SYSTEMTIME& t) const {
     const CString clock = NameClock(t);
     if (!m_requestName.IsEmpty()) return RequestFileName(folder, clock, L"_iso");
     CString name;
-    name.Format(L"%s\\%s_iso%d_%s.csv", folder.GetString(), SafeNamePart(m_camera->GetConnectAddress()).GetString(),
-                m_isotherm, clock.GetString());
+    name.Format(L"%s\\%s_iso%d_%s.csv", folder.GetString(), SourceNamePart(*m_camera).GetString(), m_isotherm,
+                clock.GetString());
     return name;
 }
 

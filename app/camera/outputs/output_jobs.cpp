@@ -77,14 +77,6 @@ uint64_t OutputJobList::StartJob(OutputType type, int periodic, int roi, int kin
     const uint32_t frameNumber = slot ? slot->frameNumber : 0;
     DebugTrace(L"seq : %d", int(frameNumber));
 
-    if (ValidRoi(roi)) {
-        if (type == OutputType::ROI_CSV) m_camera.ROI(roi).SetConsumer(1, true);
-        if (type == OutputType::ALM_ROI_CSV && kind >= 0 && kind < kAlarmCount) {
-            m_camera.ROI(roi).SetConsumer(uint8_t(2 + kind), true);
-            m_camera.ROI(roi).SetConsumer(1, true);
-        }
-    }
-
     CountedPtr<OutputJob> job(new OutputJob());
     OutputJob* raw = job.get();
     raw->type = type;
@@ -103,6 +95,15 @@ uint64_t OutputJobList::StartJob(OutputType type, int periodic, int roi, int kin
         // Moved, not copied: the counter of a job is only ever touched under the list's lock.
         ScopedLock guard(m_lock);
         m_jobs.push_back(std::move(job));
+        // The ROI's mask is asked for only once the job is listed, under the lock that an ending job's release
+        // takes: a release that runs meanwhile sees this job and leaves the bits on.
+        if (ValidRoi(roi)) {
+            if (type == OutputType::ROI_CSV) m_camera.ROI(roi).SetConsumer(1, true);
+            if (type == OutputType::ALM_ROI_CSV && kind >= 0 && kind < kAlarmCount) {
+                m_camera.ROI(roi).SetConsumer(uint8_t(2 + kind), true);
+                m_camera.ROI(roi).SetConsumer(1, true);
+            }
+        }
     }
     if (worker->Run(this, &OutputJobList::outputThread, raw->threadName, 0, raw) == 0) {
         CameraLog(L">> [E] < ThermalCamera > %s could not start.", raw->threadName.GetString());

@@ -34,7 +34,7 @@ CString OutputPNG::MakeFileName(const SYSTEMTIME& t) const {
             name.Format(L"%s\\%s.png", folder.GetString(), title.GetString());
         return name;
     }
-    const CString address = SafeNamePart(m_camera->GetConnectAddress());
+    const CString address = SourceNamePart(*m_camera);
     if (IsAlarmJob())
         name.Format(L"%s\\%s_ALARM%d_%s.png", folder.GetString(), address.GetString(), AlarmNumber(),
                     clock.GetString());
@@ -44,11 +44,14 @@ CString OutputPNG::MakeFileName(const SYSTEMTIME& t) const {
 }
 
 int OutputPNG::Write() {
-    if (!m_composer.Compose()) return 1;
+    if (!m_composer.Compose()) {
+        if (!m_composer.DrawFailed()) return 1;  // nothing published yet
+        Report(kImageFailed, kFailureRowColor, CString());
+        return 0;
+    }
     const CString path = MakeFileName(LocalNameTime());
     MakeFolder(FolderOf(path));
-    SetLastFile(path);
-    return m_composer.ReadPixels([&](const uint8_t* pixels, UINT stride, int width, int height) {
+    const bool written = m_composer.ReadPixels([&](const uint8_t* pixels, UINT stride, int width, int height) {
         std::vector<uchar> png;
         try {
             const cv::Mat image(height, width, CV_8UC4, const_cast<uint8_t*>(pixels), stride);
@@ -58,9 +61,15 @@ int OutputPNG::Write() {
         }
         // Encoded in memory and written through the wide path: no ANSI conversion of the name.
         return WriteWholeFile(path, png.data(), png.size());
-    })
-               ? 1
-               : 0;
+    });
+    if (!written) {
+        // A file cut short is no picture: it goes, and the finish row names the last one written.
+        DeleteFileW(path);
+        Report(kImageFailed, kFailureRowColor, CString());
+        return 0;
+    }
+    SetLastFile(path);
+    return 1;
 }
 
 void OutputPNG::Finish(HWND) {

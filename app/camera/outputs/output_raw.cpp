@@ -1,13 +1,17 @@
 // The raw recorder. Its own thread alone creates, splits and closes
-// files; frames are copied out of the receive buffers under their sequence before they are written; an invalid
+// files; frames are copied out of the receive buffers under their sequence before they are written, and only
+// once their frame number shows a new frame (the thread looks every millisecond); an invalid
 // RAW_REC_FILE_SIZE counts as 600 MiB, and a fresh file that is already "full" fails the recording instead of
 // splitting for ever; a name taken in the same second gets "_1", "_2"; a path without an ANSI form fails the
-// creation instead of being truncated; files are closed with a record of their own, never the camera's.
+// creation instead of being truncated; files are closed with a record of their own, never the camera's. A
+// first file that cannot be created ends the recording with a failure row and no start row; a split whose new
+// file cannot be created ends it with the finish row of the files already written.
 #include <winsock2.h>
 
 #include "app/camera/outputs/output_raw.h"
 
 #include "app/camera/alarms.h"
+#include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
 #include "app/camera/outputs/frame_copy.h"
 #include "app/camera/outputs/output_base.h"
@@ -106,8 +110,8 @@ bool OutputRAW::OpenFile() {
     std::memcpy(dataHeader.dataBlock, cam.m_cameraData.dataBlock, IRF_DATA_BLOCK_SIZE);
 
     CString path;
-    path.Format(L"%s\\%s_RAW_%s.qtf", KindFolder(m_basePath, t, L"RAW").GetString(),
-                SafeNamePart(cam.GetConnectAddress()).GetString(), NameClock(t).GetString());
+    path.Format(L"%s\\%s_RAW_%s.qtf", KindFolder(m_basePath, t, L"RAW").GetString(), SourceNamePart(cam).GetString(),
+                NameClock(t).GetString());
     path = FirstFreePath(path);
     MakeFolder(FolderOf(path));
     std::string ansi;
@@ -116,9 +120,11 @@ bool OutputRAW::OpenFile() {
     if (AnsiPath(path, ansi)) status = m_sdk.CreateQTF(&file, ansi.c_str(), &fileHeader, &dataHeader);
     if (status != IRF_NO_ERROR) {
         DebugTrace(L">> [ E ] RAW record initialize fail. Err: %d, Msg: %s", int(status), ::SdkStatusText(status));
+        CameraLog(L">> [E] < OutputRAW > %s could not be created (%d).", path.GetString(), int(status));
         return false;
     }
     m_file = file;
+    m_unreported = true;
     m_version = fileHeader.version;
     const int limit = EnvironmentMan::GetInstance().RAW_REC_FILE_SIZE;
     // Any other value would make the library refuse every frame.
@@ -129,17 +135,28 @@ bool OutputRAW::OpenFile() {
 }
 
 void OutputRAW::CloseFile(bool report) {
-    if (!m_file) return;
-    // A record of its own: the camera's would have its camera-data slot released by the library.
-    IRF_IR_CAM_DATA_T scratch{};
-    m_sdk.CloseQTF(&m_file, &scratch);
-    m_file = nullptr;
-    if (report && m_history) m_history->AddReport(20136, kFinishRowColor, m_filePath);
+    if (m_file) {
+        // A record of its own: the camera's would have its camera-data slot released by the library.
+        IRF_IR_CAM_DATA_T scratch{};
+        m_sdk.CloseQTF(&m_file, &scratch);
+        m_file = nullptr;
+    }
+    if (!report || !m_unreported) return;
+    m_unreported = false;
+    if (m_history) m_history->AddReport(20136, kFinishRowColor, m_filePath);
 }
 
-void OutputRAW::StartRecording() {
-    OpenFile();
+bool OutputRAW::StartRecording() {
+    // A frame that carries the last recording's number is this recording's first (a paused file, a stalled
+    // stream, a counter that started again).
+    m_lastFrameNumber = -1;
+    m_unreported = false;
+    if (!OpenFile()) {
+        Fail(kRawCreateFailed);
+        return false;
+    }
     if (m_history) m_history->AddReport(20135, kStartRowColor, CString());
+    return true;
 }
 
 void OutputRAW::EndRecording() { CloseFile(true); }
@@ -169,9 +186,10 @@ bool OutputRAW::WriteFrame() {
     const uint32_t w = m_camera.m_width, h = m_camera.m_height;
     const size_t words = size_t(w) * h + w;
     uint32_t number = 0;
-    // No frame received yet: nothing to write, and no failure.
-    if (words > kRawCapacity || !CopyLatestRaw(m_camera, m_frame.get(), words, number)) return true;
-    if (int64_t(number) == m_lastFrameNumber) return true;
+    // No frame received yet, or none since the last: nothing to write, and no failure. The number is read
+    // before the frame is copied, so that a pass without a new frame costs no copy.
+    if (words > kRawCapacity || !LatestRawNumber(m_camera, number) || int64_t(number) == m_lastFrameNumber) return true;
+    if (!CopyLatestRaw(m_camera, m_frame.get(), words, number)) return true;
     m_lastFrameNumber = number;
     bool split = false;
     for (;;) {
@@ -183,10 +201,15 @@ bool OutputRAW::WriteFrame() {
             // The file passed its limit: the same frame starts the next file, with no history row.
             split = true;
             CloseFile(false);
-            OpenFile();
+            if (!OpenFile()) {
+                Fail(kRawWriteFailed);
+                return false;
+            }
             continue;
         }
         DebugTrace(L">> [ E ] OutputRAW write fail. Err: %d, Msg: %s", int(status), ::SdkStatusText(status));
+        CameraLog(L">> [E] < OutputRAW > %s write fail (%d).", m_filePath.GetString(), int(status));
+        Fail(kRawWriteFailed);
         return false;
     }
 }

@@ -38,7 +38,7 @@ public:
     uint32_t FrameCounter() const { return m_frameCounter; }
 
 protected:
-    void StartRecording() override;
+    bool StartRecording() override;
     bool WriteFrame() override;
     void EndRecording() override;
 
@@ -50,6 +50,9 @@ private:
     const RawFileSdk& m_sdk;
     CameraAlarms* m_alarms;
     FILE* m_file = nullptr;
+    // A file of this recording was opened and its finish row is still due (also while a split's new file
+    // could not be created: the row then names the last file written).
+    bool m_unreported = false;
     CString m_filePath;
     CString m_folder;
     uint32_t m_frameCounter = 0;

@@ -55,7 +55,7 @@ CString OutputROICSV::MakeFileName(const SYSTEMTIME& t) const {
     const CString folder = KindFolder(m_basePath, t, L"CSV");
     const CString clock = NameClock(t);
     if (!m_requestName.IsEmpty()) return RequestFileName(folder, clock, L"");
-    const CString address = SafeNamePart(m_camera->GetConnectAddress());
+    const CString address = SourceNamePart(*m_camera);
     const CString roi = SafeNamePart(m_name);
     CString name;
     if (IsAlarmJob())

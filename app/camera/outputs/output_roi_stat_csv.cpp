@@ -77,7 +77,7 @@ CString OutputROIStatisticCSV::MakeFileName(const SYSTEMTIME& t) const {
         ScopedLock guard(m_camera->ConfigLock());
         roiName = m_camera->ROI(m_roi).record.name;
     }
-    const CString address = SafeNamePart(m_camera->GetConnectAddress());
+    const CString address = SourceNamePart(*m_camera);
     const CString roi = SafeNamePart(roiName);
     const CString clock = NameClock(t);
     if (IsAlarmJob())
@@ -112,12 +112,20 @@ int OutputROIStatisticCSV::Write() {
 
     MakeFolder(m_folder);
     const bool existed = FileHelper::IsFile(m_filePath);
+    const uint64_t before = existed ? FileSize(m_filePath) : 0;
     OutputFile file;
-    if (file.Open(m_filePath, OutputFile::kAppend)) {
-        // A file deleted during the job starts again with its header.
-        if (!existed) file.Write(std::string(Header()) + "\r\n");
-        file.Write(text);
-        file.Close();
+    if (!file.Open(m_filePath, OutputFile::kAppend)) return 1;
+    // A file deleted during the job starts again with its header.
+    if (!existed) file.Write(std::string(Header()) + "\r\n");
+    file.Write(text);
+    if (!file.Close()) {
+        // The lines written before stay; a line cut short does not.
+        if (existed)
+            TruncateFile(m_filePath, before);
+        else
+            DeleteFileW(m_filePath);
+        Report(kCsvFailed, kFailureRowColor, CString());
+        return 0;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/camera/outputs/recorder_base.h"
 
+#include "app/camera/outputs/output_base.h"
 #include "app/camera/thermal_camera.h"
 
 #include <objbase.h>
@@ -29,7 +30,6 @@ CString RecorderBase::MaskBits(int mask) {
 void RecorderBase::Prepare() {
     {
         ScopedLock guard(m_lock);
-        m_basePath = m_camera.GetOutputPath();
         m_history = m_camera.History();
     }
     if (!m_thread.IsRunning()) m_thread.Run(this, &RecorderBase::RecordThreadProc);
@@ -74,6 +74,21 @@ int RecorderBase::GetMask() const {
 
 int RecorderBase::CurrentMask() const { return GetMask(); }
 
+void RecorderBase::EndedByItself(uint32_t generation) {
+    if (m_failText && m_history) m_history->AddReport(m_failText, kFailureRowColor, CString());
+    m_failText = 0;
+    int ended = 0;
+    {
+        ScopedLock guard(m_lock);
+        // A newer 0 -> non-zero change has requesters of its own, which the next pass serves.
+        if (m_generation != generation) return;
+        ended = m_mask;
+        m_mask = 0;
+    }
+    DebugTrace(L"[ %s END ] mask %s %s", m_tag, m_arrow, MaskBits(0).GetString());
+    if (ended && m_onEnded) m_onEnded(ended);
+}
+
 int RecorderBase::RecordThreadProc(void*) {
     // The AVI frames are composed with Direct2D and WIC on this thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -108,14 +123,15 @@ int RecorderBase::RecordThreadProc(void*) {
         }
         if (!recording && mask != 0 && generation != recordingGeneration) {
             recordingGeneration = generation;
-            StartRecording();
-            recording = true;
+            m_basePath = m_camera.GetOutputPath();
+            m_failText = 0;
+            recording = StartRecording();
+            if (!recording) EndedByItself(recordingGeneration);
         }
         if (recording && !WriteFrame()) {
             EndRecording();
             recording = false;
-            ScopedLock guard(m_lock);
-            if (m_generation == recordingGeneration) m_mask = 0;
+            EndedByItself(recordingGeneration);
         }
         timeout = recording ? NextFrameWait() : INFINITE;
     }

@@ -2,7 +2,9 @@
 // The requester logic and thread that the raw and AVI recorders share. One lock guards the requester mask;
 // RecordOn and RecordOff only change it and signal; the recorder's own thread alone opens and closes files, in the order of the requests.
 // Each 0 -> non-zero change of the mask starts a new recording (a new file), even when the thread has not yet
-// served the finish of the one before; RecordOn is refused while the thread does not run.
+// served the finish of the one before; RecordOn is refused while the thread does not run. A recording that
+// cannot start or ends by itself clears the mask, adds a history row that says why and tells the owner's
+// handler, so that no control keeps showing a recording that is not made.
 #include "app/camera/outputs/recorder.h"
 #include "app/foundation/lock.h"
 #include "app/foundation/thread_ex.h"
@@ -25,28 +27,36 @@ public:
     bool RecordOn(int bit) override;
     void RecordOff(int bit) override;
     int GetMask() const override;
+    void SetEndedHandler(std::function<void(int mask)> handler) override { m_onEnded = std::move(handler); }
     bool IsRunning() const { return m_thread.IsRunning() != 0; }
 
     // The low 8 bits of a mask as '0'/'1', most significant first.
     static CString MaskBits(int mask);
 
 protected:
-    // On the recorder's thread. A recording starts (its start row, its first file); a frame is due (false
-    // ends the recording); the recording ends (its file closed, its finish row).
-    virtual void StartRecording() = 0;
+    // On the recorder's thread. A recording starts (its first file, its start row; false when it cannot, after
+    // Fail and with nothing left open); a frame is due (false ends the recording, after Fail); the recording
+    // ends (its file closed, its finish row).
+    virtual bool StartRecording() = 0;
     virtual bool WriteFrame() = 0;
     virtual void EndRecording() = 0;
     // Milliseconds until the next frame is due while recording.
     virtual DWORD NextFrameWait() { return 1; }
     // The mask now, for the frame rows.
     int CurrentMask() const;
+    // The text of the history row that says why the recording could not start or ended by itself.
+    void Fail(int textId) { m_failText = textId; }
 
     ThermalCamera& m_camera;
+    // The output folder, read as each recording starts: a folder changed meanwhile takes effect with the
+    // next recording.
     CString m_basePath;
     IHistoryList* m_history = nullptr;
 
 private:
     int RecordThreadProc(void* param);
+    // The recording of this generation ended by itself: its failure row, its requesters dropped and told.
+    void EndedByItself(uint32_t generation);
 
     const wchar_t* m_tag;
     const wchar_t* m_arrow;
@@ -54,6 +64,8 @@ private:
     int m_mask = 0;
     // Counts the 0 -> non-zero changes of the mask: a recording belongs to one of them.
     uint32_t m_generation = 0;
+    int m_failText = 0;
+    std::function<void(int mask)> m_onEnded;
     halvex::HandleOwner m_quit, m_finish, m_start;
     CThreadEx<RecorderBase> m_thread;
 };

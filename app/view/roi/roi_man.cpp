@@ -403,7 +403,7 @@ void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
 }
 
-void ROIMan::DrawExport(int index, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+void ROIMan::DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                         IDWriteTextFormat* labelFormat, float scaleX, float scaleY, const D2D1_RECT_F& image,
                         IDWriteFactory* textFactory, int alarmEffect) {
     if (!IsUserROIIndex(index)) return;
@@ -416,5 +416,5 @@ void ROIMan::DrawExport(int index, CameraROISlot& slot, ID2D1RenderTarget* targe
     // The object stays alive and in place while it draws: the UI thread changes the table under this lock.
     ScopedLock guard(tableLock_);
     if (_roi_obejct_interface_* o = objects_[index].get())
-        o->Draw(slot.record, target, brush, labelFormat ? labelFormat : labelFormat_, 1, args);
+        o->Draw(record, target, brush, labelFormat ? labelFormat : labelFormat_, 1, args);
 }

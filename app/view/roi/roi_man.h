@@ -29,6 +29,7 @@
 #include <memory>
 
 class ThermalCamera;
+struct CameraROISlot;
 class IOutputRequests;
 class D2DUIPopupMenu;
 class CWnd;
@@ -101,7 +102,7 @@ public:
     void DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
 
     // IROIExportDrawer (writer threads).
-    void DrawExport(int index, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+    void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                     IDWriteTextFormat* labelFormat, float scaleX, float scaleY, const D2D1_RECT_F& image,
                     IDWriteFactory* textFactory, int alarmEffect) override;
     IDWriteTextFormat* DefaultLabelFormat() override { return labelFormat_; }

@@ -5,6 +5,7 @@
 #include "app/foundation/debug_trace.h"
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -166,27 +167,135 @@ TEST_F(AlarmActions, MarksFollowTheConditionsROIs) {
     for (int i = 0; i < kROISlotCount; ++i) EXPECT_EQ(Mask(i) & 2u, 0u) << "ROI " << i;
 }
 
-TEST_F(AlarmActions, ROIStatisticsJobsOfTwoConditionsOnOneROI) {
-    AlarmSlot& a = Configure(0, 3);
-    a.conditions[1] = a.conditions[0];
-    a.outputs.roiStatCsv = 1;
-    Raise(0, 3);
-    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "one job each";
+TEST_F(AlarmActions, TwoConditionsOnOneROIShareItsJob) {
+    // Two jobs of one alarm on one ROI would write the same file in the same second.
+    struct Case {
+        const char* name;
+        OutputType type;
+        int32_t AlarmOutputs::*choice;
+    };
+    const Case cases[] = {{"ROI CSV", OutputType::ALM_ROI_CSV, &AlarmOutputs::roiCsv},
+                          {"ROI statistics CSV", OutputType::ALM_STAT_CSV, &AlarmOutputs::roiStatCsv}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlarmSlot& a = Configure(0, 3);
+        a.conditions[1] = a.conditions[0];
+        a.outputs.*c.choice = 1;
+        Raise(0, 3);
+        EXPECT_EQ(outputs.Count(c.type, 3), 1u) << "one job for both conditions";
 
-    a.conditions[0].roiIndex = 5;
-    Hot(5);
-    EvalAt(tick + 1);
-    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "condition 2 still uses ROI 3";
-    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 5), 1u);
-    a.conditions[0].roiIndex = 3;
-    EvalAt(tick + 1);
-    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 3), 2u) << "no third job";
-    EXPECT_EQ(outputs.Count(OutputType::ALM_STAT_CSV, 5), 0u);
-    EXPECT_EQ(outputs.running.size(), 2u);
+        a.conditions[0].roiIndex = 5;
+        Hot(5);
+        EvalAt(tick + 1);
+        EXPECT_EQ(outputs.Count(c.type, 3), 1u) << "condition 2 still uses ROI 3";
+        EXPECT_EQ(outputs.Count(c.type, 5), 1u);
+        a.conditions[0].roiIndex = 3;
+        EvalAt(tick + 1);
+        EXPECT_EQ(outputs.Count(c.type, 3), 1u) << "no second job";
+        EXPECT_EQ(outputs.Count(c.type, 5), 0u);
+        // Both move together: ROI 3's job goes once neither watches it.
+        a.conditions[0].roiIndex = a.conditions[1].roiIndex = 5;
+        EvalAt(tick + 1);
+        EXPECT_EQ(outputs.Count(c.type, 3), 0u);
+        EXPECT_EQ(outputs.Count(c.type, 5), 1u);
+        a.conditions[1].enabled = 0;
+        EvalAt(tick + 1);
+        EXPECT_EQ(outputs.Count(c.type, 5), 1u) << "condition 1 still uses the shared job";
+        a.conditions[1].enabled = 1;
+        EvalAt(tick + 1);
+        EXPECT_EQ(outputs.running.size(), 1u);
 
-    a.outputs.roiStatCsv = 0;
+        a.outputs.*c.choice = 0;
+        EvalAt(tick + 1);
+        EXPECT_TRUE(outputs.running.empty());
+        alarms->ResetAll();
+        owner.Clear();
+        outputs = FakeOutputs();
+        Cold(3);
+        Cold(5);
+    }
+}
+
+TEST_F(AlarmActions, ARecordingThatEndedByItselfIsAskedForAgain) {
+    for (OutputType type : {OutputType::RECORDING, OutputType::AVI}) {
+        SCOPED_TRACE(OutputTypeName(type));
+        const bool raw = type == OutputType::RECORDING;
+        AlarmSlot& a = Configure(1);
+        (raw ? a.outputs.recordQtf : a.outputs.recordAvi) = 1;
+        int& mask = raw ? outputs.rawMask : outputs.aviMask;
+        Raise(1);
+        ASSERT_EQ(mask, 1 << 2);
+        // The recorder could not write: its mask is empty and it tells the alarms.
+        mask = 0;
+        alarms->RecordingEnded(type, 1 << 1);
+        EvalAt(tick + 1);
+        EXPECT_EQ(mask, 0) << "not again at every frame while the cause lasts";
+        EXPECT_EQ((raw ? alarms->Runtime(1).recordingOn : alarms->Runtime(1).aviOn), 0);
+        EvalAt(tick + 1001);
+        EXPECT_EQ(mask, 1 << 2) << "asked again once the alarm interval has passed";
+        EvalAt(tick + 1);
+        size_t starts = 0;
+        for (const std::wstring& line : outputs.log)
+            starts += line.rfind(L"start " + std::wstring(OutputTypeName(type)), 0) == 0;
+        EXPECT_EQ(starts, 2u);
+        alarms->ResetAll();
+        owner.Clear();
+        outputs = FakeOutputs();
+        Cold();
+    }
+}
+
+TEST_F(AlarmActions, TheDialogNeverWaitsForASoundToStart) {
+    // A sound whose start takes as long as the test wants, as a cold DirectShow start can.
+    class SlowSound : public FakeSound {
+    public:
+        void Start(const CString& p, HWND w, UINT m) override {
+            SetEvent(entered.get());
+            WaitForSingleObject(release.get(), 10000);
+            FakeSound::Start(p, w, m);
+        }
+        halvex::HandleOwner entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        halvex::HandleOwner release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    };
+    SlowSound* slow = nullptr;
+    AlarmClock clock;
+    clock.tick = [this] { return tick; };
+    clock.localNow = [this] { return localNow; };
+    alarms = std::make_unique<CameraAlarms>(
+        cam, outputs,
+        [&](int n) -> std::unique_ptr<IAlarmSound> {
+            if (n != 0) return std::make_unique<FakeSound>();
+            auto sound = std::make_unique<SlowSound>();
+            slow = sound.get();
+            return sound;
+        },
+        clock);
+    const std::wstring wav = L"slow_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+    { std::ofstream(wav.c_str()) << "RIFF"; }
+    AlarmSlot& a = Configure(0);
+    a.useSound = 1;
+    a.soundPath = wav.c_str();
+    Hot();
     EvalAt(tick + 1);
-    EXPECT_TRUE(outputs.running.empty());
+    tick += 1001;
+    std::thread stream([&] { alarms->EvaluateAlarms(); });
+    ASSERT_EQ(WaitForSingleObject(slow->entered.get(), 10000), WAIT_OBJECT_0);
+    // The dialog stores the alarm while the sound is still starting.
+    HANDLE stored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread dialog([&] {
+        ScopedLock guard(alarms->ConfigLock(0));
+        a.conditions[0].temp1 = 55.0f;
+        SetEvent(stored);
+    });
+    const DWORD waited = WaitForSingleObject(stored, 5000);
+    SetEvent(slow->release.get());
+    stream.join();
+    dialog.join();
+    CloseHandle(stored);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the dialog waited for the sound's start";
+    EXPECT_EQ(slow->starts, 1);
+    alarms.reset();
+    DeleteFileW(wav.c_str());
 }
 
 TEST_F(AlarmActions, ROICsvJobFollowsItsCondition) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +81,55 @@ TEST(AlarmSoundDirectShow, PlaysLoopsAndStopsWithoutHanging) {
     // Starting again replaces the graph; a missing file plays nothing and stops cleanly.
     sound->Start(L"no such file.wav", window, kSoundMessage);
     sound->Stop();
+    EXPECT_FALSE(sound->IsPlaying());
+    sound.reset();
+    DestroyWindow(window);
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+TEST(AlarmSoundDirectShow, TheStreamAndTheUIThreadMeetInItWithoutHarm) {
+    // The stream thread starts and stops the sound while the owner's UI thread handles its notifications and
+    // asks whether it plays: each side must find the graph whole or gone, never half built or half released,
+    // and neither waits for the other's graph building.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    WriteTone(L"tone_threads.wav");
+    HWND window = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<IAlarmSound> sound = MakeDirectShowSound();
+    std::atomic<bool> done{false};
+    std::atomic<int> starts{0};
+    std::thread stream([&] {
+        const HRESULT streamCom = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (int i = 0; i < 10; ++i) {
+            sound->Start(i % 3 == 2 ? L"no such file.wav" : L"tone_threads.wav", window, kSoundMessage);
+            ++starts;
+            Sleep(20);
+            if (i % 2) sound->Stop();
+        }
+        sound->Stop();
+        if (SUCCEEDED(streamCom)) CoUninitialize();
+        done = true;
+    });
+    int notifications = 0, polls = 0;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!done && GetTickCount64() < deadline) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == kSoundMessage) ++notifications;
+            DispatchMessageW(&m);
+        }
+        // The owner's handler, also when no notification came: an event queue that is empty or gone is no harm.
+        sound->OnNotify();
+        sound->IsPlaying();
+        ++polls;
+        Sleep(1);
+    }
+    stream.join();
+    EXPECT_TRUE(done) << "the stream thread's starts and stops did not end";
+    EXPECT_EQ(starts, 10);
+    EXPECT_GT(polls, 0);
+    EXPECT_FALSE(sound->IsPlaying()) << "stopped last";
+    sound->OnNotify();
     EXPECT_FALSE(sound->IsPlaying());
     sound.reset();
     DestroyWindow(window);

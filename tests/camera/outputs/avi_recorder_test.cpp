@@ -11,6 +11,7 @@
 #include "app/d2dui/d2d_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -257,7 +258,7 @@ TEST_F(AviTest, RequestersShareOneVideo) {
     EXPECT_EQ(files, 1);
 }
 
-TEST_F(AviTest, AVideoThatCannotBeOpenedEndsWithItsRows) {
+TEST_F(AviTest, AVideoThatCannotBeCreatedEndsWithAFailureRow) {
     SYSTEMTIME t;
     GetLocalTime(&t);
     // A file where the AVI folder should be: no video can be created there.
@@ -266,14 +267,79 @@ TEST_F(AviTest, AVideoThatCannotBeOpenedEndsWithItsRows) {
     FILE* f = _wfopen(KindFolder(OutputFolder(), t, L"AVI"), L"wb");
     ASSERT_NE(f, nullptr);
     fclose(f);
+    std::vector<int> ended;
+    avi->SetEndedHandler([&](int mask) { ended.push_back(mask); });
     avi->RecordOn(1);
     ASSERT_TRUE(WaitFor([&] { return avi->GetMask() == 0; }));
-    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<int>{1});
+    Sleep(50);
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u) << "neither a start row nor a finish row for a video that was never made";
+    EXPECT_EQ(rows[0].textId, 20383);
+    DeleteFileW(KindFolder(OutputFolder(), t, L"AVI"));
+}
+
+TEST_F(AviTest, AFullDiskEndsTheRecordingWithTheVideoSoFar) {
+    std::atomic<uint64_t> free{uint64_t(1) << 40};
+    avi->SetFreeSpaceProbe([&](const CString&) { return free.load(); });
+    std::vector<int> ended;
+    avi->SetEndedHandler([&](int mask) { ended.push_back(mask); });
+    avi->RecordOn(1 << 3);
+    ASSERT_TRUE(WaitFor([&] { return avi->FramesWritten() >= 10; }));
+    free = 1000;  // less than a frame
+    ASSERT_TRUE(WaitFor([&] { return avi->GetMask() == 0; }, 3000)) << "looked at once a second";
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
     const auto rows = history.Rows();
     EXPECT_EQ(rows[0].textId, 20137);
     EXPECT_EQ(rows[1].textId, 20138);
-    EXPECT_NE(rows[1].path.find(L"_AVI_"), std::wstring::npos) << "the finish row names the attempted path";
-    DeleteFileW(KindFolder(OutputFolder(), t, L"AVI"));
+    EXPECT_EQ(rows[2].textId, 20385);
+    EXPECT_EQ(ended, std::vector<int>{1 << 3});
+    cv::VideoCapture video(Narrow(rows[1].path), cv::CAP_OPENCV_MJPEG);
+    ASSERT_TRUE(video.isOpened()) << "the frames written so far are a finished video";
+    EXPECT_GE(video.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
+}
+
+TEST_F(AviTest, NothingPublishedAppendsNothing) {
+    cam.m_published.store(nullptr);
+    avi->RecordOn(1);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(avi->FramesWritten(), 0u);
+    EXPECT_EQ(avi->GetMask(), 1) << "the recording waits for a picture";
+    Publish(2);
+    ASSERT_TRUE(WaitFor([&] { return avi->FramesWritten() > 0; }));
+    avi->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+}
+
+TEST_F(AviTest, OffAndOnAgainStartsANewFile) {
+    avi->RecordOn(1);
+    ASSERT_TRUE(WaitFor([&] { return avi->FramesWritten() > 0; }));
+    avi->RecordOff(1);
+    avi->RecordOn(1 << 2);
+    WaitFor([] { return false; }, 200);
+    avi->RecordOff(1 << 2);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 4; }));
+    const auto rows = history.Rows();
+    EXPECT_EQ(std::vector<int>({rows[0].textId, rows[1].textId, rows[2].textId, rows[3].textId}),
+              std::vector<int>({20137, 20138, 20137, 20138}));
+    EXPECT_NE(rows[1].path, rows[3].path) << "the first video is kept";
+    EXPECT_NE(GetFileAttributesW(rows[1].path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(rows[3].path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(AviTest, FileNamesTakeTheClockOfTheirCreation) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    avi->RecordOn(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 1; }));
+    GetLocalTime(&after);
+    avi->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    std::wsmatch match;
+    const std::wstring path = history.Rows()[1].path;
+    ASSERT_TRUE(std::regex_search(path, match, std::wregex(LR"(\\AVI\\127\.0\.0\.1_AVI_(\d{6})\.avi$)")));
+    EXPECT_TRUE(ClockBetween(match[1].str(), before, after)) << Narrow(path);
 }
 
 TEST_F(AviTest, SplitsPastItsSize) {

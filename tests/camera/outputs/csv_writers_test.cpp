@@ -3,6 +3,7 @@
 
 #include "app/camera/outputs/csv_format.h"
 #include "app/camera/outputs/output_csv.h"
+#include "app/camera/outputs/output_naming.h"
 
 #include <cmath>
 #include <cstdio>
@@ -306,6 +307,73 @@ TEST_F(CsvTest, AFileThatCannotBeOpenedIsSkippedAndStillReported) {
     ASSERT_EQ(history.Rows().size(), 1u);
     EXPECT_EQ(history.Rows()[0].path, csv.GetFilePath().str());
     DeleteFileW(blocker);
+}
+
+// Today's folder of outputs under base, for as long as it lives: the build's "full_day" folder, whose
+// "CSV\full table.csv" links to /dev/full, a file that opens but whose writes fail, as on a full disk.
+class FullDay {
+public:
+    explicit FullDay(const CString& base) : day_(KindFolder(base, LocalNameTime(), L"")) {
+        day_ = day_.Left(day_.GetLength() - 1);
+        MakeFolder(base);
+        placed_ = MoveFileW(L"full_day", day_) != 0;
+    }
+    ~FullDay() {
+        if (placed_) MoveFileW(day_, L"full_day");
+    }
+    bool Placed() const { return placed_; }
+
+private:
+    CString day_;
+    bool placed_ = false;
+};
+
+TEST_F(CsvTest, AStatisticsLineThatCannotBeWrittenEndsTheJobWithAFailureRow) {
+    const CString base = OutputFolder() + L"\\full";
+    FullDay day(base);
+    if (!day.Placed()) GTEST_SKIP() << "no full_day folder beside the test";
+    OutputROIStatisticCSV csv(&cam, 2);
+    csv.SetJob(OutputJobInfo{OutputType::STAT_CSV, -1, 2});
+    ASSERT_EQ(csv.Open(1, base, L"full table"), 1);
+    EXPECT_EQ(csv.Write(), 0) << "the job ends";
+    csv.Finish(nullptr);
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].textId, 20388);
+    EXPECT_EQ(rows[1].color, 199 | (99 << 8) | (92 << 16));
+}
+
+TEST_F(CsvTest, ATableThatCannotBeWrittenEndsTheJobWithAFailureRow) {
+    const CString base = OutputFolder() + L"\\full";
+    FullDay day(base);
+    if (!day.Placed()) GTEST_SKIP() << "no full_day folder beside the test";
+    OutputCSV csv(&cam);
+    csv.SetJob(OutputJobInfo{OutputType::CSV, -1, -1});
+    ASSERT_EQ(csv.Open(0, base, L"full table"), 1);
+    EXPECT_EQ(csv.Write(), 0) << "the job ends";
+    csv.Finish(nullptr);
+    EXPECT_TRUE(csv.GetFilePath().IsEmpty()) << "no finish row names it";
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].textId, 20388);
+}
+
+TEST_F(CsvTest, InFileModeNamesCarryTheRecordingsName) {
+    // A camera was connected before: its address must not name the files of a recording.
+    cam.Close();
+    ASSERT_EQ(OpenFile(), 1);
+    cam.SetLinks(nullptr, nullptr, nullptr, &history);
+    cam.m_published.store(&cam.Slot(0));
+    Fill(25.0f);
+    OutputCSV csv(&cam);
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    const CString path = Run(csv, OutputType::CSV);
+    GetLocalTime(&after);
+    std::wsmatch match;
+    const std::wstring p = path.str();
+    ASSERT_TRUE(std::regex_search(p, match, std::wregex(LR"(\\CSV\\a_CSV_(\d{6})\.csv$)"))) << path.GetString();
+    EXPECT_TRUE(ClockBetween(match[1].str(), before, after)) << path.GetString();
 }
 
 }  // namespace

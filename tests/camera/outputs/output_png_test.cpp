@@ -2,6 +2,7 @@
 // name and the history row.
 #include "outputs_env.h"
 
+#include "app/camera/outputs/output_naming.h"
 #include "app/camera/outputs/output_png.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -213,6 +214,80 @@ TEST_F(PngTest, OneShotImageJobWritesOneFile) {
     const auto rows = history.Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(Read(rows[0].path.c_str()).empty());
+}
+
+TEST_F(PngTest, ROIsAreDrawnFromCopiesOfTheirRecords) {
+    // The UI thread renames, moves and deletes the camera's records while a picture is drawn: the drawer gets
+    // the writer's own copy, with what the record held when the picture began.
+    struct Spy : FakeROIDrawer {
+        void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                        IDWriteTextFormat* format, float sx, float sy, const D2D1_RECT_F& image, IDWriteFactory* f,
+                        int alarmEffect) override {
+            live = &record == &camera->ROI(index).record;
+            name = record.name.GetString();
+            // A rename on the UI thread meanwhile.
+            camera->ROI(index).record.name = L"Renamed while drawn";
+            FakeROIDrawer::DrawExport(index, record, target, brush, format, sx, sy, image, f, alarmEffect);
+        }
+        ThermalCamera* camera = nullptr;
+        bool live = true;
+        std::wstring name;
+    } spy;
+    spy.camera = &cam;
+    cam.ROI(3).record.name = L"Kiln";
+    OutputPNG png(&cam, &spy, 0);
+    png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
+    ASSERT_EQ(png.Open(0, cam.GetOutputPath(), L""), 1);
+    ASSERT_EQ(png.Write(), 1);
+    png.Finish(nullptr);
+    ASSERT_EQ(spy.calls.size(), 1u);
+    EXPECT_FALSE(spy.live) << "the camera's own record was handed to the drawer";
+    EXPECT_EQ(spy.name, L"Kiln");
+    EXPECT_TRUE(ColorAt(Read(png.GetFilePath()), 308, 55, 0, 255, 0)) << "the copy carries the ROI's shape";
+}
+
+TEST_F(PngTest, AFailedDrawingLeavesNoFileAndSaysSo) {
+    // A drawer that asks Direct2D for what it cannot do (a solid brush as an opacity mask): the target's
+    // EndDraw then fails.
+    struct Breaker : FakeROIDrawer {
+        void DrawExport(int, ROIRecord&, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat*,
+                        float, float, const D2D1_RECT_F&, IDWriteFactory*, int) override {
+            halvex::ComPtr<ID2D1Factory> factory;
+            target->GetFactory(factory.receive());
+            halvex::ComPtr<ID2D1RectangleGeometry> box;
+            factory->CreateRectangleGeometry(D2D1::RectF(10.0f, 10.0f, 50.0f, 50.0f), box.receive());
+            target->FillGeometry(box.get(), brush, brush);
+        }
+    } breaker;
+    OutputPNG png(&cam, &breaker, 0);
+    png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
+    ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
+    EXPECT_EQ(png.Write(), 0) << "the job ends";
+    png.Finish(nullptr);
+    EXPECT_TRUE(png.GetFilePath().IsEmpty()) << "no picture of an unfinished drawing";
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KindFolder(OutputFolder(), t, L"Image") + L"\\*.png", &data);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "a file was written";
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].textId, 20387);
+    EXPECT_EQ(rows[0].color, 199 | (99 << 8) | (92 << 16));
+}
+
+TEST_F(PngTest, AFrameBeingPublishedIsNotWritten) {
+    // The stream thread is inside the slot (its sequence odd) for as long as the test wants.
+    cam.Slot(0).sequence.fetch_add(1);
+    OutputPNG png(&cam, &drawer, 0);
+    png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
+    ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
+    EXPECT_EQ(png.Write(), 1) << "the job waits for the next tick";
+    cam.Slot(0).sequence.fetch_add(1);
+    png.Finish(nullptr);
+    EXPECT_TRUE(png.GetFilePath().IsEmpty()) << "no file mixes two frames";
+    EXPECT_TRUE(history.Rows().empty());
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ void WriterLog::Clear() {
     entries.clear();
 }
 
+bool ClockBetween(const std::wstring& hhmmss, const SYSTEMTIME& before, const SYSTEMTIME& after) {
+    wchar_t lo[16], hi[16];
+    swprintf(lo, 16, L"%02d%02d%02d", before.wHour, before.wMinute, before.wSecond);
+    swprintf(hi, 16, L"%02d%02d%02d", after.wHour, after.wMinute, after.wSecond);
+    return hhmmss >= std::wstring(lo) && hhmmss <= std::wstring(hi);
+}
+
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
     return CameraEnv::Owner().PumpUntil(done, timeoutMs);
 }

@@ -83,6 +83,9 @@ public:
     std::vector<Row> rows;
 };
 
+// Whether "HHMMSS" of a file name lies between two clock readings (taken around the file's creation).
+bool ClockBetween(const std::wstring& hhmmss, const SYSTEMTIME& before, const SYSTEMTIME& after);
+
 // Waits (pumping the owner) until done() or the time is up.
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
@@ -109,12 +112,12 @@ public:
         int alarmEffect;
         bool hadFormat;
     };
-    void DrawExport(int index, CameraROISlot& slot, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+    void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                     IDWriteTextFormat* format, float sx, float sy, const D2D1_RECT_F& image, IDWriteFactory*,
                     int alarmEffect) override {
         calls.push_back({index, sx, sy, image, alarmEffect, format != nullptr});
-        const ROIRect& r = slot.record.rect;
-        const int c = slot.record.color;
+        const ROIRect& r = record.rect;
+        const int c = record.color;
         brush->SetColor(
             D2D1::ColorF((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f));
         const D2D1_RECT_F box =

@@ -310,24 +310,139 @@ TEST_F(RawTest, AFreshFileThatIsFullEndsTheRecording) {
     Frame(1);
     raw->RecordOn(1);
     ASSERT_TRUE(WaitFor([&] { return raw->GetMask() == 0; }));
-    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
+    EXPECT_EQ(history.Rows()[1].textId, 20136);
+    EXPECT_EQ(history.Rows()[2].textId, 20382) << "a row says why the recording stopped";
     EXPECT_TRUE(LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -16, Msg: " + std::wstring(SdkStatusText(-16))));
 }
 
-TEST_F(RawTest, CreationFailureEndsTheRecordingWithoutAFinishRow) {
+TEST_F(RawTest, AFirstFileThatCannotBeCreatedEndsTheRecordingWithAFailureRow) {
     SmallLimit::createStatus = IRF_FILE_OPEN_ERROR;
+    std::vector<int> ended;
+    raw->SetEndedHandler([&](int mask) { ended.push_back(mask); });
     LogCapture::Clear();
     Frame(1);
+    raw->RecordOn(1 << 2);
     raw->RecordOn(1);
     ASSERT_TRUE(WaitFor([&] { return raw->GetMask() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<int>{5}) << "the requesters it had are told";
     Sleep(50);
     const auto rows = history.Rows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].textId, 20135) << "the start row is added all the same";
+    ASSERT_EQ(rows.size(), 1u) << "no start row for a recording that never started";
+    EXPECT_EQ(rows[0].textId, 20381);
+    EXPECT_EQ(rows[0].color, 199 | (99 << 8) | (92 << 16));
     EXPECT_TRUE(
         LogCapture::Has(L">> [ E ] RAW record initialize fail. Err: -2, Msg: " + std::wstring(SdkStatusText(-2))));
+    EXPECT_FALSE(
+        LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -1001, Msg: " + std::wstring(SdkStatusText(-1001))))
+        << "no write into a file that does not exist";
+    EXPECT_TRUE(Files().empty());
+    // The folder is writable again: the next press records.
+    SmallLimit::createStatus = IRF_NO_ERROR;
+    ASSERT_TRUE(raw->RecordOn(1));
+    ASSERT_TRUE(WaitFrames(1));
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
+}
+
+TEST_F(RawTest, ASplitWhoseNewFileCannotBeCreatedReportsTheFilesWritten) {
+    SmallLimit::framesPerFile = 2;
+    std::vector<int> ended;
+    raw->SetEndedHandler([&](int mask) { ended.push_back(mask); });
+    raw->RecordOn(1);
+    for (uint32_t n = 1; n <= 2; ++n) {
+        Frame(n);
+        ASSERT_TRUE(WaitFrames(n));
+    }
+    const auto written = Files();
+    ASSERT_EQ(written.size(), 1u);
+    SmallLimit::createStatus = IRF_FILE_OPEN_ERROR;
+    LogCapture::Clear();
+    Frame(3);
+    ASSERT_TRUE(WaitFor([&] { return raw->GetMask() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
+    const auto rows = history.Rows();
+    EXPECT_EQ(rows[0].textId, 20135);
+    EXPECT_EQ(rows[1].textId, 20136);
+    EXPECT_EQ(rows[1].path, written[0]) << "the finish row names the last file written";
+    EXPECT_EQ(rows[2].textId, 20382) << "and a row says why the recording stopped";
+    EXPECT_EQ(ended, std::vector<int>{1});
     EXPECT_TRUE(
+        LogCapture::Has(L">> [ E ] RAW record initialize fail. Err: -2, Msg: " + std::wstring(SdkStatusText(-2))));
+    EXPECT_FALSE(
         LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -1001, Msg: " + std::wstring(SdkStatusText(-1001))));
+    EXPECT_EQ(FrameNumbers(written[0]), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(RawTest, ANewRecordingTakesAFrameThatCarriesTheLastOnesNumber) {
+    // A frozen counter (a paused file, a stalled stream): the same frame number in both recordings.
+    Frame(5);
+    raw->RecordOn(1);
+    ASSERT_TRUE(WaitFrames(1));
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    raw->RecordOn(1);
+    ASSERT_TRUE(WaitFrames(2)) << "the second file stays empty";
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 4; }));
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(FrameNumbers(files[1]), std::vector<uint32_t>{5});
+}
+
+TEST_F(RawTest, AFrameBeingWrittenIsNotRecorded) {
+    Frame(1);
+    // The receive thread is inside the buffer (its sequence odd) for as long as the test wants.
+    cam.m_rawSequence[0].fetch_add(1);
+    raw->RecordOn(1);
+    Sleep(100);
+    EXPECT_EQ(FramesOnDisk(), 0u) << "no file mixes two frames";
+    EXPECT_EQ(raw->GetMask(), 1) << "and the recording goes on";
+    cam.m_rawSequence[0].fetch_add(1);
+    ASSERT_TRUE(WaitFrames(1));
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+}
+
+TEST_F(RawTest, EachRecordingTakesTheOutputFolderOfItsStart) {
+    EnvironmentMan& env = EnvironmentMan::GetInstance();
+    const CString kept = env.GetOutputPathSetting();
+    const CString moved = OutputFolder() + L"\\moved";
+    Frame(1);
+    raw->RecordOn(1);
+    ASSERT_TRUE(WaitFrames(1));
+    // Changed during a recording: that recording keeps its file, the next goes to the new folder.
+    env.SetOutputPath(moved);
+    Frame(2);
+    ASSERT_TRUE(WaitFrames(2));
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    raw->RecordOn(1);
+    Frame(3);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 4; }));
+    env.SetOutputPath(kept);
+    const auto rows = history.Rows();
+    EXPECT_EQ(rows[1].path.rfind(OutputFolder().str() + L"\\2", 0), 0u)
+        << std::string(rows[1].path.begin(), rows[1].path.end());
+    EXPECT_EQ(rows[3].path.rfind(moved.str() + L"\\", 0), 0u) << std::string(rows[3].path.begin(), rows[3].path.end());
+}
+
+TEST_F(RawTest, FileNamesTakeTheClockOfTheirCreation) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    Frame(1);
+    raw->RecordOn(1);
+    ASSERT_TRUE(WaitFrames(1));
+    GetLocalTime(&after);
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    std::wsmatch match;
+    const std::wstring path = history.Rows()[1].path;
+    ASSERT_TRUE(std::regex_search(path, match, std::wregex(LR"(\\RAW\\127\.0\.0\.1_RAW_(\d{6})\.qtf$)")));
+    EXPECT_TRUE(ClockBetween(match[1].str(), before, after)) << std::string(path.begin(), path.end());
 }
 
 TEST_F(RawTest, NoFrameYetWritesNothingAndKeepsRecording) {

@@ -1,9 +1,12 @@
 // The private fonts the build ships beside the executables load into D2DManager under the names the program
-// binds to its font slots.
+// binds to its font slots, and their licence travels with them.
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/file_helper.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -22,6 +25,18 @@ TEST(ShippedFonts, LoadFromTheBuildsFontsFolder) {
     }
     d2d.SetFontSlot(4, L"Arial");
     EXPECT_EQ(d2d.GetFontSlotFamily(4), CString(L"Arial"));
+}
+
+TEST(ShippedFonts, TheirLicenceIsInTheFontsFolder) {
+    const CString path = FileHelper::JoinPath(FileHelper::GetModuleFolderPath(L"Fonts"), L"Nanum-OFL.txt");
+    std::ifstream in(path.GetString(), std::ios::binary);
+    ASSERT_TRUE(in.good()) << "no licence file beside the fonts";
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string licence = text.str();
+    for (const char* part : {"SIL OPEN FONT LICENSE", "Version 1.1", "Reserved Font Name", "NanumBarunGothic",
+                             "PERMISSION & CONDITIONS", "DISCLAIMER"})
+        EXPECT_NE(licence.find(part), std::string::npos) << part;
 }
 
 }  // namespace
