@@ -67,14 +67,15 @@ bool RedEdge(HWND pane, int x0, int x1, int y) {
     return columns > 0 && red * 10 >= columns * 7;
 }
 
-// The lines of text the statistics table shows, header included: runs of pixel rows with a bright pixel.
-int TextLines(HWND table) {
+// The rows the statistics table lists below its header: runs of pixel rows with a bright pixel (text), in the
+// header's 50 pixels and the first three rows of 35 below it, above the table's scroll bar.
+int TableRows(HWND table) {
     RECT r;
     GetWindowRect(table, &r);
     HDC screen = GetDC(nullptr);
     int lines = 0;
     bool inLine = false;
-    for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+    for (int y = r.top + 3; y < std::min<LONG>(r.bottom - 3, r.top + 50 + 3 * 35); ++y) {
         bool ink = false;
         for (int x = r.left + 15; x < r.right - 15 && !ink; x += 2) {
             const COLORREF c = GetPixel(screen, x, y);
@@ -84,7 +85,7 @@ int TextLines(HWND table) {
         inLine = ink;
     }
     ReleaseDC(nullptr, screen);
-    return lines;
+    return lines - 1;
 }
 
 std::wstring ControlText(HWND control) {
@@ -189,7 +190,7 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     std::vector<HWND> docked;
     ASSERT_TRUE(WaitUntil([&] { return (docked = DockedCharts(main)).size() == 4; }, 10000)) << "no docked charts";
     EXPECT_FALSE(DrawnRoiShown(1000)) << "a red line before any ROI";
-    const int linesWithoutRoi = TextLines(table);
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table) << " rows, not the image's";
 
     // A rectangle drawn with the mouse is drawn, listed and stored.
     Click(main, kRectangleTool);
@@ -197,14 +198,14 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     Drag(main, AtImage(kDrawnLeft, kDrawnTop), AtImage(kDrawnRight, kDrawnBottom));
     ASSERT_TRUE(run->WaitForDebugLine(L"stopHooking", 5000));
     EXPECT_TRUE(DrawnRoiShown(5000)) << "the drawn ROI is not shown";
-    EXPECT_TRUE(WaitUntil([&] { return TextLines(table) == linesWithoutRoi + 1; }, 5000)) << TextLines(table);
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
 
     // Disconnected and connected again: the stored ROI is back on the picture and in the table.
     Click(main, kDisconnectBesideCharts);
     ASSERT_GE(WaitForRow(*run, ProgramText(folder, 20129), 10000), 0);
     ASSERT_NO_FATAL_FAILURE(Connect(kConnectBesideCharts, 2));
     EXPECT_TRUE(DrawnRoiShown(5000)) << "the stored ROI is not shown after the reconnect";
-    EXPECT_TRUE(WaitUntil([&] { return TextLines(table) == linesWithoutRoi + 1; }, 5000)) << TextLines(table);
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
 
     // Mirrored, with a pop-out open and a recording of the camera made.
     ASSERT_GT(Warmth(image), 10.0) << "the scene is not warmer to the right";
@@ -232,7 +233,7 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     // table lists the whole image alone.
     EXPECT_TRUE(WaitUntil([&] { return Warmth(image) > 10.0; }, 10000)) << "warmth " << Warmth(image);
     EXPECT_FALSE(DrawnRoiShown(1000)) << "the camera's ROI is drawn over the recording";
-    EXPECT_TRUE(WaitUntil([&] { return TextLines(table) == linesWithoutRoi; }, 5000)) << TextLines(table);
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table);
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
