@@ -83,6 +83,8 @@ void ResetIsotherm(IsothermRecord& isotherm, uint32_t index) {
 
 void CameraROISlot::Reset(int slot) {
     ROISlot::Reset();
+    // The slot's record keeps its own number through every reset: the stored ROIs are added back by it.
+    record.index = slot;
     ResetIsothermBand(record.config.iso);
     std::memset(&histogramConfig, 0, sizeof(histogramConfig));
     histogramConfig.roiIndex = slot;

@@ -65,7 +65,11 @@ void ReadPoints(const Json::Value& object, EngineROIConfig& c) {
 void ReadROI(const Json::Value& camera, int slot, ROISlot& roi) {
     const Json::Value* object = FindObject(camera, ROIMember(slot));
     if (!object) return;
+    // A stored ROI belongs to the slot it is stored under, whatever the record held before.
+    roi.record.index = slot;
     ReadFields(*object, kROIFields, roi.record);
+    int indicator;
+    if (ReadInt(*object, kIndicator, indicator) && (indicator == 0 || indicator == 1)) roi.record.flag = indicator;
     ReadPoints(*object, roi.record.config);
     if (const Json::Value* iso = FindObject(*object, kROIIsotherm))
         ReadFields(*iso, kROIIsothermFields, roi.record.config.iso);

@@ -24,19 +24,35 @@ float SearchRingOpacity(int value) {
     return 1.0f - static_cast<float>(std::min(value - 30, 30)) / 30.0f;
 }
 
+namespace {
+
+// A port as typed: decimal digits only, 1 to 65535; -1 for anything else.
+int ParsePort(const CString& text) {
+    const int length = text.GetLength();
+    if (length == 0) return -1;
+    int port = 0;
+    for (int i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c < L'0' || c > L'9') return -1;
+        port = port * 10 + (c - L'0');
+        // Stops before a long run of digits could overflow.
+        if (port > 65535) return -1;
+    }
+    return port >= 1 ? port : -1;
+}
+
+}  // namespace
+
 bool ParseConnectTarget(const CString& text, CString& ip, int& port) {
-    CStringList parts;
-    MyHelper::Split(text, L":", parts);
-    if (parts.GetCount() == 1) {
-        ip = parts.GetHead();
+    const int colon = text.Find(L':');
+    if (colon < 0) {
+        ip = text;
         port = 15001;
-    } else if (parts.GetCount() == 2) {
-        ip = parts.GetHead();
-        port = _wtoi(parts.GetTail());
-        // No connection to a port that cannot exist.
-        if (port < 1 || port > 65535) return false;
     } else {
-        return false;
+        // One colon at most; what follows it must be a port, so "address:" is no address.
+        ip = text.Left(colon);
+        port = ParsePort(text.Mid(colon + 1));
+        if (port < 0) return false;
     }
     return MyHelper::IsValidIPAddress(ip);
 }

@@ -17,6 +17,6 @@ RectF AdvanceSearchRing(const RectF& ring, PointF target, int value, int k);
 float SearchRingOpacity(int value);
 
 // The camera list's text as a connection target: an IPv4 address alone (port 15001) or followed by ":" and a
-// port (1 to 65535). false for anything else (an invalid address or port, more than one colon), which the
-// connect button ignores.
+// port of decimal digits only (1 to 65535). false for anything else (an invalid address, an empty or invalid port,
+// more than one colon), which the connect button ignores.
 bool ParseConnectTarget(const CString& text, CString& ip, int& port);

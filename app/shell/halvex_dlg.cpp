@@ -297,9 +297,10 @@ size_t CHalvexDlg::CameraListItemCount() {
     return cameraList_ && cameraList_->dropDown ? cameraList_->dropDown->items.size() : 0;
 }
 
-void CHalvexDlg::OnCameraFound(CameraInfo* info) {
+void CHalvexDlg::OnCameraFound(unsigned search, CameraInfo* info) {
     std::unique_ptr<CameraInfo> owned(info);
-    if (!owned || closing_.load() || !cameraList_) return;
+    // A camera of a search that has ended since would be listed a second time by the search that replaced it.
+    if (!owned || closing_.load() || !cameraList_ || search != search_.load()) return;
     ScopedLock hold(&cameraListLock_);
     foundCameras_.push_back(CountedPtr<CameraInfo>(owned.release()));
     if (cameraList_->dropDown) cameraList_->dropDown->AddItem(foundCameras_.back()->ip);
@@ -308,12 +309,18 @@ void CHalvexDlg::OnCameraFound(CameraInfo* info) {
 
 void CHalvexDlg::SearchAgain() {
     AddHistory(Text(20134), CLR(255, 255, 255), CString());
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    // The old search reports nothing more once detached (the detach waits for a report in progress); what it
+    // has reported already and is still queued carries the old search's number and is dropped, also while
+    // the stop below dispatches messages.
+    discovery.Detach(this);
+    ++search_;
     {
         ScopedLock hold(&cameraListLock_);
         if (cameraList_) cameraList_->StartSearchEffect();
         foundCameras_.clear();
     }
-    BonjourMan& discovery = BonjourMan::GetInstance();
+    discovery.Stop();
     discovery.Attach(this, L"Halvex");
     discovery.Restart();
     Invalidate(FALSE);
@@ -616,9 +623,7 @@ void CHalvexDlg::onComboSel(int id, int index) {
             if (index < 0 || static_cast<size_t>(index) >= foundCameras_.size()) return;
             ip = foundCameras_[static_cast<size_t>(index)]->ip;
         }
-        cameraList_->text = ip;
-        if (cameraList_->editWindow && cameraList_->editWindow->GetSafeHwnd())
-            cameraList_->editWindow->SetWindowText(ip);
+        SetCameraListText(ip);
         Invalidate(FALSE);
     } else if (id == 20030) {
         if (index == 0)
@@ -626,6 +631,12 @@ void CHalvexDlg::onComboSel(int id, int index) {
         else if (index > 0)
             camera_.SetFrameRate(index);
     }
+}
+
+void CHalvexDlg::SetCameraListText(const CString& text) {
+    if (!cameraList_) return;
+    cameraList_->text = text;
+    if (cameraList_->editWindow && cameraList_->editWindow->GetSafeHwnd()) cameraList_->editWindow->SetWindowText(text);
 }
 
 void CHalvexDlg::WriteGeneralSetting(const char* key, int state) {
@@ -721,10 +732,8 @@ void CHalvexDlg::OnDisconnect() {
     AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145), CString());
     if (file) {
         if (sourceButtons_[1]) sourceButtons_[1]->enabled = 1;
-        if (cameraList_) {
-            cameraList_->locked = 0;
-            cameraList_->text = CString();
-        }
+        if (cameraList_) cameraList_->locked = 0;
+        SetCameraListText(CString());
     }
     popouts_.CloseAllPopoutCharts();
     camera_.Close();
@@ -844,7 +853,25 @@ void CHalvexDlg::OnFramePublished() {
         RepaintDockedCharts();
         sourceInfo_.UpdateLiveRows();
     }
+    PaintPanesIfImageOverdue();
     if (camera_.m_fileMode.load()) player_.UpdateFrameInfo();
+}
+
+void CHalvexDlg::PaintPanesIfImageOverdue() {
+    // The stream thread only asks for the image view's paints. While a file plays, a frame comes every few
+    // milliseconds and some pane invalidated on every frame always waits for a paint: the system hands the
+    // paints to the panes before the image view in their order, and the image view would keep its start-up
+    // logo. When it has waited too long, every pane of this thread that waits is painted now, in turn; the
+    // operator's input still goes first, and the panes never take more than half of this thread's time.
+    const DWORD now = GetTickCount();
+    if (static_cast<DWORD>(now - screenView_.LastPaintTick()) <= kImagePaintOverdueMs) return;
+    if (static_cast<DWORD>(now - forcedPaintEnd_) < forcedPaintLength_) return;
+    if (HIWORD(::GetQueueStatus(QS_INPUT)) || !screenView_.PaintPending()) return;
+    for (CWnd* pane : std::initializer_list<CWnd*>{&screenView_, &minimap_, &player_, &colorbar_, &levelSpan_,
+                                                   &statistics_, &sourceInfo_, &history_})
+        if (pane->m_hWnd) pane->UpdateWindow();
+    forcedPaintEnd_ = GetTickCount();
+    forcedPaintLength_ = forcedPaintEnd_ - now;
 }
 
 void CHalvexDlg::OnSourceOpened(bool file) {
@@ -981,14 +1008,12 @@ void CHalvexDlg::OnIsothermCommand(int code, LPARAM value) {
             for (int i = 0; i < kIsothermCount; ++i) {
                 IsothermRecord& isotherm = camera_.GetIsotherm(i);
                 if (reinterpret_cast<LPARAM>(&isotherm) != value) continue;
-                const int index =
-                    static_cast<int>(isotherm.index) < kIsothermCount ? static_cast<int>(isotherm.index) : i;
                 {
                     ScopedLock hold(&camera_.ConfigLock());
                     // The slot keeps its own number, so a band drawn into it later is stored where it is shown.
                     ResetIsotherm(isotherm, static_cast<uint32_t>(i));
                 }
-                camera_.ApplyIsotherm(index, 1);
+                camera_.ApplyIsotherm(i, 1);
                 break;
             }
             break;
@@ -1227,12 +1252,16 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             result = 0;
             return true;
         case kCameraFoundMessage:
-            OnCameraFound(reinterpret_cast<CameraInfo*>(lParam));
+            OnCameraFound(static_cast<unsigned>(wParam), reinterpret_cast<CameraInfo*>(lParam));
             result = 0;
             return true;
         case kSearchFinishedMessage:
-            if (cameraList_ && camera_.m_sourceOpen.load() && camera_.m_streaming.load())
-                cameraList_->text = camera_.GetConnectAddress();
+            if (static_cast<unsigned>(wParam) != search_.load()) {
+                result = 0;
+                return true;
+            }
+            if (camera_.m_sourceOpen.load() && camera_.m_streaming.load())
+                SetCameraListText(camera_.GetConnectAddress());
             DebugTrace(L"Bonjr Notify Search finish.");
             Invalidate(FALSE);
             result = 0;
@@ -1270,9 +1299,9 @@ void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
     // Never window code here: a copy goes to the window's own thread, which adds it to the list.
     if (event == BonjourMan::kCameraFound && a) {
         auto* copy = new CameraInfo(*reinterpret_cast<const CameraInfo*>(a));
-        if (!PostMessage(kCameraFoundMessage, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
+        if (!PostMessage(kCameraFoundMessage, search_.load(), reinterpret_cast<LPARAM>(copy))) delete copy;
     } else if (event == BonjourMan::kSearchFinished) {
-        PostMessage(kSearchFinishedMessage);
+        PostMessage(kSearchFinishedMessage, search_.load());
     }
 }
 
@@ -1294,14 +1323,13 @@ void CHalvexDlg::ApplyFileRequest(FileRequest request, const CString& path) {
     if (closing_.load()) return;
     switch (request) {
         case FileRequest::OpenRecording:
-            // A source that is open but not streaming (a paused file) would make the camera ignore the open.
-            if (camera_.m_sourceOpen.load()) {
-                const bool wasFile = camera_.m_fileMode.load() != 0;
-                camera_.Close();
-                AddHistory(Text(wasFile ? 20130 : 20129), CLR(88, 164, 145), CString());
-            }
+            // The disconnect button's own steps, so that nothing of the camera (pop-outs, ROIs, view toggles,
+            // captions, recording buttons) is carried into the playback. A source that is open but not streaming
+            // (a paused file) is let go too: the camera would ignore the open.
+            if (camera_.m_sourceOpen.load()) OnDisconnect();
             AddHistory(Text(20131), CLR(255, 255, 255), CString());
             camera_.RequestOpenFile(path);
+            SetCameraListText(path);
             Invalidate(FALSE);
             break;
         case FileRequest::SaveROISet: ExportROISet(path); break;

@@ -87,7 +87,8 @@ public:
     static CHalvexDlg* GetMain() { return s_main; }
 
     static constexpr UINT kApplyFileRequest = WM_APP + 40;
-    // Discovery's threads hand their news to the window's own thread: a found camera (heap copy) or the end.
+    // Discovery's threads hand their news to the window's own thread: a found camera (heap copy) or the end,
+    // each with the number of the search it belongs to (wParam).
     static constexpr UINT kCameraFoundMessage = WM_APP + 41;
     static constexpr UINT kSearchFinishedMessage = WM_APP + 42;
     // A step of a ROI-set import, sent by the file worker.
@@ -139,13 +140,15 @@ private:
     void OnRecordingEnded(OutputType type);
     void ShowMenuBelow(int buttonId);
     void WriteGeneralSetting(const char* key, int state);
+    // The camera list's text, in its edit box too while that is open.
+    void SetCameraListText(const CString& text);
     // Escape cancels a drawing through a low-level hook, installed only while one is in progress.
     static void startHooking();
     static void stopHooking();
     static LRESULT CALLBACK keyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
     void BuildCameraList();
     void SearchAgain();
-    void OnCameraFound(CameraInfo* info);
+    void OnCameraFound(unsigned search, CameraInfo* info);
     void OnEffectNotify(int code, int effect);
     void OnMaximiseToggle();
     void AddHistory(const CString& text, CLR color, const CString& path);
@@ -158,6 +161,7 @@ private:
     void SetDrawingMode(int mode);
     void EndDrawing();
     void OnFramePublished();
+    void PaintPanesIfImageOverdue();
     void OpenSettingsDialog(int id);
     void SetStatisticHeaders();
     void ResetPanes();
@@ -213,11 +217,18 @@ private:
     static HHOOK s_hook;
     // The search's threads call Update; once set it does nothing.
     std::atomic<bool> closing_{false};
+    // The number of the search whose reports the camera list takes; each search again starts a new one.
+    std::atomic<unsigned> search_{0};
     // -1 none, 0 an ROI being drawn, 1 an isotherm band being drawn.
     int drawingMode_ = -1;
     int maximised_ = 0;
     int restoring_ = 0;
     DWORD lastRepaint_;
+    // The longest the image view waits for its paint while frames come; the last paint of the panes forced
+    // for it, its end and its length.
+    static constexpr DWORD kImagePaintOverdueMs = 50;
+    DWORD forcedPaintEnd_ = 0;
+    DWORD forcedPaintLength_ = 0;
     HICON icon_ = nullptr;
     // Last: stopped before anything it may hand work to is gone.
     FileRequestWorker fileWorker_;

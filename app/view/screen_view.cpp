@@ -127,6 +127,7 @@ void ScreenView::PaintIdle(ID2D1RenderTarget* t) {
 }
 
 void ScreenView::OnDraw() {
+    lastPaint_ = GetTickCount();
     ID2D1RenderTarget* t = offscreenTarget.get();
     if (!t) return;
     if (!image && imageWidth > 0 && imageHeight > 0 && camera_ && camera_->m_published.load())

@@ -59,6 +59,10 @@ public:
     // The logo file's path; "logo.png" beside the program unless a test sets another before Init.
     CString logoPath;
 
+    // The tick of the last paint, and whether a paint has been asked for since.
+    DWORD LastPaintTick() const { return lastPaint_; }
+    bool PaintPending() const { return m_hWnd && ::GetUpdateRect(m_hWnd, nullptr, FALSE); }
+
     // ID2DUIImageViewHandler.
     void OnDraw() override;
 
@@ -96,4 +100,5 @@ private:
     std::atomic<const uint8_t*> liveImage_{nullptr};
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
+    DWORD lastPaint_ = 0;
 };

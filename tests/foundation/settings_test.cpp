@@ -500,7 +500,7 @@ TEST(DataLoader, ROIReaderEdgeCases) {
         "], \"ROI_RECT\" : \"1,2,3,4\", \"INDICATOR\" : \"9\", "
         "\"ROI_ISOTHERM\" : { \"ISO_USE\" : \"1\", \"ISO_TRACK_BY_COLOR\" : \"1\", \"ISO_MAX_VALUE\" : \"200\", "
         "\"ISO_MIN_VALUE\" : \"20\", \"ISO_ALPHA\" : \"50\" } },"
-        "\"ROI_2\" : { \"POINTS_CNT\" : \"3\", \"POINTS\" : [\"7\", \"8,9\"], \"TYPE\" : \"9\", "
+        "\"ROI_2\" : { \"POINTS_CNT\" : \"3\", \"POINTS\" : [\"7\", \"8,9\"], \"TYPE\" : \"9\", \"INDICATOR\" : \"0\", "
         "\"ROI_ISOTHERM\" : { \"ISO_TRACK_BY_COLOR\" : \"0\", \"ISO_MAX_VALUE\" : \"36.5\", \"ISO_MIN_VALUE\" : "
         "\"-5.5\" },"
         "\"ROI_USER_TEMP_CORR\" : { \"TEMP_CORR_ENABLED\" : \"1\", \"TEMP_CORR_EMI\" : \"0.90\" } },"
@@ -509,7 +509,14 @@ TEST(DataLoader, ROIReaderEdgeCases) {
     store.loader->LoadAndWait();
     FakeCamera camera;
     camera.rois[2].record.config.type = 3;
+    // Records reset since the last read: a stored ROI still lands in its own slot.
+    for (int n : {1, 2, 4}) camera.rois[n].record.index = -1;
     ASSERT_TRUE(store.loader->BindCamera(&camera, kKey, L"cam"));
+    EXPECT_EQ(camera.rois[1].record.index, 1);
+    EXPECT_EQ(camera.rois[2].record.index, 2);
+    EXPECT_EQ(camera.rois[4].record.index, -1) << "an absent slot is left alone";
+    EXPECT_EQ(camera.rois[1].record.flag, 1) << "an indicator out of range is ignored";
+    EXPECT_EQ(camera.rois[2].record.flag, 0);
 
     const ROISlot& one = camera.rois[1];
     EXPECT_EQ(one.record.config.enabled, 1u);

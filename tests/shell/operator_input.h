@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -26,6 +27,12 @@ constexpr POINT kMirrorToggle{31, 496};
 constexpr POINT kRawRecord{150, 80};
 constexpr POINT kOpenRecording{26, 146};
 constexpr POINT kDisconnect{1408, 146};
+constexpr POINT kRectangleTool{31, 316};
+// The toolbar's chart panel switch, and the source bar's connect and disconnect buttons while the chart panel
+// is shown (the source bar then ends left of it).
+constexpr POINT kChartPanelSwitch{950, 80};
+constexpr POINT kConnectBesideCharts{998, 146};
+constexpr POINT kDisconnectBesideCharts{1048, 146};
 
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
 inline std::wstring CopyShippedFolder(const wchar_t* name) {
@@ -151,6 +158,148 @@ inline double ScreenSpread(HWND pane) {
     ReleaseDC(nullptr, screen);
     const double mean = sum / static_cast<double>(n);
     return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
+}
+
+// The largest difference between the red and blue of a pixel that the screen shows inside a child window: 0 for
+// a grey picture, large for a coloured one.
+inline int ScreenColourfulness(HWND pane) {
+    RECT r;
+    GetWindowRect(pane, &r);
+    HDC screen = GetDC(nullptr);
+    int most = 0;
+    for (int y = r.top + 5; y < r.bottom - 5; y += 7)
+        for (int x = r.left + 5; x < r.right - 5; x += 5) {
+            const COLORREF c = GetPixel(screen, x, y);
+            most = std::max(most, std::abs(int(GetRValue(c)) - int(GetBValue(c))));
+        }
+    ReleaseDC(nullptr, screen);
+    return most;
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(200);
+    }
+}
+
+// A string the program shows in English, from its language module.
+inline std::wstring ProgramText(const std::wstring& folder, UINT id) {
+    HMODULE texts = LoadLibraryExW((folder + L"\\Language\\Resource_eng.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!texts) return L"(no language module)";
+    wchar_t text[256] = {};
+    LoadStringW(texts, id, text, 256);
+    FreeLibrary(texts);
+    return text;
+}
+
+inline void Drag(HWND main, POINT from, POINT to) {
+    MoveTo(main, from);
+    Sleep(200);
+    INPUT button{};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &button, sizeof(INPUT));
+    for (int step = 1; step <= 5; ++step) {
+        Sleep(60);
+        MoveTo(main, POINT{from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5});
+    }
+    Sleep(200);
+    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &button, sizeof(INPUT));
+    Sleep(300);
+}
+
+// A point of a pane, in window coordinates, from its centre.
+inline POINT InPane(HWND main, HWND pane, int dx, int dy) {
+    RECT w, p;
+    GetWindowRect(main, &w);
+    GetWindowRect(pane, &p);
+    return POINT{(p.left + p.right) / 2 - w.left + dx, (p.top + p.bottom) / 2 - w.top + dy};
+}
+
+struct WindowList {
+    DWORD pid;
+    HWND main;
+    std::vector<HWND> found;
+    SIZE least{0, 0};
+    SIZE most{100000, 100000};
+};
+
+// The process's visible top-level windows other than the main window whose size is within the bounds, topmost
+// first.
+inline std::vector<HWND> ProcessWindows(DWORD pid, HWND main, SIZE least, SIZE most) {
+    WindowList list{pid, main, {}, least, most};
+    EnumWindows(
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* l = reinterpret_cast<WindowList*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            RECT r;
+            GetWindowRect(w, &r);
+            const LONG width = r.right - r.left, height = r.bottom - r.top;
+            if (owner == l->pid && w != l->main && IsWindowVisible(w) && width >= l->least.cx &&
+                height >= l->least.cy && width <= l->most.cx && height <= l->most.cy)
+                l->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    return list.found;
+}
+
+// The pop-out charts (tooltips and menus are smaller).
+inline std::vector<HWND> PopoutWindows(DWORD pid, HWND main) {
+    return ProcessWindows(pid, main, SIZE{300, 200}, SIZE{100000, 100000});
+}
+
+// The docked charts once the chart panel shows them, in their rows: histogram, profile, time plot, waveform.
+inline std::vector<HWND> DockedCharts(HWND main) {
+    WindowList list{0, main, {}};
+    EnumChildWindows(
+        main,
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* l = reinterpret_cast<WindowList*>(param);
+            RECT r;
+            GetWindowRect(w, &r);
+            if (GetParent(w) == l->main && GetDlgCtrlID(w) == 0 && IsWindowVisible(w) && r.right - r.left > 100)
+                l->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&list));
+    std::sort(list.found.begin(), list.found.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return list.found;
+}
+
+// The pop-out button of a docked chart is its title; clicked near its right end, where no pop-out (centred
+// on the screen) covers it.
+inline void ClickTitle(HWND main, HWND chart) {
+    SetForegroundWindow(main);
+    RECT c, m;
+    GetWindowRect(chart, &c);
+    GetWindowRect(main, &m);
+    Click(main, POINT{c.right - 120 - m.left, c.top + 20 - m.top});
+}
+
+// Waits until that many pop-outs are shown, then lets the newest settle: under Wine a chart's first paints take
+// a while, and it is centred after it is shown, so a click that comes at once can miss.
+inline bool WaitForPopouts(DWORD pid, HWND main, size_t count, DWORD ms) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        if (PopoutWindows(pid, main).size() == count) {
+            Sleep(3000);
+            return PopoutWindows(pid, main).size() == count;
+        }
+        Sleep(200);
+    }
+    return false;
 }
 
 inline size_t Count(const std::string& text, const std::string& what) {

@@ -114,22 +114,6 @@ BOOL CALLBACK FindSized(HWND window, LPARAM param) {
     return TRUE;
 }
 
-// The largest difference between the red and blue of a pixel that the screen shows inside a child window: 0 for
-// a grey picture, large for a coloured one.
-int ScreenColourfulness(HWND pane) {
-    RECT r;
-    GetWindowRect(pane, &r);
-    HDC screen = GetDC(nullptr);
-    int most = 0;
-    for (int y = r.top + 5; y < r.bottom - 5; y += 7)
-        for (int x = r.left + 5; x < r.right - 5; x += 5) {
-            const COLORREF c = GetPixel(screen, x, y);
-            most = std::max(most, std::abs(int(GetRValue(c)) - int(GetBValue(c))));
-        }
-    ReleaseDC(nullptr, screen);
-    return most;
-}
-
 std::string Rgb(const HistoryRow& row) {
     return std::to_string(row.r) + "," + std::to_string(row.g) + "," + std::to_string(row.b);
 }

@@ -13,72 +13,8 @@
 
 namespace {
 
-// The toolbar's chart panel switch, and the source bar's connect and disconnect buttons while the chart panel
-// is shown (the source bar then ends left of it); window coordinates.
-constexpr POINT kChartPanelSwitch{950, 80};
-constexpr POINT kConnectBesideCharts{998, 146};
-constexpr POINT kDisconnectBesideCharts{1048, 146};
 // A pop-out's close button, at the right end of its title row (client coordinates of a 400 x 250 chart).
 constexpr POINT kPopoutClose{373, 20};
-
-struct WindowList {
-    DWORD pid;
-    HWND main;
-    std::vector<HWND> found;
-};
-
-// The process's visible chart-sized top-level windows other than the main window, topmost first: its
-// pop-out charts (tooltips and menus are smaller).
-std::vector<HWND> PopoutWindows(DWORD pid, HWND main) {
-    WindowList list{pid, main, {}};
-    EnumWindows(
-        [](HWND w, LPARAM param) -> BOOL {
-            auto* l = reinterpret_cast<WindowList*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            RECT r;
-            GetWindowRect(w, &r);
-            if (owner == l->pid && w != l->main && IsWindowVisible(w) && r.right - r.left >= 300 &&
-                r.bottom - r.top >= 200)
-                l->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&list));
-    return list.found;
-}
-
-// The docked charts once the chart panel shows them, in their rows: histogram, profile, time plot, waveform.
-std::vector<HWND> DockedCharts(HWND main) {
-    WindowList list{0, main, {}};
-    EnumChildWindows(
-        main,
-        [](HWND w, LPARAM param) -> BOOL {
-            auto* l = reinterpret_cast<WindowList*>(param);
-            RECT r;
-            GetWindowRect(w, &r);
-            if (GetParent(w) == l->main && GetDlgCtrlID(w) == 0 && IsWindowVisible(w) && r.right - r.left > 100)
-                l->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&list));
-    std::sort(list.found.begin(), list.found.end(), [](HWND a, HWND b) {
-        RECT ra, rb;
-        GetWindowRect(a, &ra);
-        GetWindowRect(b, &rb);
-        return ra.top < rb.top;
-    });
-    return list.found;
-}
-
-// The pop-out button of a docked chart is its title; clicked near its right end, where no pop-out (centred
-// on the screen) covers it.
-void ClickTitle(HWND main, HWND chart) {
-    SetForegroundWindow(main);
-    RECT c, m;
-    GetWindowRect(chart, &c);
-    GetWindowRect(main, &m);
-    Click(main, POINT{c.right - 120 - m.left, c.top + 20 - m.top});
-}
 
 void ClickPopoutClose(HWND main, HWND popout) {
     POINT at = kPopoutClose;
@@ -86,20 +22,6 @@ void ClickPopoutClose(HWND main, HWND popout) {
     RECT m;
     GetWindowRect(main, &m);
     Click(main, POINT{at.x - m.left, at.y - m.top});
-}
-
-// Waits until that many pop-outs are shown, then lets the newest settle: under Wine a chart's first paints take
-// a while, and it is centred after it is shown, so a click that comes at once can miss.
-bool WaitForPopouts(DWORD pid, HWND main, size_t count, DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        if (PopoutWindows(pid, main).size() == count) {
-            Sleep(3000);
-            return PopoutWindows(pid, main).size() == count;
-        }
-        Sleep(200);
-    }
-    return false;
 }
 
 // The start of each "[ CHART CLOSE ]" trace line, up to the list's size.

@@ -14,34 +14,13 @@
 
 namespace {
 
-// Window coordinates of the 1440 x 1000 main window: the rectangle tool in the left column, and the toolbar's
-// ROI-set button with the first two items of the menu it opens below itself.
-constexpr POINT kRectangleTool{31, 316};
+// Window coordinates of the 1440 x 1000 main window: the toolbar's ROI-set button with the first two items of
+// the menu it opens below itself.
 constexpr POINT kRoiSetButton{550, 80};
 constexpr POINT kSaveSetItem{580, 141};
 constexpr POINT kReplaceSetItem{580, 181};
 
 const char* const kCameraMac = "00:1B:5A:10:20:30";
-
-bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount64() >= end) return false;
-        Sleep(200);
-    }
-}
-
-// A string the program shows in English, from its language module.
-std::wstring ProgramText(const std::wstring& folder, UINT id) {
-    HMODULE texts = LoadLibraryExW((folder + L"\\Language\\Resource_eng.dll").c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!texts) return L"(no language module)";
-    wchar_t text[256] = {};
-    LoadStringW(texts, id, text, 256);
-    FreeLibrary(texts);
-    return text;
-}
 
 size_t RowsWithText(const ProgramRun& run, const std::wstring& text) {
     size_t n = 0;
@@ -84,31 +63,6 @@ unsigned StoredSlots(const Json::Value& camera) {
     for (int n = 1; n <= 19; ++n)
         if (camera.isMember("ROI_" + std::to_string(n))) mask |= 1u << n;
     return mask;
-}
-
-void Drag(HWND main, POINT from, POINT to) {
-    MoveTo(main, from);
-    Sleep(200);
-    INPUT button{};
-    button.type = INPUT_MOUSE;
-    button.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &button, sizeof(INPUT));
-    for (int step = 1; step <= 5; ++step) {
-        Sleep(60);
-        MoveTo(main, POINT{from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5});
-    }
-    Sleep(200);
-    button.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &button, sizeof(INPUT));
-    Sleep(300);
-}
-
-// A point of the image pane, in window coordinates, from its centre.
-POINT InPane(HWND main, HWND pane, int dx, int dy) {
-    RECT w, p;
-    GetWindowRect(main, &w);
-    GetWindowRect(pane, &p);
-    return POINT{(p.left + p.right) / 2 - w.left + dx, (p.top + p.bottom) / 2 - w.top + dy};
 }
 
 void ChooseFromRoiSetMenu(HWND main, POINT item) {

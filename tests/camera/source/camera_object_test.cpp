@@ -129,6 +129,8 @@ TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
     cam.m_latestRaw.store(cam.RawBuffer(2));
     cam.m_published.store(&cam.Slot(1));
     cam.Slot(1).frameNumber = 5;
+    for (int n = 0; n < kROISlotCount; ++n) EXPECT_EQ(cam.ROI(n).record.index, n) << "as constructed";
+    cam.ROI(7).record.index = -1;
     cam.ResetThermalData();
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > thermal data reset."));
     EXPECT_EQ(cam.m_cameraData.rawCapacity, 787456u);
@@ -146,6 +148,8 @@ TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
     EXPECT_EQ(cam.m_image.isotherms[2].index, 2u);
     EXPECT_EQ(cam.m_image.isotherms[2].config.levelMax, 200u);
     EXPECT_EQ(cam.m_image.rois[7].histogramConfig.roiIndex, 7);
+    // The stored ROIs are added back by their slot's record, which must name its own slot.
+    EXPECT_EQ(cam.ROI(7).record.index, 7);
 }
 
 TEST_F(CameraObject, FindROIByNameAnswersZeroForNone) {

@@ -1,0 +1,83 @@
+// The camera list of the shipped program while searches overlap: "Search again" pressed while the search before
+// it is still reporting the simulator lists the simulator once. DNS-SD answers slowly here (the stand-in sleeps
+// before each batch of replies), so that the camera of the old search is reported while the new one starts.
+#include <windows.h>
+
+#include "operator_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr POINT kSearchAgainButton{74, 146};
+// Each batch of DNS-SD replies comes this long after it could: the browse reply at about 1.25 s into a search,
+// the camera at about 2.6 s, the end of the search 2 s after the browse reply.
+constexpr DWORD kReplyDelayMs = 1300;
+const char kSearchStart[] = "< Bonjour > BonjourManager initialize.";
+
+// The height of the camera list's drop-down while it is open (it grows by a row per listed camera); 0 when none
+// is open.
+int DropDownHeight(DWORD pid, HWND main) {
+    // As wide as the list, far wider than a tooltip; never as high as a chart.
+    const std::vector<HWND> found = ProcessWindows(pid, main, SIZE{400, 1}, SIZE{100000, 399});
+    if (found.size() != 1) return 0;
+    RECT r;
+    GetWindowRect(found.front(), &r);
+    return r.bottom - r.top;
+}
+
+int OpenListHeight(DWORD pid, HWND main) {
+    Click(main, kCameraList);
+    int height = 0;
+    WaitUntil([&] { return (height = DropDownHeight(pid, main)) > 0; }, 5000);
+    Sleep(500);
+    height = DropDownHeight(pid, main);
+    PressKey(VK_ESCAPE);
+    Sleep(500);
+    return height;
+}
+
+TEST(HalvexCameraSearch, SearchAgainWhileTheOldSearchReportsListsTheCameraOnce) {
+    const std::wstring folder = CopyShippedFolder(L"search");
+    const std::wstring announced = CurrentFolder() + L"\\camsim-search.scenario";
+    Simulator simulator(announced);
+    ASSERT_GT(simulator.WaitForPort(60000), 0) << "the simulator did not announce itself";
+    const std::wstring slow = CurrentFolder() + L"\\camsim-search-slow.scenario";
+    {
+        const std::string text = ReadFile(announced) + "\nprocess-delay " + std::to_string(kReplyDelayMs) + "\n";
+        FILE* f = _wfopen(slow.c_str(), L"wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    std::unique_ptr<ProgramRun> run;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, slow, run, main));
+    const DWORD pid = GetProcessId(run->Process());
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    const int one = OpenListHeight(pid, main);
+    ASSERT_GT(one, 0) << "the camera list did not open";
+
+    // A new search; once it runs, another one pressed while its camera is being reported.
+    SetForegroundWindow(main);
+    Click(main, kSearchAgainButton);
+    ASSERT_TRUE(WaitForLog(folder, kSearchStart, 10000, 2)) << ReadLog(folder);
+    // The press lands between the browse reply and the camera's report (the click takes 0.4 s itself).
+    Sleep(kReplyDelayMs);
+    Click(main, kSearchAgainButton);
+    ASSERT_TRUE(WaitForLog(folder, kSearchStart, 10000, 3)) << ReadLog(folder);
+    // The last search reports the camera and ends (the one it replaced was stopped before its end); the list
+    // takes clicks again once its animation is over.
+    ASSERT_TRUE(run->WaitForDebugLine(L"Bonjr Notify Search finish.", 20000, 2)) << ReadLog(folder);
+    Sleep(1000);
+    EXPECT_EQ(OpenListHeight(pid, main), one) << "the list does not hold the one camera once";
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Switching sources in the shipped program, worked through real input against the camera simulator: a ROI
+// drawn on a live camera comes back after a reconnect and after a restart; a recording opened while the camera
+// streams starts from a clean window (nothing of the camera's ROIs, mirror or pop-outs, the list naming the
+// file); and a recording opened in a program that never had a camera plays in the image pane.
+#include <windows.h>
+
+#include "operator_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr POINT kStatisticsPanelSwitch{1050, 80};
+constexpr int kImagePane = 1000;
+constexpr int kStatisticsPane = 1010;
+// The edit box of the camera list: it opens with the list's text.
+constexpr int kCameraListEdit = 40017;
+
+template <class Visit>
+void ForScreenPixels(HWND pane, int step, Visit visit) {
+    RECT r;
+    GetWindowRect(pane, &r);
+    HDC screen = GetDC(nullptr);
+    for (int y = r.top + 5; y < r.bottom - 5; y += step)
+        for (int x = r.left + 5; x < r.right - 5; x += step) {
+            const COLORREF c = GetPixel(screen, x, y);
+            visit(x - r.left, y - r.top, r.right - r.left, c);
+        }
+    ReleaseDC(nullptr, screen);
+}
+
+int Grey(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
+
+// The simulator's scene is warmer to the right, with a cold spot at the left: with the grey palette the right
+// quarter of the picture is brighter than the left one; mirrored, the other way round. Positive: as the camera
+// sends it.
+double Warmth(HWND pane) {
+    double left = 0.0, right = 0.0;
+    int n = 0;
+    ForScreenPixels(pane, 6, [&](int x, int, int width, COLORREF c) {
+        if (x < width / 4) left += Grey(c), ++n;
+        if (x >= width - width / 4) right += Grey(c);
+    });
+    return n ? (right - left) / n : 0.0;
+}
+
+// Whether the screen shows a red line (the first ROI's colour) along most of the middle of a horizontal edge
+// of a pane, from x0 to x1 at y (client coordinates, give or take the rounding to image pixels).
+bool RedEdge(HWND pane, int x0, int x1, int y) {
+    POINT origin{0, 0};
+    ClientToScreen(pane, &origin);
+    HDC screen = GetDC(nullptr);
+    int red = 0, columns = 0;
+    for (int x = x0 + (x1 - x0) / 5; x <= x1 - (x1 - x0) / 5; x += 2, ++columns) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y + dy);
+            if (GetRValue(c) > 170 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+                ++red;
+                break;
+            }
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return columns > 0 && red * 10 >= columns * 7;
+}
+
+// The rows the statistics table lists below its header: runs of pixel rows with a bright pixel (text), in the
+// header's 50 pixels and the first three rows of 35 below it, above the table's scroll bar.
+int TableRows(HWND table) {
+    RECT r;
+    GetWindowRect(table, &r);
+    HDC screen = GetDC(nullptr);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = r.top + 3; y < std::min<LONG>(r.bottom - 3, r.top + 50 + 3 * 35); ++y) {
+        bool ink = false;
+        for (int x = r.left + 15; x < r.right - 15 && !ink; x += 2) {
+            const COLORREF c = GetPixel(screen, x, y);
+            ink = std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) > 150;
+        }
+        if (ink && !inLine) ++lines;
+        inLine = ink;
+    }
+    ReleaseDC(nullptr, screen);
+    return lines - 1;
+}
+
+std::wstring ControlText(HWND control) {
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(control, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The position of the first history row with that text after `after`, or -1 once ms have passed without one.
+int WaitForRow(const ProgramRun& run, const std::wstring& text, DWORD ms, size_t after = 0) {
+    int found = -1;
+    WaitUntil(
+        [&] {
+            const std::vector<HistoryRow> rows = run.HistoryRows();
+            for (size_t i = after; i < rows.size() && found < 0; ++i)
+                if (rows[i].text == text) found = static_cast<int>(i);
+            return found >= 0;
+        },
+        ms);
+    return found;
+}
+
+// The settings a test starts from: English (the trace carries the history rows in the ANSI code page) and an
+// output folder of the test's own; optionally more sections for the simulator's camera.
+std::string StartSettings(const wchar_t* name, const std::string& camera = std::string()) {
+    std::string output;
+    for (wchar_t c : CurrentFolder() + L"\\" + name + L"\\output") {
+        if (c == L'\\') output += '\\';
+        output += static_cast<char>(c);
+    }
+    std::string text = "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\", \"OUTPUT_PATH\" : \"" + output + "\" }";
+    if (!camera.empty()) text += ", \"THERMAL_CAMERA\" : { \"00:1B:5A:10:20:30\" : { " + camera + " } }";
+    return text + " }\n";
+}
+
+class HalvexSourceSwitch : public ShippedProgramTest {
+protected:
+    void Connect(POINT connect, size_t times) {
+        ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port), connect);
+        ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, times)) << ReadLog(folder);
+        ASSERT_TRUE(WaitUntil([&] { return ScreenSpread(Pane(kImagePane)) > 20.0; }, 20000)) << "no live picture";
+    }
+
+    // A raw recording of about 3 s; its path, from the history row that says it was saved.
+    std::wstring Record() {
+        const size_t before = run->HistoryRows().size();
+        Click(main, kRawRecord);
+        Sleep(3000);
+        Click(main, kRawRecord);
+        const int saved = WaitForRow(*run, ProgramText(folder, 20136), 10000, before);
+        return saved < 0 ? std::wstring() : run->HistoryRows()[static_cast<size_t>(saved)].path;
+    }
+
+    void OpenRecording(const std::wstring& path) {
+        Click(main, kOpenRecording);
+        ASSERT_TRUE(ChooseFileInDialog(run->Process(), path)) << "no file dialog";
+        ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > irfile open success.", 20000)) << ReadLog(folder);
+    }
+
+    // The top edge of the ROI's red outline, from image pixel x0 to x1 at row y (the picture fills the pane).
+    // The cursor is kept off the pane, whose readout it would draw.
+    bool RoiShown(int x0, int x1, int y, DWORD ms) {
+        MoveTo(main, kClose);
+        HWND pane = Pane(kImagePane);
+        return WaitUntil(
+            [&] {
+                RECT r;
+                GetClientRect(pane, &r);
+                return RedEdge(pane, x0 * r.right / kImageWidth, x1 * r.right / kImageWidth,
+                               y * r.bottom / kImageHeight);
+            },
+            ms);
+    }
+
+    // The rectangle drawn with the mouse in the middle of the pane, in image pixels.
+    static constexpr int kImageWidth = 384, kImageHeight = 288;
+    static constexpr int kDrawnLeft = 130, kDrawnTop = 90, kDrawnRight = 230, kDrawnBottom = 170;
+    bool DrawnRoiShown(DWORD ms) { return RoiShown(kDrawnLeft, kDrawnRight, kDrawnTop, ms); }
+    POINT AtImage(int x, int y) {
+        RECT w, p;
+        GetWindowRect(main, &w);
+        GetWindowRect(Pane(kImagePane), &p);
+        return POINT{p.left - w.left + x * (p.right - p.left) / kImageWidth,
+                     p.top - w.top + y * (p.bottom - p.top) / kImageHeight};
+    }
+
+    HWND Pane(int id) const { return GetDlgItem(main, id); }
+};
+
+TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingStartsClean) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"switch", StartSettings(L"switch").c_str()));
+    const DWORD pid = GetProcessId(run->Process());
+    HWND image = Pane(kImagePane);
+    HWND table = Pane(kStatisticsPane);
+    ASSERT_TRUE(image && table);
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 1));
+    // The chart and statistics panels are offered once a source is open.
+    Click(main, kChartPanelSwitch);
+    Click(main, kStatisticsPanelSwitch);
+    std::vector<HWND> docked;
+    ASSERT_TRUE(WaitUntil([&] { return (docked = DockedCharts(main)).size() == 4; }, 10000)) << "no docked charts";
+    EXPECT_FALSE(DrawnRoiShown(1000)) << "a red line before any ROI";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table) << " rows, not the image's";
+
+    // A rectangle drawn with the mouse is drawn, listed and stored.
+    Click(main, kRectangleTool);
+    ASSERT_TRUE(run->WaitForDebugLine(L"startHooking", 5000));
+    Drag(main, AtImage(kDrawnLeft, kDrawnTop), AtImage(kDrawnRight, kDrawnBottom));
+    ASSERT_TRUE(run->WaitForDebugLine(L"stopHooking", 5000));
+    EXPECT_TRUE(DrawnRoiShown(5000)) << "the drawn ROI is not shown";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
+
+    // Disconnected and connected again: the stored ROI is back on the picture and in the table.
+    Click(main, kDisconnectBesideCharts);
+    ASSERT_GE(WaitForRow(*run, ProgramText(folder, 20129), 10000), 0);
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnectBesideCharts, 2));
+    EXPECT_TRUE(DrawnRoiShown(5000)) << "the stored ROI is not shown after the reconnect";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
+
+    // Mirrored, with a pop-out open and a recording of the camera made.
+    ASSERT_GT(Warmth(image), 10.0) << "the scene is not warmer to the right";
+    Click(main, kMirrorToggle);
+    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) < -10.0; }, 5000)) << "the mirror did not turn the picture";
+    ClickTitle(main, docked[0]);
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "no pop-out";
+    SetForegroundWindow(main);
+    const std::wstring path = Record();
+    ASSERT_FALSE(path.empty()) << "no recording";
+
+    // Opened while the camera streams: the disconnect button's steps first, then the recording.
+    const size_t before = run->HistoryRows().size();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(path));
+    const int disconnected = WaitForRow(*run, ProgramText(folder, 20129), 10000, before);
+    const int opening = WaitForRow(*run, ProgramText(folder, 20131), 10000, before);
+    const int opened = WaitForRow(*run, ProgramText(folder, 20132), 10000, before);
+    ASSERT_GE(disconnected, 0);
+    EXPECT_GT(opening, disconnected);
+    EXPECT_GT(opened, opening);
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 10000)) << "the camera's pop-out is still open";
+    EXPECT_EQ(ControlText(GetDlgItem(main, kCameraListEdit)), path) << "the camera list does not name the file";
+
+    // The image pane plays the file as the camera sent it: not mirrored, without the camera's ROI, and the
+    // table lists the whole image alone.
+    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) > 10.0; }, 10000)) << "warmth " << Warmth(image);
+    EXPECT_FALSE(DrawnRoiShown(1000)) << "the camera's ROI is drawn over the recording";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table);
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+TEST_F(HalvexSourceSwitch, AStoredRoiIsShownOnTheFirstConnectAndARecordingPlaysInAFreshProgram) {
+    // A rectangle stored for the simulator's camera by an earlier run.
+    const std::string roi =
+        "\"ROI_1\" : { \"ENABLED\" : \"1\", \"NAME\" : \"Rect 1\", \"COLOR\" : \"255\", \"TYPE\" : \"2\", "
+        "\"X\" : \"150\", \"Y\" : \"100\", \"WIDTH\" : \"80\", \"HEIGHT\" : \"60\", \"ROI_RECT\" : "
+        "\"150,100,229,159\", \"INDICATOR\" : \"1\", \"POINTS_CNT\" : \"0\", \"POINTS\" : [] }";
+    ASSERT_NO_FATAL_FAILURE(Launch(L"fresh", StartSettings(L"fresh", roi).c_str()));
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 1));
+    EXPECT_TRUE(RoiShown(150, 229, 100, 5000)) << "the stored ROI is not shown after the program's first connect";
+    const std::wstring path = Record();
+    ASSERT_FALSE(path.empty()) << "no recording";
+    Click(main, kClose);
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+
+    // A new start that opens the recording before anything else: the image pane leaves its logo for the
+    // recorded picture (the recording is played through within a second and stays on its last frame).
+    const std::wstring scenario = CurrentFolder() + L"\\camsim-fresh.scenario";
+    run.reset();
+    ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, scenario, run, main));
+    Sleep(3000);
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(path));
+    HWND image = Pane(kImagePane);
+    MoveTo(main, kClose);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0 && Warmth(image) > 10.0; }, 10000))
+        << "no recorded picture in the image pane: spread " << ScreenSpread(image) << ", warmth " << Warmth(image);
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+}  // namespace
