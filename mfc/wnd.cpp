@@ -158,6 +158,19 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandlePermanent(HWND window) { return window ? Map().Find(window) : nullptr; }
 
+void AfxFreeTemporaryWindows() {
+    // A handler further up this thread's stack (a modal loop run from it) may still hold one of them.
+    if (t_current || !t_temporary) return;
+    t_temporary->clear();
+}
+
+size_t AfxTemporaryWindowCount() { return t_temporary ? t_temporary->size() : 0; }
+
+BOOL AfxIdleThenGetMessage(MSG* msg) {
+    if (!PeekMessageW(msg, nullptr, 0, 0, PM_NOREMOVE)) AfxFreeTemporaryWindows();
+    return GetMessageW(msg, nullptr, 0, 0);
+}
+
 CWnd* CWnd::FromHandle(HWND window) {
     if (!window) return nullptr;
     if (CWnd* object = FromHandlePermanent(window)) return object;
@@ -458,7 +471,7 @@ void DispatchOne(MSG& msg) {
 
 BOOL AfxPumpMessage() {
     MSG msg;
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    BOOL got = AfxIdleThenGetMessage(&msg);
     if (got == 0) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return FALSE;

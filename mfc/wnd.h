@@ -179,6 +179,13 @@ BOOL AfxPreTranslateMessage(MSG* msg);
 // One message from the queue (waiting for it), passed through the walk and
 // dispatched. FALSE on WM_QUIT, which is posted again for an outer loop.
 BOOL AfxPumpMessage();
+// The wrappers FromHandle made for this thread's foreign windows are freed when its message loop runs out of
+// messages (not while a handler of this thread is running: a modal loop inside one does not free them); a
+// pointer FromHandle returned is good until then. Every loop of this layer waits for its next message here.
+void AfxFreeTemporaryWindows();
+BOOL AfxIdleThenGetMessage(MSG* msg);
+// How many such wrappers this thread holds now.
+size_t AfxTemporaryWindowCount();
 // Runs the walk-and-dispatch loop until done() is true after a message, or a WM_QUIT arrives (posted again).
 template <class Done>
 void AfxRunMessageLoop(Done done) {
