@@ -79,6 +79,53 @@ TEST(CWnd, ForeignWindowsGetATemporaryObjectThatNeverDestroysThem) {
     DestroyWindow(foreign);
 }
 
+// Runs this thread's loop until a timer message arrives; the queue runs empty before it does.
+void RunLoopUntilIdleOnce() {
+    static thread_local bool ticked;
+    ticked = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ticked = true; });
+    AfxRunMessageLoop([] { return ticked; });
+    KillTimer(nullptr, timer);
+}
+
+// A wrapper for a foreign window lives until the loop that made it next runs out of messages, not as long as the
+// thread; one taken inside a handler outlives a modal loop the handler runs.
+TEST(CWnd, TemporaryObjectsGoWhenTheLoopIsIdle) {
+    std::vector<HWND> foreign;
+    for (int i = 0; i < 3; ++i)
+        foreign.push_back(
+            CreateWindowExW(0, L"STATIC", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    RunLoopUntilIdleOnce();
+    ASSERT_EQ(AfxTemporaryWindowCount(), 0u);
+    for (HWND h : foreign) ASSERT_EQ(CWnd::FromHandle(h)->m_hWnd, h);
+    EXPECT_EQ(AfxTemporaryWindowCount(), 3u);
+    RunLoopUntilIdleOnce();
+    EXPECT_EQ(AfxTemporaryWindowCount(), 0u);
+
+    struct Handler : SpyWnd {
+        HWND foreignWindow = nullptr;
+        size_t heldAfterNestedLoop = 0;
+        HWND wrappedAfterNestedLoop = nullptr;
+        bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+            if (message != WM_APP) return false;
+            CWnd* temp = CWnd::FromHandle(foreignWindow);
+            RunLoopUntilIdleOnce();
+            heldAfterNestedLoop = AfxTemporaryWindowCount();
+            wrappedAfterNestedLoop = temp->m_hWnd;
+            result = 0;
+            return true;
+        }
+    } handler;
+    ASSERT_TRUE(handler.Make());
+    handler.foreignWindow = foreign[0];
+    handler.SendMessage(WM_APP, 0, 0);
+    EXPECT_EQ(handler.heldAfterNestedLoop, 1u);
+    EXPECT_EQ(handler.wrappedAfterNestedLoop, foreign[0]);
+    RunLoopUntilIdleOnce();
+    EXPECT_EQ(AfxTemporaryWindowCount(), 0u);
+    for (HWND h : foreign) DestroyWindow(h);
+}
+
 // Every UI thread makes wrappers for windows it does not own (a parent on another thread, the desktop); they
 // go with the thread, and taking them down must touch no freed memory. The loader swallows a fault at thread
 // exit; a first-chance handler still sees it.
@@ -297,6 +344,56 @@ TEST(CDialog, ModalLoopEndsWithTheResultAndGivesTheOwnerBack) {
         EXPECT_EQ(dialog.m_hWnd, nullptr);
         EXPECT_EQ(dialog.label.m_hWnd, nullptr);
     }
+}
+
+// A box raised while the program is in the background: its thread has no active window, and the main window
+// must still be disabled behind it. Run on a thread of its own, which has never activated a window.
+TEST(CDialog, WithoutParentOrActiveWindowTheMainWindowOwnsTheModalDialog) {
+    struct Seen {
+        HWND main = nullptr;
+        HWND activeBefore = nullptr;
+        HWND dialogOwner = nullptr;
+        bool mainDisabled = false;
+        bool mainEnabledAfter = false;
+        INT_PTR result = 0;
+    } seen;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+            auto* s = static_cast<Seen*>(param);
+            SpyWnd main;
+            if (!main.Make()) return 1;
+            main.SetWindowPos(nullptr, 0, 0, 0, 0,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            s->main = main.m_hWnd;
+            s->activeBefore = ::GetActiveWindow();
+            CWnd* previousMain = AfxGetMainWnd();
+            AfxSetMainWnd(&main);
+            AfxSetModalCreatedHook(
+                [](HWND dialog, void* context) {
+                    auto* s = static_cast<Seen*>(context);
+                    s->dialogOwner = ::GetWindow(dialog, GW_OWNER);
+                    s->mainDisabled = !::IsWindowEnabled(s->main);
+                    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                },
+                s);
+            TestDialog dialog(nullptr);
+            s->result = dialog.DoModal();
+            AfxSetModalCreatedHook(nullptr, nullptr);
+            AfxSetMainWnd(previousMain);
+            s->mainEnabledAfter = main.IsWindowEnabled() != FALSE;
+            return 0;
+        },
+        &seen, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_NE(seen.main, nullptr);
+    EXPECT_EQ(seen.activeBefore, nullptr);
+    EXPECT_EQ(seen.result, IDOK);
+    EXPECT_EQ(seen.dialogOwner, seen.main);
+    EXPECT_TRUE(seen.mainDisabled);
+    EXPECT_TRUE(seen.mainEnabledAfter);
 }
 
 TEST(CDialog, ModelessCreateSubclassesTheTemplateControls) {
