@@ -34,8 +34,9 @@ CString ChartViewBase::FormatTitle(const wchar_t* kind, const CString& roiName) 
 BOOL ChartViewBase::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Making the targets draws too (see PaintTurn).
-    PaintTurn turn;
+    // Making the targets draws too (see PaintTurn). Made even when the turn does not come: a chart without
+    // targets would never draw.
+    PaintTurn turn(10000);
     CreateRenderTargets(this);
     if (offscreenTarget) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
     return TRUE;

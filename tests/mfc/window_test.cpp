@@ -189,6 +189,78 @@ TEST(CWnd, TemporaryObjectsGoWithTheirThreadOnACheckingHeap) {
     EXPECT_EQ(code, 0u);
 }
 
+// Under Wine the paints of all threads take turns. A paint whose drawing waits for another UI thread (here a
+// message it sends there) while that thread waits for its own paint turn must not stall both: the waiting
+// thread handles the message meanwhile, and both windows paint. The sender gives up after a while, so that a
+// deadlock shows as a failure rather than a hang.
+TEST(CWnd, APaintWaitingForItsTurnStillAnswersTheThreadThatHoldsIt) {
+    struct Answering : SpyWnd {
+        int answered = 0;
+        int painted = 0;
+        bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+            if (message != WM_APP) return false;
+            ++answered;
+            result = 42;
+            return true;
+        }
+        void OnPaint() override {
+            CPaintDC dc(m_hWnd);
+            ++painted;
+        }
+    } answering;
+    ASSERT_TRUE(answering.Make());
+    answering.SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    answering.UpdateWindow();
+    answering.painted = 0;
+
+    struct Shared {
+        HWND answering = nullptr;
+        HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        LRESULT reply = 0;
+        bool sent = false;
+        int painted = 0;
+    } shared;
+    shared.answering = answering.m_hWnd;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* s = static_cast<Shared*>(p);
+            struct Holder : SpyWnd {
+                Shared* s = nullptr;
+                void OnPaint() override {
+                    CPaintDC dc(m_hWnd);
+                    ++s->painted;
+                    SetEvent(s->holding);
+                    DWORD_PTR reply = 0;
+                    s->sent = SendMessageTimeoutW(s->answering, WM_APP, 0, 0, SMTO_NORMAL, 8000, &reply) != 0;
+                    s->reply = static_cast<LRESULT>(reply);
+                }
+            } holder;
+            holder.s = s;
+            if (!holder.Make()) return 1;
+            holder.SetWindowPos(nullptr, 300, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            holder.UpdateWindow();
+            holder.DestroyWindow();
+            return 0;
+        },
+        &shared, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(shared.holding, 10000), WAIT_OBJECT_0);
+    // The other thread is inside its paint now, waiting for this one.
+    answering.Invalidate(FALSE);
+    answering.UpdateWindow();
+    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(shared.holding);
+    EXPECT_EQ(shared.painted, 1);
+    EXPECT_TRUE(shared.sent) << "the sender gave up: the paints were deadlocked";
+    EXPECT_EQ(shared.reply, 42);
+    EXPECT_EQ(answering.answered, 1);
+    RunLoopUntilIdleOnce();
+    EXPECT_GE(answering.painted, 1);
+}
+
 TEST(CWnd, PreTranslateWalkGoesFromTheTargetUpToItsTopLevelWindow) {
     SpyWnd top, child;
     ASSERT_TRUE(top.Make());
