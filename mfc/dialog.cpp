@@ -35,10 +35,24 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     return made != nullptr && made == m_hWnd;
 }
 
+namespace {
+
+// A box raised while the program is in the background finds no active window of its own thread; without an
+// owner the main window would stay usable behind it.
+HWND ModalOwner(const CWnd* parent) {
+    if (parent && parent->m_hWnd) return ::GetAncestor(parent->m_hWnd, GA_ROOT);
+    if (HWND active = ::GetActiveWindow()) return active;
+    const CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd || ::GetWindowThreadProcessId(main->m_hWnd, nullptr) != ::GetCurrentThreadId())
+        return nullptr;
+    return ::GetAncestor(main->m_hWnd, GA_ROOT);
+}
+
+}  // namespace
+
 INT_PTR CDialog::DoModal() {
     if (m_hWnd) return -1;
-    HWND owner =
-        m_pParentWnd && m_pParentWnd->m_hWnd ? ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT) : ::GetActiveWindow();
+    HWND owner = ModalOwner(m_pParentWnd);
     modalResult_ = -1;
     modalDone_ = false;
     inModal_ = true;

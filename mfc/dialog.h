@@ -23,7 +23,7 @@ public:
     // Modeless; the window is shown only when the template says WS_VISIBLE.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // The owner (the parent's top-level window, else the thread's active
-    // window) is disabled while the dialog runs and enabled and activated
+    // window, else the thread's main window) is disabled while the dialog runs and enabled and activated
     // again after. Returns the EndDialog result, or -1 when the dialog could
     // not be made or a WM_QUIT ended the loop (the quit is posted again).
     virtual INT_PTR DoModal();

@@ -59,6 +59,8 @@ public:
         return picked;
     }
 
+    // Every colour dialog of the program opens here: one shape, and one set of custom colours the user keeps
+    // adding to for as long as the program runs.
     bool PickColor(COLORREF initial, HWND owner, COLORREF& chosen) override {
         static COLORREF custom[16] = {};
         CHOOSECOLORW cc{};
@@ -66,7 +68,7 @@ public:
         cc.hwndOwner = owner;
         cc.rgbResult = initial;
         cc.lpCustColors = custom;
-        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+        cc.Flags = CC_RGBINIT;
         if (!ChooseColorW(&cc)) return false;
         chosen = cc.rgbResult;
         return true;

@@ -1,5 +1,7 @@
 #include "mfc/win_app.h"
 
+#include "mfc/wnd.h"
+
 namespace {
 CWinApp* g_app = nullptr;
 }
@@ -16,7 +18,7 @@ CWinApp::~CWinApp() {
 int CWinApp::Run() {
     MSG msg;
     BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    while ((got = AfxIdleThenGetMessage(&msg)) != 0) {
         if (got == -1) break;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -13,7 +13,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) { return AfxPreTranslateMessage(m
 int CWinThread::Run() {
     MSG msg;
     BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    while ((got = AfxIdleThenGetMessage(&msg)) != 0) {
         if (got == -1) break;
         if (PreTranslateMessage(&msg)) continue;
         TranslateMessage(&msg);

@@ -158,6 +158,19 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandlePermanent(HWND window) { return window ? Map().Find(window) : nullptr; }
 
+void AfxFreeTemporaryWindows() {
+    // A handler further up this thread's stack (a modal loop run from it) may still hold one of them.
+    if (t_current || !t_temporary) return;
+    t_temporary->clear();
+}
+
+size_t AfxTemporaryWindowCount() { return t_temporary ? t_temporary->size() : 0; }
+
+BOOL AfxIdleThenGetMessage(MSG* msg) {
+    if (!PeekMessageW(msg, nullptr, 0, 0, PM_NOREMOVE)) AfxFreeTemporaryWindows();
+    return GetMessageW(msg, nullptr, 0, 0);
+}
+
 CWnd* CWnd::FromHandle(HWND window) {
     if (!window) return nullptr;
     if (CWnd* object = FromHandlePermanent(window)) return object;
@@ -261,26 +274,42 @@ bool CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
 
 namespace {
 
-CRITICAL_SECTION* PaintTurnLock() {
-    static CRITICAL_SECTION* lock = [] {
+// A mutex, not a critical section: it can be waited for together with this thread's sent messages.
+HANDLE PaintTurnLock() {
+    static HANDLE lock = [] {
         const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-        if (!wine) return static_cast<CRITICAL_SECTION*>(nullptr);
-        // Never deleted: windows may still paint while the process ends.
-        auto* section = new CRITICAL_SECTION;
-        InitializeCriticalSection(section);
-        return section;
+        // Never closed: windows may still paint while the process ends.
+        return wine ? CreateMutexW(nullptr, FALSE, nullptr) : static_cast<HANDLE>(nullptr);
     }();
     return lock;
 }
 
 }  // namespace
 
-PaintTurn::PaintTurn() : held_(PaintTurnLock() != nullptr) {
-    if (held_) EnterCriticalSection(PaintTurnLock());
+PaintTurn::PaintTurn(DWORD limitMs) {
+    HANDLE lock = PaintTurnLock();
+    if (!lock) {
+        granted_ = true;
+        return;
+    }
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        const ULONGLONG waited = GetTickCount64() - start;
+        const DWORD left = waited >= limitMs ? 0 : static_cast<DWORD>(limitMs - waited);
+        const DWORD r = MsgWaitForMultipleObjectsEx(1, &lock, left, QS_SENDMESSAGE, 0);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
+            held_ = granted_ = true;
+            return;
+        }
+        if (r != WAIT_OBJECT_0 + 1) return;
+        // The holder may be waiting for exactly this message.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 PaintTurn::~PaintTurn() {
-    if (held_) LeaveCriticalSection(PaintTurnLock());
+    if (held_) ReleaseMutex(PaintTurnLock());
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -290,6 +319,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
         case WM_PAINT: {
             PaintTurn turn;
+            // Not validated: the paint comes again once this thread has been back to its queue.
+            if (!turn.Granted()) return 0;
             OnPaint();
             return defaulted();
         }
@@ -458,7 +489,7 @@ void DispatchOne(MSG& msg) {
 
 BOOL AfxPumpMessage() {
     MSG msg;
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    BOOL got = AfxIdleThenGetMessage(&msg);
     if (got == 0) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return FALSE;

@@ -12,15 +12,22 @@
 // Under Wine, Direct3D below Direct2D has deadlocked when windows of several threads (the chart windows run on
 // threads of their own) draw at the same moment; there every window's WM_PAINT, and any drawing a window does
 // outside it, takes its turn on one process-wide lock. Windows draws them side by side. Re-entrant on one thread.
+// A paint holds the turn across its owner's drawing callbacks, which may wait for another thread (a message sent
+// to it, its end): so a thread waiting for its turn still handles the messages sent to it, and waits at most
+// limitMs. A WM_PAINT that does not get its turn leaves the window invalid and is painted again later.
 class PaintTurn {
 public:
-    PaintTurn();
+    static constexpr DWORD kPaintWaitMs = 2000;
+    explicit PaintTurn(DWORD limitMs = kPaintWaitMs);
     ~PaintTurn();
     PaintTurn(const PaintTurn&) = delete;
     PaintTurn& operator=(const PaintTurn&) = delete;
+    // True when this thread may draw now (always on Windows).
+    bool Granted() const { return granted_; }
 
 private:
-    bool held_;
+    bool held_ = false;
+    bool granted_ = false;
 };
 
 class CWnd {
@@ -179,6 +186,13 @@ BOOL AfxPreTranslateMessage(MSG* msg);
 // One message from the queue (waiting for it), passed through the walk and
 // dispatched. FALSE on WM_QUIT, which is posted again for an outer loop.
 BOOL AfxPumpMessage();
+// The wrappers FromHandle made for this thread's foreign windows are freed when its message loop runs out of
+// messages (not while a handler of this thread is running: a modal loop inside one does not free them); a
+// pointer FromHandle returned is good until then. Every loop of this layer waits for its next message here.
+void AfxFreeTemporaryWindows();
+BOOL AfxIdleThenGetMessage(MSG* msg);
+// How many such wrappers this thread holds now.
+size_t AfxTemporaryWindowCount();
 // Runs the walk-and-dispatch loop until done() is true after a message, or a WM_QUIT arrives (posted again).
 template <class Done>
 void AfxRunMessageLoop(Done done) {

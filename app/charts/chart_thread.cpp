@@ -10,6 +10,23 @@
 
 #include <objbase.h>
 
+#include <vector>
+
+namespace {
+
+// Chart threads given up on. Never freed, not even at exit: such a thread may wake while the process ends.
+std::vector<UIThreadBase*>& KeptThreads() {
+    static auto* kept = new std::vector<UIThreadBase*>;
+    return *kept;
+}
+
+CSection& KeptThreadsLock() {
+    static auto* lock = new CSection;
+    return *lock;
+}
+
+}  // namespace
+
 UIThreadBase::UIThreadBase() { m_bAutoDelete = FALSE; }
 
 UIThreadBase::~UIThreadBase() {
@@ -30,35 +47,53 @@ BOOL UIThreadBase::InitInstance() {
         case kChartOcilloscope: chart = new ChartViewOcilloscope(roi, popOut, id, source, camera, parentWindow); break;
         default: break;
     }
+    CWnd* made = nullptr;
     if (chart) {
         // A docked chart is a child window and needs its parent; a pop-out is a top-level window.
         CWnd* owner = popOut ? nullptr : parentWindow;
         if (chart->Create(id, owner)) {
-            chartWindow = chart->m_hWnd;
-            if (windowOut) *windowOut = chart;
+            made = chart;
+            chartWindow.store(chart->m_hWnd);
             if (popOut) {
                 chart->ShowWindow(SW_SHOW);
                 chart->CenterWindow();
             } else {
                 chart->ShowWindow(SW_HIDE);
             }
-            if (grid) {
-                if (D2DUIGridRow* row = grid->GetRow(gridPanelId, rowIndex)) row->window = chart;
-            }
         } else {
             delete chart;
         }
     }
+    // What belongs to the creator is handed over in one short step under the lock its give-up takes: a thread
+    // that wakes after the creator stopped waiting for it writes into nothing the creator may have freed.
+    ScopedLock hold(handOffLock_);
+    if (abandoned_) return TRUE;
+    if (made && windowOut) *windowOut = made;
+    if (made && grid && parentWindow && parentWindow->m_hWnd)
+        ::PostMessageW(parentWindow->m_hWnd, WM_CHART_WINDOW, MAKEWPARAM(gridPanelId, rowIndex),
+                       reinterpret_cast<LPARAM>(made->m_hWnd));
     // Always: a creator waiting on it must never hang, even when no window could be made.
     if (createdEvent) SetEvent(createdEvent);
     return TRUE;
 }
 
+void UIThreadBase::Abandon() {
+    ScopedLock hold(handOffLock_);
+    abandoned_ = true;
+}
+
+bool PlaceChartWindow(D2DUIGrid& grid, WPARAM wParam, LPARAM lParam) {
+    CWnd* chart = CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+    D2DUIGridRow* row = grid.GetRow(LOWORD(wParam), HIWORD(wParam));
+    if (!chart || !row) return false;
+    row->window = chart;
+    return true;
+}
+
 int UIThreadBase::ExitInstance() {
-    if (chartWindow && ::IsWindow(chartWindow) &&
-        ::GetWindowThreadProcessId(chartWindow, nullptr) == ::GetCurrentThreadId())
-        ::SendMessageW(chartWindow, WM_CLOSE, 0, 0);
-    chartWindow = nullptr;
+    const HWND window = chartWindow.exchange(nullptr);
+    if (window && ::IsWindow(window) && ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId())
+        ::SendMessageW(window, WM_CLOSE, 0, 0);
     if (comInitialized_) CoUninitialize();
     comInitialized_ = false;
     return CWinThread::ExitInstance();
@@ -105,8 +140,26 @@ bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs) {
         }
         thread->PostThreadMessage(WM_QUIT, 0, 0);
     }
-    if (ended) delete thread;
-    return ended;
+    if (ended) {
+        delete thread;
+        return true;
+    }
+    thread->Abandon();
+    {
+        ScopedLock hold(KeptThreadsLock());
+        KeptThreads().push_back(thread);
+    }
+    DebugTrace(L"[ CHART ] thread %lu did not end within %lu ms: left running, its object kept",
+               static_cast<unsigned long>(thread->m_nThreadID), static_cast<unsigned long>(timeoutMs));
+    return false;
+}
+
+size_t ChartThreadsLeftRunning() {
+    ScopedLock hold(KeptThreadsLock());
+    size_t running = 0;
+    for (const UIThreadBase* thread : KeptThreads())
+        if (WaitForSingleObject(thread->m_hThread, 0) == WAIT_TIMEOUT) ++running;
+    return running;
 }
 
 bool WaitChartCreated(HANDLE createdEvent, DWORD timeoutMs) {

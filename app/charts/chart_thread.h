@@ -6,10 +6,20 @@
 #include "app/charts/chart_source.h"
 #include "app/charts/chart_types.h"
 #include "app/d2dui/d2dui_grid.h"
+#include "app/foundation/lock.h"
 #include "mfc/win_thread.h"
 #include "mfc/wnd.h"
 
+#include <atomic>
+
 class ThermalCamera;
+
+// Posted by a chart thread to its parent window once a chart that a grid hosts exists: wParam the grid panel
+// id (low word) and row index (high word), lParam the chart's window. The layout grid belongs to the parent's
+// thread, which places the window with PlaceChartWindow and lays itself out again.
+constexpr UINT WM_CHART_WINDOW = WM_APP + 0x42;
+// False when the window is gone already or the grid has no such row.
+bool PlaceChartWindow(D2DUIGrid& grid, WPARAM wParam, LPARAM lParam);
 
 class UIThreadBase : public CWinThread {
 public:
@@ -33,11 +43,18 @@ public:
     int32_t roiIndex = 0;
     int32_t popOut = 0;
     HANDLE createdEvent = nullptr;
-    // The chart window's handle once made; the window may already be gone when the thread ends.
-    HWND chartWindow = nullptr;
+    // The chart window's handle once made; the window may already be gone when the thread ends. Read by the
+    // creator's thread at any time.
+    std::atomic<HWND> chartWindow{nullptr};
+
+    // The creator gave up waiting for the thread's end: from now on the thread writes nothing of the creator's
+    // (window out, created event, grid), whenever it wakes.
+    void Abandon();
 
 private:
     bool comInitialized_ = false;
+    CSection handOffLock_;
+    bool abandoned_ = false;
 };
 
 // What a creator asks for: a docked chart hosted in a grid row of the main
@@ -63,6 +80,9 @@ UIThreadBase* StartChartThread(const ChartThreadRequest& request);
 // the caller's window, and making it sends to its parent. False when it was not signalled in time.
 bool WaitChartCreated(HANDLE createdEvent, DWORD timeoutMs = 10000);
 // Posts WM_QUIT until the thread has ended, dispatching this thread's messages meanwhile (the chart may send
-// to its parent); then deletes the thread object. False when it did not end within timeoutMs (the object is
-// then left alone).
+// to its parent); then deletes the thread object. False when it did not end within timeoutMs: the thread is
+// abandoned, and its object is kept for as long as the process runs, since the thread may still wake and use
+// it; what the chart reads (camera, parent window) must then be kept as well (see ChartThreadsLeftRunning).
 bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs = 10000);
+// How many chart threads given up on are still running.
+size_t ChartThreadsLeftRunning();

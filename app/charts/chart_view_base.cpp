@@ -34,8 +34,9 @@ CString ChartViewBase::FormatTitle(const wchar_t* kind, const CString& roiName) 
 BOOL ChartViewBase::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Making the targets draws too (see PaintTurn).
-    PaintTurn turn;
+    // Making the targets draws too (see PaintTurn). Made even when the turn does not come: a chart without
+    // targets would never draw.
+    PaintTurn turn(10000);
     CreateRenderTargets(this);
     if (offscreenTarget) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
     return TRUE;
@@ -266,7 +267,7 @@ void ChartViewBase::BuildTitleRow(int titleId, UINT iconPng, const wchar_t* kind
     auto styleIconText = [&](D2DUIIconText& look) {
         look.iconVisible = 1;
         look.iconPngId = static_cast<int>(iconPng);
-        look.iconBitmap = GetBitmap(iconPng);
+        look.iconBitmap = Picture(iconPng);
         look.placementKind = 0;
         look.centerGroup = 1;
         look.fontFace = face.IsEmpty() ? CString(L"Arial") : face;
@@ -303,14 +304,14 @@ void ChartViewBase::BuildTitleRow(int titleId, UINT iconPng, const wchar_t* kind
         b->id = id;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(png);
-        b->iconBitmap = GetBitmap(png);
+        b->iconBitmap = Picture(png);
         b->textVisible = 0;
         b->rounded = 1;
         b->cornerRadius = {15, 15};
         if (toggle) {
             b->toggleMode = 1;
             b->toggledIconPngId = static_cast<int>(kChartSettingsOnIconPng);
-            b->toggledIconBitmap = GetBitmap(kChartSettingsOnIconPng);
+            b->toggledIconBitmap = Picture(kChartSettingsOnIconPng);
         }
         AddControl(b);
         AttachToCell(kChartTitlePanel, 1, cell++, b, nullptr);

@@ -50,9 +50,9 @@ void ChartViewProfile::AddOptionButton(int id, UINT textId, int row, int cell) {
     b->textColor = CLR(255, 255, 255);
     b->iconVisible = 1;
     b->iconPngId = 197;
-    b->iconBitmap = GetBitmap(197);
+    b->iconBitmap = Picture(197);
     b->checkMarkPngId = 185;
-    b->checkMarkBitmap = GetBitmap(185);
+    b->checkMarkBitmap = Picture(185);
     b->checkMarkOffset = {1, -3};
     b->insets = RectF(10.0f, 0.0f, 10.0f, 0.0f);
     AddControl(b);

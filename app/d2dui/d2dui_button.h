@@ -2,6 +2,7 @@
 // The push button (also the caption buttons, list cells and the base of the
 // other clickable controls) and the text/icon label.
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_picture.h"
 
 // The look both buttons and labels have: icon and text placement, shape and border.
 struct D2DUIIconText {
@@ -15,7 +16,7 @@ struct D2DUIIconText {
     float borderWidth = 1.0f;
     int iconVisible = 0;
     int iconPngId = 0;
-    ID2D1Bitmap* iconBitmap = nullptr;
+    D2DUIPicture iconBitmap;
     RectF iconRect;
     int textVisible = 1;
     RectF textRect;
@@ -50,7 +51,7 @@ public:
     int toggleMode = 0;
     int toggled = 0;
     int toggledIconPngId = 0;
-    ID2D1Bitmap* toggledIconBitmap = nullptr;
+    D2DUIPicture toggledIconBitmap;
     CLR textHoverColor{255, 255, 255};
     CLR textPressedColor{255, 255, 255};
     int shadowVisible = 0;

@@ -3,8 +3,7 @@
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/foundation/my_helper.h"
 #include "common/com_ptr.h"
-
-#include <commdlg.h>
+#include "mfc/pickers.h"
 
 namespace {
 
@@ -119,15 +118,11 @@ void D2DUICheckButton::EnableAnimation(HWND hostWindow) {
 }
 
 bool ChooseColorWithDialog(HWND owner, CLR& colour) {
-    static COLORREF custom[16] = {};
-    CHOOSECOLORW cc{};
-    cc.lStructSize = sizeof(cc);
-    cc.hwndOwner = owner;
-    cc.rgbResult = RGB(colour.r, colour.g, colour.b);
-    cc.lpCustColors = custom;
-    cc.Flags = CC_RGBINIT;
-    if (!ChooseColorW(&cc)) return false;
-    colour = CLR(GetRValue(cc.rgbResult), GetGValue(cc.rgbResult), GetBValue(cc.rgbResult));
+    // The window layer's one colour dialog: the same shape and the same custom colours wherever it is opened,
+    // and a host (a test) can answer it.
+    COLORREF chosen = 0;
+    if (!AfxGetPickerService()->PickColor(RGB(colour.r, colour.g, colour.b), owner, chosen)) return false;
+    colour = CLR(GetRValue(chosen), GetGValue(chosen), GetBValue(chosen));
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
     int checked = 0;
     D2DUIPoint checkMarkOffset{0, 0};
     RectF checkMarkRect;
-    ID2D1Bitmap* checkMarkBitmap = nullptr;
+    D2DUIPicture checkMarkBitmap;
     int checkMarkPngId = 0;
     CEffectEx effects;
 
@@ -111,7 +111,7 @@ public:
     float frameWidth = 2.0f;
     int backgroundVisible = 0;
     CLR backgroundColor;
-    ID2D1Bitmap* iconBitmap = nullptr;
+    D2DUIPicture iconBitmap;
     RectF iconRect;
     RectF captionRect;
     CLR captionColor{255, 255, 255};

@@ -115,9 +115,13 @@ HRESULT D2DUICore::MakePixelTarget(UINT width, UINT height) {
     return hr;
 }
 
+ID2D1Bitmap* D2DUIPicture::get() const { return core_ && pngId_ ? core_->GetBitmap(pngId_) : nullptr; }
+
 ID2D1Bitmap* D2DUICore::GetBitmap(UINT pngId) {
     auto found = bitmaps_.find(pngId);
     if (found != bitmaps_.end()) return found->second.get();
+    // Between a lost device and the next paint there is nothing to make it on; that is no broken picture.
+    if (!offscreenTarget) return nullptr;
     ComPtr<ID2D1Bitmap>& entry = bitmaps_[pngId];
     LoadPngResource(pngId, entry.receive());
     return entry.get();
@@ -195,7 +199,12 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
                                      1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
         hr = windowTarget->EndDraw();
     }
-    if (hr == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) DropTargets();
+    // A lost device says so (D2DERR_RECREATE_TARGET), but drivers also fail EndDraw otherwise after a reset;
+    // a target that failed once is not trusted again.
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        DropTargets();
+    }
 }
 
 void D2DUICore::PresentPixels() {
@@ -225,8 +234,7 @@ void D2DUICore::PresentPixels() {
 }
 
 void D2DUICore::DropTargets() {
-    for (auto& [id, bitmap] : bitmaps_)
-        if (bitmap) retired_.push_back(std::move(bitmap));
+    // Controls keep picture ids, not these bitmaps: they fetch the new device's at their next draw.
     bitmaps_.clear();
     offscreenTarget.reset();
     compatibleTarget_.reset();

@@ -4,6 +4,7 @@
 // paint protocol every host follows (draw off screen, then copy to the window).
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
 #include <map>
@@ -18,8 +19,11 @@ public:
 
     // Does nothing without a window. Failures are logged; drawing then does not happen.
     void CreateRenderTargets(CWnd* window);
-    // The cached bitmap of a PNG resource; a missing or broken one is tried once and stays null.
+    // The cached bitmap of a PNG resource on the current target; a missing or broken one is tried once and stays
+    // null. Without a target it is null and tried again once there is one.
     ID2D1Bitmap* GetBitmap(UINT pngId);
+    // What a control keeps of a PNG resource: its bitmap is looked up in this cache whenever it is drawn.
+    D2DUIPicture Picture(UINT pngId) { return D2DUIPicture(this, pngId); }
     HRESULT LoadPngResource(UINT pngId, ID2D1Bitmap** bitmap);
 
     // The paint protocol, run from WM_PAINT inside a paint DC. drawOffscreen
@@ -51,9 +55,9 @@ public:
     IWICImagingFactory* wicFactory = nullptr;
 
 protected:
-    // After a lost device both targets and the PNG cache are gone; a host
-    // drops what it made on them (brushes, gradients, image bitmaps) here,
-    // and everything is made again at the next paint.
+    // After a lost device, or any other failed EndDraw, both targets and the PNG cache are gone; a host drops
+    // what it made on them (brushes, gradients, image bitmaps) here, and everything is made again at the next
+    // paint.
     virtual void OnDeviceLost() {}
 
 private:
@@ -70,8 +74,6 @@ private:
     ComPtr<ID2D1BitmapRenderTarget> compatibleTarget_;
     ComPtr<IWICBitmap> offscreenPixels_;
     std::map<UINT, ComPtr<ID2D1Bitmap>> bitmaps_;
-    // Bitmaps of a lost device: controls may still point at them, so they live as long as the core.
-    std::vector<ComPtr<ID2D1Bitmap>> retired_;
 };
 
 // The float point a - b.

@@ -44,7 +44,7 @@ BOOL D2DUIDatePickerDlg::OnInitDialog() {
         b->textVisible = 0;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(png);
-        b->iconBitmap = GetBitmap(png);
+        b->iconBitmap = Picture(png);
         b->placementKind = 1;
         b->rounded = 1;
         b->cornerRadius = {20, 20};

@@ -109,7 +109,7 @@ void D2DUIDialog::CreateFrame() {
         maximise->tooltipId = 1;
         maximise->toggleMode = 1;
         maximise->toggledIconPngId = 134;
-        maximise->toggledIconBitmap = GetBitmap(134);
+        maximise->toggledIconBitmap = Picture(134);
         int cell = 1;
         for (D2DUIButton* b : {minimise, maximise, close}) {
             AddCell(kCaptionPanel, 0, 50, 0, CLR(), 0, 0, 0, 0);
@@ -128,7 +128,7 @@ D2DUIButton* D2DUIDialog::AddCaptionButton(int id, UINT pngId) {
     button->placementKind = 1;
     button->textVisible = 0;
     button->iconPngId = static_cast<int>(pngId);
-    button->iconBitmap = GetBitmap(pngId);
+    button->iconBitmap = Picture(pngId);
     AddControl(button);
     return button;
 }
@@ -140,7 +140,7 @@ void D2DUIDialog::SetTitle(UINT pngId, const CString& title, const CString& font
     label->id = kTitleLabelId;
     label->iconVisible = 1;
     label->iconPngId = static_cast<int>(pngId);
-    label->iconBitmap = GetBitmap(pngId);
+    label->iconBitmap = Picture(pngId);
     label->iconTextGap = 10;
     label->placementKind = 2;
     label->centerGroup = centerGroup;

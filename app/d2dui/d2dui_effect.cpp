@@ -64,9 +64,16 @@ bool CEffectEx::Start(int id) {
 }
 
 void CEffectEx::CloseAll() {
-    for (auto& item : items_) SetEvent(item->stopEvent.get());
+    // Taken out of the list before anything is waited for: the wait dispatches this thread's messages, and a
+    // handler may close or add effects meanwhile; it then finds an empty list, not one being walked.
+    std::list<CountedPtr<EffectItem>> closing;
+    {
+        ScopedLock guard(lock_);
+        closing.swap(items_);
+    }
+    for (auto& item : closing) SetEvent(item->stopEvent.get());
     DebugTrace(L"[ EFFECT ] closeEffect. threadPoolEx StopAll.");
-    for (auto& item : items_) {
+    for (auto& item : closing) {
         if (!item->thread) continue;
         DebugTrace(L"[ EFFECT ] id: %d, msgwaitforclose()", item->id);
         // The owner's window may still receive effect messages in flight; keep dispatching them.
@@ -74,7 +81,6 @@ void CEffectEx::CloseAll() {
         item->thread.reset();
         DebugTrace(L"[ EFFECT ] id: %d, msgwaitforclose() => OK", item->id);
     }
-    items_.clear();
 }
 
 unsigned __stdcall CEffectEx::ThreadProc(void* param) {

@@ -4,6 +4,7 @@
 // rest (-1), and can host one drawn control (its rectangle is set) and one
 // child window (it is moved).
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_picture.h"
 #include "app/foundation/counted_ptr.h"
 #include "mfc/wnd.h"
 
@@ -50,7 +51,7 @@ struct D2DUIGridPanel : D2DUIGridLook {
     RectF innerRect;
     RectF margins;
     int rowSpacing = 5;
-    ID2D1Bitmap* captionIcon = nullptr;
+    D2DUIPicture captionIcon;
     CString caption;
     CString captionFont = L"Arial";
     float captionSize = 10.0f;

@@ -72,7 +72,7 @@ void D2DUIMessageBox::CreateFrame() {
     close->placementKind = 1;
     close->textVisible = 0;
     close->iconPngId = 135;
-    close->iconBitmap = GetBitmap(135);
+    close->iconBitmap = Picture(135);
     close->hoverColor = CLR(199, 99, 92);
     close->pressedColor = CLR(255, 0, 0);
 
@@ -82,7 +82,7 @@ void D2DUIMessageBox::CreateFrame() {
     icon->iconVisible = 1;
     icon->placementKind = 1;
     icon->iconPngId = static_cast<int>(PictureOf(messageType));
-    icon->iconBitmap = icon->iconPngId ? GetBitmap(icon->iconPngId) : nullptr;
+    icon->iconBitmap = icon->iconPngId ? Picture(icon->iconPngId) : nullptr;
     D2DUILabel* text = TextLabel(kTextId, message, L"YUniverse-L", 20.0f);
 
     AddPanel(kBodyPanel, 0, CLR(), 0, 0, 0, 0);

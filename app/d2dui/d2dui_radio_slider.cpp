@@ -5,7 +5,7 @@
 #include "app/foundation/my_helper.h"
 #include "common/com_ptr.h"
 
-void D2DUIRadioButton::AddOption(const CString& optionText, ID2D1Bitmap* icon, int optionValue) {
+void D2DUIRadioButton::AddOption(const CString& optionText, D2DUIPicture icon, int optionValue) {
     CountedPtr<RadioOption> option(new RadioOption);
     option->id = static_cast<int>(options.size());
     option->icon = icon;

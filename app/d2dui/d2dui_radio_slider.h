@@ -4,13 +4,14 @@
 #include "app/d2dui/d2dui_effect.h"
 #include "app/foundation/counted_ptr.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
 #include <vector>
 
 struct RadioOption {
     int id = 0;
-    ID2D1Bitmap* icon = nullptr;
+    D2DUIPicture icon;
     CString text;
     int hovered = 0;
     RectF rect;
@@ -31,7 +32,7 @@ public:
     int HitTest(D2DUIPoint point) override;
     void OnClick(ID2DUIEventHandler* handler, D2DUIPoint point) override;
 
-    void AddOption(const CString& text, ID2D1Bitmap* icon, int value);
+    void AddOption(const CString& text, D2DUIPicture icon, int value);
     // An id that no option has changes nothing and sends nothing.
     void SetCurSel(int optionId, ID2DUIEventHandler* handler);
     void EnableAnimation(HWND hostWindow);

@@ -225,10 +225,10 @@ void D2DUIImageView::OnPaint() {
         t->BeginDraw();
         t->Clear(D2D1::ColorF(0, 0, 0, 1));
         t->SetTransform(D2D1::Matrix3x2F::Identity());
-        if (!image && imageData && imageWidth > 0 && imageHeight > 0)
-            SetImageSize(imageWidth, imageHeight, imageChannels);
-        if (image && imageData) {
-            if (imageChannels == 4) image->CopyFromMemory(nullptr, imageData, static_cast<UINT32>(imageWidth) * 4);
+        const void* data = imageData.load();
+        if (!image && data && imageWidth > 0 && imageHeight > 0) SetImageSize(imageWidth, imageHeight, imageChannels);
+        if (image && data) {
+            if (imageChannels == 4) image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
             CRect client;
             GetClientRect(&client);
             t->DrawBitmap(image.get(), ToD2DRect(ToRectF(client)), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,

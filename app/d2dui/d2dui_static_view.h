@@ -7,6 +7,8 @@
 #include "app/d2dui/d2dui_grid.h"
 #include "mfc/controls.h"
 
+#include <atomic>
+
 // Where a static view asks for a control's tooltip: 5 right of its top-left
 // corner and 10 above (placement 0), or of its bottom-left corner and 10 below (placement 2).
 POINT StaticTooltipAnchor(const RectF& controlRect, int tooltipBelow, int* placement);
@@ -79,8 +81,9 @@ public:
     int imageChannels = 0;
     float scaleX = 0.0f;
     float scaleY = 0.0f;
-    // 32-bit BGRA pixels the subclass publishes; null means no image.
-    const void* imageData = nullptr;
+    // 32-bit BGRA pixels the subclass publishes, from the camera's stream thread; null means no image. Read once
+    // per paint.
+    std::atomic<const void*> imageData{nullptr};
     int tracking = 0;
     ID2DUIImageViewHandler* contentHandler = nullptr;
 

@@ -37,7 +37,7 @@ void AlarmConfigDlg::AddCardPanel(int alarm) {
     panel->caption = Text(20178) + L" " + CString(std::to_wstring(alarm + 1).c_str());
     panel->captionFont = labelFont;
     panel->captionSize = 15.0f;
-    panel->captionIcon = GetBitmap(278);
+    panel->captionIcon = Picture(278);
     cardPanels[alarm] = panel;
 }
 
@@ -60,7 +60,7 @@ void AlarmConfigDlg::CreateCards() {
         del->fontSize = 13.0f;
         del->iconVisible = 1;
         del->iconPngId = 202;
-        del->iconBitmap = GetBitmap(202);
+        del->iconBitmap = Picture(202);
         del->placementKind = 2;
         del->centerGroup = 1;
         del->rounded = 1;

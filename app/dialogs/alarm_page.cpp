@@ -33,13 +33,13 @@ D2DUICheckButton* AlarmConfigDlg::AddSwitch(int id, const CString& text, float s
     sw->fontFace = labelFont;
     sw->fontSize = size;
     sw->iconPngId = 197;
-    sw->iconBitmap = GetBitmap(197);
+    sw->iconBitmap = Picture(197);
     sw->iconVisible = 1;
     sw->placementKind = 2;
     sw->iconTextGap = 8;
     sw->textAlign = 0;
     sw->checkMarkPngId = 185;
-    sw->checkMarkBitmap = GetBitmap(185);
+    sw->checkMarkBitmap = Picture(185);
     AddControl(sw);
     list.push_back(sw);
     return sw;
@@ -51,7 +51,7 @@ D2DUICombo* AlarmConfigDlg::AddDropDown(int id, UINT iconPng, const std::vector<
     combo->fontFace = valueFont;
     combo->fontSize = 15.0f;
     combo->iconPngId = static_cast<int>(iconPng);
-    combo->iconBitmap = GetBitmap(iconPng);
+    combo->iconBitmap = Picture(iconPng);
     combo->iconVisible = combo->iconBitmap != nullptr;
     combo->placementKind = 2;
     combo->idleFill = 1;
@@ -122,7 +122,7 @@ D2DUILabel* AlarmConfigDlg::AddIconLabel(int id, UINT png, const CString& text, 
     D2DUILabel* label = AddValueLabel(id, text, list);
     label->fontSize = size;
     label->iconPngId = static_cast<int>(png);
-    label->iconBitmap = GetBitmap(png);
+    label->iconBitmap = Picture(png);
     label->iconVisible = label->iconBitmap != nullptr;
     label->placementKind = 2;
     label->centerGroup = 1;
@@ -133,7 +133,7 @@ D2DUIButton* AlarmConfigDlg::AddIconButton(int id, UINT png, std::vector<ID2DUIC
     auto* button = new D2DUIButton;
     button->id = id;
     button->iconPngId = static_cast<int>(png);
-    button->iconBitmap = GetBitmap(png);
+    button->iconBitmap = Picture(png);
     button->iconVisible = 1;
     button->textVisible = 0;
     button->placementKind = 1;
@@ -146,7 +146,7 @@ D2DUIButton* AlarmConfigDlg::AddIconButton(int id, UINT png, std::vector<ID2DUIC
 D2DUIGroupBox* AlarmConfigDlg::AddGroup(int id, UINT png, const CString& title) {
     auto* group = new D2DUIGroupBox;
     group->id = id;
-    group->iconBitmap = GetBitmap(png);
+    group->iconBitmap = Picture(png);
     group->text = title;
     group->fontFace = labelFont;
     group->fontSize = 15.0f;

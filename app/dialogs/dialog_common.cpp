@@ -9,7 +9,6 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
-#include "mfc/pickers.h"
 
 #include <vector>
 
@@ -161,7 +160,7 @@ D2DUIButton* AddCommandButton(D2DUIDialog& d, int id, UINT textId, UINT pngId, f
     LookOfText(*b, font, size);
     b->iconVisible = 1;
     b->iconPngId = static_cast<int>(pngId);
-    b->iconBitmap = d.GetBitmap(pngId);
+    b->iconBitmap = d.Picture(pngId);
     b->placementKind = 2;
     b->centerGroup = 1;
     b->borderVisible = 1;
@@ -213,13 +212,6 @@ D2DUIColorButton* AddColourButton(D2DUIDialog& d, int id, int tooltip) {
     c->borderVisible = 1;
     c->ownerWindow = d.GetSafeHwnd();
     c->tooltipId = tooltip;
-    // The picker goes through the window layer's service, so a host can answer it.
-    c->picker = [](HWND owner, CLR& colour) {
-        COLORREF chosen = 0;
-        if (!AfxGetPickerService()->PickColor(RGB(colour.r, colour.g, colour.b), owner, chosen)) return false;
-        colour = CLR(GetRValue(chosen), GetGValue(chosen), GetBValue(chosen));
-        return true;
-    };
     d.AddControl(c);
     return c;
 }
@@ -229,8 +221,8 @@ D2DUIRadioButton* AddColourOrPaletteRadio(D2DUIDialog& d, int id, const CString&
     radio->id = id;
     radio->fontFace = font;
     radio->fontSize = 13.0f;
-    radio->AddOption(ResText(20030), d.GetBitmap(195), 0);
-    radio->AddOption(ResText(20031), d.GetBitmap(196), 1);
+    radio->AddOption(ResText(20030), d.Picture(195), 0);
+    radio->AddOption(ResText(20031), d.Picture(196), 1);
     radio->tooltipId = tooltip;
     radio->EnableAnimation(d.GetSafeHwnd());
     d.AddControl(radio);
@@ -269,9 +261,9 @@ D2DUICheckButton* AddOpenEndCheck(D2DUIDialog& d, int id, UINT textId, const CSt
     c->textDisabledColor = CLR(100, 100, 100);
     c->iconVisible = 1;
     c->iconPngId = 197;
-    c->iconBitmap = d.GetBitmap(197);
+    c->iconBitmap = d.Picture(197);
     c->checkMarkPngId = 185;
-    c->checkMarkBitmap = d.GetBitmap(185);
+    c->checkMarkBitmap = d.Picture(185);
     c->placementKind = 2;
     c->textAlign = 0;
     c->tooltipId = tooltip;
@@ -327,7 +319,7 @@ D2DUIGridPanel* AddGroupPanel(D2DUIDialog& d, int gridId, UINT captionId, UINT p
     p->rounded = 1;
     p->cornerRadius = {10, 10};
     p->caption = ResText(captionId);
-    p->captionIcon = d.GetBitmap(pngId);
+    p->captionIcon = d.Picture(pngId);
     p->captionFont = FontSlotName(2);
     p->captionSize = 15.0f;
     p->rowSpacing = rowSpacing;

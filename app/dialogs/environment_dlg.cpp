@@ -123,7 +123,7 @@ void EnvironmentDlg::CreateControls() {
     pick->textVisible = 0;
     pick->placementKind = 1;
     pick->iconPngId = 311;
-    pick->iconBitmap = GetBitmap(311);
+    pick->iconBitmap = Picture(311);
     pick->rounded = 1;
     pick->cornerRadius = {10, 10};
     pick->hoverColor = CLR(54, 52, 77);

@@ -31,9 +31,9 @@ D2DUICheckButton* QuickToolbar::MakeButton(const QuickToolbarItem& item) {
     b->textVisible = 0;
     b->iconVisible = 1;
     b->iconPngId = static_cast<int>(item.iconPng);
-    b->iconBitmap = GetBitmap(item.iconPng);
+    b->iconBitmap = Picture(item.iconPng);
     b->checkMarkPngId = static_cast<int>(kCheckedOverlayPng);
-    b->checkMarkBitmap = GetBitmap(kCheckedOverlayPng);
+    b->checkMarkBitmap = Picture(kCheckedOverlayPng);
     // In the bottom-right corner, so that the icon stays readable while checked.
     b->checkMarkOffset = {8, 8};
     b->rounded = 1;
@@ -75,7 +75,7 @@ void QuickToolbar::CreateItems() {
             combo->tooltipId = item.tooltip;
             combo->iconVisible = 1;
             combo->iconPngId = static_cast<int>(item.iconPng);
-            combo->iconBitmap = GetBitmap(item.iconPng);
+            combo->iconBitmap = Picture(item.iconPng);
             combo->textVisible = 0;
             combo->arrowVisible = 0;
             combo->rounded = 1;

@@ -50,11 +50,14 @@ BOOL CHalvexApp::InitInstance() {
     if (report.showMessage) AfxMessageBox(MyHelper::GetInstance().GetResString(30000), MB_ICONERROR);
 
     {
-        CHalvexDlg dialog;
-        m_pMainWnd = &dialog;
-        dialog.DoModal();
+        auto dialog = std::make_unique<CHalvexDlg>();
+        m_pMainWnd = dialog.get();
+        dialog->DoModal();
         m_pMainWnd = nullptr;
         shellManager.reset();
+        // A chart thread that did not end may still wake and read the camera and the window through this
+        // object: it is kept for as long as the process runs.
+        if (ChartThreadsLeftRunning() > 0) static_cast<void>(dialog.release());
     }
     // Freed while MyHelper still exists, not at exit after it is gone.
     MyHelper::GetInstance().FreeLanguageResource();

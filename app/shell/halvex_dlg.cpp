@@ -185,7 +185,7 @@ void CHalvexDlg::BuildToolbar() {
         if (panelSwitch) {
             auto* check = new D2DUICheckButton;
             check->checkMarkPngId = 186;
-            check->checkMarkBitmap = GetBitmap(186);
+            check->checkMarkBitmap = Picture(186);
             check->checkMarkOffset = {-16, -16};
             b = check;
         } else {
@@ -194,10 +194,10 @@ void CHalvexDlg::BuildToolbar() {
         b->id = item.id;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(item.png);
-        b->iconBitmap = GetBitmap(item.png);
+        b->iconBitmap = Picture(item.png);
         if (item.toggledPng) {
             b->toggledIconPngId = static_cast<int>(item.toggledPng);
-            b->toggledIconBitmap = GetBitmap(item.toggledPng);
+            b->toggledIconBitmap = Picture(item.toggledPng);
         }
         b->placementKind = 3;
         b->centerGroup = 2;
@@ -239,7 +239,7 @@ void CHalvexDlg::BuildSourceBar() {
         b->id = items[i].id;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(items[i].png);
-        b->iconBitmap = GetBitmap(items[i].png);
+        b->iconBitmap = Picture(items[i].png);
         b->placementKind = 1;
         b->textVisible = 0;
         b->tooltipId = items[i].tooltip;
@@ -342,7 +342,7 @@ D2DUIButton* CHalvexDlg::MakeHeader(int id, UINT png, UINT text) {
     b->id = id;
     b->iconVisible = 1;
     b->iconPngId = static_cast<int>(png);
-    b->iconBitmap = GetBitmap(png);
+    b->iconBitmap = Picture(png);
     b->placementKind = 2;
     b->text = Text(text);
     b->fontFace = D2DManager::GetInstance().GetFontSlotFamily(2);
@@ -826,7 +826,8 @@ void CHalvexDlg::StartDockedCharts() {
 void CHalvexDlg::EndDockedCharts() {
     // Dispatches this thread's messages meanwhile: a docked chart is a child of this window.
     for (int type = 0; type < 4; ++type) {
-        if (chartThreads_[type]) EndChartThread(chartThreads_[type]);
+        if (chartThreads_[type] && !EndChartThread(chartThreads_[type]))
+            Logger::GetInstance().WriteFormat(L">> [E] < Halvex > chart thread %d did not end; left running.", type);
         chartThreads_[type] = nullptr;
         chartWindows_[type] = nullptr;
     }
@@ -834,7 +835,7 @@ void CHalvexDlg::EndDockedCharts() {
 
 HWND CHalvexDlg::DockedChartWindow(int type) const {
     const UIThreadBase* thread = type >= 0 && type < 4 ? chartThreads_[type] : nullptr;
-    const HWND window = thread ? thread->chartWindow : nullptr;
+    const HWND window = thread ? thread->chartWindow.load() : nullptr;
     return window && ::IsWindow(window) ? window : nullptr;
 }
 
@@ -1249,6 +1250,10 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             return true;
         case WM_CHART_COMMAND:
             OnChartCommand(wParam, lParam);
+            result = 0;
+            return true;
+        case WM_CHART_WINDOW:
+            if (PlaceChartWindow(*this, wParam, lParam)) Relayout();
             result = 0;
             return true;
         case kCameraFoundMessage:

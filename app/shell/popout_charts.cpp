@@ -80,7 +80,7 @@ int PopoutCharts::PopoutChartThreadProc(void* param) {
         }
         if (r == WAIT_OBJECT_0 + 2 || r == WAIT_FAILED) break;
         if (r == WAIT_OBJECT_0 + 1) {
-            c.window = c.chartThread->chartWindow;
+            c.window = c.chartThread->chartWindow.load();
             if (c.type == kChartTimePlot && c.window) camera_->AddChartFeed(c.window, {c.roi});
             timeout = 50;
         }

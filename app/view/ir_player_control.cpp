@@ -73,10 +73,10 @@ void IRPlayerControl::CreateControls() {
     loopSwitch->id = kLoopSwitch;
     loopSwitch->textVisible = 0;
     loopSwitch->iconVisible = 1;
-    loopSwitch->iconBitmap = GetBitmap(245);
+    loopSwitch->iconBitmap = Picture(245);
     loopSwitch->toggleMode = 1;
-    loopSwitch->toggledIconBitmap = GetBitmap(244);
-    loopSwitch->checkMarkBitmap = GetBitmap(185);
+    loopSwitch->toggledIconBitmap = Picture(244);
+    loopSwitch->checkMarkBitmap = Picture(185);
     loopSwitch->checkMarkOffset = {-10, -8};
     loopSwitch->rounded = 1;
     loopSwitch->cornerRadius = {10, 10};
@@ -93,7 +93,7 @@ void IRPlayerControl::CreateControls() {
         b->textVisible = 0;
         b->iconVisible = 1;
         b->iconPngId = static_cast<int>(kTransport[i].png);
-        b->iconBitmap = GetBitmap(kTransport[i].png);
+        b->iconBitmap = Picture(kTransport[i].png);
         b->rounded = 1;
         b->cornerRadius = {10, 10};
         b->borderColor = kMint;

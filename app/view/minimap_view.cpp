@@ -31,10 +31,11 @@ void MinimapView::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, con
     t->Clear(D2D1::ColorF(0.0941f, 0.0863f, 0.1451f, 1.0f));
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     if (!camera || !camera->m_published.load()) return;
-    if (!image && imageData && imageWidth > 0 && imageHeight > 0 && offscreenTarget.get() == t)
+    const void* data = imageData.load();
+    if (!image && data && imageWidth > 0 && imageHeight > 0 && offscreenTarget.get() == t)
         SetImageSize(imageWidth, imageHeight, imageChannels);
     if (image) {
-        if (imageData && imageChannels == 4) image->CopyFromMemory(nullptr, imageData, UINT32(imageWidth) * 4);
+        if (data && imageChannels == 4) image->CopyFromMemory(nullptr, data, UINT32(imageWidth) * 4);
         t->DrawBitmap(image.get(), ToD2DRect(client), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
     }
     if (zoomView && zoomView->IsZoomed()) {

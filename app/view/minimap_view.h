@@ -20,7 +20,8 @@ public:
     // and repaints (a paused recording brings no frame that would do it).
     std::function<void()> onZoomRectMoved;
 
-    void SetImageData(const uint8_t* data) override { imageData = data; }
+    // On the camera's stream thread: the same hand-off as the image view's.
+    void SetImageData(const uint8_t* data) override { imageData.store(data); }
     HWND GetViewWindow() const override { return m_hWnd; }
 
     // The whole pane on any target (the window's off-screen one, or a test's).

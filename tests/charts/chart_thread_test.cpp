@@ -6,10 +6,12 @@
 #include "app/charts/chart_view_histogram.h"
 #include "app/charts/chart_view_profile.h"
 #include "app/charts/chart_view_time_plot.h"
+#include "app/foundation/debug_trace.h"
 #include "mfc/wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,47 @@ Started Start(int type, int popOut, Parent& parent, int roi = 1) {
     return s;
 }
 
+// A chart's members are written on the chart's own thread: the test reads them there, while its send waits,
+// and takes the value back through an atomic.
+constexpr UINT kReadOnChartThread = WM_APP + 0x3F0;
+std::function<int()> g_read;
+std::atomic<int> g_readValue{0};
+
+LRESULT CALLBACK ReadHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == kReadOnChartThread) g_readValue.store(g_read());
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int ReadOnChartThread(HWND chart, std::function<int()> read) {
+    g_read = std::move(read);
+    g_readValue.store(-1);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &ReadHook, nullptr, GetWindowThreadProcessId(chart, nullptr));
+    ::SendMessageW(chart, kReadOnChartThread, 0, 0);
+    if (hook) UnhookWindowsHookEx(hook);
+    return g_readValue.load();
+}
+
+RectF ControlRectOnChartThread(HWND chart, const D2DUIControlBase* control) {
+    RectF r;
+    ReadOnChartThread(chart, [&] {
+        r = control->rect;
+        return 0;
+    });
+    return r;
+}
+
+bool ShownOnChartThread(HWND chart, D2DUIControlBase* control) {
+    return ReadOnChartThread(chart, [control] { return control->enabled && control->visible ? 1 : 0; }) == 1;
+}
+
+COLORREF WindowPixel(HWND w, int x, int y) {
+    HDC dc = ::GetDC(w);
+    const COLORREF pixel = ::GetPixel(dc, x, y);
+    ::ReleaseDC(w, dc);
+    return pixel;
+}
+
 void Click(HWND w, int x, int y) {
     ::PostMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -107,6 +150,11 @@ void StartPaintAndEndEveryKind(int popOut) {
         ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
         AfxPumpFor(150);
         EXPECT_TRUE(::IsWindow(w));
+        // The chart painted: its frame, one pixel wide in the frame colour, runs down the left edge.
+        CRect client;
+        ::GetClientRect(w, &client);
+        EXPECT_TRUE(PumpUntil([&] { return WindowPixel(w, 0, client.Height() / 2) == RGB(64, 62, 77); }))
+            << std::hex << WindowPixel(w, 0, client.Height() / 2);
         const ULONGLONG start = GetTickCount64();
         EXPECT_TRUE(EndChartThread(s.thread, 8000));
         EXPECT_LT(GetTickCount64() - start, 8000u);
@@ -148,8 +196,9 @@ TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
     ASSERT_NE(plot, nullptr);
     ::RedrawWindow(s.thread->chartWindow, nullptr, nullptr, RDW_INVALIDATE);
     // The demo feed holds 300 samples; the default window shows the newest 50.
-    EXPECT_TRUE(PumpUntil([&] { return plot->lastShown == 299; }));
-    EXPECT_EQ(plot->firstShown, 250);
+    HWND w = s.thread->chartWindow;
+    EXPECT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->lastShown; }) == 299; }));
+    EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->firstShown; }), 250);
     EXPECT_TRUE(Source().FeedOf(s.thread->chartWindow));
     EXPECT_TRUE(EndChartThread(s.thread));
 }
@@ -172,18 +221,19 @@ TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
     Click(w, 400 - 2 - 10 - 30 - 5 - 15, 20);
     auto* slider = AsControlBase(chart->FindControl(ChartViewHistogram::kSliderId));
     ASSERT_NE(slider, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return slider->enabled && slider->visible; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownOnChartThread(w, slider); }));
     AfxPumpFor(300);
-    const RectF r = slider->rect;
+    const RectF r = ControlRectOnChartThread(w, slider);
     POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
     ::ClientToScreen(w, &p);
     auto wheel = [&](short delta) { ::PostMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(p.x, p.y)); };
+    auto bins = [&] { return ReadOnChartThread(w, [&config] { return static_cast<int>(config.binCount); }); };
     wheel(-120);
-    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 246; }));
+    EXPECT_TRUE(PumpUntil([&] { return bins() == 246; }));
     for (int i = 0; i < 30; ++i) wheel(-120);
-    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 50; }));
+    EXPECT_TRUE(PumpUntil([&] { return bins() == 50; }));
     for (int i = 0; i < 30; ++i) wheel(120);
-    EXPECT_TRUE(PumpUntil([&] { return config.binCount == 256; }));
+    EXPECT_TRUE(PumpUntil([&] { return bins() == 256; }));
     EXPECT_TRUE(EndChartThread(s.thread));
 }
 
@@ -204,18 +254,95 @@ TEST(ChartThread, ProfileOptionMovesTheRoiCounterToTheChosenStatistic) {
     Click(w, 400 - 2 - 10 - 30 - 5 - 15, 20);
     auto* option = AsControlBase(chart->FindControl(ChartViewProfile::kFirstOptionId));
     ASSERT_NE(option, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return option->enabled && option->visible; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownOnChartThread(w, option); }));
     AfxPumpFor(200);
-    const RectF r = option->rect;
+    const RectF r = ControlRectOnChartThread(w, option);
     Click(w, static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return slot.ChartCounter(0) == 1; }));
     EXPECT_EQ(slot.ChartCounter(2), 0);
-    EXPECT_EQ(chart->statisticShown, 0);
     // The main window releases the statistic shown when the chart closes: every counter is back.
-    const int shown = chart->statisticShown;
+    const int shown = ReadOnChartThread(w, [chart] { return chart->statisticShown; });
+    EXPECT_EQ(shown, 0);
     EXPECT_TRUE(EndChartThread(s.thread));
     slot.ReleaseChart(shown);
     for (int k = 0; k < kProfileCharts; ++k) EXPECT_EQ(slot.ChartCounter(k), 0) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// A parent whose layout grid hosts a chart: the grid is its thread's, and only its thread writes it.
+class GridParent : public Parent {
+public:
+    static constexpr int kPanel = 11000;
+    GridParent() {
+        grid.AddPanel(kPanel, 0, CLR(), 0, 0, 0, 0);
+        grid.AddRow(kPanel, -1, 0, CLR(), 0, 0, 0, 0);
+        grid.AddRow(kPanel, -1, 0, CLR(), 0, 0, 0, 0);
+    }
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        if (message != WM_CHART_WINDOW) return Parent::OnMessage(message, wParam, lParam, result);
+        placedOnThread = GetCurrentThreadId();
+        PlaceChartWindow(grid, wParam, lParam);
+        result = 0;
+        return true;
+    }
+    D2DUIGrid grid;
+    DWORD placedOnThread = 0;
+};
+
+TEST(ChartThread, AHostedChartReachesTheGridThroughItsParentsThread) {
+    GridParent parent;
+    ChartThreadRequest r;
+    r.type = kChartHistogram;
+    // A pop-out: making it sends nothing to this thread, which does not dispatch while it waits below.
+    r.popOut = 1;
+    r.parent = &parent;
+    r.source = &Source();
+    r.grid = &parent.grid;
+    r.gridPanelId = GridParent::kPanel;
+    r.rowIndex = 1;
+    halvex::HandleOwner created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    r.createdEvent = created.get();
+    UIThreadBase* thread = StartChartThread(r);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(created.get(), 10000), WAIT_OBJECT_0);
+    D2DUIGridRow* row = parent.grid.GetRow(GridParent::kPanel, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->window, nullptr) << "the chart's thread wrote the parent's grid";
+    EXPECT_TRUE(PumpUntil([&] { return row->window != nullptr; }));
+    ASSERT_NE(row->window, nullptr);
+    EXPECT_EQ(row->window->m_hWnd, thread->chartWindow.load());
+    EXPECT_EQ(parent.placedOnThread, GetCurrentThreadId());
+    EXPECT_EQ(parent.grid.GetRow(GridParent::kPanel, 0)->window, nullptr);
+    EXPECT_TRUE(EndChartThread(thread));
+}
+
+std::atomic<int> g_gaveUpLines{0};
+
+// A chart thread that does not answer in time (held here by suspending it) is given up on: its object stays,
+// so that the thread, once it wakes, ends on it; the give-up is logged.
+TEST(ChartThread, AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
+    Parent parent;
+    Started s = Start(kChartOcilloscope, 1, parent);
+    ASSERT_NE(s.thread, nullptr);
+    const HWND w = s.thread->chartWindow;
+    const size_t before = ChartThreadsLeftRunning();
+    ASSERT_NE(SuspendThread(s.thread->m_hThread), static_cast<DWORD>(-1));
+    g_gaveUpLines.store(0);
+    DebugSink previous = SetDebugSink([](const wchar_t* text) {
+        if (wcsstr(text, L"did not end")) ++g_gaveUpLines;
+    });
+    EXPECT_FALSE(EndChartThread(s.thread, 300));
+    SetDebugSink(previous);
+    EXPECT_EQ(g_gaveUpLines.load(), 1);
+    EXPECT_EQ(ChartThreadsLeftRunning(), before + 1);
+    // Nothing freed it: its handle still names the thread, which ends on the quit already posted.
+    ResumeThread(s.thread->m_hThread);
+    EXPECT_EQ(WaitForSingleObject(s.thread->m_hThread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ChartThreadsLeftRunning(), before);
+    EXPECT_FALSE(::IsWindow(w));
 }
 
 }  // namespace

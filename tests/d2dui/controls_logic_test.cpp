@@ -4,6 +4,7 @@
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "controls_spy.h"
 #include "d2dui_fixture.h"
+#include "mfc/pickers.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,65 @@ TEST(ColorButton, OkNotifiesAndCancelDoesNot) {
     b.swatchInset = RectF(2, 3, 4, 5);
     b.SetRect(RectF(0, 0, 50, 30));
     ExpectRect(b.swatchRect, 2, 3, 46, 25);
+}
+
+// Every colour button opens the window layer's one colour dialog (one shape, one set of custom colours): the
+// service a host installs answers it. Should a button open a dialog of its own, a watchdog cancels it after a
+// while so that the test fails instead of waiting for a user.
+TEST(ColorButton, DefaultPickerIsTheWindowLayersColourDialog) {
+    struct OneAnswer : IPickerService {
+        int colourCalls = 0;
+        COLORREF initial = 0;
+        HWND owner = nullptr;
+        bool PickFile(const FilePickRequest&, CString&) override { return false; }
+        bool PickFolder(const CString&, HWND, CString&) override { return false; }
+        bool PickColor(COLORREF given, HWND ownerWindow, COLORREF& chosen) override {
+            ++colourCalls;
+            initial = given;
+            owner = ownerWindow;
+            chosen = RGB(10, 20, 30);
+            return true;
+        }
+    } service;
+    IPickerService* previous = AfxSetPickerService(&service);
+    struct Watchdog {
+        DWORD threadId = GetCurrentThreadId();
+        HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } watchdog;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* w = static_cast<Watchdog*>(p);
+            while (WaitForSingleObject(w->stop, 3000) == WAIT_TIMEOUT)
+                EnumThreadWindows(
+                    w->threadId,
+                    [](HWND h, LPARAM) {
+                        PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+                        return TRUE;
+                    },
+                    0);
+            return 0;
+        },
+        &watchdog, 0, nullptr);
+
+    D2DUIColorButton b;
+    b.id = 3;
+    b.SetColor(RGB(1, 2, 3));
+    b.ownerWindow = GetDesktopWindow();
+    ControlSpy spy;
+    b.OnClick(&spy, {});
+
+    SetEvent(watchdog.stop);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(watchdog.stop);
+    AfxSetPickerService(previous);
+    EXPECT_EQ(service.colourCalls, 1);
+    EXPECT_EQ(service.initial, RGB(1, 2, 3));
+    EXPECT_EQ(service.owner, GetDesktopWindow());
+    EXPECT_EQ(b.color.r, 10);
+    EXPECT_EQ(b.color.b, 30);
+    EXPECT_EQ(spy.calls, (std::vector<std::string>{"btn 3"}));
 }
 
 TEST(GroupBox, CaptionBandAndInnerPanel) {

@@ -14,8 +14,8 @@ struct Host : CStatic, D2DUICore {
     D2D1_COLOR_F fill = D2D1::ColorF(0.2f, 0.4f, 0.6f, 1.0f);
     int paints = 0;
     int devicesLost = 0;
-    // The next frame reports a lost device, as a driver reset would.
-    bool loseDevice = false;
+    // The next frame's EndDraw fails with this, as after a driver reset.
+    HRESULT failNext = S_OK;
     void OnPaint() override {
         CPaintDC dc(m_hWnd);
         PaintFrame([this](ID2D1RenderTarget* t) {
@@ -23,7 +23,8 @@ struct Host : CStatic, D2DUICore {
             t->BeginDraw();
             t->Clear(fill);
             HRESULT hr = t->EndDraw();
-            return std::exchange(loseDevice, false) ? static_cast<HRESULT>(D2DERR_RECREATE_TARGET) : hr;
+            const HRESULT fail = std::exchange(failNext, S_OK);
+            return FAILED(fail) ? fail : hr;
         });
     }
     void OnDeviceLost() override { ++devicesLost; }
@@ -102,24 +103,40 @@ TEST_F(CoreTest, MissingOffscreenTargetIsMadeAgainAtPaint) {
     EXPECT_EQ(host.paints, 1);
 }
 
-TEST_F(CoreTest, LostDeviceDropsTheTargetsAndTheNextPaintMakesThemAgain) {
-    ID2D1Bitmap* before = host.GetBitmap(900);
-    ASSERT_NE(before, nullptr);
-    host.loseDevice = true;
-    host.Invalidate(FALSE);
-    host.UpdateWindow();
-    EXPECT_EQ(host.devicesLost, 1);
-    EXPECT_FALSE(host.WindowTarget());
-    EXPECT_FALSE(host.offscreenTarget);
-    host.Invalidate(FALSE);
-    host.UpdateWindow();
-    EXPECT_TRUE(host.WindowTarget());
-    EXPECT_TRUE(host.offscreenTarget);
-    EXPECT_EQ(host.paints, 2);
-    // PNG bitmaps are made again on the new device.
-    ID2D1Bitmap* after = host.GetBitmap(900);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->GetPixelSize().height, 3u);
+// A lost device says so; after a driver reset EndDraw may fail otherwise too. Either way the window is drawn
+// again on new targets, and what a control keeps of a picture draws the new target's bitmap.
+TEST_F(CoreTest, FailedEndDrawDropsTheTargetsAndTheNextPaintMakesThemAgain) {
+    const struct {
+        const char* name;
+        HRESULT failure;
+    } cases[] = {{"lost device", static_cast<HRESULT>(D2DERR_RECREATE_TARGET)}, {"other failure", E_FAIL}};
+    int lost = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        D2DUIPicture picture = host.Picture(900);
+        ASSERT_NE(picture.get(), nullptr);
+        EXPECT_EQ(picture.get(), host.GetBitmap(900));
+        host.paints = 0;
+        host.failNext = c.failure;
+        host.Invalidate(FALSE);
+        host.UpdateWindow();
+        EXPECT_EQ(host.devicesLost, ++lost);
+        EXPECT_FALSE(host.WindowTarget());
+        EXPECT_FALSE(host.offscreenTarget);
+        // Nothing to make a bitmap on until the next paint: no picture is taken for broken meanwhile.
+        EXPECT_EQ(picture.get(), nullptr);
+        host.Invalidate(FALSE);
+        host.UpdateWindow();
+        EXPECT_TRUE(host.WindowTarget());
+        EXPECT_TRUE(host.offscreenTarget);
+        EXPECT_EQ(host.paints, 2);
+        // PNG bitmaps are made again on the new device, and the control's picture is the new one.
+        ID2D1Bitmap* after = host.GetBitmap(900);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetPixelSize().height, 3u);
+        EXPECT_EQ(picture.get(), after);
+        EXPECT_EQ(picture->GetPixelSize().width, 2u);
+    }
 }
 
 TEST(D2DManagerFiles, LoadBitmapFromFileDecodesOrReportsTheFailure) {

@@ -121,4 +121,53 @@ TEST(Effect, NeverStartedOrNoTargetCloseCleanly) {
     EXPECT_EQ(c.events.size(), 2u) << "the never-started and untargeted effects posted nothing";
 }
 
+// A handler that runs while CloseAll waits (it dispatches this thread's messages) and closes the effects again:
+// the outer call must not walk a list the inner one emptied. The first worker's wait is held open by a stand-in
+// thread until the handler has run, so the handler always runs inside the outer wait.
+TEST(Effect, CloseAllReenteredFromAHandlerItDispatchesLeavesNothingBehind) {
+    struct Reenter {
+        CEffectEx fx;
+        HANDLE handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        int calls = 0;
+        bool emptyAfterInner = false;
+    } r;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_APP) {
+            auto* self = reinterpret_cast<Reenter*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+            ++self->calls;
+            SetEvent(self->handled);
+            self->fx.CloseAll();
+            self->emptyAfterInner = self->fx.IsEmpty();
+            return 0;
+        }
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"HalvexEffectReenter";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&r));
+
+    EffectItem* first = MakeEffect(r.fx, window, 1, 10, 40);
+    MakeEffect(r.fx, window, 2, 10, 40);
+    MakeEffect(r.fx, window, 3, 10, 40);
+    HANDLE gate = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 10000) == WAIT_OBJECT_0 ? 0 : 1; },
+        r.handled, 0, nullptr);
+    ASSERT_NE(gate, nullptr);
+    // The real worker still ends on its stop event; its handle is only no longer the one waited for.
+    first->thread.reset(gate);
+    PostMessageW(window, WM_APP, 0, 0);
+
+    r.fx.CloseAll();
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_TRUE(r.emptyAfterInner);
+    EXPECT_TRUE(r.fx.IsEmpty());
+    DestroyWindow(window);
+    CloseHandle(r.handled);
+}
+
 }  // namespace

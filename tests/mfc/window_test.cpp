@@ -79,6 +79,53 @@ TEST(CWnd, ForeignWindowsGetATemporaryObjectThatNeverDestroysThem) {
     DestroyWindow(foreign);
 }
 
+// Runs this thread's loop until a timer message arrives; the queue runs empty before it does.
+void RunLoopUntilIdleOnce() {
+    static thread_local bool ticked;
+    ticked = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ticked = true; });
+    AfxRunMessageLoop([] { return ticked; });
+    KillTimer(nullptr, timer);
+}
+
+// A wrapper for a foreign window lives until the loop that made it next runs out of messages, not as long as the
+// thread; one taken inside a handler outlives a modal loop the handler runs.
+TEST(CWnd, TemporaryObjectsGoWhenTheLoopIsIdle) {
+    std::vector<HWND> foreign;
+    for (int i = 0; i < 3; ++i)
+        foreign.push_back(
+            CreateWindowExW(0, L"STATIC", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    RunLoopUntilIdleOnce();
+    ASSERT_EQ(AfxTemporaryWindowCount(), 0u);
+    for (HWND h : foreign) ASSERT_EQ(CWnd::FromHandle(h)->m_hWnd, h);
+    EXPECT_EQ(AfxTemporaryWindowCount(), 3u);
+    RunLoopUntilIdleOnce();
+    EXPECT_EQ(AfxTemporaryWindowCount(), 0u);
+
+    struct Handler : SpyWnd {
+        HWND foreignWindow = nullptr;
+        size_t heldAfterNestedLoop = 0;
+        HWND wrappedAfterNestedLoop = nullptr;
+        bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+            if (message != WM_APP) return false;
+            CWnd* temp = CWnd::FromHandle(foreignWindow);
+            RunLoopUntilIdleOnce();
+            heldAfterNestedLoop = AfxTemporaryWindowCount();
+            wrappedAfterNestedLoop = temp->m_hWnd;
+            result = 0;
+            return true;
+        }
+    } handler;
+    ASSERT_TRUE(handler.Make());
+    handler.foreignWindow = foreign[0];
+    handler.SendMessage(WM_APP, 0, 0);
+    EXPECT_EQ(handler.heldAfterNestedLoop, 1u);
+    EXPECT_EQ(handler.wrappedAfterNestedLoop, foreign[0]);
+    RunLoopUntilIdleOnce();
+    EXPECT_EQ(AfxTemporaryWindowCount(), 0u);
+    for (HWND h : foreign) DestroyWindow(h);
+}
+
 // Every UI thread makes wrappers for windows it does not own (a parent on another thread, the desktop); they
 // go with the thread, and taking them down must touch no freed memory. The loader swallows a fault at thread
 // exit; a first-chance handler still sees it.
@@ -140,6 +187,78 @@ TEST(CWnd, TemporaryObjectsGoWithTheirThreadOnACheckingHeap) {
     CloseHandle(pi.hProcess);
     EXPECT_EQ(waited, WAIT_OBJECT_0);
     EXPECT_EQ(code, 0u);
+}
+
+// Under Wine the paints of all threads take turns. A paint whose drawing waits for another UI thread (here a
+// message it sends there) while that thread waits for its own paint turn must not stall both: the waiting
+// thread handles the message meanwhile, and both windows paint. The sender gives up after a while, so that a
+// deadlock shows as a failure rather than a hang.
+TEST(CWnd, APaintWaitingForItsTurnStillAnswersTheThreadThatHoldsIt) {
+    struct Answering : SpyWnd {
+        int answered = 0;
+        int painted = 0;
+        bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+            if (message != WM_APP) return false;
+            ++answered;
+            result = 42;
+            return true;
+        }
+        void OnPaint() override {
+            CPaintDC dc(m_hWnd);
+            ++painted;
+        }
+    } answering;
+    ASSERT_TRUE(answering.Make());
+    answering.SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    answering.UpdateWindow();
+    answering.painted = 0;
+
+    struct Shared {
+        HWND answering = nullptr;
+        HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        LRESULT reply = 0;
+        bool sent = false;
+        int painted = 0;
+    } shared;
+    shared.answering = answering.m_hWnd;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* s = static_cast<Shared*>(p);
+            struct Holder : SpyWnd {
+                Shared* s = nullptr;
+                void OnPaint() override {
+                    CPaintDC dc(m_hWnd);
+                    ++s->painted;
+                    SetEvent(s->holding);
+                    DWORD_PTR reply = 0;
+                    s->sent = SendMessageTimeoutW(s->answering, WM_APP, 0, 0, SMTO_NORMAL, 8000, &reply) != 0;
+                    s->reply = static_cast<LRESULT>(reply);
+                }
+            } holder;
+            holder.s = s;
+            if (!holder.Make()) return 1;
+            holder.SetWindowPos(nullptr, 300, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            holder.UpdateWindow();
+            holder.DestroyWindow();
+            return 0;
+        },
+        &shared, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(shared.holding, 10000), WAIT_OBJECT_0);
+    // The other thread is inside its paint now, waiting for this one.
+    answering.Invalidate(FALSE);
+    answering.UpdateWindow();
+    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(shared.holding);
+    EXPECT_EQ(shared.painted, 1);
+    EXPECT_TRUE(shared.sent) << "the sender gave up: the paints were deadlocked";
+    EXPECT_EQ(shared.reply, 42);
+    EXPECT_EQ(answering.answered, 1);
+    RunLoopUntilIdleOnce();
+    EXPECT_GE(answering.painted, 1);
 }
 
 TEST(CWnd, PreTranslateWalkGoesFromTheTargetUpToItsTopLevelWindow) {
@@ -297,6 +416,56 @@ TEST(CDialog, ModalLoopEndsWithTheResultAndGivesTheOwnerBack) {
         EXPECT_EQ(dialog.m_hWnd, nullptr);
         EXPECT_EQ(dialog.label.m_hWnd, nullptr);
     }
+}
+
+// A box raised while the program is in the background: its thread has no active window, and the main window
+// must still be disabled behind it. Run on a thread of its own, which has never activated a window.
+TEST(CDialog, WithoutParentOrActiveWindowTheMainWindowOwnsTheModalDialog) {
+    struct Seen {
+        HWND main = nullptr;
+        HWND activeBefore = nullptr;
+        HWND dialogOwner = nullptr;
+        bool mainDisabled = false;
+        bool mainEnabledAfter = false;
+        INT_PTR result = 0;
+    } seen;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* param) -> DWORD {
+            auto* s = static_cast<Seen*>(param);
+            SpyWnd main;
+            if (!main.Make()) return 1;
+            main.SetWindowPos(nullptr, 0, 0, 0, 0,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            s->main = main.m_hWnd;
+            s->activeBefore = ::GetActiveWindow();
+            CWnd* previousMain = AfxGetMainWnd();
+            AfxSetMainWnd(&main);
+            AfxSetModalCreatedHook(
+                [](HWND dialog, void* context) {
+                    auto* s = static_cast<Seen*>(context);
+                    s->dialogOwner = ::GetWindow(dialog, GW_OWNER);
+                    s->mainDisabled = !::IsWindowEnabled(s->main);
+                    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                },
+                s);
+            TestDialog dialog(nullptr);
+            s->result = dialog.DoModal();
+            AfxSetModalCreatedHook(nullptr, nullptr);
+            AfxSetMainWnd(previousMain);
+            s->mainEnabledAfter = main.IsWindowEnabled() != FALSE;
+            return 0;
+        },
+        &seen, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    ASSERT_NE(seen.main, nullptr);
+    EXPECT_EQ(seen.activeBefore, nullptr);
+    EXPECT_EQ(seen.result, IDOK);
+    EXPECT_EQ(seen.dialogOwner, seen.main);
+    EXPECT_TRUE(seen.mainDisabled);
+    EXPECT_TRUE(seen.mainEnabledAfter);
 }
 
 TEST(CDialog, ModelessCreateSubclassesTheTemplateControls) {

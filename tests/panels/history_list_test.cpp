@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -42,12 +43,12 @@ TEST_F(HistoryListTest, RowsFromSeveralThreadsKeepTheirPathsAndOrder) {
             }
         });
     // The UI thread paints meanwhile, under the same lock the writers take.
-    bool joined = false;
+    std::atomic<bool> joined{false};
     std::thread joiner([&] {
         for (auto& w : writers) w.join();
-        joined = true;
+        joined.store(true);
     });
-    while (!joined) {
+    while (!joined.load()) {
         list.UpdateWindow();
         AfxPumpFor(5);
     }

@@ -153,9 +153,9 @@ private:
         toggled->iconVisible = 1;
         toggled->textVisible = 0;
         toggled->placementKind = 1;
-        toggled->iconBitmap = GetBitmap(133);
+        toggled->iconBitmap = Picture(133);
         toggled->toggleMode = toggled->toggled = 1;
-        toggled->toggledIconBitmap = GetBitmap(134);
+        toggled->toggledIconBitmap = Picture(134);
         toggled->idleFill = 1;
         toggled->idleColor = CLR(54, 52, 77);
         D2DUIButton* rounded = MakeButton(L"Rounded");
@@ -186,7 +186,7 @@ private:
         disabled->backgroundDisabledColor = CLR(54, 52, 77);
         D2DUILabel* icon = MakeLabel(L"Warning");
         icon->iconVisible = 1;
-        icon->iconBitmap = GetBitmap(212);
+        icon->iconBitmap = Picture(212);
         icon->placementKind = 2;
         icon->iconTextGap = 8;
         Host(101, 0, {{110, plain}, {110, boxed}, {110, disabled}, {130, icon}});
