@@ -5,6 +5,7 @@
 #include "mfc/string_list.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -136,9 +137,11 @@ D2D1_COLOR_F ToColor(const CLR& c) { return D2D1::ColorF(c.r / 255.0f, c.g / 255
 class CD2DOutlineRender : public IDWriteTextRenderer {
 public:
     CD2DOutlineRender(ID2D1RenderTarget* target, float width, ID2D1SolidColorBrush* outline, ID2D1SolidColorBrush* fill,
-                      ID2D1Factory* factory, int fillFlag, int outlineFlag)
+                      ID2D1Factory* factory, int fillFlag, int outlineFlag, float halo, ID2D1SolidColorBrush* haloBrush)
         : target_(target),
           width_(width),
+          halo_(halo),
+          haloBrush_(haloBrush),
           outline_(outline),
           fill_(fill),
           factory_(factory),
@@ -194,6 +197,7 @@ public:
         ComPtr<ID2D1TransformedGeometry> moved;
         hr = factory_->CreateTransformedGeometry(path.get(), D2D1::Matrix3x2F::Translation(x, y), moved.receive());
         if (FAILED(hr)) return hr;
+        if (halo_ > 0.0f && haloBrush_) DrawHalo(path.get(), x, y);
         if (effect) {
             ComPtr<ID2D1SolidColorBrush> brush;
             if (SUCCEEDED(effect->QueryInterface(__uuidof(ID2D1SolidColorBrush), brush.receive_void())))
@@ -220,6 +224,25 @@ public:
     }
 
 private:
+    // The glyphs filled dark around their place: sixteen copies on a circle of the halo's reach and eight on
+    // one of half of it, so thin stems and sharp corners close up too. Filling, not stroking: a stroke as wide
+    // as the halo would spike at the glyphs' corners on Windows and draw Wine's stray glyph lines, and filling
+    // looks the same on both.
+    void DrawHalo(ID2D1Geometry* glyphs, float x, float y) {
+        for (int ring = 0; ring < 2; ++ring) {
+            const float r = ring == 0 ? halo_ : halo_ / 2.0f;
+            const int steps = ring == 0 ? 16 : 8;
+            for (int i = 0; i < steps; ++i) {
+                const float a = 6.2831853f * float(i) / float(steps);
+                ComPtr<ID2D1TransformedGeometry> around;
+                if (SUCCEEDED(factory_->CreateTransformedGeometry(
+                        glyphs, D2D1::Matrix3x2F::Translation(x + r * std::cos(a), y + r * std::sin(a)),
+                        around.receive())))
+                    target_->FillGeometry(around.get(), haloBrush_);
+            }
+        }
+    }
+
     // Wine's glyph outlines carry zero-area spikes on some curved glyphs (the degree sign of the stand-in fonts
     // among them): filling ignores them, stroking draws them as lines far above the text. There the outline
     // is the glyph filled eight times around its place; under it the fill covers the middle as usual. A stroke
@@ -247,6 +270,8 @@ private:
 
     ID2D1RenderTarget* target_;
     float width_;
+    float halo_;
+    ID2D1SolidColorBrush* haloBrush_;
     ID2D1SolidColorBrush* outline_;
     ID2D1SolidColorBrush* fill_;
     ID2D1Factory* factory_;
@@ -497,8 +522,10 @@ void D2DManager::DrawOutlinedText(ID2D1RenderTarget* target, IDWriteTextFormat* 
     target->CreateSolidColorBrush(ToColor(params.outlineColor), outline.receive());
     IDWriteFactory* factory = textFactory ? textFactory : writeFactory.get();
     if (!factory) return;
+    ComPtr<ID2D1SolidColorBrush> halo;
+    if (params.haloWidth > 0.0f) target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), halo.receive());
     CD2DOutlineRender renderer(target, params.outlineWidth, outline.get(), fill.get(), d2dFactory.get(),
-                               params.fillFlag, params.outlineFlag);
+                               params.fillFlag, params.outlineFlag, params.haloWidth, halo.get());
     ComPtr<IDWriteTextLayout> layout;
     if (FAILED(factory->CreateTextLayout(params.text, static_cast<UINT32>(params.text.GetLength()), format,
                                          static_cast<float>(params.right - params.left),

@@ -82,6 +82,8 @@ struct OutlinedTextParams {
     int outlineFlag = 0;
     CLR outlineColor;
     float outlineWidth = 1.0f;
+    // How far a dark ring reaches out of the glyphs, under the outline; 0 draws none.
+    float haloWidth = 0.0f;
     CString fontName;
     // -1 keeps the text format's own alignment.
     int textAlignment = -1;
@@ -89,6 +91,11 @@ struct OutlinedTextParams {
     int rangeCount = 0;
     Range ranges[4];
 };
+
+// White text on the picture (marker and ROI labels, the cursor readout, the time stamp) sits on whatever the
+// palette puts there, white included: a dark ring of this reach around every glyph keeps it readable. A thin
+// outline alone leaves white text on white as a broken one-pixel edge.
+constexpr float kImageLabelHalo = 2.0f;
 
 class D2DManager {
 public:

@@ -83,6 +83,9 @@ public:
     // The delta is signed: one notch back is -120.
     virtual int OnMouseWheel(UINT flags, short delta, D2DUIPoint point) { return 1; }
     virtual int HitTest(D2DUIPoint point) { return 1; }
+    // The host lost the mouse capture (another window took it, a message box opened, Alt+Tab): a press or
+    // drag cannot go on without it, as no release will come.
+    virtual void OnCaptureLost() {}
 };
 
 enum D2DUIKind {

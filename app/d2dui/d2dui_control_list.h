@@ -21,6 +21,11 @@ public:
     // notification cannot pull the list from under the loop.
     std::vector<Entry> Snapshot() const { return items_; }
     size_t Size() const { return items_.size(); }
+    // Ends every control's press and drag: the host lost the mouse capture.
+    void CaptureLost() const {
+        for (const Entry& e : Snapshot())
+            if (e) e->OnCaptureLost();
+    }
     void Clear() { items_.clear(); }
 
 private:

@@ -288,8 +288,10 @@ void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     Default();
 }
 
-void D2DUIDialog::OnCaptureChanged(CWnd*) {
+void D2DUIDialog::OnCaptureChanged(CWnd* window) {
     pressedControlId = -1;
+    // Taking the capture again for a press this window already holds is no loss.
+    if (!window || window->GetSafeHwnd() != m_hWnd) controls_.CaptureLost();
     Default();
 }
 

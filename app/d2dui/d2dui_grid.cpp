@@ -174,12 +174,18 @@ D2DUIGridRow* D2DUIGrid::AddRow(int gridId, int height, int fillFlag, CLR fillCo
 
 D2DUIGridCell* D2DUIGrid::AddCell(int gridId, int rowIndex, int width, int fillFlag, CLR fillColor, float left,
                                   float top, float right, float bottom) {
+    D2DUIGridCell* cell = AppendCell(gridId, rowIndex, width, fillFlag, fillColor, left, top, right, bottom);
+    if (cell) Recalc();
+    return cell;
+}
+
+D2DUIGridCell* D2DUIGrid::AppendCell(int gridId, int rowIndex, int width, int fillFlag, CLR fillColor, float left,
+                                     float top, float right, float bottom) {
     D2DUIGridRow* row = GetRow(gridId, rowIndex);
     if (!row) return nullptr;
     CountedPtr<D2DUIGridCell> cell(new D2DUIGridCell);
     InitItem(*cell, static_cast<int>(row->cells.size()), width, fillFlag, fillColor, RectF(left, top, right, bottom));
     row->cells.push_back(cell);
-    Recalc();
     return cell.get();
 }
 
@@ -209,6 +215,22 @@ void D2DUIGrid::RemoveListRow(int row) {
     if (!panel || row < 0 || row >= static_cast<int>(panel->rows.size())) return;
     panel->rows.erase(panel->rows.begin() + row);
     for (size_t i = 0; i < panel->rows.size(); ++i) panel->rows[i]->index = static_cast<int>(i);
+}
+
+void D2DUIGrid::LayOutListRow(int rowIndex) {
+    D2DUIGridPanel* panel = GetPanel(kListBodyPanel);
+    D2DUIGridRow* row = GetRow(kListBodyPanel, rowIndex);
+    if (!panel || !row) return;
+    // A row that shares out the panel's height moves every other row.
+    if (row->size == -1) {
+        Recalc();
+        return;
+    }
+    const RectF& inner = panel->innerRect;
+    const float top = rowIndex == 0 ? inner.top : panel->rows[rowIndex - 1]->rect.bottom + panel->rowSpacing;
+    row->rect = RectF(inner.left, top, inner.right, top + static_cast<float>(row->size));
+    PlaceItem(*row);
+    LayOutCells(*row);
 }
 
 void D2DUIGrid::Recalc() {

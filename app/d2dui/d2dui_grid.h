@@ -75,12 +75,19 @@ public:
     // Recalculates the whole grid, so controls in earlier cells get their rectangles again.
     D2DUIGridCell* AddCell(int gridId, int row, int width, int fillFlag, CLR fillColor, float left, float top,
                            float right, float bottom);
+    // AddCell without the recalculation: the caller lays the row out (LayOutListRow) or the whole grid.
+    D2DUIGridCell* AppendCell(int gridId, int row, int width, int fillFlag, CLR fillColor, float left, float top,
+                              float right, float bottom);
     D2DUIGridRow* GetRow(int gridId, int row) const;
     // cell -1 hosts in the row itself. The control's rectangle is set at once;
     // the window is moved at the next recalculation.
     void AttachToCell(int gridId, int row, int cell, ID2DUIControlBase* control, CWnd* window);
     // Removes a row of the list body (panel 101) and numbers the rest again from 0.
     void RemoveListRow(int row);
+    // Lays out one row of the list body and its cells right below the row before it, which must be laid out
+    // already. The body's rows have fixed heights, so no other row moves: a list filled row by row costs one
+    // row's layout per row, where a whole recalculation each time grows with the square of the rows.
+    void LayOutListRow(int row);
     void Recalc();
     void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
 

@@ -83,6 +83,7 @@ int D2DUIListControl::InsertItem(const CString& key) {
     ++itemCount;
     D2DUIGridRow* row = AddRow(kBodyPanel, rowHeight, 0, CLR(), 0, 0, 0, 0);
     if (row) row->cellSpacing = spacing;
+    LayOutListRow(itemCount - 1);
     return itemCount - 1;
 }
 
@@ -100,7 +101,8 @@ D2DUIButton* D2DUIListControl::SetItemText(int row, int column, const CString& t
     cell->textColor = itemTextColor;
     cell->fontFace = rowFont;
     cell->fontSize = rowFontSize;
-    AddCell(kBodyPanel, row, header->cells[column]->size, 0, CLR(), 0, 0, 0, 0);
+    AppendCell(kBodyPanel, row, header->cells[column]->size, 0, CLR(), 0, 0, 0, 0);
+    LayOutListRow(row);
     AttachToCell(kBodyPanel, row, static_cast<int>(bodyRow->cells.size()) - 1, cell.get(), nullptr);
     items[row]->cells.push_back(cell);
     UpdateScrollBars();
@@ -113,6 +115,8 @@ void D2DUIListControl::DeleteItem(int row) {
     RemoveListRow(row);
     items.erase(items.begin() + row);
     --itemCount;
+    // The rows below move up into the gap.
+    Recalc();
     UpdateScrollBars();
 }
 

@@ -240,12 +240,13 @@ int D2DUISlider::OnLButtonDown(D2DUIPoint p) {
 int D2DUISlider::OnLButtonUp(D2DUIPoint p) {
     pressed = 0;
     hovered = rect.Contains(p.x, p.y) ? 1 : 0;
-    // Released whenever we hold it, even after a leave cleared the drag, so the capture never sticks.
+    // Released whenever we hold it, even after a leave cleared the drag, so the capture never sticks. The drag
+    // is read first: the release tells the host it lost the capture, and the host ends every drag then.
+    const int ended = dragging;
+    dragging = 0;
     const HWND host = hostWindow ? hostWindow->GetSafeHwnd() : nullptr;
     if (host && GetCapture() == host) ReleaseCapture();
-    if (!dragging) return 0;
-    dragging = 0;
-    return 1;
+    return ended;
 }
 
 void D2DUISlider::OnMouseLeave() {

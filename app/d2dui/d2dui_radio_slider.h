@@ -87,8 +87,10 @@ public:
     // Not clamped: a value outside the range puts the thumb outside the track.
     void SetPos(int newValue, int notify);
     RectF GetThumbRect() const;
-    // The host lost the capture (WM_CAPTURECHANGED): a drag cannot go on without it.
-    void OnCaptureLost() { dragging = 0; }
+    void OnCaptureLost() override {
+        dragging = 0;
+        pressed = 0;
+    }
 
     int wrap = 0;
     ID2DUIEventHandler* owner;

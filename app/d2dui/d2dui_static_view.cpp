@@ -126,8 +126,10 @@ void D2DUIStaticView::OnLButtonUp(UINT, CPoint point) {
     Default();
 }
 
-void D2DUIStaticView::OnCaptureChanged(CWnd*) {
+void D2DUIStaticView::OnCaptureChanged(CWnd* window) {
     pressedControlId = -1;
+    // Taking the capture again for a press this window already holds is no loss.
+    if (!window || window->GetSafeHwnd() != m_hWnd) controls_.CaptureLost();
     Default();
 }
 

@@ -95,13 +95,6 @@ void D2DUITimePickerDlg::onSliderPos(int id, int position) {
     Invalidate(FALSE);
 }
 
-void D2DUITimePickerDlg::OnCaptureChanged(CWnd* window) {
-    // A drag cannot go on without the capture.
-    if (hourSlider) hourSlider->OnCaptureLost();
-    if (minuteSlider) minuteSlider->OnCaptureLost();
-    D2DUIDialog::OnCaptureChanged(window);
-}
-
 void D2DUITimePickerDlg::OnClose() {
     DebugTrace(L"[ %s ] start", L"D2DUITimePickerDlg::OnClose");
     D2DUIDialog::OnClose();

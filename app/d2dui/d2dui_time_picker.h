@@ -29,7 +29,6 @@ public:
     D2DUISlider* minuteSlider = nullptr;
 
 protected:
-    void OnCaptureChanged(CWnd* window) override;
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override;

@@ -53,15 +53,14 @@ void D2DUITooltip::LoadText(TooltipEntry& entry, UINT textId) {
     SplitTooltipText(MyHelper::GetInstance().GetResString(textId), entry.title, entry.body);
 }
 
-LRESULT D2DUITooltip::OnShowMessage(WPARAM number, LPARAM focusWindow) {
+LRESULT D2DUITooltip::OnShowMessage(WPARAM number, LPARAM) {
+    // Hovering a control must not end an edit elsewhere: the focus stays with whatever held it before the
+    // show, and goes back there should showing the window have moved it.
+    const HWND focus = ::GetFocus();
     TooltipEntry entry;
     if (window_ && GetEntry(static_cast<int>(number), entry))
         window_->PlaceAndShow(entry.anchor, entry.placement, entry.title, entry.body);
-    const HWND focus = reinterpret_cast<HWND>(focusWindow);
-    if (focus && IsWindow(focus))
-        PostMessageW(focus, WM_SETFOCUS, 0, 0);
-    else if (owner_ && owner_->GetSafeHwnd())
-        owner_->SetFocus();
+    if (focus && ::GetFocus() != focus && IsWindow(focus)) ::SetFocus(focus);
     return 0;
 }
 

@@ -37,7 +37,7 @@ public:
     // "title@#body" of that text id into the entry; any other text leaves the entry as it was.
     static void LoadText(TooltipEntry& entry, UINT textId);
     // The owner's handler of the show message (number, focus window handle): shows the tooltip of that
-    // number and hands the keyboard focus back. Returns 0.
+    // number; the keyboard focus stays where it was. Returns 0.
     LRESULT OnShowMessage(WPARAM number, LPARAM focusWindow);
     // The tooltip window went with its owner.
     void ForgetWindow(const D2DUITooltipDlg* window);

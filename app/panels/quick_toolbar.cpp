@@ -217,6 +217,16 @@ void QuickToolbar::OnLButtonUp(UINT, CPoint point) {
     Invalidate(FALSE);
 }
 
+void QuickToolbar::OnCaptureChanged(CWnd* window) {
+    // Taking the capture again for a press this window already holds is no loss.
+    if (!window || window->GetSafeHwnd() != m_hWnd) {
+        pressedControl = -1;
+        controls_.CaptureLost();
+        Invalidate(FALSE);
+    }
+    Default();
+}
+
 void QuickToolbar::OnMouseMove(UINT flags, CPoint point) {
     StartMouseTracking(tracking, m_hWnd);
     // A press right after the pointer came in must find its control hovered, before the worker's next pass.

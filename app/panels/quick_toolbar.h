@@ -66,6 +66,7 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* window) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
     void OnDestroy() override;

@@ -253,18 +253,17 @@ void IRPlayerControl::OnLButtonDown(UINT flags, CPoint point) {
             grabOffset = point.x - xe;
             SetCapture();
         }
+        rangePressX = point.x;
+        rangeMoved = 0;
     }
     D2DUIStaticView::OnLButtonDown(flags, point);
 }
 
 void IRPlayerControl::OnMouseMove(UINT flags, CPoint point) {
     if (slider && loader && (draggingStart || draggingEnd)) {
-        const int v = DragToValue(point.x - grabOffset, TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
-        const int start = loader->GetRangeStart(), end = loader->GetRangeEnd(), count = loader->GetFrameCount();
-        if (draggingStart)
-            loader->SetRangeStart(DragStartTo(v, start, end, count));
-        else
-            loader->SetRangeEnd(DragEndTo(v, start, end, count));
+        // The moves that come with a press and a release at one place leave the range as it is.
+        if (point.x != rangePressX) rangeMoved = 1;
+        if (rangeMoved) DragRangeTo(point.x);
     } else if (slider) {
         const RangeBoxes boxes = CurrentBoxes();
         startHovered = boxes.start.Contains(point.x, point.y) ? 1 : 0;
@@ -272,6 +271,15 @@ void IRPlayerControl::OnMouseMove(UINT flags, CPoint point) {
     }
     D2DUIStaticView::OnMouseMove(flags, point);
     Invalidate(FALSE);
+}
+
+void IRPlayerControl::DragRangeTo(int x) {
+    const int v = DragToValue(float(x) - grabOffset, TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
+    const int start = loader->GetRangeStart(), end = loader->GetRangeEnd(), count = loader->GetFrameCount();
+    if (draggingStart)
+        loader->SetRangeStart(DragStartTo(v, start, end, count));
+    else
+        loader->SetRangeEnd(DragEndTo(v, start, end, count));
 }
 
 void IRPlayerControl::OnLButtonUp(UINT flags, CPoint point) {

@@ -47,6 +47,9 @@ public:
     int draggingEnd = 0;
     // Pointer x minus the dragged frame's track position at the press, so a press without motion changes nothing.
     float grabOffset = 0.0f;
+    // Where a handle was pressed, and whether the pointer has left that x since.
+    int rangePressX = 0;
+    int rangeMoved = 0;
 
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint point) override;
@@ -56,6 +59,8 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 private:
+    // The dragged handle's frame for pointer x, within the limits of its side.
+    void DragRangeTo(int x);
     void ShowMode(int mode);
     float TrackLeft() const { return slider ? slider->trackRect.left : 0.0f; }
     float TrackWidth() const { return slider ? slider->trackRect.right - slider->trackRect.left : 0.0f; }

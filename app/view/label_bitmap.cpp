@@ -1,8 +1,8 @@
 #include "app/view/label_bitmap.h"
 
 namespace {
-// Glyph outlines reach a little past the layout box.
-constexpr int kPad = 2;
+// Glyph outlines and the dark ring around white labels reach a little past the layout box.
+constexpr int kPad = 4;
 }  // namespace
 
 halvex::ComPtr<ID2D1Bitmap> RenderLabelBitmap(ID2D1RenderTarget* t, int width, int height, const LabelPainter& draw) {

@@ -1,5 +1,7 @@
 #include "app/view/playback_bar_model.h"
 
+#include <cmath>
+
 int ButtonToMode(int id) {
     switch (id) {
         case kFirstButton: return 1;
@@ -45,7 +47,9 @@ RangeBoxes ComputeRangeBoxes(float trackLeft, float trackWidth, int minValue, in
 
 int DragToValue(float x, float trackLeft, float trackWidth, int minValue, int maxValue) {
     if (trackWidth <= 0 || maxValue <= minValue) return minValue;
-    return static_cast<int>(static_cast<float>(maxValue - minValue) * (x - trackLeft) / trackWidth) + minValue;
+    // Nearest, not truncated: a handle's own x maps back to its frame even when the float round trip through
+    // RangeX lands a hair below it.
+    return static_cast<int>(std::lround(double(maxValue - minValue) * (double(x) - trackLeft) / trackWidth)) + minValue;
 }
 
 int DragStartTo(int v, int rangeStart, int rangeEnd, int frameCount) {

@@ -36,7 +36,7 @@ RangeBoxes ComputeRangeBoxes(float trackLeft, float trackWidth, int minValue, in
                              int rangeEnd);
 void PushApart(RectF& start, RectF& end);
 
-// The frame under a track position, truncated; the minimum when the track has no width or the range none.
+// The nearest frame to a track position; the minimum when the track has no width or the range none.
 int DragToValue(float x, float trackLeft, float trackWidth, int minValue, int maxValue);
 
 // A start handle dragged to frame v: below the end and at least 1. A file of fewer than two frames has

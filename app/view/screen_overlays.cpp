@@ -97,6 +97,7 @@ void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, Labe
         params.outlineFlag = 1;
         params.outlineColor = CLR(0, 0, 0);
         params.outlineWidth = 0.5f;
+        params.haloWidth = kImageLabelHalo;
         params.fontName = L"Arial";
         d2d.DrawOutlinedText(target, format, params, d2d.writeFactory.get());
     };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,40 @@ TEST_F(ListTest, KeysAreUniqueAndDeletingRenumbers) {
     list.DeleteAllItems();
     EXPECT_EQ(list.itemCount, 0);
     EXPECT_EQ(list.GetRow(D2DUIListControl::kBodyPanel, 0), nullptr);
+}
+
+TEST_F(ListTest, DeletingARowMovesTheRowsBelowUp) {
+    AddRows(4);
+    list.DeleteItem(1);
+    // Rows sit at y = 60 + 39 i, with no gap where the deleted row was.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        D2DUIGridRow* row = list.GetRow(D2DUIListControl::kBodyPanel, i);
+        ASSERT_EQ(row->cells.size(), 2u);
+        EXPECT_EQ(row->rect.top, 60.0f + 39.0f * i);
+        EXPECT_EQ(row->cells[0]->rect, RectF(10.0f, 60.0f + 39.0f * i, 110.0f, 95.0f + 39.0f * i));
+        EXPECT_EQ(list.items[i]->cells[1]->rect.top, 60.0f + 39.0f * i) << "the cell's control moved too";
+    }
+    EXPECT_EQ(list.HitTestRow(CPoint(100, 115)), 1);
+    EXPECT_EQ(list.items[1]->key, CString(L"key 2"));
+}
+
+// Rows are laid out one at a time as they are filled; the result is the same as laying out the whole list.
+TEST_F(ListTest, RowsFilledOneByOneSitWhereAWholeLayoutPutsThem) {
+    AddRows(30);
+    list.DeleteItem(29);
+    CString key(L"late");
+    const int row = list.InsertItem(key);
+    list.SetItemText(row, 0, key, 0);
+    list.SetItemText(row, 1, L"text", 0);
+    std::vector<RectF> filled;
+    for (auto& item : list.items)
+        for (auto& cell : item->cells) filled.push_back(cell->rect);
+    list.Recalc();
+    size_t n = 0;
+    for (auto& item : list.items)
+        for (auto& cell : item->cells) EXPECT_EQ(cell->rect, filled[n++]) << n;
+    EXPECT_EQ(n, 60u);
 }
 
 TEST_F(ListTest, CellsTakeTheirColumnsWidth) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -138,21 +139,28 @@ TEST(D2DManager, OutlinedTextRangesAreFilledWithTheirBrush) {
     EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width + clusters[1].width / 2), 20), Rgb(255, 0, 0));
 }
 
+// A hot or cold marker's label as the image view draws it: white, a thin black outline and the dark ring.
+OutlinedTextParams MarkerLabel(const wchar_t* text, int left, int top, int right, int bottom) {
+    OutlinedTextParams p;
+    p.text = text;
+    p.left = left;
+    p.top = top;
+    p.right = right;
+    p.bottom = bottom;
+    p.fillColor = CLR(255, 255, 255);
+    p.outlineFlag = 1;
+    p.outlineColor = CLR(0, 0, 0);
+    p.outlineWidth = 0.5f;
+    p.haloWidth = kImageLabelHalo;
+    return p;
+}
+
 // Outlined labels (hot and cold markers, time stamps) must mark only their own box: a stray stroke above the
 // text would cross the picture it labels.
 TEST(D2DManagerText, OutlinedTextMarksNothingOutsideItsBox) {
     D2DManager& m = D2DManager::GetInstance();
     WicTarget t(260, 120);
-    OutlinedTextParams p;
-    p.text = L"[ 18.0\u00B0C ]";
-    p.left = 20;
-    p.top = 50;
-    p.right = 240;
-    p.bottom = 90;
-    p.fillColor = CLR(255, 255, 255);
-    p.outlineFlag = 1;
-    p.outlineColor = CLR(0, 0, 0);
-    p.outlineWidth = 0.5f;
+    const OutlinedTextParams p = MarkerLabel(L"[ 18.0\u00B0C ]", 20, 50, 240, 90);
     IDWriteTextFormat* f = m.GetTextFormat(L"Arial", 15.0f, 1, 2, 2);
     ASSERT_NE(f, nullptr);
     t.target->BeginDraw();
@@ -168,6 +176,68 @@ TEST(D2DManagerText, OutlinedTextMarksNothingOutsideItsBox) {
         }
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);
+}
+
+// A white label on the picture (the hottest spot's temperature over a white hot spot) must read on any
+// background: every glyph sits inside a dark ring, so no light pixel of the background touches a light pixel
+// of a glyph, over white as over black.
+TEST(D2DManagerText, WhiteImageLabelsAreRingedDarkOverWhiteAndBlack) {
+    D2DManager& m = D2DManager::GetInstance();
+    IDWriteTextFormat* f = m.GetTextFormat(L"Arial", 15.0f, 1, 2, 2);
+    ASSERT_NE(f, nullptr);
+    constexpr int kW = 200, kH = 80;
+    auto luminance = [](const std::array<int, 3>& c) { return (c[0] * 3 + c[1] * 6 + c[2]) / 10; };
+    int glyphsOverBlack = -1;
+    for (float background : {0.0f, 1.0f}) {
+        SCOPED_TRACE(background ? "over white" : "over black");
+        WicTarget t(kW, kH);
+        const OutlinedTextParams p = MarkerLabel(L"[ 94.7\u00B0C ]", 20, 20, 180, 60);
+        t.target->BeginDraw();
+        t.target->Clear(D2D1::ColorF(background, background, background, 1));
+        m.DrawOutlinedText(t.target.get(), f, p);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        std::vector<int> lum(kW * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) lum[y * kW + x] = luminance(t.Pixel(UINT(x), UINT(y)));
+        // The background: every light pixel reached from the edge without crossing a dark one.
+        std::vector<char> outside(kW * kH, 0);
+        std::vector<int> todo;
+        for (int x = 0; x < kW; ++x) todo.insert(todo.end(), {x, (kH - 1) * kW + x});
+        for (int y = 0; y < kH; ++y) todo.insert(todo.end(), {y * kW, y * kW + kW - 1});
+        while (!todo.empty()) {
+            const int i = todo.back();
+            todo.pop_back();
+            if (outside[i] || lum[i] <= 96) continue;
+            outside[i] = 1;
+            const int x = i % kW, y = i / kW;
+            if (x > 0) todo.push_back(i - 1);
+            if (x < kW - 1) todo.push_back(i + 1);
+            if (y > 0) todo.push_back(i - kW);
+            if (y < kH - 1) todo.push_back(i + kW);
+        }
+        // The glyphs: light pixels the background does not reach. None may have a background pixel within
+        // two pixels: the ring is solid and more than a pixel and a half wide.
+        int glyphs = 0, touching = 0;
+        for (int y = 2; y < kH - 2; ++y)
+            for (int x = 2; x < kW - 2; ++x) {
+                const int i = y * kW + x;
+                if (outside[i] || lum[i] < 200) continue;
+                ++glyphs;
+                bool reached = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        reached = reached || (dx * dx + dy * dy <= 4 && outside[i + dy * kW + dx]);
+                if (reached) ++touching;
+            }
+        EXPECT_EQ(touching, 0) << "glyph pixels next to the background, of " << glyphs;
+        if (glyphsOverBlack < 0) {
+            glyphsOverBlack = glyphs;
+        } else {
+            EXPECT_GT(glyphs, 100);
+            // Over white as many glyph pixels stand out as over black.
+            EXPECT_NEAR(glyphs, glyphsOverBlack, glyphsOverBlack / 10);
+        }
+    }
 }
 
 }  // namespace

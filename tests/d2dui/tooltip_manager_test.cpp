@@ -97,6 +97,13 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     EXPECT_FALSE(tips.GetEntry(500, none));
 
     tips.Window()->workAreasOverride = {{0, 0, 1280, 800}};
+    // An edit in another pane holds the keyboard focus: a tooltip shown meanwhile must leave it there.
+    HWND pane = CreateWindowExW(0, L"STATIC", L"pane", WS_POPUP | WS_VISIBLE, 700, 100, 200, 60, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 5, 5, 150, 24, pane, nullptr, nullptr, nullptr);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    focus.focused = 0;
     const ULONGLONG asked = GetTickCount64();
     tips.Request({300, 400}, 5, 2, &focus);
     // The tooltip waits about a second before it shows; how much later a loaded machine shows it is no fault.
@@ -109,8 +116,9 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     EXPECT_EQ(r.top, 395);
     EXPECT_EQ(Narrow(tips.Window()->titleLabel->labelText), "Five");
     EXPECT_EQ(Narrow(tips.Window()->bodyLabel->labelText), "The fifth tooltip");
-    // The focus goes back to the window that asked.
-    EXPECT_TRUE(PumpUntil(500, [&] { return focus.focused > 0; }));
+    PumpUntil(200, [] { return false; });
+    EXPECT_EQ(GetFocus(), edit) << "the focus stays in the other pane";
+    EXPECT_EQ(focus.focused, 0);
 
     // The next control within the grace after leaving shows at once; leaving hides it.
     tips.Cancel(5);
@@ -118,6 +126,9 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     tips.Request({300, 400}, 103, 2, nullptr);
     EXPECT_TRUE(PumpUntil(500, [&] { return owner->shown.size() == 2; }));
     EXPECT_EQ(Narrow(tips.Window()->titleLabel->labelText), "One hundred and three");
+    PumpUntil(200, [] { return false; });
+    EXPECT_EQ(GetFocus(), edit) << "a tooltip asked for without a focus window does not focus its owner either";
+    DestroyWindow(pane);
     tips.Cancel(103);
     EXPECT_TRUE(PumpUntil(500, [&] { return !IsWindowVisible(tipWindow); }));
 

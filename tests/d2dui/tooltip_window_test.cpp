@@ -25,15 +25,15 @@ TEST(TooltipWindow, PlacedInsideTheWorkAreaWithoutTakingTheActivation) {
                           {{100, 20}, 0, {95, -45, 205, 25}}};
     for (const Case& c : cases) {
         SetForegroundWindow(other);
-        const bool otherActive = GetForegroundWindow() == other;
+        // The program runs alone (see CMakeLists.txt): nothing else takes the foreground meanwhile.
+        ASSERT_EQ(GetForegroundWindow(), other);
         tip->PlaceAndShow(c.anchor, c.placement, L"Title", L"Body");
         RECT r;
         GetWindowRect(tip->m_hWnd, &r);
         EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_TRUE(IsWindowVisible(tip->m_hWnd));
-        // Shown without taking the activation. Other programs share the display: when one of them holds the
-        // foreground (or closes a window and Wine hands the activation on), there is nothing to judge.
-        if (otherActive) EXPECT_NE(GetForegroundWindow(), tip->m_hWnd);
+        // Shown without taking the activation.
+        EXPECT_EQ(GetForegroundWindow(), other);
     }
     EXPECT_EQ(tip->titleLabel->labelText, CString(L"Title"));
     // Alt+F4 only hides it; its owner closes it.

@@ -1,6 +1,9 @@
 #include "app/d2dui/d2dui_button.h"
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/d2dui/d2dui_tooltip.h"
+#include "controls_spy.h"
 #include "d2dui_fixture.h"
 #include "window_fixture.h"
 
@@ -146,6 +149,55 @@ TEST_F(StaticViewTest, EnterAndEscapeAreSwallowed) {
     EXPECT_TRUE(AfxPreTranslateMessage(&msg));
     msg.wParam = 'A';
     EXPECT_FALSE(AfxPreTranslateMessage(&msg));
+}
+
+// A drag whose host loses the mouse capture (a message box, Alt+Tab) ends there: no release will come, and the
+// slider must not follow the pointer with the button up. Every host ends its controls' drags.
+TEST(CaptureLoss, EndsASliderDragInEveryHost) {
+    Parent parent;
+    ASSERT_TRUE(parent.Make());
+    ControlSpy spy;
+    D2DUIDialog dialog{191, 0, CLR(34, 32, 47), &spy, nullptr};
+    ASSERT_TRUE(dialog.Create(191, &parent));
+    D2DUIStaticView view{&spy, nullptr};
+    ASSERT_TRUE(view.Create(L"", WS_VISIBLE, CRect(0, 0, 300, 100), &parent));
+    HWND thief = CreateWindowExW(0, L"STATIC", L"thief", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct Host {
+        const char* name;
+        CWnd* window;
+        void (*add)(CWnd*, D2DUISlider*);
+    } hosts[] = {
+        {"dialog", &dialog, [](CWnd* w, D2DUISlider* s) { static_cast<D2DUIDialog*>(w)->AddControl(s); }},
+        {"static view", &view, [](CWnd* w, D2DUISlider* s) { static_cast<D2DUIStaticView*>(w)->AddControl(s); }},
+    };
+    for (const Host& h : hosts) {
+        SCOPED_TRACE(h.name);
+        auto* slider = new D2DUISlider(&spy, h.window);
+        slider->id = 4;
+        slider->insets = RectF(10.0f, 0.0f, 10.0f, 0.0f);
+        slider->SetRect(RectF(20.0f, 40.0f, 240.0f, 70.0f));  // track 30 to 230, values 0 to 10
+        slider->SetPos(5, 0);
+        h.add(h.window, slider);
+        const RectF thumb = slider->GetThumbRect();
+        const int x = static_cast<int>(thumb.Center().x);
+        slider->thumbHovered = 1;  // what the hover poll finds under a real pointer
+        h.window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 55));
+        ASSERT_EQ(slider->dragging, 1);
+        ASSERT_EQ(GetCapture(), h.window->m_hWnd);
+        // The pointer as the host hands it on (the dialog from its hover poll, the view from its moves).
+        slider->OnMouseMove(MK_LBUTTON, {80, 55});
+        ASSERT_EQ(slider->value, 2) << "the drag follows the pointer";
+
+        SetCapture(thief);
+        EXPECT_EQ(slider->dragging, 0);
+        spy.calls.clear();
+        slider->OnMouseMove(0, {200, 55});
+        EXPECT_EQ(slider->value, 2) << "no drag after the capture went";
+        EXPECT_TRUE(spy.calls.empty());
+        ReleaseCapture();
+    }
+    DestroyWindow(thief);
+    parent.DestroyWindow();
 }
 
 }  // namespace

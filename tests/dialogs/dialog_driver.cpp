@@ -10,18 +10,34 @@
 namespace {
 
 struct Run {
+    D2DUIDialog* modal = nullptr;
     HWND dialog = nullptr;
     std::function<void()> script;
     DriveLog* log = nullptr;
     bool started = false;
+    UINT_PTR closer = 0;
 };
 Run* g_run = nullptr;
+
+// A script that stopped early (a failed ASSERT returns from it) or forgot to end the dialog would leave the
+// modal loop running until the CTest time-out: the dialog is ended for it, and the test fails.
+constexpr UINT kCloseAfterScriptMs = 2000;
+
+void CALLBACK CloseLeftDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (!g_run || g_run->closer != timer) return;
+    g_run->closer = 0;
+    if (!::testing::Test::HasFailure()) ADD_FAILURE() << "the script left the dialog open";
+    g_run->modal->EndDialog(IDABORT);
+}
 
 void CALLBACK StartScript(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     if (!g_run || g_run->started) return;
     g_run->started = true;
     g_run->script();
+    if (g_run)
+        g_run->closer = SetTimer(nullptr, 0, ::testing::Test::HasFailure() ? 1 : kCloseAfterScriptMs, &CloseLeftDialog);
 }
 
 void OnModal(HWND window, void*) {
@@ -40,12 +56,14 @@ void OnModal(HWND window, void*) {
 
 INT_PTR RunDialog(D2DUIDialog& dialog, const std::function<void()>& script, DriveLog* log) {
     Run run;
+    run.modal = &dialog;
     run.script = script;
     run.log = log;
     g_run = &run;
     AfxSetModalCreatedHook(&OnModal, nullptr);
     INT_PTR result = dialog.DoModal();
     AfxSetModalCreatedHook(nullptr, nullptr);
+    if (run.closer) KillTimer(nullptr, run.closer);
     g_run = nullptr;
     EXPECT_TRUE(run.started) << "the script never ran";
     return result;

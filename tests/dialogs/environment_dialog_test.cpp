@@ -103,6 +103,14 @@ TEST_F(EnvironmentDialogTest, TimestampSwitchOffDisablesItsLocationAlsoAtOpen) {
 }
 
 TEST_F(EnvironmentDialogTest, ApplyWritesTheSectionAndCancelAfterApplyKeepsIt) {
+    // The file starts with other timing, so that only the dialog's save can put the new one there.
+    DataLoader& store = CameraEnv::Store();
+    {
+        ScopedLock hold(store.GetDocumentLock());
+        store.GetDocument()["ENVIRONMENT"]["ALM_DELAY"] = "1000";
+        store.GetDocument()["ENVIRONMENT"]["ALM_INTERVAL"] = "1000";
+    }
+    ASSERT_TRUE(store.SaveFile());
     Dlg dlg(nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         EXPECT_EQ(TextOf(dlg, Dlg::kOutputPath), EnvironmentMan::GetInstance().GetBasePath());
@@ -128,10 +136,19 @@ TEST_F(EnvironmentDialogTest, ApplyWritesTheSectionAndCancelAfterApplyKeepsIt) {
     EXPECT_EQ(env["LOG_LIMIT_DAY"].asString(), "7");
     // An empty output path opened as the data folder and is written back as that folder.
     EXPECT_EQ(CString(settings_json::FromAnsi(env["OUTPUT_PATH"].asString())), e.GetBasePath());
-    // A restart reads the same timing back.
+    // A restart reads the same timing back: a store of its own reads the file into fresh settings. The save
+    // runs on the store's thread, so the file is read until it shows up there (or the deadline passes).
     EnvironmentMan fresh(e.GetBasePath());
-    Json::Value doc = CameraEnv::Store().GetDocumentCopy();
-    EXPECT_EQ(doc["ENVIRONMENT"]["ALM_DELAY"].asString(), "500");
+    DataLoader restarted(store.GetFilePath(), fresh);
+    const DWORD began = GetTickCount();
+    do {
+        restarted.LoadAndWait();
+        if (fresh.ALM_DELAY.load() == 500 && fresh.ALM_INTERVAL.load() == 2000) break;
+        Sleep(50);
+    } while (GetTickCount() - began < 10000);
+    EXPECT_EQ(fresh.ALM_DELAY.load(), 500);
+    EXPECT_EQ(fresh.ALM_INTERVAL.load(), 2000);
+    EXPECT_EQ(fresh.LANGUAGE.load(), 1);
 }
 
 TEST_F(EnvironmentDialogTest, FolderPickerAnswersThroughTheDialogsThread) {

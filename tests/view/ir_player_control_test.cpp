@@ -9,6 +9,15 @@ struct Parent : CWnd {
     BOOL Make() { return CreateEx(0, nullptr, L"bar parent", WS_POPUP, CRect(0, 0, 900, 200), nullptr, 0); }
 };
 
+// Counts the play-mode writes, whoever makes them.
+struct CountingLoader : IRFileLoader {
+    void SetPlayMode(int mode) override {
+        ++modeWrites;
+        IRFileLoader::SetPlayMode(mode);
+    }
+    int modeWrites = 0;
+};
+
 class PlayerControlTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -18,7 +27,7 @@ protected:
         bar.CreateControls();
     }
     Parent parent;
-    IRFileLoader loader;
+    CountingLoader loader;
     IRPlayerControl bar{&parent};
 };
 
@@ -50,6 +59,7 @@ TEST_F(PlayerControlTest, LoopSliderAndFrameInfo) {
     // anything, it only reflects the loader.
     loader.SetPlayMode(6);
     loader.SetCurrentFrame(23);
+    loader.modeWrites = 0;
     bar.UpdateFrameInfo();
     EXPECT_EQ(bar.slider->value, 23);
     EXPECT_EQ(bar.slider->text, CString(L"23"));
@@ -57,6 +67,7 @@ TEST_F(PlayerControlTest, LoopSliderAndFrameInfo) {
     loader.SetPlayMode(4);  // the stream thread's fall-back
     bar.UpdateFrameInfo();
     EXPECT_EQ(loader.GetPlayMode(), 4);
+    EXPECT_EQ(loader.modeWrites, 1) << "only the stream thread's own write";
 }
 
 TEST_F(PlayerControlTest, WheelPausesAtTheNextFrame) {

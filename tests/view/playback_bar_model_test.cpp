@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(PlaybackBarModel, ButtonsAndModes) {
@@ -36,8 +38,34 @@ TEST(PlaybackBarModel, RangeBoxesSitBesideTheirFramesAndNeverOverlap) {
     EXPECT_FLOAT_EQ(b.end.left, 105);
 }
 
+// A press on a handle keeps the pointer's distance from the handle's frame on the track; a release at the
+// same place maps back through that distance. Whatever the track's width and the file's length, that round
+// trip must land on the frame the handle was on.
+TEST(PlaybackBarModel, PressAndReleaseInPlaceKeepsTheRange) {
+    const float widths[] = {233.0f, 517.5f, 640.0f, 761.0f, 1003.0f, 1366.0f};
+    const int counts[] = {2, 3, 7, 29, 100, 999, 5000};
+    int moved = 0, presses = 0;
+    for (float width : widths)
+        for (int count : counts)
+            for (int frame = 1; frame <= count; frame += count > 200 ? 37 : 1) {
+                const float x = RangeX(frame, 40.0f, width, 1, count);
+                const RangeBoxes boxes = ComputeRangeBoxes(40.0f, width, 1, count, frame, frame);
+                // Every whole pixel of both handles' boxes, as the mouse reports them.
+                for (const RectF& box : {boxes.start, boxes.end})
+                    for (int px = int(std::ceil(box.left)); float(px) < box.right; px += 3) {
+                        const float grab = float(px) - x;
+                        ++presses;
+                        if (DragToValue(float(px) - grab, 40.0f, width, 1, count) != frame) ++moved;
+                    }
+            }
+    EXPECT_GT(presses, 10000);
+    EXPECT_EQ(moved, 0);
+}
+
 TEST(PlaybackBarModel, DragMappingAndLimits) {
     EXPECT_EQ(DragToValue(200, 100, 200, 1, 101), 51);
+    EXPECT_EQ(DragToValue(200.9f, 100, 200, 1, 101), 51) << "the nearest frame";
+    EXPECT_EQ(DragToValue(201.1f, 100, 200, 1, 101), 52);
     EXPECT_EQ(DragToValue(200, 100, 0, 1, 101), 1) << "collapsed track";
     EXPECT_EQ(DragToValue(200, 100, 200, 5, 5), 5) << "empty range";
 

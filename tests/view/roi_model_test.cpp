@@ -238,12 +238,45 @@ TEST(ROIGeometry, LineEndsCornersAndMoves) {
 TEST(ROIGeometry, LineHitsWithinFivePixelsOfTheDrawnSegmentOnly) {
     // Ten client pixels per image pixel; ends at pixels (1, 1) and (5, 1): centres (15, 15) and (55, 15).
     PointF c0{15, 15}, c1{55, 15};
-    IPoint e0{1, 1}, e1{5, 1};
-    EXPECT_TRUE(LineHit(c0, c1, e0, e1, {3, 1}, {30, 20.0f}));
-    EXPECT_FALSE(LineHit(c0, c1, e0, e1, {3, 2}, {30, 20.1f}));
-    EXPECT_FALSE(LineHit(c0, c1, e0, e1, {7, 1}, {75, 15})) << "beyond the ends' pixels";
+    const PointF ten{10, 10};
+    EXPECT_TRUE(LineHit(c0, c1, {30, 20.0f}, ten));
+    EXPECT_FALSE(LineHit(c0, c1, {30, 20.1f}, ten));
+    EXPECT_FALSE(LineHit(c0, c1, {75, 15}, ten)) << "beyond the ends' pixels and the tolerance";
+    EXPECT_TRUE(LineHit(c0, c1, {64, 15}, ten)) << "past the end pixel within the tolerance";
     // Drawn leftward: the end pixel still hits.
-    EXPECT_TRUE(LineHit(c1, c0, e1, e0, {1, 1}, {15, 16}));
+    EXPECT_TRUE(LineHit(c1, c0, {15, 16}, ten));
+}
+
+// Horizontal and vertical lines are grabbed 3 client pixels off their drawn segment, whatever an image pixel
+// measures on screen: the pixel rows (columns) beside the line count too.
+TEST(ROIGeometry, StraightLinesAreGrabbedBesideTheirRowOrColumn) {
+    struct Case {
+        const char* name;
+        float scale;  // client pixels per image pixel
+    } cases[] = {{"zoom 1", 1.0f}, {"fit zoom", 2.0f}, {"fit zoom of a small window", 0.75f}, {"zoomed in", 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float s = c.scale;
+        auto centre = [&](IPoint e) { return PointF{(e.x + 0.5f) * s, (e.y + 0.5f) * s}; };
+        struct Line {
+            IPoint e0, e1;
+            PointF offset;  // client pixels off the segment's middle
+            bool hit;
+        } lines[] = {{{20, 40}, {80, 40}, {0, -3}, true},  {{20, 40}, {80, 40}, {0, 3}, true},
+                     {{50, 10}, {50, 70}, {-3, 0}, true},  {{50, 10}, {50, 70}, {3, 0}, true},
+                     {{20, 40}, {80, 40}, {0, -6}, false}, {{50, 10}, {50, 70}, {6, 0}, false}};
+        for (const Line& l : lines) {
+            const PointF c0 = centre(l.e0), c1 = centre(l.e1);
+            const PointF p{(c0.x + c1.x) / 2 + l.offset.x, (c0.y + c1.y) / 2 + l.offset.y};
+            EXPECT_EQ(LineHit(c0, c1, p, {s, s}), l.hit) << "offset " << l.offset.x << "," << l.offset.y;
+        }
+        // Past an end along the line only by the tolerance.
+        const IPoint e0{20, 40}, e1{80, 40};
+        const PointF c1 = centre(e1);
+        const PointF justPast{c1.x + 0.5f * s + 3.0f, c1.y}, wellPast{c1.x + 0.5f * s + 6.0f, c1.y};
+        EXPECT_TRUE(LineHit(centre(e0), c1, justPast, {s, s}));
+        EXPECT_FALSE(LineHit(centre(e0), c1, wellPast, {s, s}));
+    }
 }
 
 TEST(ROIGeometry, LineMarkerUsesTheCrossingOfThePixel) {

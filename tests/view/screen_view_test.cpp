@@ -400,11 +400,12 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
     wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
     roiMan.DrawROIs(wic.target.get(), wic.brush.get());
     ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
-    // Screen rectangle (20, 20)-(62, 42), drawn aliased: its left edge on column 19, away from handles and label.
-    EXPECT_EQ(wic.Pixel(19, 31), Rgb(255, 0, 0));
+    // Screen rectangle (20, 20)-(62, 42), drawn aliased: its left edge on column 19, inside the hollow of the
+    // left handles and below the label's dark ring (the label is pushed down into the image over the rows above).
+    EXPECT_EQ(wic.Pixel(19, 36), Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(40, 38), Rgb(0, 0, 0)) << "the inside is not filled";
     // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside stays black.
-    EXPECT_EQ(wic.Pixel(70, 31), Rgb(255, 0, 0));
+    EXPECT_EQ(wic.Pixel(70, 36), Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(66, 31), Rgb(0, 0, 0));
 
     // The label's white glyphs above the rectangle, the same from the second paint on (drawn from its bitmap).
@@ -545,6 +546,20 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     alarm.enabled = 0;
     draw(screen, false, 0);
     EXPECT_EQ(screen.Pixel(40, 38), Rgb(0, 0, 0)) << "no active alarm: no highlight";
+
+    // Two active alarms with a half-transparent fill: the highlight is laid on once for each, so a quarter of
+    // the black shows through rather than a half.
+    AlarmSlot& second = cam.m_alarms[1];
+    alarm.enabled = second.enabled = 1;
+    alarm.effect = second.effect = AlarmEffect{1, 0.5f, 6, 0x00FF00};
+    cam.ROI(1).record.alarmMask = 3;
+    Sleep(600);  // past the dark phase that began when the alarm went off
+    draw(screen, false, 0);
+    const auto laid = screen.Pixel(40, 38);
+    EXPECT_EQ(laid[0], 0);
+    EXPECT_NEAR(laid[1], 191, 2) << "two layers of one half";
+    EXPECT_EQ(laid[2], 0);
+    second.enabled = 0;
     cam.ROI(1).record.alarmMask = 0;
 }
 
@@ -616,6 +631,78 @@ TEST_F(ScreenViewTest, SpotsDraggedPastTheEdgeStayOnTheBorder) {
     EXPECT_EQ(Config(2).x, W - 2) << "a 3x3 block keeps its centre one pixel inside";
     EXPECT_EQ(Config(2).y, H - 2);
     EXPECT_EQ(Stored(2, "X"), std::to_string(W - 2));
+}
+
+TEST_F(ScreenViewTest, AClickThatOnlySelectsWritesNoSettings) {
+    StartTool(kROILine);
+    Drag(Px(10, 60), Px(60, 60));
+    StartTool(kROIRect);
+    Drag(Px(100, 20), Px(130, 40));
+    for (int slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(IsStored(slot));
+        Camera().removeMember("ROI_" + std::to_string(slot));
+        const POINT body = slot == 1 ? Px(30, 60) : Px(115, 30);
+        Click(body);  // selects
+        ASSERT_EQ(roiMan.GetSelectedROI(), slot);
+        Click(body);  // pressed and released on the selected ROI without a move
+        EXPECT_FALSE(IsStored(slot)) << "nothing changed, nothing written";
+        Drag(body, {body.x + 10, body.y + 10});
+        EXPECT_TRUE(IsStored(slot)) << "a move is written";
+    }
+    EXPECT_EQ(Stored(1, "ROI_RECT"), "15,65,65,65");
+    EXPECT_EQ(Stored(2, "X"), "105");
+}
+
+// Two client pixels per image pixel (the fit zoom of this view): a horizontal line is grabbed 3 client pixels
+// above and below it, a vertical one beside it.
+TEST_F(ScreenViewTest, StraightLinesAreGrabbedBesideTheirPixels) {
+    StartTool(kROILine);
+    Drag(Px(10, 60), Px(60, 60));
+    StartTool(kROILine);
+    Drag(Px(100, 20), Px(100, 80));
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+    const POINT horizontal = Px(35, 60), vertical = Px(100, 50);
+    const struct {
+        POINT at;
+        int roi;
+    } cases[] = {{{horizontal.x, horizontal.y - 3}, 1},  {{horizontal.x, horizontal.y + 3}, 1},
+                 {{vertical.x - 3, vertical.y}, 2},      {{vertical.x + 3, vertical.y}, 2},
+                 {{horizontal.x, horizontal.y - 7}, -1}, {{vertical.x + 7, vertical.y}, -1}};
+    for (const auto& c : cases) {
+        Hover(c.at);
+        EXPECT_EQ(roiMan.GetHoveredROI(), c.roi) << c.at.x << "," << c.at.y;
+    }
+}
+
+TEST_F(ScreenViewTest, NoNewROIOnceAllNineteenSlotsAreInUse) {
+    for (int n = 1; n < kROISlotCount; ++n) Config(n).enabled = 1;
+    PostMessageW(main.m_hWnd, WM_ROI_COMMAND, kROICmdStartDrawing, kROIRect);
+    Pump();
+    EXPECT_FALSE(roiMan.IsDrawing()) << "no free slot";
+    Config(19).enabled = 0;
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(20, 20));
+    EXPECT_TRUE(cam.ROI(19).Enabled()) << "the one free slot";
+    for (int n = 1; n < kROISlotCount; ++n) Config(n).enabled = 0;
+}
+
+TEST_F(ScreenViewTest, ACopyKeepsItsMinMaxMarkerSwitch) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    ASSERT_TRUE(cam.ROI(1).Enabled());
+    cam.ROI(1).record.flag = 0;  // the properties dialog switched the markers off
+    Click(Px(20, 15));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+    roiMan.onBtnClk(kROIMenuCopy);
+    Pump();
+    ASSERT_TRUE(roiMan.IsPlacing());
+    Hover(Px(80, 80));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(80, 80));
+    Send(WM_LBUTTONUP, 0, Px(80, 80));
+    ASSERT_TRUE(cam.ROI(2).Enabled());
+    EXPECT_EQ(cam.ROI(2).record.flag, 0);
+    EXPECT_EQ(Stored(2, "INDICATOR"), "0");
 }
 
 TEST_F(ScreenViewTest, HandlesFollowAZoom) {

@@ -375,6 +375,7 @@ OutlinedTextParams FrameComposer::MarkerLabelFor(const LabelPlacement& place, fl
     params.outlineFlag = 1;
     params.outlineColor = CLR(0, 0, 0);
     params.outlineWidth = 0.5f;
+    params.haloWidth = kImageLabelHalo;
     params.fontName = L"Arial";
     return params;
 }
@@ -404,6 +405,7 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
     params.outlineFlag = 1;
     params.outlineColor = CLR(0, 0, 0);
     params.outlineWidth = 0.5f;
+    params.haloWidth = kImageLabelHalo;
     params.fontName = L"Arial";
     d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }

@@ -53,7 +53,8 @@ public:
 
     // Written by the playback bar, read and rewritten by Advance.
     int GetPlayMode() const { return playMode_.load(std::memory_order_relaxed); }
-    void SetPlayMode(int mode) { playMode_.store(mode, std::memory_order_relaxed); }
+    // Virtual so that a test can count who writes the mode.
+    virtual void SetPlayMode(int mode) { playMode_.store(mode, std::memory_order_relaxed); }
     int GetLoop() const { return loop_.load(std::memory_order_relaxed); }
     void SetLoop(int loop) { loop_.store(loop, std::memory_order_relaxed); }
     int GetRangeStart() const { return rangeStart_.load(std::memory_order_relaxed); }

@@ -231,15 +231,16 @@ void MoveLineTo(IPoint ends[2], const int codes[2], IPoint topLeft, int width, i
     ends[1] = CornerOf(moved, codes[1]);
 }
 
-bool LineHit(PointF c0, PointF c1, IPoint e0, IPoint e1, IPoint q, PointF p) {
-    if (q.x < std::min(e0.x, e1.x) || q.x > std::max(e0.x, e1.x)) return false;
-    if (q.y < std::min(e0.y, e1.y) || q.y > std::max(e0.y, e1.y)) return false;
+bool LineHit(PointF c0, PointF c1, PointF p, PointF pixelSize) {
+    const double reachX = pixelSize.x / 2.0 + kLineHitTolerance, reachY = pixelSize.y / 2.0 + kLineHitTolerance;
+    if (p.x < std::min(c0.x, c1.x) - reachX || p.x > std::max(c0.x, c1.x) + reachX) return false;
+    if (p.y < std::min(c0.y, c1.y) - reachY || p.y > std::max(c0.y, c1.y) + reachY) return false;
     double dx = double(c1.x) - c0.x, dy = double(c1.y) - c0.y;
     double len = std::sqrt(dx * dx + dy * dy);
     double px = double(p.x) - c0.x, py = double(p.y) - c0.y;
     // A zero-length line is a point: the distance to its centre.
     double d = len == 0.0 ? std::sqrt(px * px + py * py) : std::fabs(dx * py - dy * px) / len;
-    return d <= 5.0;
+    return d <= kLineHitTolerance;
 }
 
 PointF LineMarkerPoint(PointF c0, PointF c1, const RectF& pixel) {

@@ -70,9 +70,12 @@ IPoint CornerOf(const ROIRect& box, int code);
 ROIRect BoxOf(IPoint a, IPoint b);
 // The box of both ends moved to topLeft (inside the image), each end to its corner of the moved box.
 void MoveLineTo(IPoint ends[2], const int codes[2], IPoint topLeft, int width, int height);
-// Whether client point p lies within 5 client pixels of the drawn segment between the two pixel centres and
-// its image point q within the ends' pixel range.
-bool LineHit(PointF centre0, PointF centre1, IPoint end0, IPoint end1, IPoint q, PointF p);
+// The grab tolerance around a line, in client pixels.
+constexpr double kLineHitTolerance = 5.0;
+// Whether client point p lies within the tolerance of the drawn segment between the two end pixels' centres and
+// inside the box of those pixels on screen (pixelSize each) widened by the tolerance. Unwidened, a horizontal
+// line's box is a single pixel row, and only a cursor on that very row could grab it.
+bool LineHit(PointF centre0, PointF centre1, PointF p, PointF pixelSize);
 // Where the line's min/max marker goes on a pixel's screen rectangle: the midpoint of two crossings, the one
 // crossing, or the rectangle's top-left corner.
 PointF LineMarkerPoint(PointF centre0, PointF centre1, const RectF& pixel);

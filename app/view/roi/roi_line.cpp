@@ -22,8 +22,9 @@ int ROILineInterface::HitTestHandle(ROIRecord&, POINT point) {
 
 int ROILineInterface::HitTestBody(ROIRecord& r, POINT point) {
     IPoint e0 = End(r, 0), e1 = End(r, 1);
-    return LineHit(PixelCentre(e0.x, e0.y), PixelCentre(e1.x, e1.y), e0, e1, ImagePoint(point),
-                   {float(point.x), float(point.y)})
+    const RectF pixel = PixelRect(e0.x, e0.y);
+    return LineHit(PixelCentre(e0.x, e0.y), PixelCentre(e1.x, e1.y), {float(point.x), float(point.y)},
+                   {pixel.right - pixel.left, pixel.bottom - pixel.top})
                ? 1
                : 0;
 }
@@ -79,6 +80,7 @@ int ROILineInterface::OnPress(ROIRecord& r, POINT point, int) {
         grab_ = {p.x - box.left, p.y - box.top};
         moving_ = 1;
     }
+    RememberPressed(r);
     Capture();
     return 1;
 }
@@ -87,7 +89,7 @@ int ROILineInterface::OnRelease(ROIRecord& r, POINT point) {
     if (grabbed_ < 0 && !moving_) return 1;
     Step(r, point);
     UpdateLayout(r);
-    ApplyROI(r, 1);
+    ApplyReleased(r);
     grabbed_ = -1;
     moving_ = 0;
     ReleaseCaptureIfOurs();

@@ -14,7 +14,9 @@
 #include "app/view/roi/roi_rect.h"
 #include "app/view/roi/roi_spot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 _roi_obejct_interface_::_roi_obejct_interface_() { blink_.Reset(GetTickCount()); }
 
@@ -74,6 +76,24 @@ void _roi_obejct_interface_::ApplyROI(const ROIRecord& record, int save) const {
     if (links_.camera && record.index >= 0 && record.index < kROISlotCount) links_.camera->ApplyROI(record.index, save);
 }
 
+_roi_obejct_interface_::Geometry _roi_obejct_interface_::GeometryOf(const ROIRecord& record) {
+    const EngineROIConfig& c = record.config;
+    Geometry g{c.x, c.y, c.width, c.height, c.pointCount, {}};
+    std::copy(std::begin(c.points), std::end(c.points), g.points);
+    return g;
+}
+
+void _roi_obejct_interface_::RememberPressed(const ROIRecord& record) { pressed_ = GeometryOf(record); }
+
+void _roi_obejct_interface_::ApplyReleased(const ROIRecord& record) const {
+    const Geometry now = GeometryOf(record);
+    const bool samePoints = std::equal(std::begin(now.points), std::end(now.points), std::begin(pressed_.points),
+                                       [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; });
+    const bool changed = !samePoints || now.x != pressed_.x || now.y != pressed_.y || now.width != pressed_.width ||
+                         now.height != pressed_.height || now.pointCount != pressed_.pointCount;
+    ApplyROI(record, changed ? 1 : 0);
+}
+
 void _roi_obejct_interface_::PostDrawn(ROIRecord& record) const {
     if (links_.mainWindow) PostMessageW(links_.mainWindow, WM_ROI_COMMAND, 3, reinterpret_cast<LPARAM>(&record));
 }
@@ -122,11 +142,13 @@ bool _roi_obejct_interface_::CurrentAlarm(const ROIRecord& record, int exportMod
         if (!args.alarmInExport || n == 0) return false;
         int at = blink_.index >= 0 && blink_.index < n ? blink_.index : 0;
         style = styles[at];
+        style.layers = n;
         return true;
     }
     int at = blink_.Step(n, Now());
     if (at < 0) return false;
     style = styles[at];
+    style.layers = n;
     return true;
 }
 
@@ -204,6 +226,7 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
         p.outlineFlag = 1;
         p.outlineColor = CLR(record.color);
         p.outlineWidth = outlineWidth;
+        p.haloWidth = kImageLabelHalo;
         if (colouredMarks) {
             const wchar_t* s = text.GetString();
             auto addRange = [&](const wchar_t* at, D2D1_COLOR_F c) {

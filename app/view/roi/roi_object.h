@@ -43,6 +43,8 @@ struct ROIAlarmStyle {
     int fill = 0;
     float alpha = 1.0f;
     float thickness = 6.0f;
+    // The highlight is laid on once for each active alarm, so a translucent fill deepens with their number.
+    int layers = 1;
 };
 
 // The values a label shows, in the display unit, and the pixel positions of the extremes.
@@ -121,6 +123,10 @@ protected:
     void Capture() const;
     void ReleaseCaptureIfOurs() const;
     void ApplyROI(const ROIRecord& record, int save) const;
+    // A press remembers the geometry; its release applies the ROI and stores it in the settings only when the
+    // drag changed it since, so a click that only selects writes no file.
+    void RememberPressed(const ROIRecord& record);
+    void ApplyReleased(const ROIRecord& record) const;
     // Ends a drawing: WM_ROI_COMMAND code 3 with the record to the main window.
     void PostDrawn(ROIRecord& record) const;
 
@@ -175,6 +181,13 @@ private:
         ComPtr<ID2D1Bitmap> bitmap;
     };
     mutable LabelImage labelImage_;
+
+    struct Geometry {
+        int32_t x = 0, y = 0, width = 0, height = 0, pointCount = 0;
+        __thermal_camera_isp_point__ points[20] = {};
+    };
+    static Geometry GeometryOf(const ROIRecord& record);
+    Geometry pressed_;
 };
 
 // A new object of the kind with the links; null for a code outside 0..5.

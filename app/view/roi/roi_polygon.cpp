@@ -75,6 +75,7 @@ int ROIPolygonInterface::OnPress(ROIRecord& r, POINT point, int) {
     } else {
         grabbed_ = hovered_;
     }
+    RememberPressed(r);
     Capture();
     return 1;
 }
@@ -83,7 +84,7 @@ int ROIPolygonInterface::OnRelease(ROIRecord& r, POINT point) {
     if (!moving_ && grabbed_ < 0) return 1;
     Step(r, point);
     UpdateLayout(r);
-    ApplyROI(r, 1);
+    ApplyReleased(r);
     moving_ = 0;
     grabbed_ = -1;
     ReleaseCaptureIfOurs();
@@ -202,12 +203,12 @@ void ROIPolygonInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidCol
     ROIAlarmStyle alarm;
     if (CurrentAlarm(r, exportMode, args, alarm)) {
         brush->SetColor(AlarmColor(alarm.color, exportMode));
-        if (alarm.fill) {
-            brush->SetOpacity(alarm.alpha);
-            if (path) t->FillGeometry(path.get(), brush);
-        } else {
-            brush->SetOpacity(1.0f);
-            if (path) t->DrawGeometry(path.get(), brush, alarm.thickness);
+        brush->SetOpacity(alarm.fill ? alarm.alpha : 1.0f);
+        for (int layer = 0; path && layer < alarm.layers; ++layer) {
+            if (alarm.fill)
+                t->FillGeometry(path.get(), brush);
+            else
+                t->DrawGeometry(path.get(), brush, alarm.thickness);
         }
     }
     if (path) t->DrawGeometry(path.get(), brush, 1.0f);

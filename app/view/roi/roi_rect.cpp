@@ -73,6 +73,7 @@ int ROIBoxBase::OnPress(ROIRecord& r, POINT point, int) {
     } else {
         grabbed_ = hovered_;
     }
+    RememberPressed(r);
     Capture();
     return 1;
 }
@@ -83,7 +84,7 @@ int ROIBoxBase::OnRelease(ROIRecord& r, POINT point) {
     UpdateLayout(r);
     moving_ = 0;
     grabbed_ = -1;
-    ApplyROI(r, 1);
+    ApplyReleased(r);
     ReleaseCaptureIfOurs();
     return 1;
 }
@@ -146,7 +147,8 @@ void ROIBoxBase::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* 
     if (CurrentAlarm(r, exportMode, args, alarm)) {
         brush->SetColor(AlarmColor(alarm.color, exportMode));
         brush->SetOpacity(alarm.fill ? alarm.alpha : 1.0f);
-        Shape(t, brush, box, alarm.fill != 0, alarm.thickness, nullptr);
+        for (int layer = 0; layer < alarm.layers; ++layer)
+            Shape(t, brush, box, alarm.fill != 0, alarm.thickness, nullptr);
     }
     brush->SetColor(RecordColor(r.color));
     brush->SetOpacity(1.0f);

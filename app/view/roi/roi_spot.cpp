@@ -70,6 +70,7 @@ int ROISpotBase::OnPress(ROIRecord& record, POINT point, int) {
     IPoint p = ImagePoint(point);
     dragging_ = 1;
     grab_ = {p.x - record.config.x, p.y - record.config.y};
+    RememberPressed(record);
     Capture();
     return 1;
 }
@@ -77,7 +78,7 @@ int ROISpotBase::OnPress(ROIRecord& record, POINT point, int) {
 int ROISpotBase::OnRelease(ROIRecord& record, POINT point) {
     if (!dragging_) return 1;
     Move(record, point);
-    ApplyROI(record, 1);
+    ApplyReleased(record);
     dragging_ = 0;
     ReleaseCaptureIfOurs();
     return 1;

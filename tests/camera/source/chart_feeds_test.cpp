@@ -129,13 +129,22 @@ TEST_F(ChartFeeds, DisabledFeedLeavesAtTheNextPassAndStaysReadable) {
 TEST_F(ChartFeeds, ReaderThreadAndStreamThreadShareFeedsSafely) {
     ASSERT_EQ(Connect(), 1);
     std::atomic<bool> stop{false};
-    std::atomic<long> reads{0};
+    std::atomic<long> reads{0}, torn{0};
+    // Under the feed's lock a series is whole: as many samples as it counted, each the frame's statistics,
+    // and its extremes taken from them.
     std::thread reader([&] {
         while (!stop) {
             ChartFeedPtr feed = cam.FindChartFeed(kChart);
             if (!feed) continue;
             ScopedLock guard(feed->lock);
-            for (const ChartSeries& s : feed->series) reads += long(s.samples.size() >= 0);
+            for (const ChartSeries& s : feed->series) {
+                if (s.samples.empty()) continue;
+                bool whole = s.samples.size() == size_t(s.sampleCount) && s.minOfMin == 1.0f && s.maxOfMax == 3.0f;
+                for (const TimePlotSample& sample : s.samples)
+                    whole = whole && sample.min == 1.0f && sample.mean == 2.0f && sample.max == 3.0f;
+                ++reads;
+                if (!whole) ++torn;
+            }
         }
     });
     const ULONGLONG end = GetTickCount64() + 5000;
@@ -147,7 +156,8 @@ TEST_F(ChartFeeds, ReaderThreadAndStreamThreadShareFeedsSafely) {
     }
     stop = true;
     reader.join();
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_GT(reads.load(), 0) << "the reader never found a fed series";
+    EXPECT_EQ(torn.load(), 0) << "a series read halfway through a write";
 }
 
 }  // namespace
