@@ -18,8 +18,8 @@ struct ChartSeries {
     int32_t field = 1;
     int32_t sampleCount = 0;
     int32_t roi = 0;
-    std::list<TimePlotSample> samples;                  // live camera
-    FrameSamples frames;                                // playback, by frame index
+    std::list<TimePlotSample> samples;  // live camera
+    FrameSamples frames;                // playback, by frame index
     float minOfMin = FLT_MAX, maxOfMin = -FLT_MAX;
     float minOfMean = FLT_MAX, maxOfMean = -FLT_MAX;
     float minOfMax = FLT_MAX, maxOfMax = -FLT_MAX;

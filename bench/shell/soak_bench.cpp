@@ -81,9 +81,7 @@ double Slope(const std::vector<Sample>& samples, double from) {
     return n >= 2 && d != 0 ? (n * sxy - sx * sy) / d : 0.0;
 }
 
-void Usage() {
-    std::printf("usage: shell_soak_bench.exe [minutes, default 60] [--model WxH] [--fps F]\n");
-}
+void Usage() { std::printf("usage: shell_soak_bench.exe [minutes, default 60] [--model WxH] [--fps F]\n"); }
 
 }  // namespace
 

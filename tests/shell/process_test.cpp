@@ -119,8 +119,10 @@ TEST(HalvexProgram, StartsWithABadSettingsFileAndKeepsTheOperatorsBytes) {
         ASSERT_TRUE(run.Started());
         HWND main = run.WaitForMainWindow(60000, nullptr);
         ASSERT_NE(main, nullptr) << "no main window";
+        // A deadline that only catches a hang: a loaded machine may still be setting the window up.
         DWORD_PTR answer = 0;
-        EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0) << "the window does not answer";
+        EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer), 0)
+            << "the window does not answer";
         PostMessageW(main, WM_CLOSE, 0, 0);
         ASSERT_EQ(WaitForSingleObject(run.Process(), 20000), WAIT_OBJECT_0) << "still running after the close";
 

@@ -192,8 +192,8 @@ std::string Placed(int type, int x, int y, int w, int h, const std::string& rect
     for (char c : points) count += c == '"' ? 1 : 0;
     return "{\"TYPE\":\"" + std::to_string(type) + "\",\"X\":\"" + std::to_string(x) + "\",\"Y\":\"" +
            std::to_string(y) + "\",\"WIDTH\":\"" + std::to_string(w) + "\",\"HEIGHT\":\"" + std::to_string(h) +
-           "\",\"INDICATOR\":\"0\",\"POINTS_CNT\":\"" + std::to_string(count / 2) + "\",\"ROI_RECT\":\"" + rect +
-           "\"" + (points.empty() ? "" : ",\"POINTS\":[" + points + "]") + "}";
+           "\",\"INDICATOR\":\"0\",\"POINTS_CNT\":\"" + std::to_string(count / 2) + "\",\"ROI_RECT\":\"" + rect + "\"" +
+           (points.empty() ? "" : ",\"POINTS\":[" + points + "]") + "}";
 }
 
 // On a 384 x 288 image the last pixel is 383,287: a ROI that reaches past it would be listed but never
@@ -206,8 +206,7 @@ TEST(RoiSetImport, EntriesStayWithinTheImagesPixels) {
     };
     const Case cases[] = {
         {"vertex on the last pixel", Placed(4, 0, 0, 384, 288, "0,0,383,287", "\"0,0\",\"383,0\",\"383,287\""), true},
-        {"vertex one past the last column", Placed(4, 0, 0, 384, 10, "0,0,383,9", "\"0,0\",\"384,5\",\"0,9\""),
-         false},
+        {"vertex one past the last column", Placed(4, 0, 0, 384, 10, "0,0,383,9", "\"0,0\",\"384,5\",\"0,9\""), false},
         {"vertex one past the last row", Placed(1, 0, 0, 10, 288, "0,0,9,287", "\"0,0\",\"9,288\""), false},
         {"whole image rectangle", Placed(2, 0, 0, 384, 288, "0,0,383,287"), true},
         {"rectangle one wider than the image", Placed(2, 0, 0, 385, 288, "0,0,383,287"), false},
