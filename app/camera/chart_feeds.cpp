@@ -24,7 +24,6 @@ void ThermalCamera::AddChartFeed(HWND chart, const std::vector<int>& rois) {
     auto feed = std::make_shared<ChartFeed>();
     ChartSeries series;
     series.roi = rois.empty() ? 0 : rois.front();
-    if (m_fileMode) series.frames.resize(size_t(std::max(0, m_fileSource->FrameCount())));
     feed->series.push_back(std::move(series));
     ScopedLock guard(m_chartLock);
     m_charts.emplace(chart, std::move(feed));
@@ -105,10 +104,8 @@ void ThermalCamera::FeedCharts() {
             const EngineROIStatistics& stats = slot.rois[s.roi].stats;
             TimePlotSample sample{time, stats.max, stats.min, stats.mean};
             ScopedLock guard(feed->lock);
-            // A feed registered before this file was opened is shorter than the file: it grows.
-            if (size_t(i) >= s.frames.size()) s.frames.resize(size_t(i) + 1);
-            if (!s.frames[size_t(i)]) ++s.sampleCount;
-            s.frames[size_t(i)] = sample;
+            s.frames.Store(size_t(i), sample);
+            s.sampleCount = s.frames.Held();
             TakeIn(s, sample);
         }
         ScopedLock guard(feed->lock);

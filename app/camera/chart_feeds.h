@@ -1,6 +1,8 @@
 #pragma once
 // The samples that the time-plot charts draw: per chart window a feed, per ROI of the feed a series of the
 // ROI's maximum, minimum and mean, one sample per camera frame (live) or per file frame (playback).
+#include "app/camera/frame_samples.h"
+#include "app/camera/time_plot_sample.h"
 #include "app/foundation/lock.h"
 #include "mfc/ole_datetime.h"
 
@@ -11,22 +13,13 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <optional>
-#include <vector>
-
-struct TimePlotSample {
-    COleDateTime time;
-    float max = 0.0f;
-    float min = 0.0f;
-    float mean = 0.0f;
-};
 
 struct ChartSeries {
     int32_t field = 1;
     int32_t sampleCount = 0;
     int32_t roi = 0;
-    std::list<TimePlotSample> samples;                  // live camera
-    std::vector<std::optional<TimePlotSample>> frames;  // playback, by frame index
+    std::list<TimePlotSample> samples;  // live camera
+    FrameSamples frames;                // playback, by frame index
     float minOfMin = FLT_MAX, maxOfMin = -FLT_MAX;
     float minOfMean = FLT_MAX, maxOfMean = -FLT_MAX;
     float minOfMax = FLT_MAX, maxOfMax = -FLT_MAX;

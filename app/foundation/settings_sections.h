@@ -71,8 +71,9 @@ inline constexpr GeneralField kGeneralFields[] = {
     {"ALARM_FUNCTION", GeneralKey::AlarmFunction, 0, {}},
     {"PALETTE", GeneralKey::Palette, 1, {0, kPaletteCount - 1}},
     {"3X3FILTER", GeneralKey::Filter3x3, 0, {0, 3}},
-    {"BOX_BLUR", GeneralKey::BoxBlur, 0, {}},
-    {"SHARPENING_FILTER", GeneralKey::Sharpening, 0, {}},
+    // The filter dialog's choices: a hand-edited value past them would reach the engine unchecked.
+    {"BOX_BLUR", GeneralKey::BoxBlur, 0, {0, 15}},
+    {"SHARPENING_FILTER", GeneralKey::Sharpening, 0, {0, 1}},
 };
 inline constexpr char kCameraAddress[] = "IP_ADDR";
 inline constexpr char kBindTime[] = "DATE_TIME";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -38,7 +39,10 @@ bool ReadMember(const Json::Value& entry, const char* key, int& out) {
     return true;
 }
 
-bool Inside(long value, long limit) { return value >= 0 && value <= limit; }
+// The engine's bounds, so that every ROI the set places is also measured: a pixel position lies within
+// 0..limit-1, while a position plus a size (one past the last pixel covered) may reach the limit.
+bool Inside(int64_t value, int64_t limit) { return value >= 0 && value < limit; }
+bool EndInside(int64_t start, int64_t size, int64_t limit) { return size >= 0 && start + size <= limit; }
 
 // Each entry is read into a fresh record, so a skipped one leaves nothing behind for the next.
 bool ReadEntry(const Json::Value& entry, int width, int height, RoiSetEntry& r) {
@@ -75,9 +79,12 @@ bool ReadEntry(const Json::Value& entry, int width, int height, RoiSetEntry& r) 
     SplitNumbers(rect->asString(), ltrb, 4);
     r.rect = RECT{ltrb[0], ltrb[1], ltrb[2], ltrb[3]};
 
-    if (r.width < 0 || r.height < 0 || !Inside(r.x, width) || !Inside(r.y, height) ||
-        !Inside(static_cast<long>(r.x) + r.width, width) || !Inside(static_cast<long>(r.y) + r.height, height))
+    if (!Inside(r.x, width) || !Inside(r.y, height) || !EndInside(r.x, r.width, width) ||
+        !EndInside(r.y, r.height, height))
         return false;
+    // A rectangle or an ellipse covers at least one pixel; a 3x3 spot's block lies wholly inside.
+    if ((r.type == 2 || r.type == 3) && (r.width < 1 || r.height < 1)) return false;
+    if (r.type == 5 && (r.x < 1 || r.x > width - 2 || r.y < 1 || r.y > height - 2)) return false;
     if (r.rect.left > r.rect.right || r.rect.top > r.rect.bottom || !Inside(r.rect.left, width) ||
         !Inside(r.rect.right, width) || !Inside(r.rect.top, height) || !Inside(r.rect.bottom, height))
         return false;

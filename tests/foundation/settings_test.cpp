@@ -490,6 +490,40 @@ TEST(DataLoader, MissingGeneralKeysAreCompletedFromTheCameraButNotSaved) {
     EXPECT_EQ(bytes.find("\"MIRROR\""), std::string::npos) << "completion waits for the next save";
 }
 
+// The filter keys hold the filter dialog's choices; anything else a hand edit left counts as absent.
+TEST(SettingsReaders, GeneralValuesOutsideTheirRangeKeepTheCamerasValue) {
+    struct Case {
+        const char* key;
+        GeneralKey field;
+        const char* stored;
+        int expected;  // the camera starts at 7 (box blur) or 1 (sharpening)
+    };
+    const Case cases[] = {
+        {"BOX_BLUR", GeneralKey::BoxBlur, "0", 0},
+        {"BOX_BLUR", GeneralKey::BoxBlur, "15", 15},
+        {"BOX_BLUR", GeneralKey::BoxBlur, "16", 7},
+        {"BOX_BLUR", GeneralKey::BoxBlur, "1000", 7},
+        {"BOX_BLUR", GeneralKey::BoxBlur, "-1", 7},
+        {"SHARPENING_FILTER", GeneralKey::Sharpening, "0", 0},
+        {"SHARPENING_FILTER", GeneralKey::Sharpening, "2", 1},
+        {"SHARPENING_FILTER", GeneralKey::Sharpening, "-1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        FakeCamera camera;
+        camera.general[GeneralKey::BoxBlur] = 7;
+        camera.general[GeneralKey::Sharpening] = 1;
+        const int before = camera.GetGeneral(c.field);
+        Json::Value object;
+        object["GENERAL"][c.key] = c.stored;
+        settings_readers::ReadGeneral(object, camera);
+        EXPECT_EQ(camera.GetGeneral(c.field), c.expected);
+        // A refused value is replaced in the document by the one in use.
+        const bool taken = c.expected != before;
+        EXPECT_EQ(object["GENERAL"][c.key].asString(), taken ? std::string(c.stored) : std::to_string(before));
+    }
+}
+
 TEST(DataLoader, ROIReaderEdgeCases) {
     std::string points;
     for (int i = 0; i < 25; ++i) points += (i ? ", \"" : "\"") + std::to_string(i) + "," + std::to_string(i * 2) + "\"";

@@ -9,6 +9,8 @@
 #include <json/json.h>
 
 #include <fstream>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -77,6 +79,65 @@ TEST(HalvexProgram, StartsShowsItsWindowAndClosesCleanly) {
     EXPECT_EQ(environment.size(), 17u) << environment.toStyledString();
     EXPECT_TRUE(!settings.isMember("THERMAL_CAMERA") || settings["THERMAL_CAMERA"].empty())
         << settings.toStyledString();
+}
+
+// A settings file the operator (or a crash, or another program) left broken never keeps the program from
+// starting, and the program does not save over it unasked. What cannot be read is also kept aside byte for byte
+// at once, so that a later save cannot lose it (what such a save writes is the settings store's own test).
+TEST(HalvexProgram, StartsWithABadSettingsFileAndKeepsTheOperatorsBytes) {
+    const std::string good =
+        "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\", \"ALM_DELAY\" : \"2500\" },\n"
+        "  \"THERMAL_CAMERA\" : { \"00:11:22:AA:BB:CC\" : { \"GENERAL\" : { \"PALETTE\" : \"4\" } } } }\n";
+    const std::string huge(5 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;  // parses as JSON
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), false},
+        {"not JSON", std::string("\x89PNG\r\n\x1a\n\0\0\0 not settings", 26), false},
+        {"wrong types",
+         "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : [1], \"ALM_DELAY\" : {}, \"OUTPUT_PATH\" : 5 },\n"
+         "  \"THERMAL_CAMERA\" : \"none\", \"OPERATOR_NOTE\" : \"kept\" }",
+         true},
+        {"5 MB string", "{ \"ENVIRONMENT\" : { \"OUTPUT_PATH\" : \"" + huge + "\" }, \"OPERATOR_NOTE\" : \"kept\" }",
+         true},
+        {"5 MB string cut short", "{ \"ENVIRONMENT\" : { \"OUTPUT_PATH\" : \"" + huge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring folder = MakeProgramFolder(L"bad_settings", true);
+        const std::wstring path = folder + L"\\halvex_data.json";
+        {
+            FILE* f = _wfopen(path.c_str(), L"wb");
+            ASSERT_NE(f, nullptr);
+            fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            fclose(f);
+        }
+        ProgramRun run(folder);
+        ASSERT_TRUE(run.Started());
+        HWND main = run.WaitForMainWindow(60000, nullptr);
+        ASSERT_NE(main, nullptr) << "no main window";
+        // A deadline that only catches a hang: a loaded machine may still be setting the window up.
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer), 0)
+            << "the window does not answer";
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        ASSERT_EQ(WaitForSingleObject(run.Process(), 20000), WAIT_OBJECT_0) << "still running after the close";
+
+        const std::string log = ReadLog(folder);
+        // Nothing changed, so nothing was saved: the operator's file is as it was.
+        EXPECT_TRUE(ReadFile(path) == c.bytes) << "the settings file was changed";
+        if (!c.readable) {
+            EXPECT_TRUE(ReadFile(path + L".bad") == c.bytes) << "the unreadable file is not kept aside as it was";
+            EXPECT_NE(log.find("settings file is not valid, kept as"), std::string::npos) << log.substr(0, 4000);
+        } else {
+            EXPECT_EQ(GetFileAttributesW((path + L".bad").c_str()), INVALID_FILE_ATTRIBUTES) << "nothing to keep aside";
+        }
+        EXPECT_NE(InOrder(log, {"< Halvex > Start.", "< ThermalCamera > thermal release finish!."}), std::string::npos)
+            << log.substr(0, 4000);
+    }
 }
 
 TEST(HalvexProgram, StartsWithoutLanguageModules) {

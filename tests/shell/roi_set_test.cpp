@@ -185,6 +185,52 @@ TEST(RoiSetImport, MalformedEntriesAreSkippedAndTheRestLoad) {
     }
 }
 
+// An entry whose every member is given; rect is "left,top,right,bottom" with the right and bottom pixels
+// included, as the program writes it.
+std::string Placed(int type, int x, int y, int w, int h, const std::string& rect, const std::string& points = "") {
+    int count = 0;
+    for (char c : points) count += c == '"' ? 1 : 0;
+    return "{\"TYPE\":\"" + std::to_string(type) + "\",\"X\":\"" + std::to_string(x) + "\",\"Y\":\"" +
+           std::to_string(y) + "\",\"WIDTH\":\"" + std::to_string(w) + "\",\"HEIGHT\":\"" + std::to_string(h) +
+           "\",\"INDICATOR\":\"0\",\"POINTS_CNT\":\"" + std::to_string(count / 2) + "\",\"ROI_RECT\":\"" + rect + "\"" +
+           (points.empty() ? "" : ",\"POINTS\":[" + points + "]") + "}";
+}
+
+// On a 384 x 288 image the last pixel is 383,287: a ROI that reaches past it would be listed but never
+// measured, while a rectangle's size may reach the image's edge.
+TEST(RoiSetImport, EntriesStayWithinTheImagesPixels) {
+    struct Case {
+        const char* what;
+        std::string entry;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"vertex on the last pixel", Placed(4, 0, 0, 384, 288, "0,0,383,287", "\"0,0\",\"383,0\",\"383,287\""), true},
+        {"vertex one past the last column", Placed(4, 0, 0, 384, 10, "0,0,383,9", "\"0,0\",\"384,5\",\"0,9\""), false},
+        {"vertex one past the last row", Placed(1, 0, 0, 10, 288, "0,0,9,287", "\"0,0\",\"9,288\""), false},
+        {"whole image rectangle", Placed(2, 0, 0, 384, 288, "0,0,383,287"), true},
+        {"rectangle one wider than the image", Placed(2, 0, 0, 385, 288, "0,0,383,287"), false},
+        {"rectangle one taller than the image", Placed(3, 0, 1, 384, 288, "0,1,383,287"), false},
+        {"one-pixel rectangle in the last corner", Placed(2, 383, 287, 1, 1, "383,287,383,287"), true},
+        {"rectangle starting one past the last column", Placed(2, 384, 0, 0, 10, "383,0,383,9"), false},
+        {"rectangle without pixels", Placed(2, 10, 10, 0, 5, "10,10,10,14"), false},
+        {"bounding rectangle one past the last column", Placed(2, 0, 0, 384, 288, "0,0,384,287"), false},
+        {"bounding rectangle one past the last row", Placed(2, 0, 0, 384, 288, "0,0,383,288"), false},
+        {"spot on the last pixel", Placed(0, 383, 287, 0, 0, "0,0,0,0"), true},
+        {"spot one past the last row", Placed(0, 10, 288, 0, 0, "0,0,0,0"), false},
+        {"3x3 spot one pixel inside the last corner", Placed(5, 382, 286, 0, 0, "381,285,383,287"), true},
+        {"3x3 spot one pixel inside the first corner", Placed(5, 1, 1, 0, 0, "0,0,2,2"), true},
+        {"3x3 spot on the last column", Placed(5, 383, 100, 0, 0, "382,99,383,101"), false},
+        {"3x3 spot on the first row", Placed(5, 100, 0, 0, 0, "99,0,101,1"), false},
+        {"size that would wrap", Placed(2, 100, 0, 2147483647, 10, "100,0,383,9"), false},
+    };
+    for (const Case& c : cases) {
+        RoiSetImport r = ParseRoiSet(Set(kSize384, "3", {kRect, c.entry, kRect}), 384, 288, false, 0);
+        ASSERT_EQ(r.status, RoiSetStatus::Loaded) << c.what;
+        EXPECT_EQ(r.entries.size(), c.accepted ? 3u : 2u) << c.what << ": " << c.entry;
+    }
+}
+
 TEST(RoiSetImport, ASkippedPolygonLeavesNoVerticesToTheNextEntry) {
     std::string bad = Entry("4", ",\"POINTS\":[\"7,7\",\"8,8\",\"9,9\",\"6,6\"]", "3");
     RoiSetImport r = ParseRoiSet(Set(kSize384, "2", {bad, kRect}), 384, 288, false, 0);

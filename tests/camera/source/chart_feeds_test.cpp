@@ -2,6 +2,8 @@
 #include "camera_env.h"
 
 #include <atomic>
+#include <climits>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -86,7 +88,7 @@ TEST_F(ChartFeeds, PlaybackFeedIsIndexedByFrame) {
     FakeFile& file = CameraEnv::File();
     cam.AddChartFeed(kChart, {0});
     ChartFeedPtr feed = cam.FindChartFeed(kChart);
-    ASSERT_EQ(Series(feed).frames.size(), 10u);
+    EXPECT_EQ(Series(feed).frames.size(), 0u) << "entries are made as frames are fed, not for the whole file";
     const struct {
         int current;
         float max;
@@ -109,6 +111,52 @@ TEST_F(ChartFeeds, PlaybackFeedIsIndexedByFrame) {
     file.current = 4;
     cam.FeedCharts();
     EXPECT_EQ(Series(feed).frames[3]->time.GetStatus(), COleDateTime::invalid);
+}
+
+// A recording may claim up to INT_MAX frames and the operator may jump anywhere in it: the feed holds about as
+// many samples as the live list, keeping those nearest the frame fed last.
+TEST_F(ChartFeeds, PlaybackFeedStaysBoundedWhateverTheFileClaims) {
+    ASSERT_EQ(OpenFile(), 1);
+    FakeFile& file = CameraEnv::File();
+    file.frameCount = INT_MAX;
+    cam.AddChartFeed(kChart, {0});
+    ChartFeedPtr feed = cam.FindChartFeed(kChart);
+    const FrameSamples& frames = Series(feed).frames;
+    EXPECT_EQ(frames.HeldPages(), 0u);
+
+    const int32_t last = INT_MAX - 1;
+    const int32_t stride = int32_t(FrameSamples::kPageSize);
+    // The first and last frame, then frames a page apart walking down from the end, each on a page of its own.
+    std::vector<int32_t> fed = {0, last};
+    for (int32_t k = 1; k <= 2 * int32_t(FrameSamples::kMaxPages); ++k) fed.push_back(last - k * stride);
+    for (int32_t index : fed) {
+        file.current = index + 1;
+        SetFrame(0, 1.0f, 2.0f, float(index));
+        cam.FeedCharts();
+    }
+    EXPECT_EQ(frames.HeldPages(), FrameSamples::kMaxPages);
+    EXPECT_EQ(Series(feed).sampleCount, int32_t(FrameSamples::kMaxPages));
+    EXPECT_EQ(frames.size(), size_t(INT_MAX));
+    EXPECT_EQ(feed->firstIndex, 0);
+    EXPECT_EQ(feed->lastIndex, last);
+    // The frame fed last and its neighbours stay; the farthest went first.
+    const int32_t newest = fed.back();
+    ASSERT_TRUE(frames[size_t(newest)]);
+    EXPECT_EQ(frames[size_t(newest)]->max, float(newest));
+    const int32_t kept = newest + (int32_t(FrameSamples::kMaxPages) - 1) * stride;
+    ASSERT_TRUE(frames[size_t(kept)]);
+    EXPECT_EQ(frames[size_t(kept)]->max, float(kept));
+    EXPECT_FALSE(frames[size_t(kept + stride)]);
+    EXPECT_FALSE(frames[size_t(last)]);
+    EXPECT_FALSE(frames[0]);
+    EXPECT_FALSE(frames[1]) << "never fed";
+    // Refeeding a frame of a held page overwrites it and counts once.
+    file.current = newest + 2;
+    cam.FeedCharts();
+    file.current = newest + 2;
+    cam.FeedCharts();
+    EXPECT_EQ(Series(feed).sampleCount, int32_t(FrameSamples::kMaxPages) + 1);
+    EXPECT_EQ(frames.HeldPages(), FrameSamples::kMaxPages);
 }
 
 TEST_F(ChartFeeds, DisabledFeedLeavesAtTheNextPassAndStaysReadable) {

@@ -61,6 +61,40 @@ void WriteRecording(const char* name, int frames, std::vector<int> badMarkers = 
     ASSERT_EQ(QVAPI_CloseQTF(&file, &writer), 1);
 }
 
+// A recording of two real frames whose second frame is copied far out into a sparse file: the file's size
+// claims that many frames, while the disk holds three.
+void WriteSparseRecording(const char* name, int64_t claimed) {
+    WriteRecording(name, 2);
+    const int64_t frameBytes = int64_t(kHeight + 2) * kWidth * 2, headers = 1022;
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    ASSERT_EQ(size.QuadPart, headers + 2 * frameBytes) << "headers of another size";
+    DWORD done = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+    std::vector<char> last(static_cast<size_t>(frameBytes));
+    LARGE_INTEGER at{};
+    at.QuadPart = headers + frameBytes;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(ReadFile(file, last.data(), DWORD(frameBytes), &done, nullptr) && done == DWORD(frameBytes));
+    at.QuadPart = headers + (claimed - 1) * frameBytes;
+    SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(WriteFile(file, last.data(), DWORD(frameBytes), &done, nullptr) && done == DWORD(frameBytes));
+    CloseHandle(file);
+}
+
+// The process's committed private memory, summed over its address space (Wine reports no private bytes).
+SIZE_T PrivateBytes() {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
+         at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+    }
+    return total;
+}
+
 // The real SDK with its wire calls counted: a played file must never reach for a connection.
 std::atomic<int> g_wireCalls{0};
 CameraSdk WireCountingSdk() {
@@ -291,6 +325,33 @@ TEST_F(CameraFile, ReadFailureIsLoggedAndPostedAndEndsThePasses) {
     EXPECT_EQ(cam.m_processedFrames.load(), after) << "no timed pass after the failure";
     EXPECT_EQ(owner.Events(kCameraFileReadFailed).size(), 1u);
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);
+}
+
+// A recording whose size claims twenty million frames: opening it, charting it and jumping to both ends take
+// memory for the frames shown, not for the frames claimed.
+TEST_F(CameraFile, HugeFrameCountTakesMemoryOnlyForFramesShown) {
+    constexpr int64_t kClaimed = 20000000;
+    WriteSparseRecording("sparse.qtf", kClaimed);
+    const SIZE_T before = PrivateBytes();
+    ASSERT_EQ(Open(L"sparse.qtf", false), 1);
+    IRFileLoader& loader = *cam.FileLoader();
+    EXPECT_EQ(loader.GetFrameCount(), kClaimed);
+    cam.AddChartFeed(kChart, {0});
+    loader.SetPlayMode(PLAY_LAST);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load()->frameNumber, 2u) << "the frame written at the end";
+    loader.SetPlayMode(PLAY_FIRST);
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_published.load()->frameNumber, 1u);
+    const SIZE_T after = PrivateBytes();
+    ASSERT_NE(Sample(0), nullptr);
+    ASSERT_NE(Sample(int(kClaimed - 1)), nullptr);
+    EXPECT_EQ(Sample(int(kClaimed / 2)), nullptr);
+    // Forty bytes a claimed frame would be 800 MB; the engine and frame buffers of one 384x288 camera are far
+    // less than the limit.
+    EXPECT_LT(double(after) - double(before), 64.0 * 1024 * 1024) << before << " -> " << after;
+    cam.Close();
+    DeleteFileA("sparse.qtf");
 }
 
 }  // namespace

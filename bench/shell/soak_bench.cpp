@@ -1,0 +1,175 @@
+// The live view left running as an unattended monitor runs it: the shipped program against the camera
+// simulator (1024x768 at 30 fps unless told otherwise), connected once through the camera list, then left
+// alone. Once a minute it prints the program's private bytes and working set and
+// the slowest answer of its main window that minute; at the end, the growth per minute after the warm-up.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include "operator_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUpMinutes = 5;
+
+struct Sample {
+    double minute;
+    double privateMiB;
+};
+
+double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// Under Wine another process's private bytes read as 0, so the figures come from the Unix process behind it
+// (found by its command line, the program's path): RssAnon is its private memory, VmRSS its working set.
+// On Windows there is no such folder, and the system's own counters are used.
+struct Memory {
+    double privateMiB = 0, workingMiB = 0;
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring UnixStatusOf(const std::wstring& program) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::wstring status;
+    do {
+        if (found.cFileName[0] < L'1' || found.cFileName[0] > L'9') continue;
+        const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        const std::string command = ReadFile(dir + L"\\cmdline");
+        if (_stricmp(command.c_str(), Narrow(program).c_str()) == 0) status = dir + L"\\status";
+    } while (status.empty() && FindNextFileW(h, &found));
+    FindClose(h);
+    return status;
+}
+
+double StatusKiB(const std::string& status, const char* key) {
+    const size_t at = status.find(key);
+    return at == std::string::npos ? 0.0 : std::atof(status.c_str() + at + std::strlen(key));
+}
+
+Memory MemoryOf(HANDLE process, const std::wstring& unixStatus) {
+    Memory m;
+    if (!unixStatus.empty()) {
+        const std::string status = ReadFile(unixStatus);
+        m.privateMiB = StatusKiB(status, "RssAnon:") / 1024.0;
+        m.workingMiB = StatusKiB(status, "VmRSS:") / 1024.0;
+        return m;
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    m.privateMiB = MiB(counters.PrivateUsage);
+    m.workingMiB = MiB(counters.WorkingSetSize);
+    return m;
+}
+
+// Least-squares growth in MiB per minute of the samples from the given minute on.
+double Slope(const std::vector<Sample>& samples, double from) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const Sample& s : samples) {
+        if (s.minute < from) continue;
+        n += 1, sx += s.minute, sy += s.privateMiB, sxx += s.minute * s.minute, sxy += s.minute * s.privateMiB;
+    }
+    const double d = n * sxx - sx * sx;
+    return n >= 2 && d != 0 ? (n * sxy - sx * sy) / d : 0.0;
+}
+
+void Usage() { std::printf("usage: shell_soak_bench.exe [minutes, default 60] [--model WxH] [--fps F]\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int minutes = 60;
+    std::wstring model = L"1024x768", fps = L"30";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--model" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            model.assign(v.begin(), v.end());
+        } else if (arg == "--fps" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            fps.assign(v.begin(), v.end());
+        } else if (arg[0] >= '1' && arg[0] <= '9') {
+            minutes = std::atoi(arg.c_str());
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+
+    // Everything of the run goes beside the build's bin folder, whatever folder the bench is started from.
+    const std::wstring work = Folder(OwnFolder()) + L"\\soak";
+    CreateDirectoryW(work.c_str(), nullptr);
+    SetCurrentDirectoryW(work.c_str());
+    const std::wstring folder = CopyShippedFolder(L"Halvex");
+    Simulator simulator(CurrentFolder() + L"\\camsim-soak.scenario", L"--model " + model + L" --fps " + fps);
+    const int port = simulator.WaitForPort(60000);
+    if (port <= 0) {
+        std::printf("the simulator did not start\n");
+        return 1;
+    }
+    ProgramRun run(folder);
+    HWND main = run.Started() ? run.WaitForMainWindow(60000, nullptr) : nullptr;
+    if (!main) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    SetForegroundWindow(main);
+    Sleep(3000);
+    // A loaded machine may still be setting the window up when the first click comes: the operator tries again.
+    bool connected = false;
+    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
+        ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
+        connected = WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000);
+    }
+    if (!connected) {
+        std::printf("no connect:\n%s\n", ReadLog(folder).c_str());
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        return 1;
+    }
+    // Out of the way of the image pane, so that no hover changes what is drawn.
+    SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+
+    std::wprintf(L"Halvex live at %ls, %ls fps, no operator input, %d minutes\n", model.c_str(), fps.c_str(), minutes);
+    const std::wstring unixStatus = UnixStatusOf(folder + L"\\Halvex.exe");
+    std::wprintf(L"memory from %ls\n", unixStatus.empty() ? L"the system's process counters" : unixStatus.c_str());
+    std::printf("%6s %12s %10s %12s %14s\n", "minute", "private MiB", "+MiB", "working MiB", "slowest answer");
+    std::vector<Sample> samples;
+    const ULONGLONG start = GetTickCount64();
+    double previous = 0.0;
+    for (int minute = 0; minute <= minutes; ++minute) {
+        // Until the minute is over, the main window is asked once a second whether it answers.
+        ULONGLONG slowest = 0;
+        const ULONGLONG due = start + ULONGLONG(minute) * 60000;
+        while (GetTickCount64() < due) {
+            const ULONGLONG asked = GetTickCount64();
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+            slowest = std::max(slowest, GetTickCount64() - asked);
+            if (WaitForSingleObject(run.Process(), 1000) == WAIT_OBJECT_0) {
+                std::printf("the program ended at minute %d\n", minute);
+                return 1;
+            }
+        }
+        const Memory memory = MemoryOf(run.Process(), unixStatus);
+        const double now = memory.privateMiB;
+        samples.push_back({double(minute), now});
+        std::printf("%6d %12.2f %+10.2f %12.2f %11llu ms\n", minute, now, minute ? now - previous : 0.0,
+                    memory.workingMiB, slowest);
+        previous = now;
+    }
+    std::printf("growth of private bytes: %.3f MiB/minute over the whole run, %.3f MiB/minute after minute %d\n",
+                Slope(samples, 0.0), Slope(samples, kWarmUpMinutes), kWarmUpMinutes);
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(run.Process(), 30000) != WAIT_OBJECT_0) std::printf("the program did not end\n");
+    return 0;
+}
