@@ -207,6 +207,39 @@ TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
 
 namespace {
 
+// A disconnect posts the docked time plot a reset: on its own thread the plot drops the operator's window,
+// labels and values and the finished curve, and follows the next source's samples from their newest.
+TEST(ChartThread, APostedResetStartsTheTimePlotAfresh) {
+    Parent parent;
+    // Popped out, so that it shows without a host; the reset is the same message either way.
+    Started s = Start(kChartTimePlot, 1, parent, 0);
+    ASSERT_NE(s.thread, nullptr);
+    auto* plot = dynamic_cast<ChartViewTimePlot*>(s.window);
+    ASSERT_NE(plot, nullptr);
+    HWND w = s.thread->chartWindow;
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
+    ASSERT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->lastShown; }) == 299; }));
+    // The operator stopped following, widened the window and chose other labels and values.
+    ReadOnChartThread(w, [plot] {
+        plot->follow = 0;
+        plot->windowSize = 2 * kTimePlotDefaultWindow;
+        plot->labelMode = 1;
+        plot->valueMode = 0;
+        plot->firstShown = 10;
+        plot->lastShown = 20;
+        return 0;
+    });
+    ChartViewTimePlot::PostResetPlot(w);
+    ChartViewTimePlot::PostResetPlot(nullptr);  // no docked plot: nothing to post to
+    EXPECT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->follow; }) == 1; }));
+    EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->windowSize; }), kTimePlotDefaultWindow);
+    EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->labelMode * 10 + plot->valueMode; }), 2);
+    ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
+    EXPECT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->lastShown; }) == 299; }));
+    EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->firstShown; }), 300 - kTimePlotDefaultWindow);
+    EXPECT_TRUE(EndChartThread(s.thread));
+}
+
 TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
     Parent parent;
     Started s = Start(kChartHistogram, 1, parent, 1);

@@ -1,5 +1,6 @@
 #include "app/d2dui/d2d_manager.h"
 #include "d2dui_fixture.h"
+#include "debug_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,51 @@ TEST(D2DManager, FactoriesAndDashedStrokeExist) {
     ASSERT_TRUE(m.dashStroke);
     EXPECT_EQ(m.dashStroke->GetDashStyle(), D2D1_DASH_STYLE_CUSTOM);
     EXPECT_EQ(m.dashStroke->GetDashesCount(), 2u);
+    // Dashed frames and lines are drawn with plain ends, rounded dashes and bevelled corners.
+    EXPECT_EQ(m.dashStroke->GetStartCap(), D2D1_CAP_STYLE_FLAT);
+    EXPECT_EQ(m.dashStroke->GetEndCap(), D2D1_CAP_STYLE_FLAT);
+    EXPECT_EQ(m.dashStroke->GetDashCap(), D2D1_CAP_STYLE_ROUND);
+    EXPECT_EQ(m.dashStroke->GetLineJoin(), D2D1_LINE_JOIN_BEVEL);
+    EXPECT_EQ(m.dashStroke->GetMiterLimit(), 10.0f);
+    EXPECT_EQ(m.dashStroke->GetDashOffset(), 0.0f);
+    float dashes[2] = {};
+    m.dashStroke->GetDashes(dashes, 2);
+    EXPECT_EQ(dashes[0], 3.0f);
+    EXPECT_EQ(dashes[1], 3.0f);
+}
+
+// A failed step is one error line naming the step, its result code and the system's text for that code.
+TEST(D2DManager, FailuresAreLoggedWithTheStepAndTheSystemsText) {
+    D2DManager& m = D2DManager::GetInstance();
+    auto logged = [](const wchar_t* step, HRESULT hr) {
+        HResultText text(hr);
+        wchar_t tail[512];
+        swprintf(tail, 512, L"] >> [ E ] %ls Fail. [ 0x%08X : %ls ]\r\n", step, static_cast<unsigned>(hr),
+                 text.Text());
+        const std::wstring want(tail);
+        for (const std::wstring& line : DebugCapture::Snapshot())
+            if (line.size() >= want.size() && line.compare(line.size() - want.size(), want.size(), want) == 0)
+                return true;
+        return false;
+    };
+    {
+        DebugCapture capture;
+        WicTarget t(4, 4);
+        ComPtr<ID2D1Bitmap> bitmap;
+        const HRESULT hr = m.LoadBitmapFromFile(t.target.get(), L"no_such_picture.png", bitmap.receive());
+        ASSERT_TRUE(FAILED(hr));
+        EXPECT_FALSE(bitmap);
+        EXPECT_TRUE(logged(L"CreateDecoderFromFilename", hr));
+        EXPECT_EQ(DebugCapture::Snapshot().size(), 1u) << "one line for one failure";
+    }
+    {
+        // A size of nothing is refused by DirectWrite: no format, one line, and the next request tries again.
+        DebugCapture capture;
+        EXPECT_EQ(m.GetTextFormat(L"Arial", 0.0f, 0, 1, 4), nullptr);
+        EXPECT_TRUE(logged(L"CreateTextFormat", E_INVALIDARG));
+        EXPECT_EQ(m.GetTextFormat(L"Arial", 0.0f, 0, 1, 4), nullptr);
+        EXPECT_EQ(DebugCapture::Snapshot().size(), 2u);
+    }
 }
 
 TEST(D2DManager, FormatKeys) {
@@ -137,6 +183,47 @@ TEST(D2DManager, OutlinedTextRangesAreFilledWithTheirBrush) {
     // Samples inside each block, away from its edges.
     EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width / 2), 20), Rgb(0, 0, 255));
     EXPECT_EQ(t.Pixel(static_cast<UINT>(clusters[0].width + clusters[1].width / 2), 20), Rgb(255, 0, 0));
+}
+
+// The fill flag alone decides whether the glyphs take the fill colour; the outline flag whether they are
+// outlined. Text drawn with neither leaves the target as it was.
+TEST(D2DManagerText, FillAndOutlineFlagsDecideWhatIsDrawn) {
+    D2DManager& m = D2DManager::GetInstance();
+    IDWriteTextFormat* f = m.GetTextFormat(L"DejaVu Sans", 40.0f, 0, 0, 0);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        int fill, outline;
+        bool blue, red;
+    };
+    const Case cases[] = {{1, 0, true, false}, {0, 0, false, false}, {0, 1, false, true}, {1, 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fill " << c.fill << ", outline " << c.outline);
+        WicTarget t(120, 60);
+        OutlinedTextParams p;
+        p.text = L"\x2588\x2588";
+        p.right = 120;
+        p.bottom = 60;
+        p.fillFlag = c.fill;
+        p.fillColor = CLR(0, 0, 255);
+        p.outlineFlag = c.outline;
+        p.outlineColor = CLR(255, 0, 0);
+        p.outlineWidth = 2.0f;
+        t.target->BeginDraw();
+        t.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        m.DrawOutlinedText(t.target.get(), f, p);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        int blue = 0, red = 0;
+        for (UINT y = 0; y < 60; ++y)
+            for (UINT x = 0; x < 120; ++x) {
+                const auto px = t.Pixel(x, y);
+                if (px[2] > 200 && px[0] < 60) ++blue;
+                if (px[0] > 200 && px[2] < 60) ++red;
+            }
+        EXPECT_EQ(blue > 50, c.blue) << blue << " blue pixels";
+        EXPECT_EQ(red > 20, c.red) << red << " red pixels";
+        if (!c.blue) EXPECT_EQ(blue, 0);
+        if (!c.red) EXPECT_EQ(red, 0);
+    }
 }
 
 // A hot or cold marker's label as the image view draws it: white, a thin black outline and the dark ring.

@@ -6,6 +6,7 @@
 
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/foundation/environment.h"
+#include "app/view/colorbar.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
@@ -725,6 +726,37 @@ TEST_F(ScreenViewTest, HandlesFollowAZoom) {
     Drag({int(corner.x), int(corner.y)}, {int(corner.x) + 40, int(corner.y) + 40});
     EXPECT_GT(cam.ROI(1).record.rect.right, 141) << "the handle was found at its zoomed place";
     EXPECT_EQ(cam.ROI(1).record.rect.left, 100) << "a resize, not a move";
+}
+
+// A band dragged on the colour bar follows the pointer on the picture at once, but the settings file is
+// written once, when the button is released: not at every step of the drag.
+TEST_F(ScreenViewTest, IsothermBandsDraggedOnTheColourBarAreStoredOnRelease) {
+    Colorbar bar{&main};
+    ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 330), &main));
+    bar.Init(&cam, &main);
+    EngineIsothermConfigV2& iso = cam.m_image.isotherms[1].config;
+    iso.enabled = 1;
+    iso.trackByColor = 1;
+    iso.levelMin = 100;
+    iso.levelMax = 200;
+    Camera().removeMember("ISO_THERM_2");
+    RectF band;
+    ASSERT_TRUE(BandRect(iso, bar.CurrentScale(), band));
+    ASSERT_GT(band.bottom - band.top, 20.0f);
+    const int x = int(band.left + band.right) / 2, y = int(band.top + band.bottom) / 2;
+    auto send = [&](UINT message, WPARAM flags, int py) { SendMessageW(bar.m_hWnd, message, flags, MAKELPARAM(x, py)); };
+    send(WM_MOUSEMOVE, 0, y);
+    ASSERT_EQ(bar.hover.body, 1);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, y);
+    for (int step = 1; step <= 3; ++step) {
+        send(WM_MOUSEMOVE, MK_LBUTTON, y - 5 * step);
+        EXPECT_FALSE(Camera().isMember("ISO_THERM_2")) << "written during the drag, step " << step;
+    }
+    EXPECT_GT(iso.levelMin, 100u) << "the band follows the pointer during the drag";
+    send(WM_LBUTTONUP, 0, y - 20);
+    EXPECT_TRUE(Camera().isMember("ISO_THERM_2")) << "written at the release";
+    EXPECT_GT(iso.levelMin, 100u);
+    bar.DestroyWindow();
 }
 
 }  // namespace
