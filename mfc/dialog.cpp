@@ -74,7 +74,14 @@ INT_PTR CDialog::DoModal() {
     if (disabledOwner) ::EnableWindow(owner, TRUE);
     if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
     inModal_ = false;
-    if (m_hWnd) ::DestroyWindow(m_hWnd);
+    if (m_hWnd) {
+        // Destroyed without being hidden first: a window that draws no more is no longer visible to
+        // DestroyWindow, which then skips its hide. Wine hides a window the window manager handles by waiting
+        // up to two seconds for the manager's answer, serving none of the thread's messages meanwhile; without
+        // a manager it waits the whole two seconds. The window leaves the screen when it is destroyed.
+        ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+        ::DestroyWindow(m_hWnd);
+    }
     return result;
 }
 
@@ -82,8 +89,7 @@ void CDialog::EndDialog(int result) {
     modalResult_ = result;
     if (inModal_) {
         modalDone_ = true;
-        // Not hidden here: DoModal destroys it at once, and hiding the active
-        // window first costs Wine without a window manager two seconds.
+        // Not hidden here: DoModal destroys it at once, without a hide (see there).
         // Wakes the loop when the call came from outside a dispatched message.
         if (m_hWnd) PostMessage(WM_NULL);
     } else if (m_hWnd) {

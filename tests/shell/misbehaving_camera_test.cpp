@@ -2,7 +2,8 @@
 // with a bad magic, a short frame, a connection closed in the middle of a frame, a camera that streams and
 // then falls silent with the connection open, a camera whose set-up is refused and one that accepts the
 // connection and never answers. The operator connects, disconnects and finally closes the program during a
-// connect; all the while a thread of the test pings the main window and keeps the longest answer time.
+// connect; all the while, the close included, a thread of the test pings the main window and keeps the longest
+// answer time.
 #include <windows.h>
 
 #include "operator_input.h"
@@ -76,22 +77,26 @@ private:
     std::thread thread_;
 };
 
-// How a source-bar button looks: the mean colour of the 24 x 24 pixels around its centre (window coordinates),
-// taken with the pointer away from it, as red + green + blue.
+// The mean colour of the 24 x 24 screen pixels around that point, as red + green + blue.
+double ScreenLook(POINT at) {
+    HDC screen = GetDC(nullptr);
+    double sum = 0.0;
+    for (int y = -12; y < 12; ++y)
+        for (int x = -12; x < 12; ++x) {
+            const COLORREF c = GetPixel(screen, at.x + x, at.y + y);
+            sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+        }
+    ReleaseDC(nullptr, screen);
+    return sum / (24.0 * 24.0);
+}
+
+// How a source-bar button looks (its centre in window coordinates), taken with the pointer away from it.
 double ButtonLook(HWND main, POINT at) {
     MoveTo(main, POINT{400, 500});
     Sleep(700);
     RECT w;
     GetWindowRect(main, &w);
-    HDC screen = GetDC(nullptr);
-    double sum = 0.0;
-    for (int y = -12; y < 12; ++y)
-        for (int x = -12; x < 12; ++x) {
-            const COLORREF c = GetPixel(screen, w.left + at.x + x, w.top + at.y + y);
-            sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
-        }
-    ReleaseDC(nullptr, screen);
-    return sum / (24.0 * 24.0);
+    return ScreenLook(POINT{w.left + at.x, w.top + at.y});
 }
 
 class MisbehavingCamera : public ShippedProgramTest {
@@ -214,19 +219,24 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
     sampler.Step("connect to a mute camera again");
     ConnectTo(main, At(mute));
     Sleep(1500);
-    // The operator's last step before the window goes away; what the program does while it ends is only
-    // reported (its end must come within 10 s).
-    const ULONGLONG beforeClose = sampler.Longest();
-    const std::string beforeCloseStep = sampler.LongestStep();
+    // The window keeps answering until it is gone, and then it is gone from the screen too.
+    RECT onScreen;
+    GetWindowRect(main, &onScreen);
+    const POINT corner{onScreen.left + kConnect.x, onScreen.top + kConnect.y};
+    const double shown = ScreenLook(corner);
     sampler.Step("close during a connect");
     Click(main, kClose);
     ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
     sampler.Stop();
+    Sleep(500);
+    const double gone = ScreenLook(corner);
+    std::printf("connect button on the screen %.1f, there after the end %.1f\n", shown, gone);
+    EXPECT_GT(std::abs(gone - shown), 10.0) << "the closed window is still on the screen";
 
     std::printf("window pings: %d, longest answer %llu ms (during: %s); by step:\n%s", sampler.Pings(),
                 sampler.Longest(), sampler.LongestStep().c_str(), sampler.Figures().c_str());
-    EXPECT_LT(beforeClose, kFrozenMs) << "the window did not answer for " << beforeClose
-                                      << " ms during: " << beforeCloseStep;
+    EXPECT_LT(sampler.Longest(), kFrozenMs) << "the window did not answer for " << sampler.Longest()
+                                            << " ms during: " << sampler.LongestStep();
     const std::string log = ReadLog(folder);
     EXPECT_EQ(Count(log, "did not answer"), 0u) << log;
     EXPECT_EQ(Count(log, "did not end"), 0u) << log;
