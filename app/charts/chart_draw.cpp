@@ -1,5 +1,7 @@
 #include "app/charts/chart_draw.h"
 
+#include "app/d2dui/d2dui_line.h"
+
 #include <cwchar>
 
 namespace chartdraw {
@@ -16,7 +18,7 @@ void Line(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, float x0, float y0, flo
     b->SetColor(ToD2DColor(c));
     b->SetOpacity(opacity);
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    t->DrawLine(D2D1::Point2F(x0, y0), D2D1::Point2F(x1, y1), b, 1.0f, style);
+    FillLine(t, b, D2D1::Point2F(x0, y0), D2D1::Point2F(x1, y1), 1.0f, style);
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     b->SetOpacity(1.0f);
 }
@@ -60,28 +62,20 @@ void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot)
     Line(t, b, plot.left, plot.bottom, plot.right, plot.bottom, kAxisLine);
 }
 
-void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<PointF>& points, const RectF& clip,
-              bool closedAndFilled, const CLR& c) {
-    if (points.size() < 2) return;
-    ID2D1Factory* factory = D2DManager::GetInstance().d2dFactory.get();
-    if (!factory) return;
-    ComPtr<ID2D1PathGeometry> path;
-    if (FAILED(factory->CreatePathGeometry(path.receive()))) return;
-    ComPtr<ID2D1GeometrySink> sink;
-    if (FAILED(path->Open(sink.receive()))) return;
-    sink->SetFillMode(D2D1_FILL_MODE_WINDING);
-    sink->BeginFigure(D2D1::Point2F(points[0].x, points[0].y),
-                      closedAndFilled ? D2D1_FIGURE_BEGIN_FILLED : D2D1_FIGURE_BEGIN_HOLLOW);
-    for (size_t i = 1; i < points.size(); ++i) sink->AddLine(D2D1::Point2F(points[i].x, points[i].y));
-    sink->EndFigure(closedAndFilled ? D2D1_FIGURE_END_CLOSED : D2D1_FIGURE_END_OPEN);
-    if (FAILED(sink->Close())) return;
+void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
+              const RectF& clip, bool closedAndFilled, const CLR& c) {
+    std::vector<D2D1_POINT_2F> figure;
+    figure.reserve(points.size());
+    for (const PointF& p : points) figure.push_back(D2D1::Point2F(p.x, p.y));
+    ID2D1PathGeometry* path = cache.Get(figure, closedAndFilled);
+    if (!path) return;
     b->SetColor(ToD2DColor(c));
     b->SetOpacity(1.0f);
     t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     if (closedAndFilled)
-        t->FillGeometry(path.get(), b);
+        t->FillGeometry(path, b);
     else
-        t->DrawGeometry(path.get(), b, 1.0f);
+        t->DrawGeometry(path, b, 1.0f);
     t->PopAxisAlignedClip();
 }
 

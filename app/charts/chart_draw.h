@@ -4,6 +4,7 @@
 #include "app/charts/chart_axes.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_path_cache.h"
 
 #include <functional>
 #include <string>
@@ -39,9 +40,10 @@ struct AxisLabels {
 void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
 // The left and bottom edges of the plot.
 void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
-// An open or closed polyline, clipped to the plot; filled when closed.
-void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<PointF>& points, const RectF& clip,
-              bool closedAndFilled, const CLR& c);
+// An open or closed polyline, clipped to the plot; filled when closed. The chart's cache keeps the
+// geometry while the points stay the same.
+void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
+              const RectF& clip, bool closedAndFilled, const CLR& c);
 
 std::wstring Format1(float value);        // "%.1f"
 std::wstring FormatInt(long long value);  // "%d"

@@ -111,7 +111,7 @@ void ChartViewHistogram::DrawHistogram() {
     // The bins of the result itself: the slider may already ask for another count than this frame was made with.
     const HistogramView h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
     const CLR colour = roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROI(roiIndex).record.color);
-    chartdraw::Polyline(offscreenTarget.get(), brush.get(), HistogramOutline(layout.plot, h), layout.plot, true,
+    chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h), layout.plot, true,
                         colour);
 }
 

@@ -3,6 +3,7 @@
 // the whole image; popped out: one ROI in its colour) as a filled area, and a
 // settings panel with the bin-count slider.
 #include "app/charts/chart_view_base.h"
+#include "app/d2dui/d2dui_path_cache.h"
 
 class ChartViewHistogram : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
 public:
@@ -33,4 +34,6 @@ public:
 private:
     // The counts, bin edges and bin count of the frame result this chart shows; null before a frame.
     const HistogramResult* Result();
+
+    PathCache outline_;
 };

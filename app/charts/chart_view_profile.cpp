@@ -160,7 +160,7 @@ void ChartViewProfile::DrawProfile() {
     const int n = std::clamp(r->count, 0, kProfileCapacity);
     if (n == 0) return;
     const CLR colour(source->ROI(roiIndex).record.color);
-    chartdraw::Polyline(offscreenTarget.get(), brush.get(), ProfilePoints(layout.plot, r->values, n), layout.plot,
+    chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, ProfilePoints(layout.plot, r->values, n), layout.plot,
                         false, colour);
 }
 

@@ -3,6 +3,7 @@
 // rectangle, as a line. A popped-out chart keeps exactly one of its ROI slot's
 // five profile counters raised: the one of the statistic it shows.
 #include "app/charts/chart_view_base.h"
+#include "app/d2dui/d2dui_path_cache.h"
 
 class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
 public:
@@ -35,4 +36,6 @@ private:
     void AddOptionButton(int id, UINT textId, int row, int cell);
     const ProfileResult* Result();
     void ShowDirection();
+
+    PathCache outline_;
 };

@@ -1,6 +1,7 @@
 #include "app/d2dui/d2dui_list.h"
 
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_line.h"
 #include "app/foundation/debug_trace.h"
 
 #include <algorithm>
@@ -402,8 +403,8 @@ void D2DUIListControl::DrawRows(ID2D1RenderTarget* t, float dx, float dy) {
             if (columnLines && static_cast<int>(c) < columnCount - 1) {
                 t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
                 b->SetColor(D2D1::ColorF(104 / 255.0f, 102 / 255.0f, 157 / 255.0f, 1.0f));
-                t->DrawLine(D2D1::Point2F(cellRect.right, cellRect.top), D2D1::Point2F(cellRect.right, cellRect.bottom),
-                            b, 1.0f, D2DManager::GetInstance().dashStroke.get());
+                FillLine(t, b, D2D1::Point2F(cellRect.right, cellRect.top), D2D1::Point2F(cellRect.right, cellRect.bottom), 1.0f,
+                         D2DManager::GetInstance().dashStroke.get());
                 t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
             }
         }

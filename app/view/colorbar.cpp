@@ -4,6 +4,7 @@
 #include "app/camera/output_types.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 
@@ -192,7 +193,7 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         const float y = bottom - float(h) * (bottom - top) / 8.0f;
         b->SetColor(ToD2DColor(kTickColor));
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        t->DrawLine(D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), b, 1.0f);
+        FillLine(t, b, D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), 1.0f);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const RectF box(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f);
         if (slot) {

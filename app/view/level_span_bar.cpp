@@ -3,12 +3,14 @@
 #include "app/camera/outputs/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2dui_line.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -260,22 +262,19 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
     int largest = 0;
     for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
-    ComPtr<ID2D1PathGeometry> path;
-    D2DManager& m = D2DManager::GetInstance();
-    if (!m.d2dFactory || FAILED(m.d2dFactory->CreatePathGeometry(path.receive()))) return;
-    ComPtr<ID2D1GeometrySink> sink;
-    if (FAILED(path->Open(sink.receive()))) return;
     auto yOf = [&](int count) {
         return largest > 0 ? in.bottom - (in.bottom - in.top) * float(count) / float(largest) : in.bottom;
     };
     const float firstX = AxisX(in, s, h.edges[0]);
-    sink->BeginFigure(D2D1::Point2F(firstX, yOf(h.counts[0])), D2D1_FIGURE_BEGIN_FILLED);
-    for (int i = 1; i < bins; ++i) sink->AddLine(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
+    std::vector<D2D1_POINT_2F> outline;
+    outline.reserve(size_t(bins) + 2);
+    outline.push_back(D2D1::Point2F(firstX, yOf(h.counts[0])));
+    for (int i = 1; i < bins; ++i) outline.push_back(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
     const float lastX = AxisX(in, s, h.edges[bins - 1]);
-    sink->AddLine(D2D1::Point2F(lastX, layout.outer.bottom));
-    sink->AddLine(D2D1::Point2F(firstX, layout.outer.bottom));
-    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-    sink->Close();
+    outline.push_back(D2D1::Point2F(lastX, layout.outer.bottom));
+    outline.push_back(D2D1::Point2F(firstX, layout.outer.bottom));
+    ID2D1PathGeometry* path = histogramPath_.Get(outline, true);
+    if (!path) return;
 
     const ImageSettings& im = camera->m_image;
     D2D1_GRADIENT_STOP stops[256];
@@ -294,9 +293,9 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
                                                 D2D1::Point2F(AxisX(in, s, s.rangeHigh), in.bottom)),
             collection.get(), fill.receive());
     t->PushAxisAlignedClip(D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f), D2D1_ANTIALIAS_MODE_ALIASED);
-    if (fill) t->FillGeometry(path.get(), fill.get());
+    if (fill) t->FillGeometry(path, fill.get());
     b->SetColor(ToD2DColor(CLR(150, 150, 150)));
-    t->DrawGeometry(path.get(), b, 0.5f);
+    t->DrawGeometry(path, b, 0.5f);
     t->PopAxisAlignedClip();
 }
 
@@ -337,7 +336,7 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
         b->SetColor(ToD2DColor(kAxis));
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        t->DrawLine(D2D1::Point2F(x, in.bottom + 15.0f), D2D1::Point2F(x, in.bottom + 20.0f), b, 1.0f);
+        FillLine(t, b, D2D1::Point2F(x, in.bottom + 15.0f), D2D1::Point2F(x, in.bottom + 20.0f), 1.0f);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const float value = windowLow + (windowHigh - windowLow) * float(e) / 8.0f;
         const CString text = FormatValue(value, live);

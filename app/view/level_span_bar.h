@@ -4,6 +4,7 @@
 // level-mode and mapping-mode combos and the two mapping parameters. Everything goes straight into the
 // camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
 #include "app/d2dui/d2dui_combo.h"
+#include "app/d2dui/d2dui_path_cache.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
@@ -94,4 +95,6 @@ private:
     EnvironmentMan* environment_ = nullptr;
     int shownSpanTooltip_[9] = {};
     int showingSelection_ = 0;
+    // The histogram changes far less often than the bar is painted.
+    PathCache histogramPath_;
 };

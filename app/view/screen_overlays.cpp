@@ -4,6 +4,7 @@
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 #include "app/view/label_bitmap.h"
@@ -190,7 +191,7 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
         b->SetOpacity(1.0f);
         const PointF a = ImageToScreen(g, {float(span.x0), float(y + 1)});
         const PointF e = ImageToScreen(g, {float(span.x1), float(y + 1)});
-        t->DrawLine(D2D1::Point2F(a.x, a.y), D2D1::Point2F(e.x, e.y), b, 2.0f);
+        FillLine(t, b, D2D1::Point2F(a.x, a.y), D2D1::Point2F(e.x, e.y), 2.0f);
         const float* row = values + size_t(y) * size_t(g.imageWidth);
         for (int x = span.x0; x < span.x1; ++x) {
             const RectF cell = ImageRectToScreen(g, RectF(float(x), float(y), float(x + 1), float(y + 1)));
@@ -198,7 +199,7 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
                 b->SetColor(grey);
                 b->SetOpacity(1.0f);
                 const PointF end = ImageToScreen(g, {float(x + 1), float(span.y1)});
-                t->DrawLine(D2D1::Point2F(cell.right, cell.top), D2D1::Point2F(end.x, end.y), b, 2.0f);
+                FillLine(t, b, D2D1::Point2F(cell.right, cell.top), D2D1::Point2F(end.x, end.y), 2.0f);
             }
             const RectF box = GridValueBox(cell);
             b->SetColor(D2D1::ColorF(0, 0, 0, 1));
@@ -247,24 +248,18 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
     const LayoutRect bounds{f.client.left, f.client.top, f.client.right, f.client.bottom};
     for (int index = 0; index < 2; ++index) {
         const PointF p = index == 0 ? st.coldPoint : st.hotPoint;
-        ComPtr<ID2D1PathGeometry> path;
-        ComPtr<ID2D1GeometrySink> sink;
-        if (!d2d.d2dFactory || FAILED(d2d.d2dFactory->CreatePathGeometry(path.receive())) ||
-            FAILED(path->Open(sink.receive())))
-            continue;
         const auto figure = MarkerFigure({p.x, p.y});
-        sink->SetFillMode(D2D1_FILL_MODE_WINDING);
-        sink->BeginFigure(D2D1::Point2F(figure[0].x, figure[0].y), D2D1_FIGURE_BEGIN_FILLED);
-        for (int i = 1; i < 4; ++i) sink->AddLine(D2D1::Point2F(figure[i].x, figure[i].y));
-        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-        if (FAILED(sink->Close())) continue;
+        std::vector<D2D1_POINT_2F> corners;
+        for (const auto& corner : figure) corners.push_back(D2D1::Point2F(corner.x, corner.y));
+        ID2D1PathGeometry* path = m_markers[index].Get(corners, true);
+        if (!path) continue;
         const LabelPlacement place = PlaceLabelBox({p.x, p.y}, index, bounds);
         t->SetTransform(RotationAbout(place.angle, p));
         b->SetOpacity(1.0f);
         b->SetColor(index == 0 ? D2D1::ColorF(0, 0, 1, 1) : D2D1::ColorF(1, 0, 0, 1));
-        t->FillGeometry(path.get(), b);
+        t->FillGeometry(path, b);
         b->SetColor(D2D1::ColorF(0, 0, 0, 1));
-        t->DrawGeometry(path.get(), b, 1.0f);
+        t->DrawGeometry(path, b, 1.0f);
         t->SetTransform(D2D1::Matrix3x2F::Identity());
         CString text;
         text.Format(L"[ %.1f%s ]", double(index == 0 ? st.coldValue : st.hotValue), unit.GetString());

@@ -3,6 +3,7 @@
 // logo, the alarm effect, the pixel-value grid, the hot and cold markers, the
 // cursor readout and the drawing-mode box. The view calls these during its
 // paint, between its own BeginDraw and EndDraw, in that order.
+#include "app/d2dui/d2dui_path_cache.h"
 #include "app/foundation/value_types.h"
 #include "app/view/view_geometry.h"
 
@@ -56,4 +57,6 @@ public:
 private:
     struct State;
     State* m_state;
+    // The cold and the hot marker: their figures change only when a marker moves.
+    PathCache m_markers[2];
 };

@@ -50,7 +50,8 @@ TEST(ChartDraw, HistogramAreaIsFilledUnderTheOutlineAndClippedToThePlot) {
     const HistogramView h = MakeHistogramView(2, counts, edges, 256);
     w.t()->BeginDraw();
     w.t()->Clear(D2D1::ColorF(0, 0, 0, 1));
-    chartdraw::Polyline(w.t(), w.b(), HistogramOutline(layout.plot, h), layout.plot, true, chartdraw::kAccent);
+    PathCache cache;
+    chartdraw::Polyline(w.t(), w.b(), cache, HistogramOutline(layout.plot, h), layout.plot, true, chartdraw::kAccent);
     ASSERT_HRESULT_SUCCEEDED(w.t()->EndDraw());
     // Just above the plot's bottom, in the middle: inside the area.
     EXPECT_TRUE(Same(w.At(200, 205), chartdraw::kAccent));
