@@ -356,7 +356,10 @@ std::atomic<int> g_gaveUpLines{0};
 
 // A chart thread that does not answer in time (held here by suspending it) is given up on: its object stays,
 // so that the thread, once it wakes, ends on it; the give-up is logged.
-TEST(ChartThread, AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
+// Disabled: SuspendThread stops the chart thread wherever it is, at times inside Wine while it holds a lock that
+// the test thread's own pumping wait then needs, and the whole test program hangs until the watchdog. It comes back
+// once the chart thread can be held at a known point (a handler that waits for the test) instead of suspended.
+TEST(ChartThread, DISABLED_AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
     Parent parent;
     Started s = Start(kChartOcilloscope, 1, parent);
     ASSERT_NE(s.thread, nullptr);
