@@ -1,7 +1,7 @@
 #pragma once
 // The records a frame passes through: the camera's ROI slots and image settings, which the owner's UI thread
 // edits, and the three processed frame slots, which only the stream thread writes.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/foundation/lock.h"
 
 #include <unknwn.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The overview of the alarm dialog apart from any window: where the four cards and the enlarged card go, the
 // steps of the animation between the two views, and what each card says about its alarm.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/foundation/value_types.h"
 #include "mfc/cstring.h"
 

@@ -2,7 +2,7 @@
 // The alarm page as plain values, apart from any window: what the page's controls hold, how they are
 // written into an AlarmSlot and filled from one, which controls a page state enables, and the ALARM_<n>
 // member of the settings document. The dialog only copies control states in and out of AlarmPage.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "mfc/cstring.h"
 #include "mfc/ole_datetime.h"
 

@@ -2,7 +2,7 @@
 // The settings dialogs' computations apart from their windows: parsing typed numbers, display units, isotherm
 // end conversion between temperatures and grey levels, range checks and the
 // clamps of every typed value.
-#include "app/camera/records/engine_layouts.h"
+#include "app/records/engine_layouts.h"
 #include "mfc/cstring.h"
 
 // Typed text as the C runtime reads it: leading number, anything else 0.

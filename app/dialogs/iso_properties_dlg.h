@@ -3,7 +3,7 @@
 // isotherms (on/off, colour or palette, opacity, grey-level or temperature
 // ends, open towards either end of the scale) and hands it to the camera only
 // on OK or Apply, after checking that its lower end lies below its upper end.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/dialogs/dialog_common.h"
 #include "app/dialogs/dialog_rules.h"
 

@@ -3,7 +3,7 @@
 // markers, its own isotherm and its own temperature correction, edited on
 // copies and handed to the camera (ThermalCamera::ApplyROI) only on OK or
 // Apply. The name is shown read only; kind and geometry are not edited here.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/dialogs/dialog_common.h"
 #include "app/dialogs/dialog_rules.h"
 #include "app/dialogs/temp_corr_dlg.h"

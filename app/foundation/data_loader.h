@@ -2,7 +2,7 @@
 // Owner of the settings document <exe>\halvex_data.json. Its loader thread
 // creates a missing file and serves load and save requests; BindCamera binds a
 // connected camera's MAC key and reads the camera's sections into its records.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/foundation/lock.h"
 #include "app/foundation/thread_ex.h"
 #include "common/owned.h"

@@ -2,7 +2,7 @@
 // Rows that tie a key of the settings file to a field of a record and to the
 // text the file stores it as. The readers and the writers walk the same rows,
 // so each key and its format are written down once (settings_sections.h).
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "mfc/cstring.h"
 #include "mfc/ole_datetime.h"
 

@@ -3,7 +3,7 @@
 // takes the object that holds its member (under the document lock) and sets
 // the fields of each present key; an absent member or key leaves the record
 // as it is.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 
 #include <json/json.h>
 

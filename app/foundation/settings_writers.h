@@ -2,7 +2,7 @@
 // Writers of the settings document, in the one layout that the readers
 // (settings_readers.h) expect. Each takes the object that holds its member
 // (under the document lock); a member for a thing that is off is removed.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 
 #include <json/json.h>
 

@@ -2,7 +2,7 @@
 // The isotherm bands of the colour bar as plain arithmetic: where a band sits on the bar, the value a bar
 // position stands for, hover and grab rules, edge and body drags, drawing a new band and keeping its ends
 // ordered. The colour bar window only feeds mouse points in and paints what comes out.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/foundation/value_types.h"
 
 // Marker colours of isotherms 0..3 (red in the low byte): red, green, blue, yellow.

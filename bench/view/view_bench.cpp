@@ -15,7 +15,7 @@
 #include "app/view/minimap_view.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
-#include "view_scene.h"
+#include "testkit/view_scene.h"
 
 #include <objbase.h>
 

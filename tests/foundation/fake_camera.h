@@ -1,5 +1,5 @@
 #pragma once
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 
 #include <array>
 #include <map>

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "dnssd/dns_sd.h"
+#include "platform/dnssd/dns_sd.h"
 #include "dnssd/standin.h"
 #include "loopback_pair.h"
 #include "scenario.h"

@@ -15,7 +15,7 @@
 #include "app/view/screen_view.h"
 #include "gallery_start.h"
 #include "mfc/win_app.h"
-#include "view_scene.h"
+#include "testkit/view_scene.h"
 
 #include <memory>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "app/foundation/lock.h"
 #include "app/foundation/subject.h"
 #include "app/foundation/thread_ex.h"
-#include "dnssd/dns_sd.h"
+#include "platform/dnssd/dns_sd.h"
 
 #include <atomic>
 #include <list>

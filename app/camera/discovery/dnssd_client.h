@@ -3,7 +3,7 @@
 // system, so the application starts without it. When the library or any of its six functions is missing, every
 // call answers kDNSServiceErr_ServiceNotRunning (-65563) and the search ends with no camera.
 #include "common/owned.h"
-#include "dnssd/dns_sd.h"
+#include "platform/dnssd/dns_sd.h"
 
 class DnsSdClient {
 public:

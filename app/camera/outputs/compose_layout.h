@@ -2,7 +2,7 @@
 // The pure geometry and texts of an exported picture: output size, the image, colour-bar and
 // time-stamp regions, colour-bar ticks, isotherm bands on the bar, marker figures and label placement. No
 // Direct2D: tested as tables.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 
 #include <windows.h>
 

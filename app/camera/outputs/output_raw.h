@@ -3,7 +3,7 @@
 // the time, the requester mask and the requesting alarms' configuration in the row before each frame; files
 // split at the RAW_REC_FILE_SIZE limit.
 #include "app/camera/outputs/recorder_base.h"
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "qvlink/qvlink.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // the rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's
 // corners and hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape
 // objects and their tests.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/foundation/value_types.h"
 
 struct IPoint {

@@ -16,7 +16,7 @@
 // own threads; the object table is changed and read for export under one lock.
 #include "app/camera/camera_links.h"
 #include "app/camera/outputs/roi_export.h"
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/d2dui/d2dui_control.h"
 #include "app/foundation/counted_ptr.h"
 #include "app/foundation/lock.h"

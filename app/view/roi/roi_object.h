@@ -2,7 +2,7 @@
 // The drawable half of a ROI: one object per ROI, holding only view state (screen handles, drag state, the
 // label cache, the alarm blink). Every operation is handed the ROIRecord it works on: a camera slot's record,
 // or the manager's working record while a ROI is drawn or copied.
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/value_types.h"
 #include "app/view/roi/roi_geometry.h"

@@ -1,4 +1,4 @@
-#include "app/camera/records/camera_records.h"
+#include "app/records/camera_records.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // slots, isotherms, the whole-image correction, alarms and the single values
 // of the GENERAL section. The camera object owns them; the store reaches them
 // through CameraSettingsTarget.
-#include "app/camera/records/engine_layouts.h"
+#include "app/records/engine_layouts.h"
 #include "common/owned.h"
 #include "mfc/cstring.h"
 #include "mfc/ole_datetime.h"
