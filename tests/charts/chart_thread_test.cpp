@@ -354,18 +354,41 @@ TEST(ChartThread, AHostedChartReachesTheGridThroughItsParentsThread) {
 
 std::atomic<int> g_gaveUpLines{0};
 
-// A chart thread that does not answer in time (held here by suspending it) is given up on: its object stays,
-// so that the thread, once it wakes, ends on it; the give-up is logged.
-// Disabled: SuspendThread stops the chart thread wherever it is, at times inside Wine while it holds a lock that
-// the test thread's own pumping wait then needs, and the whole test program hangs until the watchdog. It comes back
-// once the chart thread can be held at a known point (a handler that waits for the test) instead of suspended.
-TEST(ChartThread, DISABLED_AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
+// Holds a chart thread at a known point: a message posted to its window is taken by a message hook on the chart's
+// thread, which waits there until the test lets it go. The thread is then inside no lock of its own or of Wine's
+// that the test thread could need, unlike a thread suspended wherever it happened to be.
+constexpr UINT kHoldChartThread = WM_APP + 0x3F1;
+HANDLE g_held = nullptr;
+HANDLE g_release = nullptr;
+
+LRESULT CALLBACK HoldHook(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == kHoldChartThread) {
+        msg->message = WM_NULL;
+        SetEvent(g_held);
+        WaitForSingleObject(g_release, INFINITE);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A chart thread that does not answer in time is given up on: its object stays, so that the thread, once it
+// wakes, ends on it; the give-up is logged.
+TEST(ChartThread, AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
     Parent parent;
     Started s = Start(kChartOcilloscope, 1, parent);
     ASSERT_NE(s.thread, nullptr);
     const HWND w = s.thread->chartWindow;
     const size_t before = ChartThreadsLeftRunning();
-    ASSERT_NE(SuspendThread(s.thread->m_hThread), static_cast<DWORD>(-1));
+    halvex::HandleOwner held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    halvex::HandleOwner release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    g_held = held.get();
+    g_release = release.get();
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &HoldHook, nullptr, GetWindowThreadProcessId(w, nullptr));
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(::PostMessageW(w, kHoldChartThread, 0, 0));
+    // A generous bound that only a hang reaches: the thread takes the message once it is idle.
+    ASSERT_EQ(WaitForSingleObject(held.get(), 30000), WAIT_OBJECT_0) << "the chart thread never took the message";
+
     g_gaveUpLines.store(0);
     DebugSink previous = SetDebugSink([](const wchar_t* text) {
         if (wcsstr(text, L"did not end")) ++g_gaveUpLines;
@@ -374,9 +397,13 @@ TEST(ChartThread, DISABLED_AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWa
     SetDebugSink(previous);
     EXPECT_EQ(g_gaveUpLines.load(), 1);
     EXPECT_EQ(ChartThreadsLeftRunning(), before + 1);
-    // Nothing freed it: its handle still names the thread, which ends on the quit already posted.
-    ResumeThread(s.thread->m_hThread);
-    EXPECT_EQ(WaitForSingleObject(s.thread->m_hThread, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(::IsWindow(w)) << "the chart was closed while its thread was held";
+
+    // Nothing freed it: its handle still names the thread, which ends on the quit already posted, closing its
+    // window on its own thread.
+    SetEvent(release.get());
+    EXPECT_EQ(WaitForSingleObject(s.thread->m_hThread, 30000), WAIT_OBJECT_0);
+    UnhookWindowsHookEx(hook);
     EXPECT_EQ(ChartThreadsLeftRunning(), before);
     EXPECT_FALSE(::IsWindow(w));
 }
