@@ -33,6 +33,9 @@ constexpr POINT kRectangleTool{31, 316};
 constexpr POINT kChartPanelSwitch{950, 80};
 constexpr POINT kConnectBesideCharts{998, 146};
 constexpr POINT kDisconnectBesideCharts{1048, 146};
+// The toolbar's statistics panel switch, and the statistics table it shows under the image.
+constexpr POINT kStatisticsPanelSwitch{1050, 80};
+constexpr int kStatisticsPane = 1010;
 
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
 inline std::wstring CopyShippedFolder(const wchar_t* name) {

@@ -307,9 +307,47 @@ private:
 
 std::string Dump(const Json::Value& value) { return value.toStyledString(); }
 
+// The pixels the screen shows of the statistics table's header row (its top 50 pixels, away from the cell
+// edges) between x0 and x1 of the table.
+std::vector<COLORREF> HeaderPixels(HWND table, int x0, int x1) {
+    POINT origin{0, 0};
+    ClientToScreen(table, &origin);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 8; y < 42; ++y)
+        for (int x = x0; x < x1; ++x) pixels.push_back(GetPixel(screen, origin.x + x, origin.y + y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+size_t Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
+
+// Whether the header row shows text at all: a flat header would pass any comparison.
+bool Inked(const std::vector<COLORREF>& pixels) {
+    return std::any_of(pixels.begin(), pixels.end(), [](COLORREF c) {
+        return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) > 150;
+    });
+}
+
 TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStart) {
     Session session(L"environment", false);
     ASSERT_NO_FATAL_FAILURE(session.StartConnected());
+    // The statistics table's header: the name column has no unit, the minimum's column (from x 120 on) has.
+    Click(session.Main(), kStatisticsPanelSwitch);
+    HWND table = GetDlgItem(session.Main(), kStatisticsPane);
+    ASSERT_NE(table, nullptr);
+    MoveTo(session.Main(), kClose);
+    constexpr int kNameCell[2] = {10, 110}, kMinimumCell[2] = {130, 260};
+    ASSERT_TRUE(WaitUntil(
+        [&] { return IsWindowVisible(table) && Inked(HeaderPixels(table, kMinimumCell[0], kMinimumCell[1])); }, 10000))
+        << "no statistics header on the screen";
+    Sleep(1000);
+    const std::vector<COLORREF> name = HeaderPixels(table, kNameCell[0], kNameCell[1]);
+    const std::vector<COLORREF> minimum = HeaderPixels(table, kMinimumCell[0], kMinimumCell[1]);
 
     HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
     ASSERT_NE(dialog, nullptr) << "no environment dialog";
@@ -322,6 +360,15 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
     Click(dialog, Item(env::kLanguage, 1));
     Click(dialog, env::kOK);
     ASSERT_TRUE(Session::WaitClosed(dialog));
+
+    // The header shows the new unit at once: the minimum's cell is drawn anew, the name's cell, which has no
+    // unit, stays as it was (the language applies only from the next start).
+    MoveTo(session.Main(), kClose);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Differing(HeaderPixels(table, kMinimumCell[0], kMinimumCell[1]), minimum) > 20; }, 5000))
+        << "the minimum's header still shows the old unit";
+    EXPECT_EQ(Differing(HeaderPixels(table, kNameCell[0], kNameCell[1]), name), 0u)
+        << "the name's header changed with the unit";
 
     EXPECT_TRUE(session.WaitForSetting({"ENVIRONMENT", "TEMP_FORMAT"}, "1")) << Dump(session.Settings());
     EXPECT_EQ(session.Setting({"ENVIRONMENT", "REFRESH_INTERVAL"}), "100");

@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr POINT kStatisticsPanelSwitch{1050, 80};
 constexpr int kImagePane = 1000;
-constexpr int kStatisticsPane = 1010;
 // The edit box of the camera list: it opens with the list's text.
 constexpr int kCameraListEdit = 40017;
 
