@@ -1,6 +1,7 @@
-// The camera list of the shipped program while searches overlap: "Search again" pressed while the search before
-// it is still reporting the simulator lists the simulator once. DNS-SD answers slowly here (the stand-in sleeps
-// before each batch of replies), so that the camera of the old search is reported while the new one starts.
+// The camera list of the shipped program: the camera discovery found is picked from the list and connected, and
+// "Search again" pressed while the search before it is still reporting the simulator lists the simulator once.
+// DNS-SD answers slowly in the second case (the stand-in sleeps before each batch of replies), so that the camera
+// of the old search is reported while the new one starts.
 #include <windows.h>
 
 #include "operator_input.h"
@@ -75,6 +76,55 @@ TEST(HalvexCameraSearch, SearchAgainWhileTheOldSearchReportsListsTheCameraOnce) 
     ASSERT_TRUE(run->WaitForDebugLine(L"Bonjr Notify Search finish.", 20000, 2)) << ReadLog(folder);
     Sleep(1000);
     EXPECT_EQ(OpenListHeight(pid, main), one) << "the list does not hold the one camera once";
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+// The camera list's edit box, which holds the list's text, and the first row of its drop-down (window
+// coordinates).
+constexpr int kCameraListEdit = 40017;
+constexpr POINT kFirstListedCamera{300, 197};
+constexpr int kImagePane = 1000;
+
+std::wstring ControlText(HWND control) {
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(control, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The operator picks the camera discovery found instead of typing its address. A picked camera is reached on
+// the port every camera listens on, so the simulator takes that port.
+TEST(HalvexCameraSearch, TheCameraDiscoveryFoundIsPickedFromTheListAndConnected) {
+    const std::wstring folder = CopyShippedFolder(L"picked");
+    const std::wstring scenario = CurrentFolder() + L"\\camsim-picked.scenario";
+    Simulator simulator(scenario, L"--port 15001");
+    ASSERT_EQ(simulator.WaitForPort(60000), 15001) << "the simulator could not take the cameras' port";
+    std::unique_ptr<ProgramRun> run;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, scenario, run, main));
+    const DWORD pid = GetProcessId(run->Process());
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    // The list takes clicks once its search animation is over.
+    Sleep(3000);
+    HWND edit = GetDlgItem(main, kCameraListEdit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(ControlText(edit), L"") << "an address in the list before one was picked";
+
+    Click(main, kCameraList);
+    ASSERT_TRUE(WaitUntil([&] { return DropDownHeight(pid, main) > 0; }, 5000)) << "the camera list did not open";
+    Sleep(500);
+    Click(main, kFirstListedCamera);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(edit) == L"127.0.0.1"; }, 5000))
+        << "the list shows \"" << std::string(ControlText(edit).begin(), ControlText(edit).end()) << "\"";
+    EXPECT_TRUE(WaitUntil([&] { return DropDownHeight(pid, main) == 0; }, 5000)) << "the drop-down stayed open";
+
+    Click(main, kConnect);
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+    HWND image = GetDlgItem(main, kImagePane);
+    ASSERT_NE(image, nullptr);
+    MoveTo(main, kClose);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) << "no live picture";
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
