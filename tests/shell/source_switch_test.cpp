@@ -1,7 +1,8 @@
 // Switching sources in the shipped program, worked through real input against the camera simulator: a ROI
 // drawn on a live camera comes back after a reconnect and after a restart; a recording opened while the camera
 // streams starts from a clean window (nothing of the camera's ROIs, mirror or pop-outs, the list naming the
-// file); and a recording opened in a program that never had a camera plays in the image pane.
+// file); a recording opened in a program that never had a camera plays in the image pane; and a stored ROI that
+// an alarm watches is not deleted.
 #include <windows.h>
 
 #include "operator_input.h"
@@ -237,12 +238,20 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
 }
 
+// A red rectangle stored for the simulator's camera by an earlier run, in slot n, from image pixel (x, y).
+std::string StoredRectangle(int n, int x, int y, int width, int height) {
+    const std::string slot = std::to_string(n);
+    const std::string rect = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + width - 1) + "," +
+                             std::to_string(y + height - 1);
+    return "\"ROI_" + slot + "\" : { \"ENABLED\" : \"1\", \"NAME\" : \"Rect " + slot +
+           "\", \"COLOR\" : \"255\", \"TYPE\" : \"2\", \"X\" : \"" + std::to_string(x) + "\", \"Y\" : \"" +
+           std::to_string(y) + "\", \"WIDTH\" : \"" + std::to_string(width) + "\", \"HEIGHT\" : \"" +
+           std::to_string(height) + "\", \"ROI_RECT\" : \"" + rect +
+           "\", \"INDICATOR\" : \"1\", \"POINTS_CNT\" : \"0\", \"POINTS\" : [] }";
+}
+
 TEST_F(HalvexSourceSwitch, AStoredRoiIsShownOnTheFirstConnectAndARecordingPlaysInAFreshProgram) {
-    // A rectangle stored for the simulator's camera by an earlier run.
-    const std::string roi =
-        "\"ROI_1\" : { \"ENABLED\" : \"1\", \"NAME\" : \"Rect 1\", \"COLOR\" : \"255\", \"TYPE\" : \"2\", "
-        "\"X\" : \"150\", \"Y\" : \"100\", \"WIDTH\" : \"80\", \"HEIGHT\" : \"60\", \"ROI_RECT\" : "
-        "\"150,100,229,159\", \"INDICATOR\" : \"1\", \"POINTS_CNT\" : \"0\", \"POINTS\" : [] }";
+    const std::string roi = StoredRectangle(1, 150, 100, 80, 60);
     ASSERT_NO_FATAL_FAILURE(Launch(L"fresh", StartSettings(L"fresh", roi).c_str()));
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
@@ -264,6 +273,63 @@ TEST_F(HalvexSourceSwitch, AStoredRoiIsShownOnTheFirstConnectAndARecordingPlaysI
     MoveTo(main, kClose);
     EXPECT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0 && Warmth(image) > 10.0; }, 10000))
         << "no recorded picture in the image pane: spread " << ScreenSpread(image) << ", warmth " << Warmth(image);
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+// The operator deletes two stored rectangles with the Delete key: the one an alarm's condition watches is refused
+// with the program's warning box and stays, drawn and listed; the other one goes without a question.
+TEST_F(HalvexSourceSwitch, ARoiAnAlarmWatchesIsNotDeleted) {
+    const std::string alarm =
+        "\"ALARM_1\" : { \"ENABLED\" : \"1\", \"ALM_COND_OPER\" : \"0\", \"CONDITION_1\" : { \"ENABLED\" : \"1\", "
+        "\"ROI_IDX\" : \"1\", \"ROI_NAME\" : \"Rect 1\", \"ALM_TARGET\" : \"2\", \"ALM_TYPE\" : \"0\", "
+        "\"ALM_TEMP_1\" : \"500.0\", \"ALM_TEMP_2\" : \"0.0\", \"ALM_TREND_COUNT\" : \"0\" } }";
+    const std::string camera =
+        StoredRectangle(1, 60, 100, 80, 60) + ", " + StoredRectangle(2, 240, 100, 80, 60) + ", " + alarm;
+    ASSERT_NO_FATAL_FAILURE(Launch(L"inuse", StartSettings(L"inuse", camera).c_str()));
+    const DWORD pid = GetProcessId(run->Process());
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 1));
+    Click(main, kStatisticsPanelSwitch);
+    ASSERT_TRUE(WaitUntil([&] { return TableRows(Pane(kStatisticsPane)) == 3; }, 10000))
+        << TableRows(Pane(kStatisticsPane)) << " rows, not the image's and the two ROIs'";
+    ASSERT_TRUE(RoiShown(60, 139, 100, 5000)) << "the watched ROI is not shown";
+    ASSERT_TRUE(RoiShown(240, 319, 100, 5000)) << "the other ROI is not shown";
+    auto stored = [&](const char* slot) {
+        return ReadFile(folder + L"\\halvex_data.json").find(std::string("\"") + slot + "\"") != std::string::npos;
+    };
+    ASSERT_TRUE(stored("ROI_1") && stored("ROI_2")) << ReadFile(folder + L"\\halvex_data.json");
+    // The warning box is the program's own, 550 x 250; nothing else of that size opens here.
+    auto box = [&] {
+        const std::vector<HWND> found = ProcessWindows(pid, main, SIZE{540, 240}, SIZE{560, 260});
+        return found.empty() ? HWND(nullptr) : found.front();
+    };
+
+    Click(main, AtImage(280, 130));
+    PressKey(VK_DELETE);
+    EXPECT_TRUE(WaitUntil([&] { return !stored("ROI_2"); }, 10000)) << "the other ROI was not deleted";
+    EXPECT_TRUE(WaitUntil([&] { return !RoiShown(240, 319, 100, 0); }, 5000)) << "the deleted ROI is still drawn";
+    EXPECT_EQ(box(), nullptr) << "a box for a ROI nothing uses";
+
+    Click(main, AtImage(100, 130));
+    PressKey(VK_DELETE);
+    HWND warning = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (warning = box()) != nullptr; }, 10000)) << "no warning box";
+    // Closed with its title's close button, the last 50 pixels of its 40-pixel title row.
+    Sleep(500);
+    POINT close{550 - 25, 20};
+    ClientToScreen(warning, &close);
+    RECT m;
+    GetWindowRect(main, &m);
+    Click(main, POINT{close.x - m.left, close.y - m.top});
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(warning) || !IsWindowVisible(warning); }, 10000))
+        << "the warning box did not close";
+    EXPECT_TRUE(stored("ROI_1")) << ReadFile(folder + L"\\halvex_data.json");
+    EXPECT_TRUE(RoiShown(60, 139, 100, 5000)) << "the watched ROI is gone from the picture";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(Pane(kStatisticsPane)) == 2; }, 5000))
+        << TableRows(Pane(kStatisticsPane)) << " rows: the image's and the watched ROI's";
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
