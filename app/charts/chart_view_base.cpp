@@ -145,7 +145,11 @@ void ChartViewBase::RouteLButtonDown(UINT, CPoint point) {
     D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
-        if (c && c->enabled && c->OnLButtonDown(p)) pressedControlId = c->id;
+        if (!c || !c->enabled) continue;
+        // The press says itself what is under the pointer: a leave may have come since the last move (another
+        // window shown over or beside the chart), and a pointer that stayed where it was sends no move again.
+        if (c->kind != kKindRadio) c->OnMouseMove(0, p);
+        if (c->OnLButtonDown(p)) pressedControlId = c->id;
     }
     Invalidate(FALSE);
     Default();

@@ -188,6 +188,23 @@ TEST(ChartThread, TitleAndCloseButtonsPostTheirCommandsToTheParent) {
     EXPECT_TRUE(EndChartThread(popped.thread));
 }
 
+// A leave can come while the pointer stays on the chart (a window shown elsewhere takes the hover); the press
+// that follows without a move still presses the button under it.
+TEST(ChartThread, ATitlePressedWithoutAMoveSinceALeaveStillPopsOut) {
+    Parent parent;
+    Started docked = Start(kChartHistogram, 0, parent);
+    ASSERT_NE(docked.thread, nullptr);
+    HWND w = docked.thread->chartWindow;
+    ::PostMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(100, 20));
+    ::PostMessageW(w, WM_MOUSELEAVE, 0, 0);
+    ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 20));
+    ::PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(100, 20));
+    EXPECT_TRUE(PumpUntil([&] { return !parent.commands.empty(); }));
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands[0], std::make_pair(WPARAM(kChartCommandPopOut), LPARAM(kChartHistogram)));
+    EXPECT_TRUE(EndChartThread(docked.thread));
+}
+
 TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
     Parent parent;
     Started s = Start(kChartTimePlot, 1, parent, 0);
