@@ -81,17 +81,9 @@ TEST(HalvexCameraSearch, SearchAgainWhileTheOldSearchReportsListsTheCameraOnce) 
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
 }
 
-// The camera list's edit box, which holds the list's text, and the first row of its drop-down (window
-// coordinates).
-constexpr int kCameraListEdit = 40017;
+// The first row of the camera list's drop-down (window coordinates).
 constexpr POINT kFirstListedCamera{300, 197};
 constexpr int kImagePane = 1000;
-
-std::wstring ControlText(HWND control) {
-    wchar_t text[MAX_PATH] = {};
-    SendMessageW(control, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 // The operator picks the camera discovery found instead of typing its address. A picked camera is reached on
 // the port every camera listens on, so the simulator takes that port.

@@ -36,6 +36,8 @@ constexpr POINT kDisconnectBesideCharts{1048, 146};
 // The toolbar's statistics panel switch, and the statistics table it shows under the image.
 constexpr POINT kStatisticsPanelSwitch{1050, 80};
 constexpr int kStatisticsPane = 1010;
+// The edit box of the camera list, which holds the list's text.
+constexpr int kCameraListEdit = 40017;
 
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
 inline std::wstring CopyShippedFolder(const wchar_t* name) {
@@ -129,6 +131,17 @@ inline void PressKey(WORD vk) {
     key[0].ki.wVk = key[1].ki.wVk = vk;
     key[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, key, sizeof(INPUT));
+    Sleep(100);
+}
+
+// Ctrl+A: an edit box selects its whole text, so that what is typed next replaces it.
+inline void SelectAll() {
+    INPUT keys[4]{};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'A';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
     Sleep(100);
 }
 
@@ -321,12 +334,32 @@ inline bool WaitForLog(const std::wstring& folder, const std::string& line, DWOR
     return false;
 }
 
+inline std::wstring ControlText(HWND control) {
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(control, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+inline bool HasKeyboardFocus(HWND control) {
+    GUITHREADINFO info{sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &info) && info.hwndFocus == control;
+}
+
 // Types an address into the camera list and presses connect (where it is while the chart panel is hidden).
 inline void ConnectTo(HWND main, const std::wstring& address, POINT connect = kConnect) {
+    HWND edit = GetDlgItem(main, kCameraListEdit);
     Click(main, kCameraList);
-    // The list's edit box opens with its text selected, so that typing replaces it; a busy machine is slow.
-    Sleep(1500);
+    // The list's edit box takes the focus with its text selected, so that typing replaces it. Keys typed before
+    // it has the focus go to the main window: on a busy machine the first digits of the address were lost.
+    WaitUntil([&] { return HasKeyboardFocus(edit); }, 10000);
+    Sleep(300);
     Type(address);
+    if (!WaitUntil([&] { return ControlText(edit) == address; }, 5000)) {
+        // Typed again over whatever arrived.
+        SelectAll();
+        Type(address);
+        WaitUntil([&] { return ControlText(edit) == address; }, 5000);
+    }
     PressKey(VK_RETURN);
     Click(main, connect);
 }
@@ -430,6 +463,21 @@ inline void StartShippedProgram(const std::wstring& folder, const std::wstring& 
     main = run->WaitForMainWindow(60000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
     SetForegroundWindow(main);
+}
+
+// The settings a test starts from: English (the trace carries the history rows in the ANSI code page) and an
+// output folder of the test's own, inside its program folder, where no other run's outputs land (the default
+// folder is the user's documents, which every program and test run on the machine shares); optionally more
+// sections for the simulator's camera.
+inline std::string StartSettings(const wchar_t* name, const std::string& camera = std::string()) {
+    std::string output;
+    for (wchar_t c : CurrentFolder() + L"\\" + name + L"\\output") {
+        if (c == L'\\') output += '\\';
+        output += static_cast<char>(c);
+    }
+    std::string text = "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\", \"OUTPUT_PATH\" : \"" + output + "\" }";
+    if (!camera.empty()) text += ", \"THERMAL_CAMERA\" : { \"00:1B:5A:10:20:30\" : { " + camera + " } }";
+    return text + " }\n";
 }
 
 // A test of the shipped program beside the simulator. Launch copies the folder under that name (with a

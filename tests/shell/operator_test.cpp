@@ -75,13 +75,7 @@ void Wheel(HWND window, POINT at, int notches) {
 // Replaces what an edit box holds: select all, then type. Numbers go as the keys of a keyboard, since the
 // value editors filter their keys by virtual-key code.
 void Retype(const std::wstring& text) {
-    INPUT keys[4]{};
-    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
-    keys[1].ki.wVk = keys[2].ki.wVk = 'A';
-    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, keys, sizeof(INPUT));
-    Sleep(100);
+    SelectAll();
     for (wchar_t c : text) {
         if (c >= L'0' && c <= L'9')
             PressKey(static_cast<WORD>(c));

@@ -34,16 +34,12 @@ std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
     return found;
 }
 
-std::vector<std::wstring> Names(const std::vector<std::pair<std::wstring, ULONGLONG>>& files) {
-    std::vector<std::wstring> names;
-    for (const auto& f : files) names.push_back(f.first);
-    return names;
-}
-
 class HalvexPopouts : public ShippedProgramTest {};
 
 TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
-    ASSERT_NO_FATAL_FAILURE(Launch(L"popouts"));
+    // Its recording is looked for in an output folder of its own: in the shared default one, a recording another
+    // run made meanwhile counted as this one's, and one made in the same second took this one's name.
+    ASSERT_NO_FATAL_FAILURE(Launch(L"popouts", StartSettings(L"popouts").c_str()));
     const DWORD pid = GetProcessId(run->Process());
     ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
     Sleep(3000);
@@ -82,7 +78,6 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     EXPECT_EQ(ChartCloseLines(*run).size(), 1u) << "pop-outs the disconnect quits are not closed one by one";
 
     // Connected again, three pop-outs and a raw recording: closing the main window ends the process.
-    const auto before = Names(Recordings(ReadFile(folder + L"\\halvex_data.json")));
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port), kConnectBesideCharts);
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, 2)) << ReadLog(folder);
     for (size_t row : {0u, 1u, 3u}) {
@@ -101,10 +96,8 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
               std::string::npos)
         << log;
 
-    std::vector<std::pair<std::wstring, ULONGLONG>> made;
-    for (const auto& f : Recordings(ReadFile(folder + L"\\halvex_data.json")))
-        if (std::find(before.begin(), before.end(), f.first) == before.end()) made.push_back(f);
-    ASSERT_EQ(made.size(), 1u) << "one new .qtf under the output folder";
+    const std::vector<std::pair<std::wstring, ULONGLONG>> made = Recordings(ReadFile(folder + L"\\halvex_data.json"));
+    ASSERT_EQ(made.size(), 1u) << "one .qtf under the output folder";
     // More than one raw 384 x 288 frame of 16 bits.
     EXPECT_GT(made.front().second, 384ull * 288 * 2);
 }

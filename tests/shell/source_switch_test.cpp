@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kImagePane = 1000;
-// The edit box of the camera list: it opens with the list's text.
-constexpr int kCameraListEdit = 40017;
 
 template <class Visit>
 void ForScreenPixels(HWND pane, int step, Visit visit) {
@@ -87,12 +85,6 @@ int TableRows(HWND table) {
     return lines - 1;
 }
 
-std::wstring ControlText(HWND control) {
-    wchar_t text[MAX_PATH] = {};
-    SendMessageW(control, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // The position of the first history row with that text after `after`, or -1 once ms have passed without one.
 int WaitForRow(const ProgramRun& run, const std::wstring& text, DWORD ms, size_t after = 0) {
     int found = -1;
@@ -105,19 +97,6 @@ int WaitForRow(const ProgramRun& run, const std::wstring& text, DWORD ms, size_t
         },
         ms);
     return found;
-}
-
-// The settings a test starts from: English (the trace carries the history rows in the ANSI code page) and an
-// output folder of the test's own; optionally more sections for the simulator's camera.
-std::string StartSettings(const wchar_t* name, const std::string& camera = std::string()) {
-    std::string output;
-    for (wchar_t c : CurrentFolder() + L"\\" + name + L"\\output") {
-        if (c == L'\\') output += '\\';
-        output += static_cast<char>(c);
-    }
-    std::string text = "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\", \"OUTPUT_PATH\" : \"" + output + "\" }";
-    if (!camera.empty()) text += ", \"THERMAL_CAMERA\" : { \"00:1B:5A:10:20:30\" : { " + camera + " } }";
-    return text + " }\n";
 }
 
 class HalvexSourceSwitch : public ShippedProgramTest {
