@@ -32,18 +32,7 @@ void SetDialogStores(DataLoader* settings, EnvironmentMan* environment) {
 DataLoader& DialogSettings() { return g_settings ? *g_settings : DataLoader::GetInstance(); }
 EnvironmentMan& DialogEnvironment() { return g_environment ? *g_environment : EnvironmentMan::GetInstance(); }
 
-void WriteCameraSection(const std::function<void(Json::Value& camera)>& write) {
-    DataLoader& store = DialogSettings();
-    const CString key = store.GetCameraKey();
-    if (key.IsEmpty()) return;
-    {
-        // The loader thread formats the document for a save under the same lock.
-        ScopedLock guard(store.GetDocumentLock());
-        Json::Value& cameras = settings_json::EnsureObject(store.GetDocument(), "THERMAL_CAMERA");
-        write(settings_json::EnsureObject(cameras, settings_json::ToAnsi(key)));
-    }
-    store.RequestSave();
-}
+void WriteCameraSection(const std::function<void(Json::Value& camera)>& write) { DialogSettings().EditCamera(write); }
 
 CString ResText(UINT id) { return MyHelper::GetInstance().GetResString(id); }
 // The family a slot draws with (the slot's own name is its font file's).

@@ -28,9 +28,8 @@ void SetDialogStores(DataLoader* settings, EnvironmentMan* environment);
 DataLoader& DialogSettings();
 EnvironmentMan& DialogEnvironment();
 
-// Runs write on THERMAL_CAMERA / <bound camera> under the document lock and
-// requests a save; nothing when no camera is bound or when the member is
-// missing and create is false.
+// Runs write on the bound camera's member of the dialogs' settings store
+// (DataLoader::EditCamera); nothing when no camera is bound.
 void WriteCameraSection(const std::function<void(Json::Value& camera)>& write);
 
 CString ResText(UINT id);
