@@ -3,21 +3,10 @@
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/data_loader.h"
 #include "app/foundation/environment.h"
-#include "app/foundation/settings_json.h"
 #include "app/foundation/settings_writers.h"
 
 void ThermalCamera::WriteCameraSettings(const std::function<void(Json::Value& camera)>& write) {
-    DataLoader& store = m_settings ? *m_settings : DataLoader::GetInstance();
-    const CString key = store.GetCameraKey();
-    // With no camera bound there is no section to write into.
-    if (key.IsEmpty()) return;
-    {
-        // The store's thread formats the document for a save under the same lock.
-        ScopedLock guard(store.GetDocumentLock());
-        Json::Value& cameras = settings_json::EnsureObject(store.GetDocument(), "THERMAL_CAMERA");
-        write(settings_json::EnsureObject(cameras, settings_json::ToAnsi(key)));
-    }
-    store.RequestSave();
+    (m_settings ? *m_settings : DataLoader::GetInstance()).EditCamera(write);
 }
 
 void ThermalCamera::ApplyROI(int n, int save) {
@@ -56,7 +45,7 @@ void ThermalCamera::ApplyPalette(int palette, int reversed, int save) {
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetPalette(engine, &m_image.palette);
     }
     if (result != SUCCESS || !save || m_fileMode) return;
-    WriteCameraSettings([&](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, "PALETTE", palette); });
+    WriteCameraSettings([&](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, GeneralKey::Palette, palette); });
 }
 
 float ThermalCamera::ConvertTemperature(float value, int toDisplay) const {

@@ -12,6 +12,7 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_writers.h"
 
 namespace {
 
@@ -271,32 +272,11 @@ void AlarmConfigDlg::ApplyPageToSlot() {
 void AlarmConfigDlg::SaveAlarm() {
     const int n = m_nDetailAlarmIdx;
     if (n < 0 || n >= kAlarmCount || !camera || camera->m_fileMode) return;
-    const CString key = settings_->GetCameraKey();
-    // With no camera bound there is no member to write into.
-    if (key.IsEmpty()) return;
-    {
-        ScopedLock guard(settings_->GetDocumentLock());
-        Json::Value& cameras = settings_json::EnsureObject(settings_->GetDocument(), "THERMAL_CAMERA");
-        WriteAlarmSection(settings_json::EnsureObject(cameras, settings_json::ToAnsi(key)), n, camera->m_alarms[n]);
-    }
-    settings_->RequestSave();
+    settings_->EditCamera([&](Json::Value& member) { settings_writers::WriteAlarm(member, n, camera->m_alarms[n]); });
 }
 
 void AlarmConfigDlg::RemoveAlarmSection(int alarm) {
     if (!camera || camera->m_fileMode) return;
-    const CString key = settings_->GetCameraKey();
-    if (key.IsEmpty()) return;
-    bool removed = false;
-    {
-        ScopedLock guard(settings_->GetDocumentLock());
-        Json::Value& document = settings_->GetDocument();
-        const std::string member = settings_json::ToAnsi(key);
-        // Looked up without operator[], which would add what it does not find.
-        if (document.isObject() && document.isMember("THERMAL_CAMERA")) {
-            Json::Value& cameras = document["THERMAL_CAMERA"];
-            if (cameras.isObject() && cameras.isMember(member))
-                removed = RemoveAlarmSectionFrom(cameras[member], alarm);
-        }
-    }
-    if (removed) settings_->RequestSave();
+    settings_->EditCamera([alarm](Json::Value& member) { return settings_writers::RemoveAlarm(member, alarm); },
+                          DataLoader::CameraMember::Existing);
 }

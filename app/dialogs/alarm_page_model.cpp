@@ -3,8 +3,7 @@
 
 #include "app/dialogs/alarm_page_model.h"
 
-#include "app/foundation/settings_json.h"
-#include "app/foundation/settings_sections.h"
+#include "app/foundation/settings_fields.h"
 #include "qvlink/qvlink.h"
 
 #include <cmath>
@@ -30,8 +29,6 @@ CString Integer(int value) {
 bool UsesSecondTemperature(int type) { return type == 2 || type == 3; }
 bool UsesTrendCount(int type) { return type == 4 || type == 5; }
 
-constexpr char kInvalidDate[] = "Invalid DateTime";
-
 }  // namespace
 
 float AlarmDisplayTemperature(float celsius, int tempFormat) {
@@ -47,7 +44,7 @@ float AlarmTypedTemperature(const CString& text, int tempFormat) {
     return tempFormat == 1 ? ConvertFahToCels(typed) : typed;
 }
 
-int AlarmAlphaPercent(float alpha) { return static_cast<int>(std::floor(static_cast<double>(alpha) * 100.0 + 1e-3)); }
+int AlarmAlphaPercent(float alpha) { return settings_fields::AlphaPercent(alpha); }
 
 int32_t WeekMaskOf(const int weekdays[7]) {
     int32_t mask = 0;
@@ -265,33 +262,4 @@ std::vector<std::pair<int, bool>> AlarmSwitchRule(int switchId, const AlarmPageS
     std::vector<std::pair<int, bool>> result;
     for (int id : ids) result.emplace_back(id, on.at(id));
     return result;
-}
-
-void WriteAlarmSection(Json::Value& camera, int index, const AlarmSlot& slot) {
-    using namespace settings_sections;
-    Json::Value& object = settings_json::EnsureObject(camera, AlarmMember(index));
-    settings_json::WriteInt(object, kAlarmEnabled, slot.enabled);
-    settings_fields::WriteFields(object, kAlarmFields, slot);
-    for (int i = 0; i < 2; ++i)
-        settings_fields::WriteFields(settings_json::EnsureObject(object, kAlarmConditions[i]), kAlarmConditionFields,
-                                     slot.conditions[i]);
-    Json::Value& schedule = settings_json::EnsureObject(object, kSchedule);
-    settings_fields::WriteFields(schedule, kScheduleFields, slot.schedule);
-    const std::pair<const char*, const COleDateTime*> dates[] = {{"SCHE_START_DATE", &slot.schedule.startDate},
-                                                                 {"SCHE_END_DATE", &slot.schedule.endDate},
-                                                                 {"PATT_START_TIME", &slot.schedule.patternStart},
-                                                                 {"PATT_END_TIME", &slot.schedule.patternEnd}};
-    for (const auto& [key, date] : dates)
-        if (date->GetStatus() != COleDateTime::valid) schedule[key] = kInvalidDate;
-    Json::Value& effect = settings_json::EnsureObject(object, kAlarmEffect);
-    settings_fields::WriteFields(effect, kAlarmEffectFields, slot.effect);
-    settings_json::WriteInt(effect, "ALPHA", AlarmAlphaPercent(slot.effect.alpha));
-    settings_fields::WriteFields(settings_json::EnsureObject(object, kAlarmOutput), kAlarmOutputFields, slot);
-}
-
-bool RemoveAlarmSectionFrom(Json::Value& camera, int index) {
-    const std::string key = settings_sections::AlarmMember(index);
-    if (!camera.isObject() || !camera.isMember(key)) return false;
-    camera.removeMember(key);
-    return true;
 }

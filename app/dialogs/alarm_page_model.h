@@ -1,12 +1,11 @@
 #pragma once
 // The alarm page as plain values, apart from any window: what the page's controls hold, how they are
-// written into an AlarmSlot and filled from one, which controls a page state enables, and the ALARM_<n>
-// member of the settings document. The dialog only copies control states in and out of AlarmPage.
+// written into an AlarmSlot and filled from one, and which controls a page state enables (the slot's ALARM_<n>
+// member is written by settings_writers::WriteAlarm). The dialog only copies control states in and out of
+// AlarmPage.
 #include "app/records/camera_records.h"
 #include "mfc/cstring.h"
 #include "mfc/ole_datetime.h"
-
-#include <json/json.h>
 
 #include <functional>
 #include <map>
@@ -147,7 +146,3 @@ std::map<int, bool> AlarmPageEnables(const AlarmPageState& s);
 std::vector<std::pair<int, bool>> AlarmSwitchRule(int switchId, const AlarmPageState& s);
 std::map<int, bool> AlarmFilledPageEnables(const AlarmPageState& s);
 
-// ALARM_<index + 1> of a camera's member: every field, on or off; an invalid date as "Invalid DateTime".
-void WriteAlarmSection(Json::Value& camera, int index, const AlarmSlot& slot);
-// Removes ALARM_<index + 1>; false when there was none.
-bool RemoveAlarmSectionFrom(Json::Value& camera, int index);

@@ -247,9 +247,7 @@ void EnvironmentDlg::ApplySettings() {
     for (const ChoiceField& c : kCombos) (env.*c.field) = CurrentSelection(c.id);
     for (const ChoiceField& c : kChecks) (env.*c.field) = CheckState(c.id);
     if (auto* path = dynamic_cast<D2DUILabel*>(FindControl(kOutputPath))) env.SetOutputPath(path->labelText);
-    DataLoader& store = DialogSettings();
-    store.WriteEnvironment();
-    store.RequestSave();
+    DialogSettings().SaveEnvironment();
 }
 
 int EnvironmentDlg::FolderPickerThreadProc(void*) {

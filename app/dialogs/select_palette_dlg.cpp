@@ -127,6 +127,6 @@ void SelectPaletteDlg::OnPaletteSelected(int id) {
     if (!camera_ || !camera_->m_sourceOpen || !camera_->m_published.load()) return;
     camera_->ApplyPalette(id, camera_->m_image.palette.reverse, 0);
     if (!camera_->m_fileMode)
-        WriteCameraSection([id](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, "PALETTE", id); });
+        WriteCameraSection([id](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, GeneralKey::Palette, id); });
     EndDialog(IDOK);
 }

@@ -4,6 +4,7 @@
 #include "app/dialogs/temp_filter_dlg.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_sections.h"
 
 TempFilterDlg::TempFilterDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {}
 
@@ -95,10 +96,11 @@ void TempFilterDlg::SaveSettings() {
     const int values[] = {camera_->GetGeneral(GeneralKey::Filter3x3), camera_->GetGeneral(GeneralKey::BoxBlur),
                           camera_->GetGeneral(GeneralKey::Sharpening)};
     WriteCameraSection([&](Json::Value& camera) {
-        Json::Value& general = settings_json::EnsureObject(camera, "GENERAL");
-        settings_json::WriteInt(general, "3X3FILTER", values[0]);
-        settings_json::WriteInt(general, "BOX_BLUR", values[1]);
-        settings_json::WriteInt(general, "SHARPENING_FILTER", values[2]);
+        using namespace settings_sections;
+        Json::Value& general = settings_json::EnsureObject(camera, kGeneral);
+        settings_json::WriteInt(general, GeneralKeyName(GeneralKey::Filter3x3), values[0]);
+        settings_json::WriteInt(general, GeneralKeyName(GeneralKey::BoxBlur), values[1]);
+        settings_json::WriteInt(general, GeneralKeyName(GeneralKey::Sharpening), values[2]);
     });
 }
 

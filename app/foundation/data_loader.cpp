@@ -140,6 +140,31 @@ void DataLoader::RequestSave() {
     if (m_saveSuspend.load() == 0) SetEvent(saveEvent_.get());
 }
 
+void DataLoader::EditUnderLock(const std::function<bool(Json::Value& document)>& edit) {
+    bool changed;
+    {
+        // The loader thread formats the document for a save under the same lock.
+        ScopedLock guard(documentLock_);
+        changed = edit(document_);
+    }
+    if (changed) RequestSave();
+}
+
+Json::Value* DataLoader::BoundCameraMember(Json::Value& document, CameraMember member) {
+    if (cameraKey_.IsEmpty()) return nullptr;
+    const std::string key = ToAnsi(cameraKey_);
+    if (member == CameraMember::Create)
+        return &EnsureObject(EnsureObject(document, settings_sections::kThermalCamera), key);
+    // Looked up without operator[], which would add what it does not find.
+    const Json::Value* cameras = FindObject(document, settings_sections::kThermalCamera);
+    if (!cameras || !FindObject(*cameras, key)) return nullptr;
+    return &document[settings_sections::kThermalCamera][key];
+}
+
+void DataLoader::SaveEnvironment() {
+    EditDocument([this](Json::Value& document) { settings_writers::WriteEnvironment(document, environment_); });
+}
+
 CString DataLoader::GetCameraKey() const {
     ScopedLock guard(documentLock_);
     return cameraKey_;
@@ -288,8 +313,5 @@ void DataLoader::ReadCameraSections() {
 
 Json::Value* DataLoader::CameraObject() {
     if (!camera_) return nullptr;
-    const Json::Value* cameras = FindObject(document_, settings_sections::kThermalCamera);
-    std::string key = ToAnsi(cameraKey_);
-    if (!cameras || !FindObject(*cameras, key)) return nullptr;
-    return &document_[settings_sections::kThermalCamera][key];
+    return BoundCameraMember(document_, CameraMember::Existing);
 }

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <type_traits>
 
 class EnvironmentMan;
 
@@ -45,7 +47,26 @@ public:
     // Key of the camera's member of THERMAL_CAMERA; refuses an empty key.
     bool BindCamera(CameraSettingsTarget* camera, const CString& cameraKey, const CString& cameraListText);
 
-    // Every access to the document holds this lock; writers then call RequestSave.
+    // The one way the program changes the document: edit runs under the document lock, and a save is
+    // requested when it reports a change (an edit that returns nothing always does).
+    template <class Edit>
+    void EditDocument(Edit&& edit) {
+        EditUnderLock([&](Json::Value& document) { return Changed(edit, document); });
+    }
+    // Whether a missing member of the bound camera is made, or the edit skipped.
+    enum class CameraMember { Create, Existing };
+    // The same on THERMAL_CAMERA / <bound camera>; nothing while no camera is bound.
+    template <class Edit>
+    void EditCamera(Edit&& edit, CameraMember member = CameraMember::Create) {
+        EditUnderLock([&](Json::Value& document) {
+            Json::Value* camera = BoundCameraMember(document, member);
+            return camera && Changed(edit, *camera);
+        });
+    }
+    // The environment settings into ENVIRONMENT, and a save.
+    void SaveEnvironment();
+
+    // For readers, the loader and tests; the program's changes go through the edits above.
     CSection& GetDocumentLock() { return documentLock_; }
     Json::Value& GetDocument() { return document_; }
     // A copy of the document taken under the lock.
@@ -65,6 +86,18 @@ public:
     CString GetFilePath() const { return filePath_; }
 
 private:
+    template <class Edit>
+    static bool Changed(Edit& edit, Json::Value& value) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Edit&, Json::Value&>>) {
+            edit(value);
+            return true;
+        } else {
+            return static_cast<bool>(edit(value));
+        }
+    }
+    void EditUnderLock(const std::function<bool(Json::Value& document)>& edit);
+    // Under the document lock: the bound camera's member, made when asked; null while none is bound.
+    Json::Value* BoundCameraMember(Json::Value& document, CameraMember member);
     int ThreadProc(void* param);
     // GENERAL, the isotherms, the ROIs, the whole-image correction and the
     // alarms of the bound camera, in that order, into its records.

@@ -104,9 +104,15 @@ void WriteValue(Json::Value& object, const char* key, Format format, ConstFieldP
         case Format::Percent: WriteInt(object, key, AlphaPercent(*std::get<const float*>(field))); return;
         case Format::Text: WriteText(object, key, *std::get<const CString*>(field)); return;
         case Format::Date:
-        case Format::TimeOfDay:
-            WriteText(object, key, std::get<const COleDateTime*>(field)->Format(L"%Y,%m,%d,%H,%M,%S"));
+        case Format::TimeOfDay: {
+            const COleDateTime& date = *std::get<const COleDateTime*>(field);
+            // Other readers of the file know this text; an empty one they would take for a date.
+            if (date.GetStatus() != COleDateTime::valid)
+                WriteText(object, key, kInvalidDateText);
+            else
+                WriteText(object, key, date.Format(L"%Y,%m,%d,%H,%M,%S"));
             return;
+        }
         case Format::Rect: {
             const ROIRect& r = *std::get<const ROIRect*>(field);
             WriteText(object, key, FormatString(L"%d,%d,%d,%d", r.left, r.top, r.right, r.bottom));

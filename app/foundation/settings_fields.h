@@ -25,10 +25,12 @@ enum class Format {
     Float2,     // "%.2f"
     Percent,    // an opacity 0..1 as "%d" of its hundredfold, rounded to the nearest
     Text,       // the text in the ANSI code page
-    Date,       // "%Y,%m,%d,%H,%M,%S"
+    Date,       // "%Y,%m,%d,%H,%M,%S"; a date that is not valid as kInvalidDateText
     TimeOfDay,  // written as Date; only the hour, minute and second are read back
     Rect,       // "left,top,right,bottom"
 };
+
+inline constexpr wchar_t kInvalidDateText[] = L"Invalid DateTime";
 
 // An integer read outside the range counts as absent: such values index
 // arrays elsewhere.

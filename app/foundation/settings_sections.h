@@ -75,6 +75,12 @@ inline constexpr GeneralField kGeneralFields[] = {
     {"BOX_BLUR", GeneralKey::BoxBlur, 0, {0, 15}},
     {"SHARPENING_FILTER", GeneralKey::Sharpening, 0, {0, 1}},
 };
+// The key of a GENERAL field.
+constexpr const char* GeneralKeyName(GeneralKey field) {
+    for (const GeneralField& f : kGeneralFields)
+        if (f.field == field) return f.key;
+    return nullptr;
+}
 inline constexpr char kCameraAddress[] = "IP_ADDR";
 inline constexpr char kBindTime[] = "DATE_TIME";
 

@@ -23,9 +23,14 @@ void WriteGeneralDefaults(Json::Value& camera) {
     for (const GeneralField& f : kGeneralFields) WriteInt(general, f.key, f.newValue);
 }
 
-void WriteGeneralValue(Json::Value& camera, const char* key, int value) {
-    if (!FindObject(camera, kGeneral)) return;
+bool WriteGeneralValue(Json::Value& camera, const char* key, int value) {
+    if (!FindObject(camera, kGeneral)) return false;
     WriteInt(camera[kGeneral], key, value);
+    return true;
+}
+
+bool WriteGeneralValue(Json::Value& camera, GeneralKey field, int value) {
+    return WriteGeneralValue(camera, GeneralKeyName(field), value);
 }
 
 void WriteIsotherm(Json::Value& camera, int index, const IsothermRecord& isotherm) {
@@ -75,12 +80,8 @@ void WriteTempCorrection(Json::Value& camera, const ROISlot& whole) {
 }
 
 void WriteAlarm(Json::Value& camera, int index, const AlarmSlot& alarm) {
-    std::string key = AlarmMember(index);
-    if (!alarm.enabled) {
-        RemoveMember(camera, key);
-        return;
-    }
-    Json::Value& object = EnsureObject(camera, key);
+    // A switched-off alarm keeps its member: the dialog shows it again as it was configured.
+    Json::Value& object = EnsureObject(camera, AlarmMember(index));
     WriteInt(object, kAlarmEnabled, alarm.enabled);
     WriteFields(object, kAlarmFields, alarm);
     for (int i = 0; i < 2; ++i)
@@ -88,6 +89,13 @@ void WriteAlarm(Json::Value& camera, int index, const AlarmSlot& alarm) {
     WriteFields(EnsureObject(object, kSchedule), kScheduleFields, alarm.schedule);
     WriteFields(EnsureObject(object, kAlarmEffect), kAlarmEffectFields, alarm.effect);
     WriteFields(EnsureObject(object, kAlarmOutput), kAlarmOutputFields, alarm);
+}
+
+bool RemoveAlarm(Json::Value& camera, int index) {
+    const std::string key = AlarmMember(index);
+    if (!camera.isObject() || !camera.isMember(key)) return false;
+    camera.removeMember(key);
+    return true;
 }
 
 }  // namespace settings_writers

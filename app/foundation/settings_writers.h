@@ -14,8 +14,9 @@ namespace settings_writers {
 void WriteEnvironment(Json::Value& document, const EnvironmentMan& environment);
 // GENERAL replaced whole by the values of a camera seen for the first time.
 void WriteGeneralDefaults(Json::Value& camera);
-// One GENERAL key, written only when GENERAL exists.
-void WriteGeneralValue(Json::Value& camera, const char* key, int value);
+// One GENERAL key, written only when GENERAL exists; false when it does not.
+bool WriteGeneralValue(Json::Value& camera, const char* key, int value);
+bool WriteGeneralValue(Json::Value& camera, GeneralKey field, int value);
 // ISO_THERM_<index + 1>, present while the isotherm is enabled.
 void WriteIsotherm(Json::Value& camera, int index, const IsothermRecord& isotherm);
 // ROI_<slot>, slot 1..19, present while the ROI is enabled. The indicator
@@ -23,7 +24,9 @@ void WriteIsotherm(Json::Value& camera, int index, const IsothermRecord& isother
 void WriteROI(Json::Value& camera, int slot, const ROISlot& roi, int indicator = 0);
 // TEMP_CORRECTION from slot 0, present while the correction is on.
 void WriteTempCorrection(Json::Value& camera, const ROISlot& whole);
-// ALARM_<index + 1>, present while the alarm is enabled.
+// ALARM_<index + 1>: every field, the alarm on or off; a date that is not valid as "Invalid DateTime".
 void WriteAlarm(Json::Value& camera, int index, const AlarmSlot& alarm);
+// Removes ALARM_<index + 1>; false when there was none.
+bool RemoveAlarm(Json::Value& camera, int index);
 
 }  // namespace settings_writers

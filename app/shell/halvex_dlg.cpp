@@ -10,6 +10,7 @@
 #include "app/foundation/file_helper.h"
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
+#include "app/foundation/settings_writers.h"
 #include "app/foundation/text_format.h"
 #include "app/foundation/environment.h"
 #include "app/panels/statistic_rows.h"
@@ -640,20 +641,9 @@ void CHalvexDlg::SetCameraListText(const CString& text) {
 }
 
 void CHalvexDlg::WriteGeneralSetting(const char* key, int state) {
-    DataLoader& loader = DataLoader::GetInstance();
-    {
-        ScopedLock hold(&loader.GetDocumentLock());
-        Json::Value& document = loader.GetDocument();
-        const std::string cameraKey = WideToMultiByte(loader.GetCameraKey(), CP_UTF8);
-        if (cameraKey.empty() || !document.isMember("THERMAL_CAMERA") ||
-            !document["THERMAL_CAMERA"].isMember(cameraKey) ||
-            !document["THERMAL_CAMERA"][cameraKey].isMember("GENERAL"))
-            return;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", state);
-        document["THERMAL_CAMERA"][cameraKey]["GENERAL"][key] = text;
-    }
-    loader.RequestSave();
+    DataLoader::GetInstance().EditCamera(
+        [&](Json::Value& camera) { return settings_writers::WriteGeneralValue(camera, key, state); },
+        DataLoader::CameraMember::Existing);
 }
 
 void CHalvexDlg::ShowMenuBelow(int buttonId) {

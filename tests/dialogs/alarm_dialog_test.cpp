@@ -9,6 +9,7 @@
 #include "app/foundation/data_loader.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/settings_json.h"
+#include "app/foundation/settings_writers.h"
 #include "mfc/dialog.h"
 #include "mfc/pickers.h"
 
@@ -364,7 +365,7 @@ TEST_F(AlarmDialogTest, DeleteAsksThenShowsTheAddButtonAndRemovesTheSection) {
             Json::Value& member =
                 settings_json::EnsureObject(settings_json::EnsureObject(store_->GetDocument(), "THERMAL_CAMERA"),
                                             settings_json::ToAnsi(kCameraKey));
-            WriteAlarmSection(member, 2, s);
+            settings_writers::WriteAlarm(member, 2, s);
         }
         bool addShown = false;
         Run([&](AlarmConfigDlg& dlg) {

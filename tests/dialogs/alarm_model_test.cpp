@@ -4,6 +4,7 @@
 
 #include "app/dialogs/alarm_card_model.h"
 #include "app/dialogs/alarm_page_model.h"
+#include "app/foundation/settings_writers.h"
 #include "app/foundation/text_format.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ AlarmPage ConditionPage() {
 Json::Value Saved(const AlarmPage& page, AlarmSlot slot = AlarmSlot(0), int tempFormat = 0) {
     ApplyAlarmPage(page, slot, tempFormat, &FindRoi, kNow);
     Json::Value camera(Json::objectValue);
-    WriteAlarmSection(camera, 0, slot);
+    settings_writers::WriteAlarm(camera, 0, slot);
     return camera["ALARM_1"];
 }
 
@@ -236,10 +237,10 @@ TEST(AlarmPageModel, OutputsAndTheSoundPathOnlyWithSound) {
 
 TEST(AlarmPageModel, RemovingASectionThatIsThereOnly) {
     Json::Value camera(Json::objectValue);
-    WriteAlarmSection(camera, 2, AlarmSlot(2));
+    settings_writers::WriteAlarm(camera, 2, AlarmSlot(2));
     EXPECT_TRUE(camera.isMember("ALARM_3"));
-    EXPECT_FALSE(RemoveAlarmSectionFrom(camera, 1));
-    EXPECT_TRUE(RemoveAlarmSectionFrom(camera, 2));
+    EXPECT_FALSE(settings_writers::RemoveAlarm(camera, 1));
+    EXPECT_TRUE(settings_writers::RemoveAlarm(camera, 2));
     EXPECT_FALSE(camera.isMember("ALARM_3"));
 }
 
