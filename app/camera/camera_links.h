@@ -17,15 +17,15 @@ public:
     virtual HWND GetViewWindow() const = 0;
 };
 
-// The stream thread runs the pipeline every few milliseconds on the latest raw frame, far more often than a
-// camera sends one. A pass over a frame the views were already invalidated for repaints them only when this
-// long has passed, so that a changed setting still shows while the picture itself does not change.
+// The stream thread passes every few milliseconds, far more often than a camera sends a frame; most passes
+// publish the picture they published before. Such a pass repaints the views only when this long has passed.
 constexpr uint32_t kRepeatedFrameRepaintMs = 100;
 
-// Whether a published frame invalidates the views: always for a new raw frame, else at the interval above
-// (ticks compared unsigned, so a wrap of the tick count is harmless).
-inline bool RepaintsViews(bool newRawFrame, uint32_t now, uint32_t lastRepaint) {
-    return newRawFrame || now - lastRepaint >= kRepeatedFrameRepaintMs;
+// Whether a published frame invalidates the views: always for a newly computed picture (a new raw frame or a
+// changed setting), else at the interval above (ticks compared unsigned, so a wrap of the tick count is
+// harmless).
+inline bool RepaintsViews(bool newPicture, uint32_t now, uint32_t lastRepaint) {
+    return newPicture || now - lastRepaint >= kRepeatedFrameRepaintMs;
 }
 
 // The ROI manager's selected ROI, -1 when none.

@@ -326,6 +326,7 @@ int ThermalCamera::SetUp() {
     whole.histogramConfig.binCount = kHistogramBins;
     whole.histogramConfig.roiIndex = 0;
     whole.HoldDockedCharts();
+    MarkConfigurationChanged();
     CameraLog(L"< ThermalCamear > set Default histogram config.");
     return 1;
 }

@@ -13,13 +13,16 @@ class FileSource {
 public:
     // ReadNext's answer when the cursor lies outside the file: nothing was read and nothing failed.
     static constexpr int kNothingRead = 0;
+    // ReadNext's answer when the cursor is still on the frame it read last (a paused playback): nothing was read,
+    // and the frame read last stands.
+    static constexpr int kSameFrame = 2;
 
     virtual ~FileSource() = default;
     // Fills record from the file's headers; an SDK status (1 success).
     virtual int Open(const CString& path, IRF_IR_CAM_DATA_T& record) = 0;
     virtual void Close(IRF_IR_CAM_DATA_T& record) = 0;
     // Applies the play mode once and reads the frame under the cursor into frame (rawCapacity words): 1, or -6
-    // for the file's last frame (both count as read), kNothingRead, or a failing SDK status.
+    // for the file's last frame (both count as read), kSameFrame, kNothingRead, or a failing SDK status.
     virtual int ReadNext(uint16_t* frame, uint32_t rawCapacity, IRF_IR_CAM_DATA_T& record) = 0;
     virtual int FrameCount() const = 0;
     // The cursor, counted from 1.

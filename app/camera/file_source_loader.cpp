@@ -15,6 +15,7 @@ public:
     void Close(IRF_IR_CAM_DATA_T&) override { loader_.Close(); }
     int ReadNext(uint16_t* frame, uint32_t rawCapacity, IRF_IR_CAM_DATA_T&) override {
         loader_.Advance();
+        if (loader_.HoldsCursorFrame()) return kSameFrame;
         const IRF_STATUS status = loader_.Read(frame, rawCapacity);
         return status == IRFileLoader::kNoFrameAtCursor ? kNothingRead : status;
     }

@@ -1,4 +1,5 @@
-// ProcessFrame: the latest raw frame through the engine into the next frame slot, then alarms, chart feeds,
+// ProcessFrame: the latest raw frame through the engine into the next frame slot (or, when neither the frame nor
+// the configuration changed since the last computed pass, that pass's slot again), then alarms, chart feeds,
 // digital outputs, publication and the owner's notice.
 #include "app/camera/thermal_camera.h"
 
@@ -57,6 +58,9 @@ bool ThermalCamera::TakeRawFrame() {
         int status = m_fileSource->ReadNext(buffer, kRawCapacity, m_cameraData);
         sequence.fetch_add(1, std::memory_order_release);
         if (status == FileSource::kNothingRead) return false;
+        // A paused playback: the frame read last is still in its buffer (only this thread writes them in file
+        // mode), and the pass goes on with it.
+        if (status == FileSource::kSameFrame) return m_latestRaw.load(std::memory_order_acquire) != nullptr;
         if (status == IRF_NO_ERROR || status == IRF_END_OF_STREAM) {
             m_rawIndex = (m_rawIndex + 1) % 3;
             m_latestRaw.store(buffer, std::memory_order_release);
@@ -75,44 +79,81 @@ void ThermalCamera::ProcessFrame() {
     if (!TakeRawFrame()) return;
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
     const int rawIndex = RawIndexOf(raw);
-    const uint32_t rawSequence = rawIndex >= 0 ? m_rawSequence[rawIndex].load(std::memory_order_acquire) : 0;
-    const int k = m_slotIndex;
-    FrameSlot& slot = *m_slots[k];
-    slot.sequence.fetch_add(1, std::memory_order_acq_rel);
-    std::memcpy(slot.raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
-    // Read before the chart feeds, which compare it with the frame they fed last.
-    const size_t pixels = size_t(m_width) * m_height;
-    slot.frameNumber = halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot.raw.get() + pixels + kFrameNumberWord));
-
-    if (m_engine.load()) {
+    FrameSlot* const last = m_published.load(std::memory_order_acquire);
+    QVAPI_OBJECT engine = m_engine.load();
+    bool compute = true;
+    FrameInputs inputs;
+    {
         ScopedLock guard(m_configLock);
-        RunEngine(slot);
+        // Taken before the work: a change made while the engine runs is seen by the next pass.
+        inputs.raw = raw;
+        inputs.rawSequence = rawIndex >= 0 ? m_rawSequence[rawIndex].load(std::memory_order_acquire) : 0;
+        inputs.generation = ConfigurationGeneration();
+        inputs.engine = engine;
+        inputs.settings =
+            PipelineSettingsDigest(m_image, m_image.levelMode == 1 && m_roiMan ? m_roiMan->GetSelectedROI() : -1);
+        if (last && m_reuse.Unchanged(inputs)) compute = engine && RepeatLevels(*last);
+    }
+
+    FrameSlot* slot = last;
+    if (compute) {
+        slot = m_slots[m_slotIndex].get();
+        slot->sequence.fetch_add(1, std::memory_order_acq_rel);
+        std::memcpy(slot->raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
+        // Read before the chart feeds, which compare it with the frame they fed last.
+        const size_t pixels = size_t(m_width) * m_height;
+        slot->frameNumber =
+            halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot->raw.get() + pixels + kFrameNumberWord));
+        if (engine) {
+            ScopedLock guard(m_configLock);
+            RunEngine(*slot);
+            m_reuse.Computed(inputs, m_image.agc.low, m_image.agc.high);
+        } else {
+            m_reuse.Computed(inputs, 0.0f, 0.0f);
+        }
     }
     m_hooks->EvaluateAlarms();
     FeedCharts();
     // A recording's alarms must not switch a real camera's outputs.
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
-    slot.sequence.fetch_add(1, std::memory_order_release);
-    m_published.store(&slot, std::memory_order_release);
-    const uint32_t now = GetTickCount();
-    const bool repaint = RepaintsViews(raw != m_repaintedRaw || rawSequence != m_repaintedSequence, now, m_repaintTick);
-    if (repaint) {
-        m_repaintedRaw = raw;
-        m_repaintedSequence = rawSequence;
-        m_repaintTick = now;
+    if (compute) {
+        slot->sequence.fetch_add(1, std::memory_order_release);
+        m_published.store(slot, std::memory_order_release);
     }
+    const uint32_t now = GetTickCount();
+    const bool repaint = RepaintsViews(compute, now, m_repaintTick);
+    if (repaint) m_repaintTick = now;
     for (ICameraImageView* view : {m_screenView, m_minimap}) {
         if (!view) continue;
-        view->SetImageData(slot.display.get());
+        view->SetImageData(slot->display.get());
         // Only an invalidation: Close waits on this thread without pumping messages.
         if (HWND window = view->GetViewWindow(); window && repaint) InvalidateRect(window, nullptr, FALSE);
     }
     Post(kCameraFramePublished, 0);
-    m_slotIndex = (k + 1) % 3;
+    if (compute) {
+        m_slotIndex = (m_slotIndex + 1) % 3;
+        ++m_computedFrames;
+    }
     m_processedRate.Tick();
     ++m_processedFrames;
     if (!m_streaming) m_streaming = 1;
+}
+
+bool ThermalCamera::RepeatLevels(FrameSlot& published) {
+    // The levels smooth over every pass, as they would if the frame were computed again; should the frame be
+    // drawn again, its computation takes this pass's step itself.
+    const LevelTracker tracker = m_image.tracker;
+    EngineAgcConfig& agc = m_image.agc;
+    const EngineAgcConfig before = agc;
+    UpdateLevels(published);
+    if (!m_reuse.RedrawForLevels(agc.low, agc.high)) return false;
+    // Only what UpdateLevels writes: the rest is the operator's, who may have moved it meanwhile.
+    m_image.tracker = tracker;
+    agc.roiIndex = before.roiIndex;
+    agc.low = before.low;
+    agc.high = before.high;
+    return true;
 }
 
 void ThermalCamera::RunEngine(FrameSlot& slot) {

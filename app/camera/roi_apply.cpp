@@ -15,6 +15,7 @@ void ThermalCamera::ApplyROI(int n, int save) {
     {
         ScopedLock guard(m_configLock);
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetROI(engine, &m_image.rois[n].record.config, n);
+        MarkConfigurationChanged();
     }
     // The whole image (ROI 0) is never stored, and nothing is stored during playback.
     if (result != SUCCESS || n == 0 || !save || m_fileMode) return;
@@ -29,6 +30,7 @@ void ThermalCamera::ApplyIsotherm(int n, int save) {
         ScopedLock guard(m_configLock);
         if (QVAPI_OBJECT engine = m_engine.load())
             result = m_sdk->SetIsotherm_v2(engine, &m_image.isotherms[n].config, n);
+        MarkConfigurationChanged();
     }
     if (result != SUCCESS || !save || m_fileMode) return;
     const IsothermRecord& iso = m_image.isotherms[n];
@@ -43,6 +45,7 @@ void ThermalCamera::ApplyPalette(int palette, int reversed, int save) {
         m_image.palette.palette = palette;
         m_image.palette.reverse = reversed ? 1 : 0;
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetPalette(engine, &m_image.palette);
+        MarkConfigurationChanged();
     }
     if (result != SUCCESS || !save || m_fileMode) return;
     WriteCameraSettings([&](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, GeneralKey::Palette, palette); });
@@ -96,6 +99,7 @@ void ThermalCamera::SetGeneral(GeneralKey key, int value) {
         case GeneralKey::BoxBlur: im.boxBlur = value; break;
         case GeneralKey::Sharpening: im.sharpening = value; break;
     }
+    MarkConfigurationChanged();
 }
 
 IsothermRecord& ThermalCamera::GetIsotherm(int index) {

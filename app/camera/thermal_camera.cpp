@@ -142,6 +142,7 @@ void ThermalCamera::ResetThermalData() {
     }
     ScopedLock guard(m_configLock);
     m_image.Reset();
+    MarkConfigurationChanged();
 }
 
 void ThermalCamera::ResetThreadData() {
@@ -157,6 +158,7 @@ void ThermalCamera::ResetThreadData() {
     m_fileMode = 0;
     m_published.store(nullptr);
     m_latestRaw.store(nullptr);
+    m_reuse.Forget();
     for (auto& slot : m_slots) slot->Reset();
     for (auto& raw : m_raw) std::memset(raw.get(), 0, kRawCapacity * sizeof(uint16_t));
 }

@@ -25,6 +25,7 @@
 #include "app/camera/chart_feeds.h"
 #include "app/camera/file_source.h"
 #include "app/camera/frame_records.h"
+#include "app/camera/frame_reuse.h"
 #include "app/foundation/fps_calc.h"
 #include "app/foundation/thread_ex.h"
 #include "common/owned.h"
@@ -138,6 +139,10 @@ public:
     // isotherms and palette, so that a frame never mixes two configurations. A caller that writes several
     // slot fields before ApplyROI may hold it too.
     CSection& ConfigLock() { return m_configLock; }
+    // Every change of what the pipeline computes with counts here: a pass over the same raw frame computes
+    // again only when the count (or a setting it reads) moved.
+    void MarkConfigurationChanged() { m_configGeneration.fetch_add(1, std::memory_order_release); }
+    uint32_t ConfigurationGeneration() const { return m_configGeneration.load(std::memory_order_acquire); }
 
     // ---- Chart feeds (chart_feeds.cpp).
     void AddChartFeed(HWND chart, const std::vector<int>& rois);
@@ -153,7 +158,10 @@ public:
 
     // ---- CameraSettingsTarget: what the settings store reads into.
     void LockConfiguration() override { m_configLock.Lock(); }
-    void UnlockConfiguration() override { m_configLock.Unlock(); }
+    void UnlockConfiguration() override {
+        MarkConfigurationChanged();
+        m_configLock.Unlock();
+    }
     int GetGeneral(GeneralKey key) const override;
     void SetGeneral(GeneralKey key, int value) override;
     IsothermRecord& GetIsotherm(int index) override;
@@ -192,6 +200,8 @@ public:
     // Passes of each kind, for tests and the benchmark.
     std::atomic<uint64_t> m_receivePasses{0};
     std::atomic<uint64_t> m_processedFrames{0};
+    // The passes among them that ran the engine (the others published the last computed slot again).
+    std::atomic<uint64_t> m_computedFrames{0};
 
     FrameSlot& Slot(int k) { return *m_slots[k]; }
     uint16_t* RawBuffer(int i) { return m_raw[i].get(); }
@@ -241,6 +251,9 @@ private:
 
     // frame_pipeline.cpp
     bool TakeRawFrame();
+    // A pass over the inputs of the last computed one: the automatic levels move on; true when the frame is to
+    // be drawn again with them.
+    bool RepeatLevels(FrameSlot& published);
     void RunEngine(FrameSlot& slot);
     void UpdateLevels(FrameSlot& slot);
 
@@ -262,11 +275,9 @@ private:
     CameraHooks* m_hooks = &m_noHooks;
 
     std::atomic<HWND> m_owner{nullptr};
-    // The raw frame (buffer and its write sequence) the views were last invalidated for, and the tick then;
-    // the stream thread's own.
-    const uint16_t* m_repaintedRaw = nullptr;
-    uint32_t m_repaintedSequence = 0;
+    // When the views were last invalidated; the stream thread's own, as is the record of its last computed pass.
     uint32_t m_repaintTick = 0;
+    FrameReuse m_reuse;
     IROISelection* m_roiMan = nullptr;
     ICameraImageView* m_screenView = nullptr;
     ICameraImageView* m_minimap = nullptr;
@@ -299,6 +310,7 @@ private:
     std::atomic<uint32_t> m_closeCount{0};
 
     CSection m_configLock;
+    std::atomic<uint32_t> m_configGeneration{0};
 
     // What the camera threads may still touch after a close gave up waiting for them.
     CSection m_lateLock;

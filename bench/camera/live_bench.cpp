@@ -1,8 +1,9 @@
 // Figures of the whole camera path: a camera server thread on loopback streams frames at 30 fps through the
 // real SDK into the camera's receive and stream threads, and a message-only owner window notes every published
-// frame. Then the camera plays recordings as fast as its file pace allows.
+// frame. Then the camera plays recordings as fast as its file pace allows, and stays paused on the last frame.
 //   latency    from the server's send of a frame to the owner's first notice of it, p50 / p95 / max
-//   rates      frames sent, those of them published, and notices posted, per second
+//   rates      frames sent, those of them published, and notices posted (one a stream-thread pass), per second
+//   engine/s   passes that ran the engine; the others published the slot computed last again
 //   drops      frames sent but never published
 // The camera keeps its set-up defaults (ROI 0, palette 1): the configuration A of the pipeline bench.
 #include "app/camera/playback/ir_file_loader.h"
@@ -205,9 +206,11 @@ void Live(ThermalCamera& cam, const camsim::Model& model, DWORD seconds) {
     // The first second warms up; the figures cover the rest.
     PumpFor(1000);
     g_notices.clear();
+    const uint64_t computedBefore = cam.m_computedFrames;
     const int64_t start = Now();
     PumpFor(seconds * 1000);
     const int64_t end = Now();
+    const uint64_t computed = cam.m_computedFrames - computedBefore;
     server.StopStreaming();
     PumpFor(300);
     cam.Close();
@@ -231,9 +234,9 @@ void Live(ThermalCamera& cam, const camsim::Model& model, DWORD seconds) {
         latency.push_back(Ms(shown->second - sent));
     }
     const double span = Ms(end - start) / 1000.0;
-    std::printf("%-10s %7.1f %7.1f %7.1f %8.2f %8.2f %8.2f %6d %5d\n", model.name, sentInWindow / span,
-                double(latency.size()) / span, double(g_notices.size()) / span, Percentile(latency, 0.5),
-                Percentile(latency, 0.95), Percentile(latency, 1.0), dropped, server.Late());
+    std::printf("%-10s %7.1f %7.1f %7.1f %8.1f %8.2f %8.2f %8.2f %6d %5d\n", model.name, sentInWindow / span,
+                double(latency.size()) / span, double(g_notices.size()) / span, double(computed) / span,
+                Percentile(latency, 0.5), Percentile(latency, 0.95), Percentile(latency, 1.0), dropped, server.Late());
 }
 
 // A recording of `frames` frames of the model, from the simulator's scene.
@@ -279,17 +282,28 @@ void Playback(ThermalCamera& cam, const camsim::Model& model, int frames) {
     IRFileLoader* loader = cam.FileLoader();
     if (g_result == 1 && loader) {
         loader->SetPlayMode(PLAY_FORWARD);
+        const uint64_t computedBefore = cam.m_computedFrames;
         const int64_t start = Now();
         cam.StartStreaming();
         PumpFor(120000, [&] { return loader->GetPlayMode() == PLAY_PAUSE; });
         const int64_t end = Now();
+        const uint64_t computed = cam.m_computedFrames - computedBefore;
         PumpFor(50);
         std::map<uint32_t, int64_t> first;
         for (const Notice& n : g_notices)
             if (n.time <= end && !first.count(n.frame)) first[n.frame] = n.time;
         const double span = Ms(end - start) / 1000.0;
-        std::printf("%-10s %7d %9zu %9.1f %9.1f\n", model.name, frames, first.size(), double(first.size()) / span,
-                    double(g_notices.size()) / span);
+        const size_t posts = g_notices.size();
+        // Paused on the last frame: the passes go on.
+        const uint64_t pausedBefore = cam.m_computedFrames;
+        const size_t pausedPostsBefore = g_notices.size();
+        const int64_t pausedStart = Now();
+        PumpFor(2000);
+        const double pausedSpan = Ms(Now() - pausedStart) / 1000.0;
+        std::printf("%-10s %7d %9zu %9.1f %9.1f %9.1f %13.1f %13.1f\n", model.name, frames, first.size(),
+                    double(first.size()) / span, double(posts) / span, double(computed) / span,
+                    double(g_notices.size() - pausedPostsBefore) / pausedSpan,
+                    double(cam.m_computedFrames - pausedBefore) / pausedSpan);
     } else {
         std::printf("%-10s open failed (%d)\n", model.name, g_result.load());
     }
@@ -321,12 +335,13 @@ int main(int argc, char** argv) {
 
     std::printf("Live camera at 30 fps through the SDK and both camera threads, %lu s per sensor\n",
                 static_cast<unsigned long>(seconds));
-    std::printf("%-10s %7s %7s %7s %8s %8s %8s %6s %5s\n", "sensor", "sent/s", "shown/s", "posts/s", "lat p50",
-                "lat p95", "lat max", "drops", "late");
+    std::printf("%-10s %7s %7s %7s %8s %8s %8s %8s %6s %5s\n", "sensor", "sent/s", "shown/s", "posts/s", "engine/s",
+                "lat p50", "lat p95", "lat max", "drops", "late");
     for (const camsim::Model& model : {camsim::kAlder, camsim::kBirch, camsim::kCedar}) Live(cam, model, seconds);
 
     std::printf("\nPlayback at the file pace (play from frame 1 to the end)\n");
-    std::printf("%-10s %7s %9s %9s %9s\n", "sensor", "frames", "distinct", "frames/s", "posts/s");
+    std::printf("%-10s %7s %9s %9s %9s %9s %13s %13s\n", "sensor", "frames", "distinct", "frames/s", "posts/s",
+                "engine/s", "paused posts/s", "paused engine/s");
     Playback(cam, camsim::kAlder, 300);
     Playback(cam, camsim::kCedar, 100);
 

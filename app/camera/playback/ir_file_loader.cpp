@@ -102,6 +102,8 @@ IRF_STATUS IRFileLoader::Open(const wchar_t* path) {
     // A close leaves the cursor at 1; starting from 0 lets the bar's first play show frame 1, not 2.
     currentFrame_.store(0, std::memory_order_relaxed);
     readOffset_ = -1;
+    offsetFrame_ = 0;
+    readFrame_ = 0;
     return IRF_NO_ERROR;
 }
 
@@ -121,6 +123,8 @@ void IRFileLoader::ResetFile() {
     frameTime_.store(0, std::memory_order_relaxed);
     fileSize_ = 0;
     readOffset_ = 0;
+    offsetFrame_ = 0;
+    readFrame_ = 0;
     firstFrame_ = 0;
     currentFrame_.store(1, std::memory_order_relaxed);
     frameBytes_ = 0;
@@ -140,7 +144,8 @@ void IRFileLoader::Advance() {
                                                   rangeEnd_.load(std::memory_order_relaxed), frameCount);
     if (next.cursor != cursor) currentFrame_.compare_exchange_strong(cursor, next.cursor, std::memory_order_relaxed);
     if (next.mode != mode) playMode_.compare_exchange_strong(mode, next.mode, std::memory_order_relaxed);
-    readOffset_ = FrameOffsetAt(currentFrame_.load(std::memory_order_relaxed), frameCount, frameBytes_, firstFrame_);
+    offsetFrame_ = currentFrame_.load(std::memory_order_relaxed);
+    readOffset_ = FrameOffsetAt(offsetFrame_, frameCount, frameBytes_, firstFrame_);
 }
 
 IRF_STATUS IRFileLoader::Read(uint16_t* frame, uint32_t capacity) {
@@ -153,7 +158,8 @@ IRF_STATUS IRFileLoader::Read(uint16_t* frame, uint32_t capacity) {
     const IRF_STATUS status = QVAPI_ReadForward_v2(file_, frame, uint32_t(width_) * uint32_t(height_), fileSize_,
                                                    &position, &frameRow_, 0, 32, owner_);
     readOffset_ = int64_t(position);
-    if (status == IRF_NO_ERROR || status == IRF_END_OF_STREAM)
-        frameTime_.store(frameRow_.time, std::memory_order_relaxed);
+    const bool read = status == IRF_NO_ERROR || status == IRF_END_OF_STREAM;
+    if (read) frameTime_.store(frameRow_.time, std::memory_order_relaxed);
+    readFrame_ = read ? offsetFrame_ : 0;
     return status;
 }

@@ -50,6 +50,9 @@ public:
     // are written) and its leading row. 1, or -6 when that was the file's last frame: both mean a frame
     // was read. kNoFrameAtCursor when the offset is -1. Anything else is a read failure.
     IRF_STATUS Read(uint16_t* frame, uint32_t capacity);
+    // Whether the frame Advance chose is the one Read read last (and read whole): a paused playback need not
+    // read it again.
+    bool HoldsCursorFrame() const { return readOffset_ >= 0 && offsetFrame_ == readFrame_; }
 
     // Written by the playback bar, read and rewritten by Advance.
     int GetPlayMode() const { return playMode_.load(std::memory_order_relaxed); }
@@ -94,6 +97,9 @@ private:
     IRF_WRITE_TEMPORARY_T frameRow_{};
     uint64_t fileSize_ = 0;
     int64_t readOffset_ = 0;
+    // The frame (from 1) whose offset Advance set last, and the frame Read read last; 0 for none.
+    int offsetFrame_ = 0;
+    int readFrame_ = 0;
     std::atomic<int> currentFrame_{0};
     int frameBytes_ = 0;
     std::atomic<int> frameCount_{0};

@@ -177,5 +177,7 @@ void CameraTest::PutRawFrame(uint16_t v, uint32_t n) {
     const size_t pixels = size_t(cam.m_width) * cam.m_height;
     std::fill(raw, raw + pixels, v);
     halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + pixels + 146), n);
+    // As a receive moves the buffer's write sequence: a new frame, even in the buffer of the last one.
+    cam.m_rawSequence[0] += 2;
     cam.m_latestRaw.store(raw);
 }

@@ -69,6 +69,7 @@ protected:
     LPARAM Connect();
     // A file opened through the scripted file source; returns the lParam of the open result.
     LPARAM OpenFile();
-    // Hands the camera a raw frame (raw value v everywhere, frame number n) as the latest received one.
+    // Hands the camera a raw frame (raw value v everywhere, frame number n) as the latest received one, in raw
+    // buffer 0.
     void PutRawFrame(uint16_t v, uint32_t n);
 };

@@ -306,6 +306,33 @@ TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
     EXPECT_TRUE(owner.Events(kCameraFileReadFailed).empty());
 }
 
+// Paused, the passes go on publishing the frame under the cursor without reading it again or running the engine
+// on it; a seek reads and computes the new frame.
+TEST_F(CameraFile, PausedPlaybackReadsTheFrameOnce) {
+    ASSERT_EQ(Open(L"play.qtf", false), 1);
+    IRFileLoader& loader = *cam.FileLoader();
+    loader.SetPlayMode(PLAY_STEP_FORWARD);
+    cam.ProcessFrame();
+    ASSERT_EQ(cam.m_published.load()->frameNumber, 1u);
+    const uint16_t* raw = cam.m_latestRaw.load();
+    const FrameSlot* shown = cam.m_published.load();
+    const uint64_t computed = cam.m_computedFrames, passes = cam.m_processedFrames;
+    for (int i = 0; i < 5; ++i) cam.ProcessFrame();
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+    EXPECT_EQ(cam.m_processedFrames - passes, 5u);
+    EXPECT_EQ(cam.m_latestRaw.load(), raw) << "a read would have gone into the next raw buffer";
+    EXPECT_EQ(cam.m_computedFrames.load(), computed);
+    EXPECT_EQ(cam.m_published.load(), shown);
+
+    loader.SetCurrentFrame(5);
+    cam.ProcessFrame();
+    EXPECT_NE(cam.m_latestRaw.load(), raw);
+    EXPECT_EQ(cam.m_computedFrames - computed, 1u);
+    const FrameSlot& seek = *cam.m_published.load();
+    EXPECT_EQ(seek.frameNumber, 5u);
+    EXPECT_EQ(seek.raw[0], 5) << "the pixels of the frame sought";
+}
+
 TEST_F(CameraFile, ReadFailureIsLoggedAndPostedAndEndsThePasses) {
     ASSERT_EQ(Open(L"broken.qtf", true), 1);
     // As the main window: a failed read closes the camera.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,8 @@ protected:
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(w) * h + 146), n);
         cam.m_latestRaw.store(raw);
     }
+    // The receive thread writing buffer 0 anew.
+    void NewFrame() { cam.m_rawSequence[0] += 2; }
 };
 
 TEST_F(Pipeline, NothingHappensBeforeTheFirstFrame) {
@@ -50,7 +55,7 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     FakeView view, minimap;
     cam.SetLinks(nullptr, &view, &minimap, nullptr);
     PutRamp(7);
-    const uint64_t processed = cam.m_processedFrames;
+    const uint64_t processed = cam.m_processedFrames, computed = cam.m_computedFrames;
     cam.ProcessFrame();
     FrameSlot& slot = cam.Slot(0);
     EXPECT_EQ(cam.m_published.load(), &slot);
@@ -105,9 +110,13 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     }
     QVAPI_DeleteObject(engine);
 
-    // The same raw frame again goes into the next slot and is announced again.
+    // The same raw frame again: the slot is published and announced again, and nothing is computed.
+    fakesdk::ClearCalls();
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1));
+    EXPECT_EQ(cam.m_published.load(), &cam.Slot(0));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(cam.m_processedFrames - processed, 2u);
+    EXPECT_EQ(cam.m_computedFrames - computed, 1u);
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);
     EXPECT_EQ(owner.Events(kCameraFramePublished)[0].lParam, 0);
@@ -157,7 +166,7 @@ TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     cam.ProcessFrame();
     // On a machine slow enough to take the whole interval over two passes the repaint is due anyway.
     if (GetTickCount() - start < kRepeatedFrameRepaintMs) EXPECT_FALSE(invalid()) << "the same frame again";
-    EXPECT_EQ(view.data, cam.Slot(1).display.get());
+    EXPECT_EQ(view.data, cam.Slot(0).display.get());
     // The receive thread writing the buffer anew: a new frame in the same buffer.
     cam.m_rawSequence[0] += 2;
     cam.ProcessFrame();
@@ -266,6 +275,7 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     cam.ApplyROI(6, 0);
     PutRamp(1);
     auto computed = [&] {
+        NewFrame();
         fakesdk::ClearCalls();
         cam.ProcessFrame();
         const std::vector<std::string> calls = Calls();
@@ -302,6 +312,132 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     EXPECT_EQ(computed(), std::make_pair(false, false));
     c.enabled = 0;
     cam.ApplyROI(6, 0);
+}
+
+// A pass whose raw frame and configuration are those of the last computed pass publishes that slot again without
+// any engine call; any change computes the next slot, once. Windows that write a setting directly (without a
+// camera method) are seen too.
+TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
+    ASSERT_EQ(Connect(), 1);
+    Selection selection;
+    cam.SetLinks(&selection, nullptr, nullptr, nullptr);
+    PutRamp(1);
+    cam.ProcessFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool computes;
+    };
+    ImageSettings& im = cam.m_image;
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a new frame in the same buffer", [&] { NewFrame(); }, true},
+        {"a change counted", [&] { cam.MarkConfigurationChanged(); }, true},
+        {"a palette applied", [&] { cam.ApplyPalette(5, 0, 0); }, true},
+        {"a ROI applied", [&] { cam.ApplyROI(0, 0); }, true},
+        {"an isotherm applied", [&] { cam.ApplyIsotherm(1, 0); }, true},
+        {"a general setting", [&] { cam.SetGeneral(GeneralKey::Mirror, 1); }, true},
+        {"the settings store's bind",
+         [&] {
+             cam.LockConfiguration();
+             cam.UnlockConfiguration();
+         },
+         true},
+        {"a filter written directly", [&] { im.boxBlur = 3; }, true},
+        {"a chart opened", [&] { cam.ROI(0).RaiseChart(1); }, true},
+        {"the chart closed", [&] { cam.ROI(0).ReleaseChart(1); }, true},
+        {"a bin count", [&] { im.histogram2Config.binCount = 100; }, true},
+        {"automatic levels, written by the pipeline itself", [&] { im.agc.low = 1.0f; }, false},
+        {"a level mode", [&] { im.levelMode = 1; }, true},
+        {"a selection the levels follow", [&] { selection.selected = 0; }, true},
+        {"manual levels", [&] { im.levelMode = 0; }, true},
+        {"levels typed in", [&] { im.agc.high = 60.0f; }, true},
+        {"the mode of the grey image", [&] { im.agc.mode = 1; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrameSlot* before = cam.m_published.load();
+        const uint64_t computed = cam.m_computedFrames;
+        c.change();
+        fakesdk::ClearCalls();
+        cam.ProcessFrame();
+        EXPECT_EQ(cam.m_computedFrames - computed, c.computes ? 1u : 0u);
+        EXPECT_EQ(cam.m_published.load() != before, c.computes);
+        EXPECT_EQ(Calls().empty(), !c.computes);
+        // And once only: the pass after it finds nothing new.
+        cam.ProcessFrame();
+        EXPECT_EQ(cam.m_computedFrames - computed, c.computes ? 1u : 0u) << "computed again";
+    }
+    owner.Pump();
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1 + 2 * std::size(cases)) << "every pass is announced";
+}
+
+// An edit between two passes over the same raw frame shows in the second: its picture is the one a computation
+// after the edit gives.
+TEST_F(Pipeline, AnEditOnAStillFrameShowsAtTheNextPass) {
+    ASSERT_EQ(Connect(), 1);
+    const size_t bytes = size_t(cam.m_width) * cam.m_height * 4;
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"palette through the camera", [&] { cam.ApplyPalette(5, 0, 0); }},
+        {"mirror written by a window", [&] { cam.m_image.mirror = 1; }},
+        {"levels dragged on the bar",
+         [&] {
+             cam.m_image.levelMode = 0;
+             cam.m_image.agc.low = 0.0f;
+             cam.m_image.agc.high = 40.0f;
+         }},
+    };
+    PutRamp(1);
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        cam.ProcessFrame();
+        const std::vector<uint8_t> before(cam.m_published.load()->display.get(),
+                                          cam.m_published.load()->display.get() + bytes);
+        e.edit();
+        cam.ProcessFrame();
+        const uint8_t* shown = cam.m_published.load()->display.get();
+        EXPECT_NE(std::memcmp(shown, before.data(), bytes), 0) << "the picture before the edit";
+        cam.MarkConfigurationChanged();
+        cam.ProcessFrame();
+        EXPECT_EQ(std::memcmp(cam.m_published.load()->display.get(), shown, bytes), 0);
+    }
+}
+
+// The automatic levels smooth over the last passes. A picture that stands still (a paused recording, a slow
+// frame rate) is drawn again once they have settled on it, and then left alone.
+TEST_F(Pipeline, AStillPictureIsRedrawnWithTheLevelsSettledOnIt) {
+    ASSERT_EQ(Connect(), 1);
+    ASSERT_EQ(cam.m_image.levelMode, 2);
+    PutRamp(1);
+    for (int i = 0; i < 10; ++i) {
+        NewFrame();
+        cam.ProcessFrame();
+    }
+    // A much hotter picture, then nothing new.
+    PutRawFrame(11000, 2);
+    NewFrame();
+    const uint64_t computed = cam.m_computedFrames;
+    cam.ProcessFrame();
+    uint64_t lastComputedPass = 0;
+    for (int pass = 1; pass <= 80; ++pass) {
+        const uint64_t before = cam.m_computedFrames;
+        cam.ProcessFrame();
+        if (cam.m_computedFrames != before) lastComputedPass = uint64_t(pass);
+    }
+    const uint64_t redraws = cam.m_computedFrames - computed - 1;
+    EXPECT_GE(redraws, 1u);
+    EXPECT_LE(redraws, 80u / kLevelSettlePasses);
+    EXPECT_LT(lastComputedPass, 60u) << "still drawing after the levels settled";
+    const size_t bytes = size_t(cam.m_width) * cam.m_height * 4;
+    const std::vector<uint8_t> shown(cam.m_published.load()->display.get(),
+                                     cam.m_published.load()->display.get() + bytes);
+    cam.MarkConfigurationChanged();
+    cam.ProcessFrame();
+    EXPECT_EQ(std::memcmp(cam.m_published.load()->display.get(), shown.data(), bytes), 0)
+        << "the still picture is drawn with the levels a computation now uses";
 }
 
 TEST(Levels, EdgesOfSyntheticHistograms) {

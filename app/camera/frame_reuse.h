@@ -1,0 +1,54 @@
+#pragma once
+// When the stream thread may publish the slot it computed last instead of computing the next one. The thread
+// passes every few milliseconds, far more often than a camera sends a frame or a paused recording moves: a pass
+// whose raw frame and configuration are those of the last computed pass would only produce the same pixels and
+// statistics again, at the cost of a whole engine run.
+#include "app/camera/frame_records.h"
+
+#include <cstdint>
+
+// Everything a computed slot depends on, as the pass saw it before computing.
+struct FrameInputs {
+    const uint16_t* raw = nullptr;
+    // The raw buffer's write sequence: a new frame in the same buffer moves it.
+    uint32_t rawSequence = 0;
+    // The camera's configuration change count (ROIs, isotherms and palette in the engine, and every setting the
+    // camera's own methods write).
+    uint32_t generation = 0;
+    const void* engine = nullptr;
+    // PipelineSettingsDigest of the settings the pipeline reads.
+    uint64_t settings = 0;
+    bool operator==(const FrameInputs&) const = default;
+};
+
+// A digest of every setting the pipeline reads from the image settings and ROI slots, so that a window writing
+// one directly (without going through a camera method) is noticed too. The fields the pipeline itself writes
+// for each frame (the automatic levels, the histograms' ranges) are left out: they follow from the others.
+// selectedROI is the ROI manager's selection, which the levels follow in level mode 1.
+uint64_t PipelineSettingsDigest(ImageSettings& settings, int selectedROI);
+
+// The automatic levels keep smoothing over every pass, also over a repeated frame; a repeated frame is drawn
+// again with the levels they reached once the picture has stood still this many passes and the levels moved
+// visibly. A camera streaming at its full rate sends a new frame before that.
+constexpr int kLevelSettlePasses = 8;
+
+// Whether levels moved by more than a quarter of a grey level of the span they were drawn with.
+bool LevelsMovedVisibly(float drawnLow, float drawnHigh, float low, float high);
+
+// The stream thread's record of its last computed pass.
+class FrameReuse {
+public:
+    // The next pass computes whatever it finds.
+    void Forget() { *this = FrameReuse(); }
+    // After a computed pass: its inputs and the levels its picture was drawn with.
+    void Computed(const FrameInputs& inputs, float low, float high);
+    bool Unchanged(const FrameInputs& inputs) const { return valid_ && inputs == last_; }
+    // A pass on unchanged inputs after the levels were brought up to date: whether to draw the frame again.
+    bool RedrawForLevels(float low, float high);
+
+private:
+    FrameInputs last_;
+    bool valid_ = false;
+    int repeats_ = 0;
+    float drawnLow_ = 0.0f, drawnHigh_ = 0.0f;
+};
