@@ -386,10 +386,15 @@ void FrameComposer::DrawMarkerLabel(OutlinedTextParams params) {
         d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
 }
 
-void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
+SYSTEMTIME FrameComposer::Now() const {
+    if (clock_) return clock_();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const std::wstring text = TimestampText(s.timestampFormat, now);
+    return now;
+}
+
+void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
+    const std::wstring text = TimestampText(s.timestampFormat, Now());
     if (text.empty()) return;
     D2DManager& d2d = D2DManager::GetInstance();
     IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 20.0f, 0, 1, 4);

@@ -74,6 +74,8 @@ public:
     float ScaleY() const { return scaleY_; }
     // Layers of a video composition drawn so far (each Direct2D redraw counts one).
     uint64_t LayerDraws() const { return layerDraws_; }
+    // The clock of the time stamp (the local time when empty), for pictures that must come out the same.
+    void SetClock(std::function<SYSTEMTIME()> clock) { clock_ = std::move(clock); }
 
 private:
     // The environment's picture settings, read once per composition.
@@ -136,6 +138,7 @@ private:
     // Draws several sprites in one Direct2D pass; their areas must hold no part of each other's drawing.
     void MakeSprites(const std::vector<SpriteJob>& jobs);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
+    SYSTEMTIME Now() const;
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
     void SetColor(uint8_t r, uint8_t g, uint8_t b);
     ID2D1RenderTarget* Target() const { return surface_->target.get(); }
@@ -162,4 +165,5 @@ private:
     std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;
     bool drawFailed_ = false;
+    std::function<SYSTEMTIME()> clock_;
 };

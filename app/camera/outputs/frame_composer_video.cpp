@@ -167,11 +167,9 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
 
     if (layout.hasStamp) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
         std::string inputs;
         Put(inputs, layout.stampBand);
-        PutText(inputs, TimestampText(s.timestampFormat, now).c_str());
+        PutText(inputs, TimestampText(s.timestampFormat, Now()).c_str());
         UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, false, [&] {
             if (layout.stampBand) {
                 SetColor(50, 50, 50);
