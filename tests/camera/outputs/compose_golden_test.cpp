@@ -100,7 +100,7 @@ protected:
 
     // One composition of the scene, as BGRA pixels.
     cv::Mat Compose(bool video) {
-        FrameComposer composer(*camera_, &roiMan_, video);
+        FrameComposer composer(*camera_, video);
         composer.SetClock([] {
             SYSTEMTIME t{};
             t.wYear = 2026, t.wMonth = 3, t.wDay = 14, t.wHour = 9, t.wMinute = 26, t.wSecond = 53;
