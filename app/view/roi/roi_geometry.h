@@ -1,8 +1,8 @@
 #pragma once
-// The arithmetic of the ROI shapes in image pixels and client points: projections and clipping, handle squares,
-// the rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's
-// corners and hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape
-// objects and their tests.
+// The arithmetic of the ROI shapes in image pixels and client points: projections, handle squares, the
+// rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's corners and
+// hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape objects and their
+// tests; where the drawn figure puts its parts is app/figures' roi_figure_geometry.h.
 #include "app/figures/roi_figure_geometry.h"
 #include "app/records/camera_records.h"
 #include "app/foundation/value_types.h"
