@@ -16,6 +16,18 @@ constexpr int kAlarmCount = 4;
 constexpr int kMaxROIPoints = 20;
 constexpr int kPaletteCount = 13;
 
+// The kind of a ROI, as its configuration's type holds it.
+enum ROIKind : int32_t {
+    kROISpot = 0,
+    kROILine = 1,
+    kROIRect = 2,
+    kROIEllipse = 3,
+    kROIPolygon = 4,
+    kROISpot3x3 = 5,
+};
+
+constexpr int kROIKindCount = 6;
+
 // An engine isotherm followed by the application's own list index.
 struct IsothermRecord {
     IsothermRecord() { Reset(); }

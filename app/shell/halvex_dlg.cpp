@@ -115,9 +115,7 @@ BOOL CHalvexDlg::OnInitDialog() {
     SetTitle(189, L"Halvex", d2d.GetFontSlotFamily(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
 
     // The alarms and output jobs exist before the panes that reach them.
-    OutputServices services;
-    services.roiDrawer = &roiMan_;
-    outputs_ = std::make_unique<CameraOutputs>(camera_, services);
+    outputs_ = std::make_unique<CameraOutputs>(camera_, OutputServices{});
 
     BuildToolbar();
     BuildSourceBar();

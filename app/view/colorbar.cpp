@@ -1,6 +1,6 @@
 #include "colorbar.h"
 
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
 #include "app/camera/output_types.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"

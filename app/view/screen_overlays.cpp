@@ -1,31 +1,19 @@
 #include "screen_overlays.h"
 
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
-#include "app/view/label_bitmap.h"
+#include "app/figures/image_label.h"
+#include "app/figures/marker_figure.h"
 #include "app/view/overlay_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-namespace {
-
-struct LabelBitmap {
-    ComPtr<ID2D1Bitmap> bitmap;
-    ComPtr<ID2D1RenderTarget> target;
-    IDWriteTextFormat* format = nullptr;
-    CString text;
-    int width = 0;
-    int height = 0;
-};
-
-}  // namespace
 
 struct ScreenOverlays::State {
     EnvironmentMan* environment = nullptr;
@@ -46,9 +34,8 @@ struct ScreenOverlays::State {
     BlinkCycle blink;
     // The marker labels' own format: one line, cut by character rather than wrapped near an edge.
     ComPtr<IDWriteTextFormat> markerFormat;
-    // Outlined text costs several milliseconds a label per paint; the cold, hot and cursor labels are drawn once
-    // into a bitmap and copied while text, format, size and target stay the same.
-    LabelBitmap labels[3];
+    // The cold, hot and cursor labels.
+    ImageLabelStamp labels[3];
 
     EnvironmentMan& Environment() const { return environment ? *environment : EnvironmentMan::GetInstance(); }
     DWORD Now() const { return clock ? clock() : GetTickCount(); }
@@ -64,10 +51,6 @@ struct AlarmLook {
     float thickness;
 };
 
-D2D1_MATRIX_3X2_F RotationAbout(float degrees, PointF c) {
-    return D2D1::Matrix3x2F::Rotation(degrees, D2D1::Point2F(c.x, c.y));
-}
-
 ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
     ComPtr<IDWriteTextFormat> format = D2DManager::GetInstance().CreateTextFormat(L"Arial", nullptr, 950, 15.0f);
     if (!format) return format;
@@ -79,44 +62,11 @@ ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
     return format;
 }
 
-void DrawLabel(ID2D1RenderTarget* t, const CString& text, const RectF& box, LabelBitmap& cache,
+void DrawLabel(ID2D1RenderTarget* t, const ImageLabel& label, const RectF& box, ImageLabelStamp& stamp,
                IDWriteTextFormat* own = nullptr) {
-    D2DManager& d2d = D2DManager::GetInstance();
-    IDWriteTextFormat* format = own ? own : d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
-    if (!format) return;
+    IDWriteTextFormat* format = own ? own : D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
     const int left = int(box.left), top = int(box.top);
-    const int width = int(box.right) - left, height = int(box.bottom) - top;
-    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
-        OutlinedTextParams params;
-        params.text = text;
-        params.left = x;
-        params.top = y;
-        params.right = x + width;
-        params.bottom = y + height;
-        params.fillFlag = 1;
-        params.fillColor = CLR(255, 255, 255);
-        params.outlineFlag = 1;
-        params.outlineColor = CLR(0, 0, 0);
-        params.outlineWidth = 0.5f;
-        params.haloWidth = kImageLabelHalo;
-        params.fontName = L"Arial";
-        d2d.DrawOutlinedText(target, format, params, d2d.writeFactory.get());
-    };
-    if (width <= 0 || height <= 0) {
-        draw(t, left, top);
-        return;
-    }
-    if (cache.target.get() != t || cache.format != format || cache.width != width || cache.height != height ||
-        cache.text != text) {
-        cache.bitmap = RenderLabelBitmap(t, width, height, draw);
-        t->AddRef();
-        cache.target.reset(t);
-        cache.format = format;
-        cache.text = text;
-        cache.width = width;
-        cache.height = height;
-    }
-    DrawLabelBitmap(t, cache.bitmap.get(), left, top, draw);
+    stamp.Draw(t, format, label, left, top, int(box.right) - left, int(box.bottom) - top);
 }
 
 bool HasSlot(const OverlayFrame& f) { return f.target && f.brush && f.camera && f.camera->m_published.load(); }
@@ -243,7 +193,6 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
     }
     ID2D1RenderTarget* t = f.target;
     ID2D1SolidColorBrush* b = f.brush;
-    D2DManager& d2d = D2DManager::GetInstance();
     const CString unit = st.Environment().GetTempUnit();
     const LayoutRect bounds{f.client.left, f.client.top, f.client.right, f.client.bottom};
     for (int index = 0; index < 2; ++index) {
@@ -254,17 +203,10 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
         ID2D1PathGeometry* path = m_markers[index].Get(corners, true);
         if (!path) continue;
         const LabelPlacement place = PlaceLabelBox({p.x, p.y}, index, bounds);
-        t->SetTransform(RotationAbout(place.angle, p));
-        b->SetOpacity(1.0f);
-        b->SetColor(index == 0 ? D2D1::ColorF(0, 0, 1, 1) : D2D1::ColorF(1, 0, 0, 1));
-        t->FillGeometry(path, b);
-        b->SetColor(D2D1::ColorF(0, 0, 0, 1));
-        t->DrawGeometry(path, b, 1.0f);
-        t->SetTransform(D2D1::Matrix3x2F::Identity());
-        CString text;
-        text.Format(L"[ %.1f%s ]", double(index == 0 ? st.coldValue : st.hotValue), unit.GetString());
+        DrawMarkerFigure(t, b, path, {p.x, p.y}, place.angle, index);
+        const PlacedLabel label = MarkerLabel(place, index == 0 ? st.coldValue : st.hotValue, unit);
         if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
-        DrawLabel(t, text, RectF(place.label.left, place.label.top, place.label.right, place.label.bottom),
+        DrawLabel(t, label.look, RectF(float(label.left), float(label.top), float(label.right), float(label.bottom)),
                   st.labels[index], st.markerFormat.get());
     }
     st.markerLevel = g.level;
@@ -280,9 +222,10 @@ void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
     const float* values = slot.rois[0].temperatures.get();
     if (values && ReadoutRefreshDue(st.Environment().REFRESH_INTERVAL, st.Now(), st.cursorRefreshed))
         st.cursorValue = st.Display(values[size_t(y) * size_t(g.imageWidth) + size_t(x)]);
-    CString text;
-    text.Format(L"[%.1f%s]\r\n[%d, %d]", double(st.cursorValue), st.Environment().GetTempUnit().GetString(), x, y);
-    DrawLabel(f.target, text, CursorBox(cursor, f.client), st.labels[2]);
+    ImageLabel label;
+    label.text.Format(L"[%.1f%s]\r\n[%d, %d]", double(st.cursorValue), st.Environment().GetTempUnit().GetString(), x,
+                      y);
+    DrawLabel(f.target, label, CursorBox(cursor, f.client), st.labels[2]);
 }
 
 void ScreenOverlays::DrawModeBox(const OverlayFrame& f) {

@@ -11,7 +11,6 @@
 #include "app/camera/outputs/output_csv.h"
 #include "app/camera/outputs/output_png.h"
 #include "app/camera/outputs/output_raw.h"
-#include "app/camera/outputs/roi_export.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
@@ -59,18 +58,6 @@ void Report(const char* name, const char* size, double value, const char* unit, 
     std::fflush(stdout);
 }
 
-// ROIs drawn as their rectangles' outlines, as the ROI objects would.
-class RectDrawer : public IROIExportDrawer {
-public:
-    void DrawExport(int, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat*,
-                    float sx, float sy, const D2D1_RECT_F&, IDWriteFactory*, int) override {
-        const ROIRect& r = record.rect;
-        brush->SetColor(D2D1::ColorF(0.0f, 1.0f, 0.0f, 1.0f));
-        const D2D1_RECT_F box = D2D1::RectF(r.left * sx, r.top * sy, (r.right + 1) * sx, (r.bottom + 1) * sy);
-        target->DrawRectangle(&box, brush, 2.0f, nullptr);
-    }
-};
-
 // A sensor of w x h with a hot spot, four ROIs, a temperature ramp and a raw frame.
 void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
     cam.m_width = w;
@@ -91,6 +78,12 @@ void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
         roi.record.config.enabled = 1;
         roi.record.index = i;
         roi.record.rect = ROIRect{int(w) * i / 6, int(h) / 4, int(w) * i / 6 + 40, int(h) / 4 + 40};
+        // Rectangles with their labels, as the exported pictures draw them.
+        EngineROIConfig& c = roi.record.config;
+        c.type = kROIRect;
+        c.x = roi.record.rect.left, c.y = roi.record.rect.top, c.width = 41, c.height = 41;
+        roi.record.name.Format(L"Rect %d", i);
+        roi.record.color = 0x00FF00;
     }
     std::fill(slot.rois[5].mask.get(), slot.rois[5].mask.get() + size_t(w) * h, uint8_t(1));
     cam.ROI(5).record.config.enabled = 1;
@@ -201,7 +194,6 @@ int main(int argc, char** argv) {
     CameraServices services;
     services.noPaletteModule = false;
     ThermalCamera cam(std::move(services));
-    RectDrawer drawer;
     std::printf("%-28s %-10s %10s %-8s %s\n", "case", "size", "median", "unit", "budget");
 
     if (recorderOnly) {
@@ -217,7 +209,7 @@ int main(int argc, char** argv) {
         std::snprintf(size, sizeof(size), "%ux%u", w, h);
         Fill(cam, w, h);
 
-        FrameComposer composer(cam, &drawer, false);
+        FrameComposer composer(cam, false);
         if (!composer.Prepare()) {
             std::printf("no Direct2D target at %s\n", size);
             continue;
@@ -244,7 +236,7 @@ int main(int argc, char** argv) {
             env.IMG_INC_COLORBAR = env.IMG_INC_TIMESTAMP = env.IMG_INC_INDICATOR = env.IMG_INC_ROI = 1;
         }
 
-        OutputPNG png(&cam, &drawer, 0);
+        OutputPNG png(&cam, 0);
         png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
         png.Open(1, cam.GetOutputPath(), L"");
         Report("compose + PNG file", size, MedianMs(quick ? 3 : 10, [&] { png.Write(); }), "ms",
@@ -252,7 +244,7 @@ int main(int argc, char** argv) {
         png.Finish(nullptr);
 
         // One AVI frame as the recorder makes it: composition, pixels to BGR, Motion-JPEG append.
-        FrameComposer video(cam, &drawer, true);
+        FrameComposer video(cam, true);
         video.Prepare();
         cv::VideoWriter writer;
         const std::string aviPath = std::string(folder.begin(), folder.end()) + "\\bench.avi";
@@ -379,7 +371,7 @@ int main(int argc, char** argv) {
     Report("raw recorder thread CPU", "1024x768", RawRecorderCpu(cam, 1024, 768, quick ? 2.0 : 5.0), "CPU-s/s",
            "30 fps");
 
-    OutputROICSV roiCsv(&cam, nullptr, 5);
+    OutputROICSV roiCsv(&cam, 5);
     roiCsv.SetJob(OutputJobInfo{OutputType::ROI_CSV, -1, 5});
     roiCsv.Open(1, cam.GetOutputPath(), L"");
     Report("ROI CSV file 200x200", "1024x768", MedianMs(quick ? 3 : 10, [&] { roiCsv.Write(); }), "ms", "");
@@ -400,7 +392,7 @@ int main(int argc, char** argv) {
     });
     Report("GetTextFormat cache hit", "-", formatMs * 1e6 / calls, "ns", "<= 2000 ns");
 
-    FrameComposer target(cam, nullptr, false);
+    FrameComposer target(cam, false);
     target.Prepare();
     IWICImagingFactory* wic = d2d.wicFactory.get();
     halvex::ComPtr<IWICBitmap> bitmap;

@@ -7,6 +7,7 @@
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/foundation/environment.h"
 #include "app/view/colorbar.h"
+#include "app/figures/roi_figure.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
@@ -14,7 +15,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -426,45 +426,18 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
     EXPECT_EQ(whiteCount(), first);
 }
 
-TEST_F(ScreenViewTest, WritersDrawFromTheTableWhileTheUIThreadChangesIt) {
+TEST_F(ScreenViewTest, ExportedFigureOfTheDrawnROILandsOnTheImagePixels) {
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
     ASSERT_TRUE(cam.ROI(1).Enabled());
-    std::atomic<bool> stop{false};
-    std::atomic<int> draws{0};
-    std::thread writer([&] {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        {
-            WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
-            while (!stop) {
-                wic.target->BeginDraw();
-                roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
-                                  D2D1::RectF(0, 0, float(W), float(H)), nullptr, 1);
-                wic.target->EndDraw();
-                ++draws;
-            }
-        }
-        CoUninitialize();
-    });
-    // The UI thread drops and rebuilds the ROI's object while the writer draws it.
-    ROIRecord& record = cam.ROI(1).record;
-    for (int i = 0; i < 200 && draws < 50; ++i) {
-        roiMan.RemoveROI(&record);
-        roiMan.AddROI(record, 0, 0);
-        if (i % 20 == 0) Pump();
-        Sleep(1);
-    }
-    stop = true;
-    writer.join();
-    EXPECT_GT(draws.load(), 0);
-    EXPECT_TRUE(roiMan.Names().IsUsed(kROIRect, L"Rect 1")) << "the stored name is found again";
-
-    // At scale 1 the outline lands on the image pixels themselves: the left edge on column 9 or 10.
+    // An exported picture draws the record the view made, without the view: at scale 1 the outline lands on the
+    // image pixels themselves, the left edge on column 9 or 10.
     WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
     wic.target->BeginDraw();
     wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
-    roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
-                      D2D1::RectF(0, 0, float(W), float(H)), nullptr, 0);
+    ROIExportView view;
+    view.bounds = RectF(0.0f, 0.0f, float(W), float(H));
+    DrawExportedROI(cam.ROI(1).record, ROILabelValues{}, nullptr, L"", view, wic.target.get(), wic.brush.get());
     ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
     EXPECT_TRUE(wic.Pixel(9, 16) == Rgb(255, 0, 0) || wic.Pixel(10, 16) == Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(20, 16), Rgb(0, 0, 0));
@@ -522,11 +495,17 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     auto draw = [&](WicTarget& wic, bool exportMode, int alarmInExport) {
         wic.target->BeginDraw();
         wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
-        if (exportMode)
-            roiMan.DrawExport(1, cam.ROI(1).record, wic.target.get(), wic.brush.get(), nullptr, 1.0f, 1.0f,
-                              D2D1::RectF(0, 0, float(W), float(H)), nullptr, alarmInExport);
-        else
+        if (exportMode) {
+            // A video frame shows the first alarm raised, a picture none.
+            ROIAlarmStyle style{alarm.effect.color, alarm.effect.fill, alarm.effect.alpha,
+                                float(alarm.effect.thickness)};
+            ROIExportView view;
+            view.bounds = RectF(0.0f, 0.0f, float(W), float(H));
+            DrawExportedROI(cam.ROI(1).record, ROILabelValues{}, alarmInExport ? &style : nullptr, L"", view,
+                            wic.target.get(), wic.brush.get());
+        } else {
             roiMan.DrawROIs(wic.target.get(), wic.brush.get());
+        }
         EXPECT_HRESULT_SUCCEEDED(wic.target->EndDraw());
     };
     const auto green = Rgb(0, 255, 0);

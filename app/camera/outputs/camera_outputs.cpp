@@ -9,7 +9,7 @@
 CameraOutputs::CameraOutputs(ThermalCamera& camera, OutputServices services)
     : m_camera(camera), m_services(std::move(services)) {
     OutputJobList::WriterFactory writers = m_services.writers;
-    if (!writers) writers = [this](const OutputJob& job) { return MakeWriter(m_camera, m_services.roiDrawer, job); };
+    if (!writers) writers = [this](const OutputJob& job) { return MakeWriter(m_camera, job); };
     m_jobs = std::make_unique<OutputJobList>(camera, std::move(writers), m_services.environment);
     m_alarms =
         std::make_unique<CameraAlarms>(camera, *this, m_services.sounds, m_services.clock, m_services.environment);
@@ -26,7 +26,7 @@ void CameraOutputs::CreateRecorders() {
         m_raw->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::RECORDING, mask); });
     }
     if (!m_avi) {
-        m_avi = MakeAviRecorder(m_camera, m_services.roiDrawer);
+        m_avi = MakeAviRecorder(m_camera);
         m_avi->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::AVI, mask); });
     }
 }

@@ -17,12 +17,9 @@
 #include <memory>
 
 class ThermalCamera;
-class IROIExportDrawer;
 struct RawFileSdk;
 
 struct OutputServices {
-    // The ROI manager's drawing of ROI objects into exported images; no ROIs drawn when null.
-    IROIExportDrawer* roiDrawer = nullptr;
     // Writers of the jobs; the real ones (writer_factory.cpp) when empty.
     OutputJobList::WriterFactory writers;
     AlarmSoundFactory sounds;

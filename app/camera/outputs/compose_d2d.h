@@ -1,6 +1,6 @@
 #pragma once
 // Small conversions between the composition's geometry and Direct2D's, shared by the picture's two paths.
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
 
 #include <d2d1.h>
 

@@ -5,31 +5,14 @@
 #include "app/camera/outputs/compose_d2d.h"
 
 #include "app/camera/outputs/frame_copy.h"
-#include "app/camera/outputs/roi_export.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/figures/image_label.h"
+#include "app/figures/marker_figure.h"
 #include "app/foundation/environment.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-// Rotation by angle degrees (clockwise on screen) about a point.
-D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
-    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
-    const float cs = float(std::cos(radians)), sn = float(std::sin(radians));
-    D2D1_MATRIX_3X2_F m;
-    m._11 = cs;
-    m._12 = sn;
-    m._21 = -sn;
-    m._22 = cs;
-    m._31 = c.x - c.x * cs + c.y * sn;
-    m._32 = c.y - c.x * sn - c.y * cs;
-    return m;
-}
-
-}  // namespace
 
 bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
     const uint32_t w = camera.m_width, h = camera.m_height;
@@ -46,9 +29,8 @@ bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
     });
 }
 
-FrameComposer::FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool video, EnvironmentMan* environment)
+FrameComposer::FrameComposer(ThermalCamera& camera, bool video, EnvironmentMan* environment)
     : camera_(camera),
-      rois_(rois),
       video_(video),
       environment_(environment ? *environment : EnvironmentMan::GetInstance()) {}
 
@@ -176,7 +158,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
             ScopedLock guard(camera_.ConfigLock());
             CopyROIsLocked();
         }
-        DrawROIs(layout.image);
+        DrawROIs(layout.image, frame, s);
     }
     if (s.indicator) DrawMarkers(frame, layout.image, s);
     if (layout.hasStamp) {
@@ -315,21 +297,36 @@ void FrameComposer::CopyROIsLocked() {
         // The alarms change the mask on the stream thread without this lock.
         to.alarmMask = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(from.alarmMask)).load();
     }
+    for (int k = 0; k < kAlarmCount; ++k) {
+        const AlarmSlot& alarm = camera_.m_alarms[k];
+        alarmLooks_.enabled[k] = alarm.enabled != 0;
+        alarmLooks_.effect[k] = alarm.effect;
+    }
 }
 
-void FrameComposer::DrawROIs(const LayoutRect& image) {
-    if (!rois_) return;
-    D2DManager& d2d = D2DManager::GetInstance();
-    IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 13.0f, 0, 1, 4);
-    if (!format) format = rois_->DefaultLabelFormat();
-    const D2D1_RECT_F imageRect = ToD2D(image);
+void FrameComposer::DrawROIs(const LayoutRect& image, const FrameCopy& frame, const Settings& s) {
+    ROIExportView view;
+    view.scaleX = scaleX_;
+    view.scaleY = scaleY_;
+    view.bounds = RectF(image.left, image.top, image.right, image.bottom);
+    view.format = D2DManager::GetInstance().GetTextFormat(L"Arial", 13.0f, 0, 1, 4);
     for (int i = 0; i < roiCopyCount_; ++i) {
-        ROIRecord& record = roiCopies_[i];
-        if (record.index < 0 || record.index >= kROISlotCount) continue;
-        rois_->DrawExport(record.index, record, Target(), Brush(), format, scaleX_, scaleY_, imageRect,
-                          d2d.writeFactory.get(), video_ ? 1 : 0);
+        const ROIRecord& record = roiCopies_[i];
+        if (record.index < 1 || record.index >= kROISlotCount) continue;
+        const EngineROIStatistics& stats = frame.rois[record.index];
+        ROILabelValues values;
+        values.point = DisplayTemperature(stats.mean, s.tempFormat);
+        values.minimum = DisplayTemperature(stats.min, s.tempFormat);
+        values.maximum = DisplayTemperature(stats.max, s.tempFormat);
+        values.minPos = {stats.minX, stats.minY};
+        values.maxPos = {stats.maxX, stats.maxY};
+        // A video frame shows the first alarm raised on the ROI, laid on once for each; a picture shows none.
+        ROIAlarmStyle styles[4];
+        const int raised = video_ ? ActiveAlarmStyles(record.alarmMask, alarmLooks_, styles) : 0;
+        if (raised) styles[0].layers = raised;
+        DrawExportedROI(record, values, raised ? &styles[0] : nullptr, s.unit, view, Target(), Brush());
+        if (roiHook_) roiHook_(record, Target(), Brush(), scaleX_, scaleY_);
     }
-    Target()->SetTransform(Identity());
 }
 
 void FrameComposer::DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
@@ -353,61 +350,35 @@ void FrameComposer::DrawMarker(LayoutPoint p, int index, const LayoutRect& image
     if (FAILED(sink->Close())) return;
 
     const LabelPlacement place = PlaceLabelBox(p, index, image);
-    rt->SetTransform(RotationAbout(place.angle, p));
     // The PNG's colours also in video frames: the frames are written as BGR, so blue stays blue.
-    index == 0 ? SetColor(0, 0, 255) : SetColor(255, 0, 0);
-    rt->FillGeometry(path.get(), Brush(), nullptr);
-    SetColor(0, 0, 0);
-    rt->DrawGeometry(path.get(), Brush(), 1.0f, nullptr);
-    rt->SetTransform(Identity());
+    DrawMarkerFigure(rt, Brush(), path.get(), p, place.angle, index);
     DrawMarkerLabel(MarkerLabelFor(place, value, s));
 }
 
-OutlinedTextParams FrameComposer::MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s) {
-    OutlinedTextParams params;
-    params.text.Format(L"[ %.1f%s ]", double(DisplayTemperature(value, s.tempFormat)), s.unit.GetString());
-    params.left = int(place.label.left);
-    params.top = int(place.label.top);
-    params.right = int(place.label.right);
-    params.bottom = int(place.label.bottom);
-    params.fillFlag = 1;
-    params.fillColor = CLR(255, 255, 255);
-    params.outlineFlag = 1;
-    params.outlineColor = CLR(0, 0, 0);
-    params.outlineWidth = 0.5f;
-    params.haloWidth = kImageLabelHalo;
-    params.fontName = L"Arial";
-    return params;
+PlacedLabel FrameComposer::MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s) {
+    return MarkerLabel(place, DisplayTemperature(value, s.tempFormat), s.unit);
 }
 
-void FrameComposer::DrawMarkerLabel(OutlinedTextParams params) {
-    D2DManager& d2d = D2DManager::GetInstance();
-    if (IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4))
-        d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
+void FrameComposer::DrawMarkerLabel(const PlacedLabel& label) {
+    DrawImageLabel(Target(), D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4), label.look,
+                   label.left, label.top, label.right - label.left, label.bottom - label.top);
+}
+
+SYSTEMTIME FrameComposer::Now() const {
+    if (clock_) return clock_();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now;
 }
 
 void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    const std::wstring text = TimestampText(s.timestampFormat, now);
+    const std::wstring text = TimestampText(s.timestampFormat, Now());
     if (text.empty()) return;
-    D2DManager& d2d = D2DManager::GetInstance();
-    IDWriteTextFormat* format = d2d.GetTextFormat(L"Arial", 20.0f, 0, 1, 4);
-    if (!format) return;
-    OutlinedTextParams params;
-    params.text = text.c_str();
-    params.left = int(band.left);
-    params.top = int(band.top);
-    params.right = int(band.right);
-    params.bottom = int(band.bottom);
-    params.fillFlag = 1;
-    params.fillColor = CLR(255, 255, 255);
-    params.outlineFlag = 1;
-    params.outlineColor = CLR(0, 0, 0);
-    params.outlineWidth = 0.5f;
-    params.haloWidth = kImageLabelHalo;
-    params.fontName = L"Arial";
-    d2d.DrawOutlinedText(Target(), format, params, d2d.writeFactory.get());
+    ImageLabel label;
+    label.text = text.c_str();
+    const int left = int(band.left), top = int(band.top);
+    DrawImageLabel(Target(), D2DManager::GetInstance().GetTextFormat(L"Arial", 20.0f, 0, 1, 4), label, left, top,
+                   int(band.right) - left, int(band.bottom) - top);
 }
 
 bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {

@@ -10,7 +10,9 @@
 // shows changes; the bar's labels and the markers' labels come from a cache of small drawings by text, and the
 // marker figures are drawn on the picture itself.
 #include "app/camera/frame_records.h"
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
+#include "app/figures/marker_figure.h"
+#include "app/figures/roi_figure.h"
 #include "app/d2dui/d2d_manager.h"
 #include "common/com_ptr.h"
 
@@ -28,7 +30,6 @@
 
 class ThermalCamera;
 class EnvironmentMan;
-class IROIExportDrawer;
 
 // What the composition takes of the published slot, copied under the slot's sequence.
 struct FrameCopy {
@@ -46,7 +47,7 @@ bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy);
 class FrameComposer {
 public:
     // video: the composition of an AVI frame (ROIs draw their alarm effects).
-    FrameComposer(ThermalCamera& camera, IROIExportDrawer* rois, bool video, EnvironmentMan* environment = nullptr);
+    FrameComposer(ThermalCamera& camera, bool video, EnvironmentMan* environment = nullptr);
     ~FrameComposer();
     FrameComposer(const FrameComposer&) = delete;
     FrameComposer& operator=(const FrameComposer&) = delete;
@@ -74,6 +75,13 @@ public:
     float ScaleY() const { return scaleY_; }
     // Layers of a video composition drawn so far (each Direct2D redraw counts one).
     uint64_t LayerDraws() const { return layerDraws_; }
+    // The clock of the time stamp (the local time when empty), for pictures that must come out the same.
+    void SetClock(std::function<SYSTEMTIME()> clock) { clock_ = std::move(clock); }
+    // Called after each ROI's figure with the copy it was drawn from, the target and the scale factors: tests
+    // see what was drawn, or draw what Direct2D refuses.
+    using ROIHook = std::function<void(const ROIRecord& copy, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                                       float scaleX, float scaleY)>;
+    void SetROIHook(ROIHook hook) { roiHook_ = std::move(hook); }
 
 private:
     // The environment's picture settings, read once per composition.
@@ -101,12 +109,10 @@ private:
         cv::Mat pixels;  // CV_8UC4, premultiplied blue, green, red, alpha
         std::string inputs;
         bool shown = false;
-        ULONGLONG drawnAt = 0;
     };
     bool ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout);
-    // Redraws the layer when its inputs changed (or it is older than a second, for what its inputs cannot
-    // tell, such as the ROI manager's hover state); draw draws in picture coordinates.
-    void UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always, bool ageing,
+    // Redraws the layer when its inputs changed; draw draws in picture coordinates.
+    void UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
                      const std::function<void()>& draw);
     // One tick's label of the colour bar: its text and its box.
     struct BarLabel {
@@ -117,13 +123,14 @@ private:
     static BarLabel BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s, int i);
     void DrawBarLabel(const BarLabel& label);
     void DrawIsotherms(const LayoutRect& bar);
-    // Copies of the enabled ROIs' records for DrawROIs; the caller holds the configuration lock.
+    // Copies of the enabled ROIs' records and of the alarms' looks for DrawROIs; the caller holds the
+    // configuration lock.
     void CopyROIsLocked();
-    void DrawROIs(const LayoutRect& image);
+    void DrawROIs(const LayoutRect& image, const FrameCopy& frame, const Settings& s);
     void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
-    static OutlinedTextParams MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s);
-    void DrawMarkerLabel(OutlinedTextParams params);
+    static PlacedLabel MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s);
+    void DrawMarkerLabel(const PlacedLabel& label);
     // Video frames: the markers drawn on the picture, their labels from the sprite cache.
     void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     // Small drawings kept by key (the text and its offset within the area, never where it lands): area is
@@ -136,15 +143,17 @@ private:
     // Draws several sprites in one Direct2D pass; their areas must hold no part of each other's drawing.
     void MakeSprites(const std::vector<SpriteJob>& jobs);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
+    SYSTEMTIME Now() const;
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
     void SetColor(uint8_t r, uint8_t g, uint8_t b);
     ID2D1RenderTarget* Target() const { return surface_->target.get(); }
     ID2D1SolidColorBrush* Brush() const { return surface_->brush.get(); }
 
     ThermalCamera& camera_;
-    IROIExportDrawer* rois_;
     ROIRecord roiCopies_[kROISlotCount];
     int roiCopyCount_ = 0;
+    AlarmLooks alarmLooks_;
+    ROIHook roiHook_;
     bool video_;
     EnvironmentMan& environment_;
     FrameCopy frame_;
@@ -162,4 +171,5 @@ private:
     std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;
     bool drawFailed_ = false;
+    std::function<SYSTEMTIME()> clock_;
 };

@@ -109,7 +109,7 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
             }
         }
-        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, false, [&] {
+        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, [&] {
             SetColor(50, 50, 50);
             const D2D1_RECT_F band = ToD2D(layout.bar);
             Target()->FillRectangle(&band, Brush());
@@ -142,10 +142,10 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
         }
     }
 
-    if (s.roi && rois_) {
+    if (s.roi) {
         std::string inputs;
         bool blinking = false;
-        Put(inputs, scaleX_), Put(inputs, scaleY_);
+        Put(inputs, scaleX_), Put(inputs, scaleY_), Put(inputs, s.tempFormat);
         {
             ScopedLock guard(camera_.ConfigLock());
             // The layer is drawn from these copies, never from the records the UI thread changes.
@@ -155,24 +155,23 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 if (!slot.Enabled()) continue;
                 const ROIRecord& r = slot.record;
                 Put(inputs, i), Put(inputs, r.config), Put(inputs, r.index), Put(inputs, r.color), Put(inputs, r.rect);
+                Put(inputs, r.flag);
                 Put(inputs, r.alarmMask), Put(inputs, frame.rois[i]);
                 PutText(inputs, r.name.GetString());
                 // An alarm's effect blinks: it is drawn again for every frame while it lasts.
                 blinking = blinking || r.alarmMask != 0;
             }
         }
-        UpdateLayer(marks_, imagePlace, inputs, blinking, true, [&] { DrawROIs(layout.image); });
+        UpdateLayer(marks_, imagePlace, inputs, blinking, [&] { DrawROIs(layout.image, frame, s); });
         if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
     }
     if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
 
     if (layout.hasStamp) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
         std::string inputs;
         Put(inputs, layout.stampBand);
-        PutText(inputs, TimestampText(s.timestampFormat, now).c_str());
-        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, false, [&] {
+        PutText(inputs, TimestampText(s.timestampFormat, Now()).c_str());
+        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, [&] {
             if (layout.stampBand) {
                 SetColor(50, 50, 50);
                 const D2D1_RECT_F band = ToD2D(layout.stamp);
@@ -186,11 +185,8 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
 }
 
 void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
-                                bool ageing, const std::function<void()>& draw) {
-    const ULONGLONG now = GetTickCount64();
-    if (layer.shown && !always && layer.place == place && layer.inputs == inputs &&
-        (!ageing || now - layer.drawnAt < 1000))
-        return;
+                                const std::function<void()>& draw) {
+    if (layer.shown && !always && layer.place == place && layer.inputs == inputs) return;
     layer.shown = false;
     if (place.empty()) return;
     if ((layer.surface.width != place.width || layer.surface.height != place.height) &&
@@ -220,7 +216,6 @@ void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::
     cv::Mat(place.height, place.width, CV_8UC4, pixels, stride).copyTo(layer.pixels);
     layer.place = place;
     layer.inputs = inputs;
-    layer.drawnAt = now;
     layer.shown = true;
 }
 
@@ -233,19 +228,19 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
     } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
                    {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
     LabelPlacement places[2];
-    OutlinedTextParams labels[2];
+    PlacedLabel labels[2];
     cv::Rect areas[2];
     std::string keys[2];
     std::vector<SpriteJob> missing;
     for (int index = 0; index < 2; ++index) {
         places[index] = PlaceLabelBox(markers[index].p, index, image);
         labels[index] = MarkerLabelFor(places[index], markers[index].value, s);
-        const OutlinedTextParams& params = labels[index];
+        const PlacedLabel& params = labels[index];
         // The label's box has whole coordinates: the same text looks the same wherever it lands.
         areas[index] =
             cv::Rect(params.left - 8, params.top - 8, params.right - params.left + 16, params.bottom - params.top + 16);
         keys[index] = "marker";
-        PutText(keys[index], params.text.GetString());
+        PutText(keys[index], params.look.text.GetString());
         Put(keys[index], areas[index].width), Put(keys[index], areas[index].height);
         if (!sprites_.count(keys[index]) && (missing.empty() || missing[0].key != keys[index]))
             missing.push_back({keys[index], areas[index], [this, &labels, index] { DrawMarkerLabel(labels[index]); }});

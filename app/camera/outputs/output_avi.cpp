@@ -21,8 +21,8 @@ constexpr uint64_t kMaxCatchUp = 300;
 
 }  // namespace
 
-OutputAVI::OutputAVI(ThermalCamera& camera, IROIExportDrawer* rois)
-    : RecorderBase(camera, L"AVI", L":"), m_composer(camera, rois, true) {}
+OutputAVI::OutputAVI(ThermalCamera& camera)
+    : RecorderBase(camera, L"AVI", L":"), m_composer(camera, true) {}
 
 OutputAVI::~OutputAVI() { Stop(); }
 

@@ -19,14 +19,13 @@
 #include <cstdint>
 #include <functional>
 
-class IROIExportDrawer;
 
 class OutputAVI : public RecorderBase {
 public:
     static constexpr double kFramesPerSecond = 30.0;
     static constexpr uint64_t kSplitBytes = 2ull << 30;
 
-    OutputAVI(ThermalCamera& camera, IROIExportDrawer* rois);
+    explicit OutputAVI(ThermalCamera& camera);
     ~OutputAVI() override;
 
     // Tests: a smaller size at which the file is split.

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class IROIExportDrawer;
 
 // What the matrix, isotherm and ROI writers share: a file made anew at each Write.
 class CsvFileWriter : public OutputBase {
@@ -67,8 +66,7 @@ void IsothermCsvBand(const EngineIsothermConfigV2& iso, float greyLow, float gre
 
 class OutputROICSV : public CsvFileWriter {
 public:
-    OutputROICSV(ThermalCamera* camera, IROIExportDrawer* rois, int roi)
-        : CsvFileWriter(camera), m_rois(rois), m_roi(roi) {}
+    OutputROICSV(ThermalCamera* camera, int roi) : CsvFileWriter(camera), m_roi(roi) {}
     int Open(int periodic, const CString& basePath, const CString& requestName) override;
     void Finish(HWND owner) override;
     int GetROIIndex() const override { return m_roi; }
@@ -79,7 +77,6 @@ protected:
     void WriteLines(OutputFile& file) override;
 
 private:
-    IROIExportDrawer* m_rois;  // kept for the writers' common shape; the CSV kinds draw no ROIs
     int m_roi;
     ROIRect m_rect;  // clamped to the sensor; empty when right < left
     std::vector<uint8_t> m_mask;

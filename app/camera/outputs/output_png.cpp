@@ -12,8 +12,8 @@
 
 #include <vector>
 
-OutputPNG::OutputPNG(ThermalCamera* camera, IROIExportDrawer* rois, int video)
-    : OutputBase(camera), m_composer(*camera, rois, video != 0), m_video(video) {}
+OutputPNG::OutputPNG(ThermalCamera* camera, int video)
+    : OutputBase(camera), m_composer(*camera, video != 0), m_video(video) {}
 
 OutputPNG::~OutputPNG() = default;
 

@@ -3,12 +3,10 @@
 #include "app/camera/outputs/frame_composer.h"
 #include "app/camera/outputs/output_base.h"
 
-class IROIExportDrawer;
-
 class OutputPNG : public OutputBase {
 public:
     // video: 1 when the writer is the base of OutputAVI.
-    OutputPNG(ThermalCamera* camera, IROIExportDrawer* rois, int video);
+    OutputPNG(ThermalCamera* camera, int video);
     ~OutputPNG() override;
 
     // Stores the values, binds the history list and builds the renderer; 0 when it cannot be built (an

@@ -8,10 +8,10 @@
 #include "app/camera/outputs/output_raw.h"
 #include "app/camera/thermal_camera.h"
 
-OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* rois, const OutputJob& job) {
+OutputBase* MakeWriter(ThermalCamera& camera, const OutputJob& job) {
     switch (job.type) {
         case OutputType::IMAGE:
-        case OutputType::ALM_IMAGE: return new OutputPNG(&camera, rois, 0);
+        case OutputType::ALM_IMAGE: return new OutputPNG(&camera, 0);
         case OutputType::CSV:
         case OutputType::ALM_CSV: return new OutputCSV(&camera);
         case OutputType::ISO_CSV:
@@ -23,7 +23,7 @@ OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* rois, const Outp
         case OutputType::STAT_CSV:
         case OutputType::ALM_STAT_CSV: return new OutputROIStatisticCSV(&camera, job.roi);
         case OutputType::ROI_CSV:
-        case OutputType::ALM_ROI_CSV: return new OutputROICSV(&camera, rois, job.roi);
+        case OutputType::ALM_ROI_CSV: return new OutputROICSV(&camera, job.roi);
         default: return nullptr;
     }
 }
@@ -32,6 +32,6 @@ std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileS
     return std::make_unique<OutputRAW>(camera, sdk, alarms);
 }
 
-std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera, IROIExportDrawer* rois) {
-    return std::make_unique<OutputAVI>(camera, rois);
+std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera) {
+    return std::make_unique<OutputAVI>(camera);
 }

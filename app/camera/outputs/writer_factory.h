@@ -6,11 +6,10 @@
 #include <memory>
 
 class ThermalCamera;
-class IROIExportDrawer;
 struct RawFileSdk;
 
 // The writer of the job's type, or null for a type without one or a ROI or isotherm index out of range.
-OutputBase* MakeWriter(ThermalCamera& camera, IROIExportDrawer* roiDrawer, const OutputJob& job);
+OutputBase* MakeWriter(ThermalCamera& camera, const OutputJob& job);
 class CameraAlarms;
 std::unique_ptr<IRecorder> MakeRawRecorder(ThermalCamera& camera, const RawFileSdk* sdk, CameraAlarms* alarms);
-std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera, IROIExportDrawer* roiDrawer);
+std::unique_ptr<IRecorder> MakeAviRecorder(ThermalCamera& camera);

@@ -1,16 +1,12 @@
 #pragma once
-// The arithmetic of the ROI shapes in image pixels and client points: projections and clipping, handle squares,
-// the rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's
-// corners and hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape
-// objects and their tests.
+// The arithmetic of the ROI shapes in image pixels and client points: projections, handle squares, the
+// rectangle's rubber band and resize hand-over, moves that keep a shape inside the image, the line's corners and
+// hit test, the polygon's vertex edits. Pure functions over plain values, shared by the shape objects and their
+// tests; where the drawn figure puts its parts is app/figures' roi_figure_geometry.h.
+#include "app/figures/roi_figure_geometry.h"
 #include "app/records/camera_records.h"
 #include "app/foundation/value_types.h"
 
-struct IPoint {
-    int x = 0;
-    int y = 0;
-};
-inline bool operator==(const IPoint& a, const IPoint& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator==(const ROIRect& a, const ROIRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -21,13 +17,6 @@ IPoint ToPixel(PointF p);
 // Foot of the perpendicular from q on the line through a and b (a itself when a == b).
 PointF ProjectPointOnLine(PointF a, PointF b, PointF q);
 
-struct ClipResult {
-    int count = 0;
-    PointF p1;
-    PointF p2;
-};
-// Where the segment p1-p2 meets the edges of r (all tests inclusive): at most two points.
-ClipResult ClipSegmentToRect(PointF p1, PointF p2, const RectF& r);
 
 // The polygon edge closest to q (image pixels) on which a new vertex may go: strictly between its ends and at
 // most 7 pixels away. Edge i runs from vertex i - 1 (the last for i = 0) to vertex i.
@@ -76,12 +65,8 @@ constexpr double kLineHitTolerance = 5.0;
 // inside the box of those pixels on screen (pixelSize each) widened by the tolerance. Unwidened, a horizontal
 // line's box is a single pixel row, and only a cursor on that very row could grab it.
 bool LineHit(PointF centre0, PointF centre1, PointF p, PointF pixelSize);
-// Where the line's min/max marker goes on a pixel's screen rectangle: the midpoint of two crossings, the one
-// crossing, or the rectangle's top-left corner.
-PointF LineMarkerPoint(PointF centre0, PointF centre1, const RectF& pixel);
 
 // Polygon.
-ROIRect BoundsOf(const __thermal_camera_isp_point__* points, int count);
 // Every vertex = cursor - its offset, then the whole shape shifted inside the image.
 void MovePolygon(__thermal_camera_isp_point__* points, int count, const IPoint* offsets, IPoint cursor, int width,
                  int height);
@@ -91,6 +76,3 @@ void PlacePolygon(__thermal_camera_isp_point__* points, int count, IPoint cursor
 bool InsertPolygonVertex(__thermal_camera_isp_point__* points, int& count, int segment, IPoint point);
 // False when vertex is not one of the count.
 bool DeletePolygonVertex(__thermal_camera_isp_point__* points, int& count, int vertex);
-// The min/max marker point of the polygon: the crossing of the one edge that meets the pixel rectangle, else
-// the rectangle's centre. centres are the vertex pixel centres on screen.
-PointF PolygonMarkerPoint(const PointF* centres, int count, const RectF& pixel);

@@ -1,6 +1,7 @@
 #pragma once
 // The timing and placement rules every ROI label shares: when the shown values are read again, the 500 ms
 // alarm blink, and where the label box goes. Pure; ticks are passed in.
+#include "app/figures/roi_label_text.h"
 #include "app/foundation/value_types.h"
 #include "mfc/cstring.h"
 
@@ -29,17 +30,6 @@ struct BlinkCycle {
     int Step(int active, uint32_t now);
 };
 
-// A label box of w x h centred on anchor.x, its middle offset vertically from anchor.y.
-RectF LabelBox(PointF anchor, int w, int h, float offset);
 // The image's extent on screen: the client rectangle grown by what the zoom cuts away.
 RectF ImageExtentOnScreen(const RectF& client, const RectF& zoom, float zoomScaleX, float zoomScaleY, int imageWidth,
                           int imageHeight);
-
-// Label texts: "Spot 1 [23.4°C]" for a spot's value, "Rect 1 [▲40.0°C] [▼20.0°C]" for a range; the long forms
-// append "\r\n" and the ROI's coordinates.
-CString ValueLabel(const CString& name, float value, const CString& unit);
-CString RangeLabel(const CString& name, float maximum, float minimum, const CString& unit);
-CString PixelLine(int x, int y);                       // "[x, y]"
-CString BoxLine(int x, int y, int width, int height);  // "LT[..] RB[..] W[..] H[..]"
-CString EndsLine(int x0, int y0, int x1, int y1);      // "PT1[..], PT2[..]"
-CString CountLine(int count);                          // "COUNT[n]"

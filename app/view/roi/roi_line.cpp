@@ -120,41 +120,9 @@ void ROILineInterface::OnCreateEnd(ROIRecord& r, POINT point) {
     ReleaseCaptureIfOurs();
 }
 
-void ROILineInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
-                            int exportMode, const ROIExportArgs& args) {
-    IPoint e0 = End(r, 0), e1 = End(r, 1);
-    PointF c0 = exportMode ? PointF{e0.x * args.scaleX, e0.y * args.scaleY} : PixelCentre(e0.x, e0.y);
-    PointF c1 = exportMode ? PointF{e1.x * args.scaleX, e1.y * args.scaleY} : PixelCentre(e1.x, e1.y);
-    const float key[4] = {c0.x, c0.y, c1.x, c1.y};
-    ROILabelValues v = LabelValues(r, key, exportMode);
-    const bool hot = IsHot(r);
-    const CString unit = Unit();
-    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
-    if (!exportMode && hot) text += EndsLine(e0.x, e0.y, e1.x, e1.y);
-
-    auto line = [&](float width) {
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        t->DrawLine(D2D1::Point2F(c0.x, c0.y), D2D1::Point2F(c1.x, c1.y), brush, width);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    };
-    ROIAlarmStyle alarm;
-    if (CurrentAlarm(r, exportMode, args, alarm)) {
-        brush->SetColor(AlarmColor(alarm.color, exportMode));
-        brush->SetOpacity(1.0f);
-        line(alarm.thickness);
-    }
-    brush->SetColor(RecordColor(r.color));
-    brush->SetOpacity(1.0f);
-    line(1.0f);
-
-    if (r.flag == 1) {
-        auto at = [&](IPoint p) {
-            if (exportMode) return PointF{p.x * args.scaleX, p.y * args.scaleY};
-            return LineMarkerPoint(c0, c1, PixelRect(p.x, p.y));
-        };
-        DrawMinMaxMarkers(t, brush, at(v.maxPos), at(v.minPos));
-    }
-    if (!exportMode && hot) {
+void ROILineInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
+                            IDWriteTextFormat* format) {
+    DrawFigure(r, t, brush, format, [&] {
         DrawHandles(t, brush, r, handles_, 2, hovered_, grabbed_);
         RectF client = links_.view ? links_.view->ClientRectF() : RectF();
         for (int i = 0; i < 2; ++i) {
@@ -162,9 +130,7 @@ void ROILineInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorB
             DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10),
                            client);
         }
-    }
-    PointF mid{(c0.x + c1.x) / 2.0f, (c0.y + c1.y) / 2.0f};
-    DrawLabel(t, format, r, text, mid, hot ? -30.0f : -20.0f, 0.5f, true, exportMode, args);
+    });
 }
 
 void ROILineInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
@@ -172,7 +138,7 @@ void ROILineInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1Sol
     if (!r.config.enabled) return;
     IPoint e0 = End(r, 0), e1 = End(r, 1);
     PointF c0 = PixelCentre(e0.x, e0.y), c1 = PixelCentre(e1.x, e1.y);
-    brush->SetColor(RecordColor(r.color));
+    brush->SetColor(ROIRecordColor(r.color));
     brush->SetOpacity(1.0f);
     t->DrawLine(D2D1::Point2F(c0.x, c0.y), D2D1::Point2F(c1.x, c1.y), brush, 1.0f,
                 D2DManager::GetInstance().dashStroke.get());

@@ -13,8 +13,8 @@ public:
     int OnRelease(ROIRecord& record, POINT point) override;
     void OnCreateBegin(ROIRecord& record, POINT point) override;
     void OnCreateEnd(ROIRecord& record, POINT point) override;
-    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
-              int exportMode, const ROIExportArgs& args) override;
+    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+              IDWriteTextFormat* format) override;
     void DrawCreating(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                       IDWriteTextFormat* format) override;
     void UpdateLayout(ROIRecord& record) override;

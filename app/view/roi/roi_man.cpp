@@ -21,10 +21,7 @@ void ResetROIRecord(ROIRecord& record) {
 ROIMan::ROIMan() { ResetROIRecord(working_); }
 
 ROIMan::~ROIMan() {
-    {
-        ScopedLock guard(tableLock_);
-        for (auto& o : objects_) o.Release();
-    }
+    for (auto& o : objects_) o.Release();
     ClosePopupIfAlive(menu_, menuWindow_);
     menu_ = nullptr;
 }
@@ -65,17 +62,12 @@ _roi_obejct_interface_* ROIMan::Object(int index) const {
 }
 
 void ROIMan::SetObject(int index, _roi_obejct_interface_* object) {
-    CountedPtr<_roi_obejct_interface_> keep(object);
-    ScopedLock guard(tableLock_);
-    objects_[index] = keep;
+    objects_[index] = CountedPtr<_roi_obejct_interface_>(object);
 }
 
 void ROIMan::Reset() {
     names_.FreeAll();
-    {
-        ScopedLock guard(tableLock_);
-        for (auto& o : objects_) o.Release();
-    }
+    for (auto& o : objects_) o.Release();
     drawing_ = 0;
     placing_ = 0;
     ResetROIRecord(working_);
@@ -101,14 +93,8 @@ void ROIMan::AddROI(ROIRecord& record, int newIdentity, int store) {
 }
 
 void ROIMan::CommitCreatedROI() {
-    if (IsUserROIIndex(working_.index)) {
-        ScopedLock guard(tableLock_);
-        objects_[working_.index] = objects_[0];
-        objects_[0].Release();
-    } else {
-        ScopedLock guard(tableLock_);
-        objects_[0].Release();
-    }
+    if (IsUserROIIndex(working_.index)) objects_[working_.index] = objects_[0];
+    objects_[0].Release();
     drawing_ = 0;
     placing_ = 0;
     ResetROIRecord(working_);
@@ -117,17 +103,13 @@ void ROIMan::CommitCreatedROI() {
 void ROIMan::RemoveROI(ROIRecord* record) {
     if (record) {
         names_.GiveBack(record->config.type, record->name);
-        if (record->index >= 0 && record->index < kROISlotCount) {
-            ScopedLock guard(tableLock_);
-            objects_[record->index].Release();
-        }
+        if (record->index >= 0 && record->index < kROISlotCount) objects_[record->index].Release();
         if (hovered_ == record->index) hovered_ = -1;
         if (selected_ == record->index) selected_ = -1;
         // A drawing in progress is left alone: the record was a camera ROI, not the working one.
         if (record != &working_) return;
     } else {
         names_.GiveBack(working_.config.type, working_.name);
-        ScopedLock guard(tableLock_);
         objects_[0].Release();
     }
     drawing_ = 0;
@@ -395,26 +377,9 @@ void ROIMan::onBtnClk(int id) {
 }
 
 void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {
-    ROIExportArgs none;
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         CameraROISlot* s = Slot(i);
-        if (s && s->Enabled() && objects_[i]) objects_[i]->Draw(s->record, target, brush, labelFormat_, 0, none);
+        if (s && s->Enabled() && objects_[i]) objects_[i]->Draw(s->record, target, brush, labelFormat_);
     }
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
-}
-
-void ROIMan::DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                        IDWriteTextFormat* labelFormat, float scaleX, float scaleY, const D2D1_RECT_F& image,
-                        IDWriteFactory* textFactory, int alarmEffect) {
-    if (!IsUserROIIndex(index)) return;
-    ROIExportArgs args;
-    args.scaleX = scaleX;
-    args.scaleY = scaleY;
-    args.bounds = RectF(image.left, image.top, image.right, image.bottom);
-    args.textFactory = textFactory;
-    args.alarmInExport = alarmEffect;
-    // The object stays alive and in place while it draws: the UI thread changes the table under this lock.
-    ScopedLock guard(tableLock_);
-    if (_roi_obejct_interface_* o = objects_[index].get())
-        o->Draw(record, target, brush, labelFormat ? labelFormat : labelFormat_, 1, args);
 }

@@ -6,16 +6,14 @@
 // operations below, so that the camera slot, the statistics and the settings change in one place.
 //
 // The main window's part, in short: Init after the image view exists; the camera's links (SetLinks) name the
-// manager as the ROI selection and the writers' IROIExportDrawer; SetOutputs with the camera's outputs; after
+// manager as the ROI selection; SetOutputs with the camera's outputs; after
 // the per-camera settings are read, AddROI (record, 0, 0) for each enabled slot 1..19; Reset on disconnect.
 // WM_ROI_COMMAND: 0 BeginDrawing, 1 BeginCopy, 2 EndDrawing, 3 CommitDrawn, 5 the delete checks and then
 // code 6 with FinishDelete, 4 and 8 ApplyROI (index, 0 or 1); the tool buttons, statistics rows and the
 // keyboard hook around them stay the main window's.
 //
-// Threads: everything runs on the UI thread except DrawExport, which the PNG and AVI writers call on their
-// own threads; the object table is changed and read for export under one lock.
+// Everything runs on the UI thread: the exported pictures draw the ROIs from copies of their records.
 #include "app/camera/camera_links.h"
-#include "app/camera/outputs/roi_export.h"
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2dui_control.h"
 #include "app/foundation/counted_ptr.h"
@@ -51,7 +49,7 @@ enum ROICommandCode : int {
 // no alarm mark. The change event stays.
 void ResetROIRecord(ROIRecord& record);
 
-class ROIMan : public ID2DUIEventHandler, public IROISelection, public IROIExportDrawer {
+class ROIMan : public ID2DUIEventHandler, public IROISelection {
 public:
     ROIMan();
     ~ROIMan() override;
@@ -100,12 +98,6 @@ public:
 
     // ---- Drawing from the image view's paint: the enabled slots' objects, then the drawing in progress.
     void DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
-
-    // IROIExportDrawer (writer threads).
-    void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                    IDWriteTextFormat* labelFormat, float scaleX, float scaleY, const D2D1_RECT_F& image,
-                    IDWriteFactory* textFactory, int alarmEffect) override;
-    IDWriteTextFormat* DefaultLabelFormat() override { return labelFormat_; }
 
     // ---- State.
     int IsDrawing() const { return drawing_; }
@@ -156,6 +148,4 @@ private:
     int insertSegment_ = -1;
     IPoint insertPoint_;
     std::vector<ROIMenuItem> lastMenu_;
-    // Held while the table changes and while a writer draws from it.
-    mutable CSection tableLock_;
 };

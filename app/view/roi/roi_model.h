@@ -1,21 +1,12 @@
 #pragma once
-// The ROI set's plain data: kind codes, the name pools and the standard colour of each slot. No window, no
+// The ROI set's plain data: the name pools and the standard colour of each slot. No window, no
 // camera: the manager and the tests use the same tables.
 #include "app/foundation/value_types.h"
+#include "app/records/camera_records.h"
 #include "mfc/cstring.h"
 
 #include <cstdint>
 
-enum ROIKind : int32_t {
-    kROISpot = 0,
-    kROILine = 1,
-    kROIRect = 2,
-    kROIEllipse = 3,
-    kROIPolygon = 4,
-    kROISpot3x3 = 5,
-};
-
-constexpr int kROIKindCount = 6;
 constexpr int kROINamesPerKind = 20;
 // Slots 1..19 of the camera hold the user's ROIs; slot 0 is the whole image.
 constexpr int kFirstUserROI = 1;

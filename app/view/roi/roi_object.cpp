@@ -7,7 +7,6 @@
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
-#include "app/view/label_bitmap.h"
 #include "app/view/roi/roi_line.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/roi/roi_polygon.h"
@@ -113,8 +112,7 @@ ROILabelValues _roi_obejct_interface_::CurrentValues(const ROIRecord& record) co
     return v;
 }
 
-ROILabelValues _roi_obejct_interface_::LabelValues(const ROIRecord& record, const float key[4], int exportMode) {
-    if (exportMode) return CurrentValues(record);
+ROILabelValues _roi_obejct_interface_::LabelValues(const ROIRecord& record, const float key[4]) {
     int interval = EnvironmentMan::GetInstance().REFRESH_INTERVAL.load();
     if (labelCache.NeedsRefresh(key, Now(), interval)) cached = CurrentValues(record);
     return cached;
@@ -123,28 +121,19 @@ ROILabelValues _roi_obejct_interface_::LabelValues(const ROIRecord& record, cons
 CString _roi_obejct_interface_::Unit() const { return EnvironmentMan::GetInstance().GetTempUnit(); }
 
 int _roi_obejct_interface_::ActiveAlarms(const ROIRecord& record, ROIAlarmStyle styles[4]) const {
-    int n = 0;
     if (!links_.camera) return 0;
+    AlarmLooks looks;
     for (int k = 0; k < kAlarmCount; ++k) {
-        if (!(record.alarmMask & (1u << k))) continue;
         const AlarmSlot& a = links_.camera->m_alarms[k];
-        if (!a.enabled) continue;
-        styles[n++] = {a.effect.color, a.effect.fill, a.effect.alpha, static_cast<float>(a.effect.thickness)};
+        looks.enabled[k] = a.enabled != 0;
+        looks.effect[k] = a.effect;
     }
-    return n;
+    return ActiveAlarmStyles(record.alarmMask, looks, styles);
 }
 
-bool _roi_obejct_interface_::CurrentAlarm(const ROIRecord& record, int exportMode, const ROIExportArgs& args,
-                                          ROIAlarmStyle& style) {
+bool _roi_obejct_interface_::CurrentAlarm(const ROIRecord& record, ROIAlarmStyle& style) {
     ROIAlarmStyle styles[4];
     int n = ActiveAlarms(record, styles);
-    if (exportMode) {
-        if (!args.alarmInExport || n == 0) return false;
-        int at = blink_.index >= 0 && blink_.index < n ? blink_.index : 0;
-        style = styles[at];
-        style.layers = n;
-        return true;
-    }
     int at = blink_.Step(n, Now());
     if (at < 0) return false;
     style = styles[at];
@@ -152,35 +141,24 @@ bool _roi_obejct_interface_::CurrentAlarm(const ROIRecord& record, int exportMod
     return true;
 }
 
-D2D1_COLOR_F _roi_obejct_interface_::RecordColor(int color) {
-    CLR c(color);
-    return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
-}
-
-D2D1_COLOR_F _roi_obejct_interface_::AlarmColor(int color, int exportMode) {
-    CLR c(color);
-    if (exportMode) std::swap(c.r, c.b);
-    return D2D1::ColorF(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f);
-}
-
-void _roi_obejct_interface_::DrawMinMaxMarkers(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, PointF maxPoint,
-                                               PointF minPoint) const {
-    brush->SetOpacity(1.0f);
-    const D2D1_COLOR_F outline = D2D1::ColorF(77 / 255.0f, 62 / 255.0f, 64 / 255.0f, 1.0f);
-    auto marker = [&](PointF p, D2D1_COLOR_F fill) {
-        D2D1_ELLIPSE e = D2D1::Ellipse(D2D1::Point2F(p.x, p.y), 3.0f, 3.0f);
-        brush->SetColor(fill);
-        t->FillEllipse(e, brush);
-        brush->SetColor(outline);
-        t->DrawEllipse(e, brush, 1.0f);
-    };
-    marker(maxPoint, D2D1::ColorF(1, 0, 0, 1));
-    marker(minPoint, D2D1::ColorF(0, 0, 1, 1));
+void _roi_obejct_interface_::DrawFigure(ROIRecord& record, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
+                                        IDWriteTextFormat* format, const std::function<void()>& handles) {
+    ROIFigureScene scene;
+    scene.toTarget = [this](PointF p) { return links_.view ? links_.view->ImageToScreen(p) : p; };
+    scene.live = true;
+    scene.hot = IsHot(record);
+    ROIAlarmStyle alarm;
+    if (CurrentAlarm(record, alarm)) scene.alarm = &alarm;
+    scene.unit = Unit();
+    scene.values = [&](const float key[4]) { return LabelValues(record, key); };
+    scene.label = [&](const ROIFigureLabel& label) { DrawLabel(t, format, label); };
+    scene.handles = handles;
+    DrawROIFigure(record, scene, t, brush);
 }
 
 void _roi_obejct_interface_::DrawHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
                                          const RectF* squares, int count, int hovered, int grabbed) const {
-    brush->SetColor(RecordColor(record.color));
+    brush->SetColor(ROIRecordColor(record.color));
     brush->SetOpacity(1.0f);
     float width = IsSelected(record) ? 3.0f : 1.0f;
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
@@ -200,65 +178,10 @@ RectF _roi_obejct_interface_::ImageExtent() const {
                                links_.view->ZoomScaleY(), ImageWidth(), ImageHeight());
 }
 
-void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* format, const ROIRecord& record,
-                                       const CString& text, PointF anchor, float offset, float outlineWidth,
-                                       bool colouredMarks, int exportMode, const ROIExportArgs& args) const {
+void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* format, const ROIFigureLabel& label) {
     if (!format) return;
-    D2DManager& d2d = D2DManager::GetInstance();
-    // On screen the text of the last paint is measured once.
-    LabelImage& c = labelImage_;
-    const bool sameText = !exportMode && c.bitmap && c.text == text && c.format == format;
-    TextSize size = sameText ? c.size : d2d.MeasureTextInFormat(text, format);
-    RectF box = LabelBox(anchor, size.width, size.height, offset);
-    box = MyHelper::FitRectInside(box, exportMode ? args.bounds : ImageExtent());
-    const int left = static_cast<int>(box.left), top = static_cast<int>(box.top);
-    const int width = static_cast<int>(box.right) - left, height = static_cast<int>(box.bottom) - top;
-
-    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
-        OutlinedTextParams p;
-        p.text = text;
-        p.left = x;
-        p.top = y;
-        p.right = x + width;
-        p.bottom = y + height;
-        p.fillFlag = 1;
-        p.fillColor = CLR(255, 255, 255);
-        p.outlineFlag = 1;
-        p.outlineColor = CLR(record.color);
-        p.outlineWidth = outlineWidth;
-        p.haloWidth = kImageLabelHalo;
-        if (colouredMarks) {
-            const wchar_t* s = text.GetString();
-            auto addRange = [&](const wchar_t* at, D2D1_COLOR_F c) {
-                if (!at || p.rangeCount >= 4) return;
-                OutlinedTextParams::Range& r = p.ranges[p.rangeCount];
-                if (FAILED(target->CreateSolidColorBrush(c, r.brush.receive()))) return;
-                r.range = {static_cast<UINT32>(at - s), 1};
-                ++p.rangeCount;
-            };
-            addRange(wcschr(s, L'\x25B2'), D2D1::ColorF(1, 0, 0, 1));
-            addRange(wcschr(s, L'\x25BC'), D2D1::ColorF(0, 0, 1, 1));
-        }
-        d2d.DrawOutlinedText(target, format, p, exportMode ? args.textFactory : nullptr);
-    };
-    // Exports draw directly: they run on writer threads and must leave the object as it is.
-    if (exportMode || width <= 0 || height <= 0) {
-        draw(t, left, top);
-        return;
-    }
-    if (!sameText || c.target.get() != t || c.color != record.color || c.outline != outlineWidth ||
-        c.coloured != colouredMarks) {
-        c.bitmap = RenderLabelBitmap(t, width, height, draw);
-        t->AddRef();
-        c.target.reset(t);
-        c.text = text;
-        c.color = record.color;
-        c.outline = outlineWidth;
-        c.coloured = colouredMarks;
-        c.format = format;
-        c.size = size;
-    }
-    DrawLabelBitmap(t, c.bitmap.get(), left, top, draw);
+    const LabelBoxI box = PlaceROILabel(label, labelStamp_.Measure(label.look.text, format), ImageExtent());
+    labelStamp_.Draw(t, format, label.look, box.left, box.top, box.width, box.height);
 }
 
 void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,
@@ -266,7 +189,7 @@ void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColo
     IDWriteTextFormat* f = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
     if (!f) return;
     box = MyHelper::FitRectInside(box, bounds);
-    brush->SetColor(RecordColor(record.color));
+    brush->SetColor(ROIRecordColor(record.color));
     brush->SetOpacity(1.0f);
     t->DrawText(text.GetString(), static_cast<UINT32>(text.GetLength()), f,
                 D2D1::RectF(box.left, box.top, box.right, box.bottom), brush);

@@ -4,12 +4,16 @@
 // or the manager's working record while a ROI is drawn or copied.
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/figures/image_label.h"
+#include "app/figures/roi_figure.h"
 #include "app/foundation/value_types.h"
 #include "app/view/roi/roi_geometry.h"
 #include "app/view/roi/roi_label.h"
 
 #include <d2d1.h>
 #include <dwrite.h>
+
+#include <functional>
 
 class ThermalCamera;
 class ROIMan;
@@ -37,35 +41,6 @@ struct ROILinks {
     ROIMan* manager = nullptr;
 };
 
-// One active alarm's look on a ROI.
-struct ROIAlarmStyle {
-    int color = 255;
-    int fill = 0;
-    float alpha = 1.0f;
-    float thickness = 6.0f;
-    // The highlight is laid on once for each active alarm, so a translucent fill deepens with their number.
-    int layers = 1;
-};
-
-// The values a label shows, in the display unit, and the pixel positions of the extremes.
-struct ROILabelValues {
-    float point = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    IPoint minPos;
-    IPoint maxPos;
-};
-
-// The export-mode extras of Draw: scale factors into the output image, the bounds labels stay inside, the
-// writer's text factory and whether alarms are drawn.
-struct ROIExportArgs {
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    RectF bounds;
-    IDWriteFactory* textFactory = nullptr;
-    int alarmInExport = 0;
-};
-
 class _roi_obejct_interface_ {
 public:
     _roi_obejct_interface_();
@@ -83,10 +58,9 @@ public:
     virtual void OnCreateEnd(ROIRecord& record, POINT point) {}
     virtual int OnCreateRButtonDown(ROIRecord& record, POINT point) { return 0; }
     virtual int OnCreateRButtonUp(ROIRecord& record, POINT point) { return 0; }
-    // Export mode (exportMode 1) draws into an output image through `args` and changes no state of the object,
-    // so that a writer's thread may call it beside the UI thread.
+    // The ROI's figure on the view, with the handles of a hovered or selected ROI.
     virtual void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                      IDWriteTextFormat* format, int exportMode, const ROIExportArgs& args) = 0;
+                      IDWriteTextFormat* format) = 0;
     virtual void DrawCreating(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                               IDWriteTextFormat* format) = 0;
     virtual void UpdateLayout(ROIRecord& record) {}
@@ -132,31 +106,23 @@ protected:
 
     // The frame's values of the ROI in the display unit (all zero before the first frame).
     ROILabelValues CurrentValues(const ROIRecord& record) const;
-    // The cache rule: on screen the cached values, read again when the rule says; in export the current ones.
-    ROILabelValues LabelValues(const ROIRecord& record, const float key[4], int exportMode);
+    // The cache rule: the cached values, read again when the rule says.
+    ROILabelValues LabelValues(const ROIRecord& record, const float key[4]);
     CString Unit() const;
 
     // The active alarms of the ROI, at most four; their count.
     int ActiveAlarms(const ROIRecord& record, ROIAlarmStyle styles[4]) const;
-    // The style to draw this paint, or false for nothing (the blink's dark phase, or no alarm). Export mode
-    // shows the first active alarm when alarms are wanted and changes no blink state.
-    bool CurrentAlarm(const ROIRecord& record, int exportMode, const ROIExportArgs& args, ROIAlarmStyle& style);
+    // The style to draw this paint, or false for nothing (the blink's dark phase, or no alarm).
+    bool CurrentAlarm(const ROIRecord& record, ROIAlarmStyle& style);
 
-    // Colours: a record colour 0x00BBGGRR as a brush colour, and the alarm colour (red and blue exchanged in
-    // export mode, whose pixels are written the other way round).
-    static D2D1_COLOR_F RecordColor(int color);
-    static D2D1_COLOR_F AlarmColor(int color, int exportMode);
-
-    void DrawMinMaxMarkers(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, PointF maxPoint,
-                           PointF minPoint) const;
+    // The shared figure of the record on the view; handles draws the handles at their place in it.
+    void DrawFigure(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                    IDWriteTextFormat* format, const std::function<void()>& handles);
     // The handle squares: hovered and grabbed filled, the rest outlined (3.0 selected, 1.0 hovered).
     void DrawHandles(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const ROIRecord& record,
                      const RectF* squares, int count, int hovered, int grabbed) const;
-    // Label box centred on anchor, fitted into the image on screen (or the export bounds), outlined in the ROI's
-    // colour; "▲" red and "▼" blue when colouredMarks.
-    void DrawLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ROIRecord& record, const CString& text,
-                   PointF anchor, float offset, float outlineWidth, bool colouredMarks, int exportMode,
-                   const ROIExportArgs& args) const;
+    // A ROI's label, fitted into the image on screen.
+    void DrawLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ROIFigureLabel& label);
     // A small number text ("%d") near a handle, kept inside `bounds`.
     void DrawHandleText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const ROIRecord& record,
                         const CString& text, RectF box, const RectF& bounds) const;
@@ -167,20 +133,8 @@ protected:
     BlinkCycle blink_;
 
 private:
-    // The label as last drawn on screen. Outlined text costs many times more than copying a bitmap (several ms a
-    // label under Wine), and a still ROI's text changes at most every refresh interval, so the text is drawn
-    // into a bitmap only when it, its colour or the target changes.
-    struct LabelImage {
-        ComPtr<ID2D1RenderTarget> target;  // held, so that a new target never shares the old one's address
-        CString text;
-        int color = -1;
-        float outline = 0.0f;
-        bool coloured = false;
-        IDWriteTextFormat* format = nullptr;  // the manager's cached format, compared only
-        TextSize size;
-        ComPtr<ID2D1Bitmap> bitmap;
-    };
-    mutable LabelImage labelImage_;
+    // The label as last drawn, stamped from a bitmap while it stays the same.
+    ImageLabelStamp labelStamp_;
 
     struct Geometry {
         int32_t x = 0, y = 0, width = 0, height = 0, pointCount = 0;

@@ -161,30 +161,9 @@ void ROIPolygonInterface::DeleteVertex(ROIRecord& r) {
 }
 
 void ROIPolygonInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
-                               IDWriteTextFormat* format, int exportMode, const ROIExportArgs& args) {
-    const int n = Count(r);
-    if (n < 1) return;
-    D2DManager& d2d = D2DManager::GetInstance();
-    const bool hot = IsHot(r);
-    PointF centres[kMaxROIPoints];
-    for (int i = 0; i < n; ++i) {
-        const auto& p = r.config.points[i];
-        centres[i] = exportMode ? PointF{p.x * args.scaleX, p.y * args.scaleY} : PixelCentre(p.x, p.y);
-    }
-    brush->SetColor(RecordColor(r.color));
-    brush->SetOpacity(1.0f);
-    ComPtr<ID2D1PathGeometry> path;
-    if (d2d.d2dFactory) d2d.d2dFactory->CreatePathGeometry(path.receive());
-    ComPtr<ID2D1GeometrySink> sink;
-    if (path) path->Open(sink.receive());
-    if (sink) {
-        sink->SetFillMode(D2D1_FILL_MODE_WINDING);
-        sink->BeginFigure(D2D1::Point2F(centres[0].x, centres[0].y), D2D1_FIGURE_BEGIN_FILLED);
-        for (int i = 1; i < n; ++i) sink->AddLine(D2D1::Point2F(centres[i].x, centres[i].y));
-        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-        sink->Close();
-    }
-    if (!exportMode && hot) {
+                               IDWriteTextFormat* format) {
+    DrawFigure(r, t, brush, format, [&] {
+        const int n = Count(r);
         DrawHandles(t, brush, r, handles_, n, hovered_, grabbed_);
         RectF extent = ImageExtent();
         for (int i = 0; i < n; ++i) {
@@ -197,39 +176,7 @@ void ROIPolygonInterface::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidCol
                 DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10),
                                extent);
         }
-        brush->SetColor(RecordColor(r.color));
-        brush->SetOpacity(1.0f);
-    }
-    ROIAlarmStyle alarm;
-    if (CurrentAlarm(r, exportMode, args, alarm)) {
-        brush->SetColor(AlarmColor(alarm.color, exportMode));
-        brush->SetOpacity(alarm.fill ? alarm.alpha : 1.0f);
-        for (int layer = 0; path && layer < alarm.layers; ++layer) {
-            if (alarm.fill)
-                t->FillGeometry(path.get(), brush);
-            else
-                t->DrawGeometry(path.get(), brush, alarm.thickness);
-        }
-    }
-    if (path) t->DrawGeometry(path.get(), brush, 1.0f);
-
-    ROIRect box = BoundsOf(r.config.points, n);
-    const float key[4] = {float(box.left), float(box.top), float(box.right), float(box.bottom)};
-    ROILabelValues v = LabelValues(r, key, exportMode);
-    const CString unit = Unit();
-    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
-    if (!exportMode && hot) text += CountLine(n);
-
-    if (r.flag == 1) {
-        auto at = [&](IPoint p) {
-            if (exportMode) return PointF{p.x * args.scaleX, p.y * args.scaleY};
-            return PolygonMarkerPoint(centres, n, PixelRect(p.x, p.y));
-        };
-        DrawMinMaxMarkers(t, brush, at(v.maxPos), at(v.minPos));
-    }
-    IPoint mid{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    PointF anchor = exportMode ? PointF{mid.x * args.scaleX, mid.y * args.scaleY} : ToScreen(mid.x, mid.y);
-    DrawLabel(t, format, r, text, anchor, 0.0f, 0.5f, true, exportMode, args);
+    });
 }
 
 void ROIPolygonInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush,
@@ -237,7 +184,7 @@ void ROIPolygonInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1
     if (!r.config.enabled) return;
     const int n = Count(r);
     ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
-    brush->SetColor(RecordColor(r.color));
+    brush->SetColor(ROIRecordColor(r.color));
     brush->SetOpacity(1.0f);
     PointF centres[kMaxROIPoints];
     for (int i = 0; i < n; ++i) centres[i] = PixelCentre(r.config.points[i].x, r.config.points[i].y);
@@ -256,7 +203,7 @@ void ROIPolygonInterface::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         PointF c = centres[i];
         DrawHandleText(t, brush, r, FormatString(L"%d", i + 1), RectF(c.x - 30, c.y - 30, c.x + 30, c.y - 10), client);
-        brush->SetColor(RecordColor(r.color));
+        brush->SetColor(ROIRecordColor(r.color));
         if (i > 0)
             t->DrawLine(D2D1::Point2F(centres[i - 1].x, centres[i - 1].y), D2D1::Point2F(c.x, c.y), brush, 1.0f, dash);
     }

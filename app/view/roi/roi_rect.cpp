@@ -133,47 +133,15 @@ void ROIBoxBase::Shape(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const Rect
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
-void ROIBoxBase::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
-                      int exportMode, const ROIExportArgs& args) {
-    const EngineROIConfig& c = r.config;
-    RectF box = exportMode ? RectF(c.x * args.scaleX, c.y * args.scaleY, (c.x + c.width) * args.scaleX,
-                                   (c.y + c.height) * args.scaleY)
-                           : ScreenBox(r);
-    const float key[4] = {box.left, box.top, box.right, box.bottom};
-    ROILabelValues v = LabelValues(r, key, exportMode);
-    const bool hot = IsHot(r);
-
-    ROIAlarmStyle alarm;
-    if (CurrentAlarm(r, exportMode, args, alarm)) {
-        brush->SetColor(AlarmColor(alarm.color, exportMode));
-        brush->SetOpacity(alarm.fill ? alarm.alpha : 1.0f);
-        for (int layer = 0; layer < alarm.layers; ++layer)
-            Shape(t, brush, box, alarm.fill != 0, alarm.thickness, nullptr);
-    }
-    brush->SetColor(RecordColor(r.color));
-    brush->SetOpacity(1.0f);
-    Shape(t, brush, box, false, 1.0f, nullptr);
-
-    if (r.flag == 1) {
-        auto at = [&](IPoint p) {
-            return exportMode ? PointF{p.x * args.scaleX, p.y * args.scaleY} : PixelCentre(p.x, p.y);
-        };
-        DrawMinMaxMarkers(t, brush, at(v.maxPos), at(v.minPos));
-    }
-    if (!exportMode && hot) DrawHandles(t, brush, r, handles_, 8, hovered_, grabbed_);
-
-    const CString unit = Unit();
-    CString text = RangeLabel(r.name, v.maximum, v.minimum, unit);
-    if (!exportMode && hot) text += BoxLine(c.x, c.y, c.width, c.height);
-    DrawLabel(t, format, r, text, {(box.left + box.right) / 2.0f, box.top}, !exportMode && hot ? -30.0f : -20.0f, 0.5f,
-              true, exportMode, args);
+void ROIBoxBase::Draw(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format) {
+    DrawFigure(r, t, brush, format, [&] { DrawHandles(t, brush, r, handles_, 8, hovered_, grabbed_); });
 }
 
 void ROIBoxBase::DrawCreating(ROIRecord& r, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, IDWriteTextFormat*) {
     if (!r.config.enabled) return;
     RectF image(r.rect.left, r.rect.top, r.rect.right + 1, r.rect.bottom + 1);
     RectF s = links_.view ? links_.view->ImageRectToScreen(image) : image;
-    brush->SetColor(RecordColor(r.color));
+    brush->SetColor(ROIRecordColor(r.color));
     brush->SetOpacity(1.0f);
     Shape(t, brush, s, false, 1.0f, D2DManager::GetInstance().dashStroke.get());
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);

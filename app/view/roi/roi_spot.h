@@ -27,8 +27,8 @@ protected:
 class ROISpotInterface : public ROISpotBase {
 public:
     explicit ROISpotInterface(const ROILinks& links) : ROISpotBase(links, false) {}
-    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
-              int exportMode, const ROIExportArgs& args) override;
+    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+              IDWriteTextFormat* format) override;
     void DrawCreating(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                       IDWriteTextFormat* format) override;
 };
@@ -36,12 +36,8 @@ public:
 class ROI3x3SpotInterface : public ROISpotBase {
 public:
     explicit ROI3x3SpotInterface(const ROILinks& links) : ROISpotBase(links, true) {}
-    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat* format,
-              int exportMode, const ROIExportArgs& args) override;
+    void Draw(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+              IDWriteTextFormat* format) override;
     void DrawCreating(ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
                       IDWriteTextFormat* format) override;
 };
-
-// The eight outward ticks at the corners of a 3x3 block's rectangle.
-void DrawCornerTicks(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& r, float cellWidth,
-                     float cellHeight, float width);

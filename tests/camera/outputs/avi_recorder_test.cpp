@@ -82,10 +82,10 @@ protected:
         env.IMG_INC_TIMESTAMP = 1;
         env.IMG_INC_INDICATOR = 1;
         // Direct2D's first use (factories, fonts) happens here, not inside the timed recording.
-        FrameComposer warm(cam, nullptr, true);
+        FrameComposer warm(cam, true);
         ASSERT_TRUE(warm.Prepare());
         warm.Compose();
-        avi = std::make_unique<OutputAVI>(cam, &drawer);
+        avi = std::make_unique<OutputAVI>(cam);
         avi->Prepare();
     }
     void TearDown() override {
@@ -160,7 +160,9 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
     roi.record.rect = ROIRect{200, 150, 259, 199};
     FrameSlot& slot = cam.Slot(0);
 
-    FrameComposer picture(cam, &drawer, false), video(cam, &drawer, true);
+    FrameComposer picture(cam, false), video(cam, true);
+    drawer.Attach(picture);
+    drawer.Attach(video);
     ASSERT_TRUE(picture.Prepare());
     ASSERT_TRUE(video.Prepare());
     auto read = [](FrameComposer& c) {
@@ -366,7 +368,7 @@ TEST_F(AviTest, SplitsPastItsSize) {
 }
 
 TEST_F(AviTest, RecordOnIsRefusedBeforePrepare) {
-    OutputAVI idle(cam, nullptr);
+    OutputAVI idle(cam);
     EXPECT_FALSE(idle.RecordOn(1));
 }
 

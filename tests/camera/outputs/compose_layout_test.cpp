@@ -1,5 +1,5 @@
 // The pure parts of the exported picture and of the file names, as tables.
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
 #include "app/camera/outputs/output_naming.h"
 
 #include <gtest/gtest.h>

@@ -176,7 +176,7 @@ TEST_F(CsvTest, RoiRectangleAndMask) {
     roi.record.rect = ROIRect{10, 5, 12, 5};
     uint8_t* mask = cam.Slot(0).rois[4].mask.get();
     mask[5 * 384 + 11] = 1;
-    OutputROICSV csv(&cam, nullptr, 4);
+    OutputROICSV csv(&cam, 4);
     const CString path = Run(csv, OutputType::ROI_CSV, 4, -1, 1);
     EXPECT_TRUE(std::regex_search(path.str(), std::wregex(LR"(\\CSV\\127\.0\.0\.1_ROI\(Oven_1\)_\d{6}\.csv$)")))
         << path.GetString();
@@ -201,11 +201,11 @@ TEST_F(CsvTest, RoiWithItsOwnCorrectionUsesItsOwnTemperatures) {
     own[0] = 40.0f, own[1] = 41.0f;
     uint8_t* mask = cam.Slot(0).rois[6].mask.get();
     mask[0] = mask[1] = 1;
-    OutputROICSV csv(&cam, nullptr, 6);
+    OutputROICSV csv(&cam, 6);
     EXPECT_EQ(ReadFile(Run(csv, OutputType::ALM_ROI_CSV, 6, 0)), "40.0,41.0\r\n");
     EXPECT_TRUE(history.Rows().empty());
     roi.correction.emissivity = 0.95f;  // the calibration values: not its own
-    OutputROICSV plain(&cam, nullptr, 6);
+    OutputROICSV plain(&cam, 6);
     EXPECT_EQ(ReadFile(Run(plain, OutputType::ROI_CSV, 6)), "25.0,25.0\r\n");
     mask[0] = mask[1] = 0;
 }
@@ -227,7 +227,7 @@ TEST_F(CsvTest, RoiRectangleIsClampedToTheSensor) {
         SCOPED_TRACE(c.name);
         cam.ROI(7).record.config.enabled = 1;
         cam.ROI(7).record.rect = c.rect;
-        OutputROICSV csv(&cam, nullptr, 7);
+        OutputROICSV csv(&cam, 7);
         EXPECT_EQ(ReadFile(Run(csv, OutputType::ROI_CSV, 7)), c.text);
     }
     std::fill(mask, mask + 384 * 288, uint8_t(0));

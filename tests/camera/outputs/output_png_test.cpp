@@ -55,7 +55,8 @@ protected:
     }
     // One operator PNG, written by a writer of its own; its path.
     CString WriteOne(OutputType type = OutputType::IMAGE, int alarm = -1) {
-        OutputPNG png(&cam, &drawer, 0);
+        OutputPNG png(&cam, 0);
+        drawer.Attach(png.Composer());
         png.SetJob(OutputJobInfo{type, alarm, -1});
         EXPECT_EQ(png.Open(0, cam.GetOutputPath(), L""), 1);
         EXPECT_EQ(png.Write(), 1);
@@ -125,8 +126,6 @@ TEST_F(PngTest, RegionsOfTheComposedPicture) {
     EXPECT_EQ(drawer.calls[0].index, 3);
     EXPECT_FLOAT_EQ(drawer.calls[0].scaleX, 560.0f / 640.0f);
     EXPECT_FLOAT_EQ(drawer.calls[0].scaleY, 440.0f / 480.0f);
-    EXPECT_EQ(drawer.calls[0].alarmEffect, 0) << "PNG images show no alarm effects";
-    EXPECT_EQ(drawer.calls[0].image.right, 560.0f);
     // Markers: the coldest at (87.5, 91.7) turned to point down at it from above, blue; the hottest at
     // (437.5, 275) below its point, red.
     EXPECT_TRUE(ColorAt(m, 87, 83, 0, 0, 255));
@@ -198,7 +197,7 @@ TEST_F(PngTest, ImgSizeScalesThePicture) {
 
 TEST_F(PngTest, NothingPublishedWritesNoFile) {
     cam.m_published.store(nullptr);
-    OutputPNG png(&cam, &drawer, 0);
+    OutputPNG png(&cam, 0);
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
     EXPECT_EQ(png.Write(), 1) << "a periodic job waits for the next tick";
@@ -208,7 +207,7 @@ TEST_F(PngTest, NothingPublishedWritesNoFile) {
 }
 
 TEST_F(PngTest, OneShotImageJobWritesOneFile) {
-    CameraOutputs outputs(cam, OutputServices{&drawer});
+    CameraOutputs outputs(cam, OutputServices{});
     ASSERT_NE(outputs.StartOutput(OutputType::IMAGE, 0, -1, -1, L""), 0u);
     ASSERT_TRUE(WaitFor([&] { return outputs.Jobs().Count() == 0; }));
     const auto rows = history.Rows();
@@ -220,14 +219,13 @@ TEST_F(PngTest, ROIsAreDrawnFromCopiesOfTheirRecords) {
     // The UI thread renames, moves and deletes the camera's records while a picture is drawn: the drawer gets
     // the writer's own copy, with what the record held when the picture began.
     struct Spy : FakeROIDrawer {
-        void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                        IDWriteTextFormat* format, float sx, float sy, const D2D1_RECT_F& image, IDWriteFactory* f,
-                        int alarmEffect) override {
-            live = &record == &camera->ROI(index).record;
+        void Draw(const ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float sx,
+                  float sy) override {
+            live = &record == &camera->ROI(record.index).record;
             name = record.name.GetString();
             // A rename on the UI thread meanwhile.
-            camera->ROI(index).record.name = L"Renamed while drawn";
-            FakeROIDrawer::DrawExport(index, record, target, brush, format, sx, sy, image, f, alarmEffect);
+            camera->ROI(record.index).record.name = L"Renamed while drawn";
+            FakeROIDrawer::Draw(record, target, brush, sx, sy);
         }
         ThermalCamera* camera = nullptr;
         bool live = true;
@@ -235,7 +233,8 @@ TEST_F(PngTest, ROIsAreDrawnFromCopiesOfTheirRecords) {
     } spy;
     spy.camera = &cam;
     cam.ROI(3).record.name = L"Kiln";
-    OutputPNG png(&cam, &spy, 0);
+    OutputPNG png(&cam, 0);
+    spy.Attach(png.Composer());
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(0, cam.GetOutputPath(), L""), 1);
     ASSERT_EQ(png.Write(), 1);
@@ -250,8 +249,7 @@ TEST_F(PngTest, AFailedDrawingLeavesNoFileAndSaysSo) {
     // A drawer that asks Direct2D for what it cannot do (a solid brush as an opacity mask): the target's
     // EndDraw then fails.
     struct Breaker : FakeROIDrawer {
-        void DrawExport(int, ROIRecord&, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, IDWriteTextFormat*,
-                        float, float, const D2D1_RECT_F&, IDWriteFactory*, int) override {
+        void Draw(const ROIRecord&, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float, float) override {
             halvex::ComPtr<ID2D1Factory> factory;
             target->GetFactory(factory.receive());
             halvex::ComPtr<ID2D1RectangleGeometry> box;
@@ -259,7 +257,8 @@ TEST_F(PngTest, AFailedDrawingLeavesNoFileAndSaysSo) {
             target->FillGeometry(box.get(), brush, brush);
         }
     } breaker;
-    OutputPNG png(&cam, &breaker, 0);
+    OutputPNG png(&cam, 0);
+    breaker.Attach(png.Composer());
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
     EXPECT_EQ(png.Write(), 0) << "the job ends";
@@ -280,7 +279,7 @@ TEST_F(PngTest, AFailedDrawingLeavesNoFileAndSaysSo) {
 TEST_F(PngTest, AFrameBeingPublishedIsNotWritten) {
     // The stream thread is inside the slot (its sequence odd) for as long as the test wants.
     cam.Slot(0).sequence.fetch_add(1);
-    OutputPNG png(&cam, &drawer, 0);
+    OutputPNG png(&cam, 0);
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
     EXPECT_EQ(png.Write(), 1) << "the job waits for the next tick";

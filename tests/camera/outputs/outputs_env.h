@@ -4,7 +4,7 @@
 #include "camera_env.h"
 
 #include "app/camera/outputs/camera_outputs.h"
-#include "app/camera/outputs/roi_export.h"
+#include "app/camera/outputs/frame_composer.h"
 #include "app/foundation/environment.h"
 
 #include <mutex>
@@ -102,24 +102,27 @@ protected:
     CString outputFolder_;
 };
 
-// A ROI manager stand-in: each ROI draws its rectangle filled in its record's colour and remembers the call.
-class FakeROIDrawer : public IROIExportDrawer {
+// A spy on the composer's ROIs: after each ROI's own figure it fills the ROI's rectangle in its record's
+// colour (a region easy to find in the picture) and remembers the call.
+class FakeROIDrawer {
 public:
     struct Call {
         int index;
         float scaleX, scaleY;
-        D2D1_RECT_F image;
-        int alarmEffect;
-        bool hadFormat;
     };
-    void DrawExport(int index, ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
-                    IDWriteTextFormat* format, float sx, float sy, const D2D1_RECT_F& image, IDWriteFactory*,
-                    int alarmEffect) override {
-        calls.push_back({index, sx, sy, image, alarmEffect, format != nullptr});
+    virtual ~FakeROIDrawer() = default;
+    void Attach(FrameComposer& composer) {
+        composer.SetROIHook([this](const ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush,
+                                   float sx, float sy) { Draw(record, target, brush, sx, sy); });
+    }
+    virtual void Draw(const ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float sx,
+                      float sy) {
+        calls.push_back({record.index, sx, sy});
         const ROIRect& r = record.rect;
         const int c = record.color;
         brush->SetColor(
             D2D1::ColorF((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f));
+        brush->SetOpacity(1.0f);
         const D2D1_RECT_F box =
             D2D1::RectF(float(r.left) * sx, float(r.top) * sy, float(r.right + 1) * sx, float(r.bottom + 1) * sy);
         target->FillRectangle(&box, brush);

@@ -1,7 +1,7 @@
 #pragma once
 // The pure geometry and texts of an exported picture: output size, the image, colour-bar and
-// time-stamp regions, colour-bar ticks, isotherm bands on the bar, marker figures and label placement. No
-// Direct2D: tested as tables.
+// time-stamp regions, colour-bar ticks, isotherm bands on the bar, marker figures and label placement (the
+// live view places its markers by the same rules). No Direct2D: tested as tables.
 #include "app/records/camera_records.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/camera/outputs/compose_layout.h"
+#include "app/figures/compose_layout.h"
 
 #include "qvlink/qvlink.h"
 

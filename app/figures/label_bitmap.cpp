@@ -1,4 +1,4 @@
-#include "app/view/label_bitmap.h"
+#include "app/figures/label_bitmap.h"
 
 namespace {
 // Glyph outlines and the dark ring around white labels reach a little past the layout box.
