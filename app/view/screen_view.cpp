@@ -136,9 +136,11 @@ void ScreenView::OnDraw() {
         PaintIdle(t);
         return;
     }
-    ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, CLR(0, 0, 0));
+    // The image fills the client opaquely whether zoomed or not: nothing under it needs clearing.
+    const uint8_t* data = liveImage_.load();
+    ID2D1SolidColorBrush* b = data ? BeginOffscreenCovered(t, brush) : BeginOffscreen(t, brush, CLR(0, 0, 0));
     const RectF client = ClientRectF();
-    if (const uint8_t* data = liveImage_.load()) {
+    if (data) {
         image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
         const RectF& z = geometry_.zoomRect;
         D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
