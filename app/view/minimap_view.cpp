@@ -13,6 +13,11 @@ void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
     zoomView = zoom;
     mainWindow = main;
     contentHandler = this;
+    // By window handle, not by object: the image view may outlive this pane.
+    if (zoomView && m_hWnd)
+        zoomView->SetZoomFollower([window = m_hWnd] {
+            if (::IsWindow(window)) ::InvalidateRect(window, nullptr, FALSE);
+        });
 }
 
 bool MinimapView::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }

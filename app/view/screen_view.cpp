@@ -195,9 +195,8 @@ BOOL ScreenView::OnMouseWheel(UINT flags, short delta, CPoint point) {
                double(ZoomValue(geometry_.level)), double(z.right - z.left), double(z.bottom - z.top), double(z.left),
                double(z.top), double(z.right), double(z.bottom));
     if (roiMan_) roiMan_->RelayoutAll();
-    // The whole main window, children included, so that the minimap follows the new zoom.
-    if (mainWindow_ && mainWindow_->m_hWnd)
-        ::RedrawWindow(mainWindow_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // Only the minimap shows the zoom besides this view; the other panes and the charts stay as they are.
+    if (zoomFollower_) zoomFollower_();
     Invalidate(FALSE);
     return static_cast<BOOL>(Default());
 }
