@@ -126,6 +126,18 @@ inline void FillFrame(ThermalCamera& camera, int width, int height, float phase,
     camera.m_published = &slot;
 }
 
+// What a live camera's next statistics do to the labels: the whole-image extremes and every ROI's minimum,
+// maximum and mean moved by step degrees, so that the marker and ROI labels all show new texts.
+inline void StepStatistics(ThermalCamera& camera, float step) {
+    FrameSlot& slot = camera.Slot(0);
+    for (int i = 0; i < kROISlotCount; ++i) {
+        EngineROIStatistics& s = slot.rois[i].stats;
+        s.min += step;
+        s.max += step;
+        s.mean += step;
+    }
+}
+
 // One ROI in fractions of the image: a spot's point, a box's corners, a line's ends or a polygon's vertices.
 struct ROIShape {
     int kind;

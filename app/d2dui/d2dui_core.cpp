@@ -254,10 +254,15 @@ bool IsEnterOrEscape(const MSG* msg) {
     return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
 }
 
-ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor) {
+ID2D1SolidColorBrush* BeginOffscreenCovered(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush) {
     if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
     t->BeginDraw();
-    t->Clear(ToD2DColor(clearColor));
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     return brush.get();
+}
+
+ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor) {
+    ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
+    t->Clear(ToD2DColor(clearColor));
+    return b;
 }

@@ -87,3 +87,6 @@ bool IsEnterOrEscape(const MSG* msg);
 // The start of every host's off-screen drawing: the host's brush made on this
 // target when it has none, BeginDraw, clear, identity transform. Returns the brush (null when it cannot be made).
 ID2D1SolidColorBrush* BeginOffscreen(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush, CLR clearColor);
+// The same start without the clear, for a host whose first drawing covers every pixel of the target opaquely (an
+// image over the whole client): the clear would be one more pass over the whole target, all of it painted over.
+ID2D1SolidColorBrush* BeginOffscreenCovered(ID2D1RenderTarget* t, ComPtr<ID2D1SolidColorBrush>& brush);

@@ -225,10 +225,11 @@ void D2DUIImageView::OnPaint() {
             return S_OK;
         }
         t->BeginDraw();
-        t->Clear(D2D1::ColorF(0, 0, 0, 1));
         t->SetTransform(D2D1::Matrix3x2F::Identity());
         const void* data = imageData.load();
         if (!image && data && imageWidth > 0 && imageHeight > 0) SetImageSize(imageWidth, imageHeight, imageChannels);
+        // An image over the whole client leaves nothing of a clear to see.
+        if (!image || !data || imageChannels != 4) t->Clear(D2D1::ColorF(0, 0, 0, 1));
         if (image && data) {
             if (imageChannels == 4) image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
             CRect client;

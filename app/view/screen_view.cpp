@@ -136,9 +136,11 @@ void ScreenView::OnDraw() {
         PaintIdle(t);
         return;
     }
-    ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, CLR(0, 0, 0));
+    // The image fills the client opaquely whether zoomed or not: nothing under it needs clearing.
+    const uint8_t* data = liveImage_.load();
+    ID2D1SolidColorBrush* b = data ? BeginOffscreenCovered(t, brush) : BeginOffscreen(t, brush, CLR(0, 0, 0));
     const RectF client = ClientRectF();
-    if (const uint8_t* data = liveImage_.load()) {
+    if (data) {
         image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
         const RectF& z = geometry_.zoomRect;
         D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
@@ -193,9 +195,8 @@ BOOL ScreenView::OnMouseWheel(UINT flags, short delta, CPoint point) {
                double(ZoomValue(geometry_.level)), double(z.right - z.left), double(z.bottom - z.top), double(z.left),
                double(z.top), double(z.right), double(z.bottom));
     if (roiMan_) roiMan_->RelayoutAll();
-    // The whole main window, children included, so that the minimap follows the new zoom.
-    if (mainWindow_ && mainWindow_->m_hWnd)
-        ::RedrawWindow(mainWindow_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // Only the minimap shows the zoom besides this view; the other panes and the charts stay as they are.
+    if (zoomFollower_) zoomFollower_();
     Invalidate(FALSE);
     return static_cast<BOOL>(Default());
 }

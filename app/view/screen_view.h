@@ -47,6 +47,7 @@ public:
     // IZoomView (the minimap).
     int IsZoomed() const override { return geometry_.zoomed; }
     void SetZoomRect(const RectF& rect) override;
+    void SetZoomFollower(std::function<void()> follower) override { zoomFollower_ = std::move(follower); }
 
     // ICameraImageView (the stream thread).
     void SetImageData(const uint8_t* image) override { liveImage_.store(image); }
@@ -98,6 +99,7 @@ private:
     CEffectEx effects_;
     ComPtr<ID2D1Bitmap> logo_;
     std::atomic<const uint8_t*> liveImage_{nullptr};
+    std::function<void()> zoomFollower_;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
     DWORD lastPaint_ = 0;

@@ -6,6 +6,8 @@
 // window.
 #include "app/foundation/value_types.h"
 
+#include <functional>
+
 struct ViewGeometry {
     int imageWidth = 0;   // W
     int imageHeight = 0;  // H
@@ -64,4 +66,6 @@ public:
     virtual RectF GetZoomRect() const = 0;
     // Moves the shown part; the size stays, so the zoom scales stay too.
     virtual void SetZoomRect(const RectF& rect) = 0;
+    // What the view calls once its own zoom changed (a wheel notch): the minimap's repaint. Null for none.
+    virtual void SetZoomFollower(std::function<void()> follower) {}
 };

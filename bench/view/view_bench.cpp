@@ -3,6 +3,8 @@
 // level/span bar, each through its own WM_PAINT as the main window's frame notice causes them.
 //   frame      the four paints together, median / p90 / max
 //   paints     each window's WM_PAINT, median / p90
+// in two scenes: labels fixed (the statistics stand still), and labels changing every frame (the five ROI labels
+// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them)
 //   breakdown  the image view's parts drawn one at a time on its own off-screen target (each part in its own
 //              BeginDraw/EndDraw, so each carries one flush); presentation is the view's paint less its
 //              direct OnDraw
@@ -10,6 +12,7 @@
 // Winsock before windows.h: the camera header needs it.
 #include <winsock2.h>
 
+#include "app/foundation/environment.h"
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
@@ -80,6 +83,15 @@ void PrintSeries(const Series& s) {
                 Percentile(s.ms, 0.9), Percentile(s.ms, 1.0));
 }
 
+// The four panes' paints of one run of frames.
+struct FrameSeries {
+    Series frame{"frame (all four paints)", {}}, view{"image view paint", {}}, minimap{"minimap paint", {}},
+        colorbar{"colour bar paint", {}}, spanbar{"level/span bar paint", {}};
+    void Print() const {
+        for (const Series* s : {&frame, &view, &minimap, &colorbar, &spanbar}) PrintSeries(*s);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,20 +158,32 @@ int main(int argc, char** argv) {
         Pump();
     }
 
-    Series frame{"frame (all four paints)", {}}, viewPaint{"image view paint", {}}, minimapPaint{"minimap paint", {}},
-        colorbarPaint{"colour bar paint", {}}, spanbarPaint{"level/span bar paint", {}};
-    for (int i = 0; i < frames; ++i) {
-        const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
-        view.SetImageData(data);
-        minimap.SetImageData(data);
-        const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
-        viewPaint.ms.push_back(v);
-        minimapPaint.ms.push_back(m);
-        colorbarPaint.ms.push_back(c);
-        spanbarPaint.ms.push_back(s);
-        frame.ms.push_back(v + m + c + s);
-        Pump();
-    }
+    // changingLabels: every frame moves the statistics by a tenth of a degree (up for 25 frames, then down), and
+    // the labels refresh at every paint, so that each of the seven labels is drawn anew every frame.
+    auto runFrames = [&](bool changingLabels) {
+        FrameSeries r;
+        EnvironmentMan& environment = EnvironmentMan::GetInstance();
+        const int interval = environment.REFRESH_INTERVAL.load();
+        if (changingLabels) environment.REFRESH_INTERVAL = 0;
+        for (int i = 0; i < frames; ++i) {
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
+            if (changingLabels) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
+            view.SetImageData(data);
+            minimap.SetImageData(data);
+            const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
+            r.view.ms.push_back(v);
+            r.minimap.ms.push_back(m);
+            r.colorbar.ms.push_back(c);
+            r.spanbar.ms.push_back(s);
+            r.frame.ms.push_back(v + m + c + s);
+            Pump();
+        }
+        environment.REFRESH_INTERVAL = interval;
+        return r;
+    };
+    const FrameSeries fixedLabels = runFrames(false);
+    const FrameSeries changingLabels = runFrames(true);
+    const std::vector<double>& viewPaintMs = fixedLabels.view.ms;
 
     Series onDraw{"image view OnDraw alone", {}}, present{"presentation (paint-OnDraw)", {}},
         upload{"image upload (copy call)", {}}, image{"image upload and draw", {}}, rois{"ROI drawing (5, labels)", {}},
@@ -173,7 +197,7 @@ int main(int argc, char** argv) {
             const int64_t start = Now();
             view.OnDraw();
             onDraw.ms.push_back(Ms(Now() - start));
-            present.ms.push_back(std::max(0.0, viewPaint.ms[size_t(i)] - onDraw.ms.back()));
+            present.ms.push_back(std::max(0.0, viewPaintMs[size_t(i)] - onDraw.ms.back()));
             Pump();
         }
         OverlayFrame f;
@@ -230,8 +254,10 @@ int main(int argc, char** argv) {
     std::printf(
         "view bench: %dx%d frame, 5 ROIs with labels, minimap, colour bar (1 band), level/span bar; %d frames\n", kW,
         kH, frames);
-    std::printf("per frame on the UI thread (target: under 8 ms):\n");
-    for (const Series* s : {&frame, &viewPaint, &minimapPaint, &colorbarPaint, &spanbarPaint}) PrintSeries(*s);
+    std::printf("per frame on the UI thread (target: under 8 ms), labels fixed:\n");
+    fixedLabels.Print();
+    std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame:\n");
+    changingLabels.Print();
     std::printf("image view breakdown (each part in its own BeginDraw/EndDraw, one run per part):\n");
     for (const Series* s : {&onDraw, &present, &image, &upload, &rois}) PrintSeries(*s);
     for (const Series& s : roiSeries) PrintSeries(s);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Whether a sample is within 3 of the wanted colour.
@@ -128,6 +130,56 @@ TEST(BarsDraw, MinimapBackgroundAndOutline) {
         EXPECT_EQ(outline, live == 1) << "the zoomed part is outlined only with a frame";
         EXPECT_TRUE(Near(t.Pixel(100, 80), Rgb(24, 22, 37)));
     }
+}
+
+// The pane shows the frame as the full frame drawn scaled down with linear filtering would: sampled between the
+// same pixels, at 3.2 frame pixels a pane pixel, on stripes sharp enough that a sample half a pixel off shows.
+// The second frame comes in the same buffer, as the stream thread reuses its buffers.
+TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
+    constexpr int kW = 1024, kH = 768, kPaneW = 320, kPaneH = 240;
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    auto fill = [&](int shift) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t r = uint32_t(x * 255 / (kW - 1));
+                const uint32_t g = ((x + shift) / 3) % 2 ? 255u : 0u;
+                const uint32_t b = ((y + 2 * shift) / 5) % 2 ? 230u : 20u;
+                frame[size_t(y) * kW + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+    };
+    auto camera = MakeBarsCamera();
+    PublishFrame(*camera);
+    MinimapView minimap;
+    minimap.camera = camera.get();
+    minimap.SetImageSize(kW, kH, 4);
+    WicTarget shown(kPaneW, kPaneH), reference(kPaneW, kPaneH);
+    ComPtr<ID2D1Bitmap> full;
+    ASSERT_HRESULT_SUCCEEDED(reference.target->CreateBitmap(
+        D2D1::SizeU(kW, kH), nullptr, 0,
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE)),
+        full.receive()));
+    for (int shift = 0; shift < 2; ++shift) {
+        SCOPED_TRACE(shift ? "second frame" : "first frame");
+        fill(shift);
+        minimap.SetImageData(reinterpret_cast<const uint8_t*>(frame.data()));
+        shown.target->BeginDraw();
+        minimap.DrawContent(shown.target.get(), shown.brush.get(), RectF(0, 0, kPaneW, kPaneH));
+        ASSERT_HRESULT_SUCCEEDED(shown.target->EndDraw());
+        full->CopyFromMemory(nullptr, frame.data(), kW * 4);
+        reference.target->BeginDraw();
+        reference.target->DrawBitmap(full.get(), D2D1::RectF(0, 0, kPaneW, kPaneH), 1.0f,
+                                     D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        ASSERT_HRESULT_SUCCEEDED(reference.target->EndDraw());
+        for (UINT y = 0; y < UINT(kPaneH); y += 17)
+            for (UINT x = 0; x < UINT(kPaneW); x += 13)
+                EXPECT_TRUE(Near(shown.Pixel(x, y), reference.Pixel(x, y))) << "at " << x << "," << y;
+        EXPECT_TRUE(Near(shown.Pixel(kPaneW - 1, kPaneH - 1), reference.Pixel(kPaneW - 1, kPaneH - 1)));
+    }
+    minimap.ClearImage();
+    shown.target->BeginDraw();
+    minimap.DrawContent(shown.target.get(), shown.brush.get(), RectF(0, 0, kPaneW, kPaneH));
+    ASSERT_HRESULT_SUCCEEDED(shown.target->EndDraw());
+    EXPECT_TRUE(Near(shown.Pixel(100, 100), Rgb(24, 22, 37))) << "the background once the image is gone";
 }
 
 TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {

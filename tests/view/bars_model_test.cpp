@@ -3,6 +3,7 @@
 #include "app/view/isotherm_bands.h"
 #include "app/view/level_span_model.h"
 #include "app/view/minimap_model.h"
+#include "app/view/minimap_thumbnail.h"
 #include "app/view/overlay_rules.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +437,38 @@ TEST(Minimap, OutlinePressAndDrag) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MinimapDrag(r, 0.5f, 0.5f, c.to, {0.0f, 0.0f}, 640, 480), c.expect);
     }
+}
+
+// Each thumbnail pixel is the frame sampled at its centre, between the two nearest pixels; only the blue byte
+// varies, so that a wrong channel shift shows too.
+TEST(Minimap, ThumbnailSamplesTheFrameAtPixelCentres) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<uint32_t> frame;
+        int thumbWidth, thumbHeight;
+        std::vector<uint32_t> expect;
+    };
+    const uint32_t a = 0xFF000000u;
+    const Case cases[] = {
+        {"halved: the mean of two", 4, 1, {a | 0, a | 100, a | 200, a | 250}, 2, 1, {a | 50, a | 225}},
+        {"quartered: the mean of the middle two", 4, 1, {a | 0, a | 100, a | 200, a | 250}, 1, 1, {a | 150}},
+        {"2x2 to one: the mean of four", 2, 2, {a | 0, a | 40, a | 80, a | 120}, 1, 1, {a | 60}},
+        {"same size: a copy", 3, 1, {0x11223344u, 0x55667788u, 0x99AABBCCu}, 3, 1,
+         {0x11223344u, 0x55667788u, 0x99AABBCCu}},
+        {"enlarged: the edges held", 2, 1, {a | 0, a | 200}, 4, 1, {a | 0, a | 50, a | 150, a | 200}},
+        {"every channel", 2, 1, {0x00102030u, 0xFF3050F0u}, 1, 1, {0x80203890u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> out(size_t(c.thumbWidth) * size_t(c.thumbHeight), 0xDEADBEEFu);
+        DownscaleBilinear(c.frame.data(), c.width, c.height, out.data(), c.thumbWidth, c.thumbHeight);
+        EXPECT_EQ(out, c.expect);
+    }
+    uint32_t untouched = 7;
+    DownscaleBilinear(nullptr, 4, 4, &untouched, 1, 1);
+    DownscaleBilinear(cases[0].frame.data(), 4, 1, &untouched, 0, 1);
+    EXPECT_EQ(untouched, 7u) << "nothing without a frame or a size";
 }
 
 }  // namespace

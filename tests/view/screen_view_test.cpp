@@ -9,6 +9,7 @@
 #include "app/view/colorbar.h"
 #include "app/figures/roi_figure.h"
 #include "app/view/roi/roi_man.h"
+#include "app/view/minimap_view.h"
 #include "app/view/screen_view.h"
 
 #include <opencv2/core.hpp>
@@ -389,6 +390,33 @@ TEST_F(ScreenViewTest, WheelKeysAndPanFollowTheirRules) {
     view.Reset();
     EXPECT_EQ(view.Geometry().level, 1);
     EXPECT_EQ(view.Geometry().zoomed, 0);
+}
+
+// A notch changes what the view and the minimap show, and nothing else: the main window and its other panes
+// (here one plain sibling) keep their pixels and are not painted again.
+TEST_F(ScreenViewTest, AWheelNotchRepaintsTheViewAndTheMinimapOnly) {
+    MinimapView minimap;
+    ASSERT_TRUE(minimap.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 120), &main, 1002));
+    minimap.Init(&cam, &view, &main);
+    minimap.SetImageSize(W, H, 4);
+    CWnd sibling;
+    ASSERT_TRUE(sibling.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(200, 0, 300, 100), &main, 1003));
+    auto pending = [](CWnd& w) { return ::GetUpdateRect(w.m_hWnd, nullptr, FALSE) != FALSE; };
+    POINT screen{W, H};
+    ClientToScreen(view.m_hWnd, &screen);
+    for (int notch = 0; notch < 2; ++notch) {
+        SCOPED_TRACE(notch ? "zooming further" : "first notch");
+        ::RedrawWindow(main.m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_FALSE(pending(view) || pending(minimap) || pending(sibling) || pending(main));
+        SendMessageW(view.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(screen.x, screen.y));
+        EXPECT_EQ(view.Geometry().level, notch + 2);
+        EXPECT_TRUE(pending(view));
+        EXPECT_TRUE(pending(minimap)) << "the minimap outlines the new zoom";
+        EXPECT_FALSE(pending(sibling));
+        EXPECT_FALSE(pending(main));
+    }
+    minimap.DestroyWindow();
+    sibling.DestroyWindow();
 }
 
 TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
