@@ -169,6 +169,11 @@ public:
     AlarmSlot& GetAlarmSlot(int index) override;
 
     // ---- Fields the owner, views and writers read.
+    bool FileMode() const { return m_fileMode.load() != 0; }
+    bool SourceOpen() const { return m_sourceOpen.load() != 0; }
+    bool Streaming() const { return m_streaming.load() != 0; }
+    uint32_t Width() const { return m_width; }
+    uint32_t Height() const { return m_height; }
     std::atomic<int> m_fileMode{0};
     std::atomic<int> m_sourceOpen{0};
     std::atomic<int> m_streaming{0};

@@ -1,5 +1,7 @@
 #include "app/shell/main_rules.h"
 
+#include "app/shell/main_commands.h"
+
 bool RepaintDue(DWORD now, DWORD& last, DWORD intervalMs) {
     if (static_cast<DWORD>(now - last) <= intervalMs) return false;
     last = now;
@@ -7,13 +9,13 @@ bool RepaintDue(DWORD now, DWORD& last, DWORD intervalMs) {
 }
 
 bool ToolbarButtonEnabled(int id, bool on, bool file) {
-    const bool liveOnly = id == 20000 || id == 20001 || id == 20009;
+    const bool liveOnly = id == kCameraMessageButton || id == kRawRecordButton || id == kAlarmButton;
     return on && !(liveOnly && file);
 }
 
 int SourceButtonEnabled(int id, bool on) {
-    if (id == 20018) return on ? 0 : 1;
-    if (id == 20019) return on ? 1 : 0;
+    if (id == kConnectButton) return on ? 0 : 1;
+    if (id == kDisconnectButton) return on ? 1 : 0;
     return -1;
 }
 

@@ -11,22 +11,23 @@
 #include "app/dialogs/select_palette_dlg.h"
 #include "app/dialogs/temp_corr_dlg.h"
 #include "app/dialogs/temp_filter_dlg.h"
+#include "app/shell/main_commands.h"
 
 void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms, CWnd* parent) {
     switch (buttonId) {
-        case 20006: {
+        case kPaletteButton: {
             SelectPaletteDlg dlg(&camera, parent);
             dlg.captionHeight = 40;
             dlg.DoModal();
             break;
         }
-        case 20007: {
+        case kCorrectionButton: {
             TempCorrDlg dlg(&camera, parent);
             dlg.captionHeight = 40;
             dlg.DoModal();
             break;
         }
-        case 20009: {
+        case kAlarmButton: {
             AlarmDialogServices services;
             services.alarms = alarms;
             AlarmConfigDlg dlg(&camera, parent, services);
@@ -34,12 +35,12 @@ void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms
             dlg.DoModal();
             break;
         }
-        case 20013: {
+        case kFilterButton: {
             TempFilterDlg dlg(&camera, parent);
             dlg.DoModal();
             break;
         }
-        case 20014: {
+        case kEnvironmentButton: {
             EnvironmentDlg dlg(parent);
             dlg.DoModal();
             break;

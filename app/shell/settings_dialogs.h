@@ -7,8 +7,8 @@ class CameraAlarms;
 struct IsothermRecord;
 struct CameraROISlot;
 
-// Buttons 20006 (palette), 20007 (temperature correction), 20009 (alarms), 20013 (temperature filter) and
-// 20014 (environment); any other id opens nothing.
+// The toolbar's palette, correction, alarm, filter and environment buttons (MainCommand); any other id opens
+// nothing.
 void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms, CWnd* parent);
 void RunIsothermDialog(ThermalCamera& camera, IsothermRecord& isotherm, CWnd* parent);
 void RunROIPropertiesDialog(ThermalCamera& camera, CameraROISlot& slot, CWnd* parent);

@@ -1,11 +1,15 @@
-// The main window's side of the ROI-set imports: the file worker's two steps, handed to the window's thread,
-// and what they change in the ROI manager, the camera's slots and the settings.
-#include "app/shell/halvex_dlg.h"
+#include "app/shell/roi_set_files.h"
 
+#include "app/camera/thermal_camera.h"
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/my_helper.h"
+#include "app/shell/drawing_controller.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
 #include "mfc/conversion.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -21,18 +25,51 @@ struct RoiSetImportStep {
     const std::vector<int>* pending;
 };
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
 }  // namespace
 
-void CHalvexDlg::ImportROISetReplace(const CString& path) { ImportROISet(path, false); }
+RoiSetFiles::RoiSetFiles(CWnd& window, ThermalCamera& camera, ROIMan& roiMan, ScreenView& screenView,
+                         IHistoryList& history, DrawingController& drawing)
+    : window_(window), camera_(camera), roiMan_(roiMan), screenView_(screenView), history_(history),
+      drawing_(drawing) {}
 
-void CHalvexDlg::ImportROISetAdd(const CString& path) { ImportROISet(path, true); }
+void RoiSetFiles::Export(const CString& path) {
+    std::vector<RoiSetEntry> rois;
+    {
+        ScopedLock hold(&camera_.ConfigLock());
+        for (int n = 1; n <= kRoiSetUserSlots; ++n) {
+            const ROIRecord& r = camera_.ROI(n).record;
+            if (!r.config.enabled) continue;
+            RoiSetEntry e;
+            e.name = r.name;
+            e.color = r.color;
+            e.type = static_cast<int>(r.config.type);
+            e.x = r.config.x;
+            e.y = r.config.y;
+            e.width = r.config.width;
+            e.height = r.config.height;
+            e.indicator = r.flag;
+            e.pointCount = r.config.pointCount;
+            for (int j = 0; j < kRoiSetMaxPoints; ++j) e.points[j] = POINT{r.config.points[j].x, r.config.points[j].y};
+            e.rect = RECT{r.rect.left, r.rect.top, r.rect.right, r.rect.bottom};
+            rois.push_back(e);
+        }
+    }
+    std::string text = ExportRoiSet(rois, static_cast<int>(camera_.Width()), static_cast<int>(camera_.Height()));
+    FILE* f = _wfopen(path, L"wb");
+    if (!f) return;
+    bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+    written = fclose(f) == 0 && written;
+    if (written) history_.AddItem(MyHelper::GetInstance().GetResString(20247), kWhite, CString());
+}
 
-void CHalvexDlg::ImportROISet(const CString& path, bool add) {
+void RoiSetFiles::Import(const CString& path, bool add) {
     const std::string text = ReadRoiSetFile(path);
     RoiSetImportRun run(*this, add);
     std::vector<int> started, pending;
     RoiSetImportStep begin{&run, &text, &started, nullptr};
-    ::SendMessageW(m_hWnd, kRoiSetImportStep, 0, reinterpret_cast<LPARAM>(&begin));
+    ::SendMessageW(window_.m_hWnd, kImportStepMessage, 0, reinterpret_cast<LPARAM>(&begin));
 
     const ULONGLONG end = GetTickCount64() + kDeletionWaitMs;
     for (int n : started) {
@@ -41,10 +78,10 @@ void CHalvexDlg::ImportROISet(const CString& path, bool add) {
         if (WaitForSingleObject(camera_.ROI(n).record.event.get(), left) != WAIT_OBJECT_0) pending.push_back(n);
     }
     RoiSetImportStep finish{&run, nullptr, nullptr, &pending};
-    ::SendMessageW(m_hWnd, kRoiSetImportStep, 0, reinterpret_cast<LPARAM>(&finish));
+    ::SendMessageW(window_.m_hWnd, kImportStepMessage, 0, reinterpret_cast<LPARAM>(&finish));
 }
 
-void CHalvexDlg::ApplyRoiSetImportStep(LPARAM value) {
+void RoiSetFiles::ApplyImportStep(LPARAM value) {
     auto* step = reinterpret_cast<RoiSetImportStep*>(value);
     if (!step || !step->run) return;
     if (step->text)
@@ -53,34 +90,34 @@ void CHalvexDlg::ApplyRoiSetImportStep(LPARAM value) {
         step->run->Finish(*step->pending);
 }
 
-void CHalvexDlg::RoiSetImageSize(int& width, int& height) {
-    const bool open = camera_.m_sourceOpen.load();
-    width = open ? static_cast<int>(camera_.m_width) : 0;
-    height = open ? static_cast<int>(camera_.m_height) : 0;
+void RoiSetFiles::RoiSetImageSize(int& width, int& height) {
+    const bool open = camera_.SourceOpen();
+    width = open ? static_cast<int>(camera_.Width()) : 0;
+    height = open ? static_cast<int>(camera_.Height()) : 0;
 }
 
-RoiSetSlots CHalvexDlg::RoiSetSlotStates() {
+RoiSetSlots RoiSetFiles::RoiSetSlotStates() {
     RoiSetSlots slots;
     for (int n = 1; n <= kRoiSetUserSlots; ++n) {
         RoiSetSlot& s = slots[static_cast<size_t>(n)];
         s.enabled = camera_.ROI(n).Enabled();
-        s.inUse = s.enabled && ROIInUse(n);
+        s.inUse = s.enabled && drawing_.ROIInUse(n);
     }
     return slots;
 }
 
-void CHalvexDlg::RoiSetEndDrawing() {
-    if (drawingMode_ == 0) OnRoiCommand(kROICmdEndDrawing, 0);
+void RoiSetFiles::RoiSetEndDrawing() {
+    if (drawing_.DrawingMode() == 0) drawing_.OnRoiCommand(kROICmdEndDrawing, 0);
 }
 
-bool CHalvexDlg::RoiSetDelete(int slot) {
+bool RoiSetFiles::RoiSetDelete(int slot) {
     ROIRecord& record = camera_.ROI(slot).record;
     // The event may still be set by an earlier deletion of this slot that nobody waited for.
     ResetEvent(record.event.get());
-    return DeleteROI(record);
+    return drawing_.DeleteROI(record);
 }
 
-void CHalvexDlg::RoiSetResetManager() {
+void RoiSetFiles::RoiSetResetManager() {
     roiMan_.Reset();
     // The ROIs that stayed keep their names and come back to the manager as they are.
     for (int n = 1; n <= kRoiSetUserSlots; ++n)
@@ -88,7 +125,7 @@ void CHalvexDlg::RoiSetResetManager() {
     screenView_.Invalidate(FALSE);
 }
 
-void CHalvexDlg::RoiSetPlace(int slot, const RoiSetEntry& entry) {
+void RoiSetFiles::RoiSetPlace(int slot, const RoiSetEntry& entry) {
     CameraROISlot& target = camera_.ROI(slot);
     {
         ScopedLock hold(&camera_.ConfigLock());
@@ -119,7 +156,7 @@ void CHalvexDlg::RoiSetPlace(int slot, const RoiSetEntry& entry) {
     screenView_.Invalidate(FALSE);
 }
 
-void CHalvexDlg::RoiSetSuspendSaves(bool suspend) {
+void RoiSetFiles::RoiSetSuspendSaves(bool suspend) {
     std::atomic<int>& count = DataLoader::GetInstance().m_saveSuspend;
     if (suspend)
         ++count;
@@ -127,12 +164,12 @@ void CHalvexDlg::RoiSetSuspendSaves(bool suspend) {
         --count;
 }
 
-void CHalvexDlg::RoiSetRequestSave() { DataLoader::GetInstance().RequestSave(); }
+void RoiSetFiles::RoiSetRequestSave() { DataLoader::GetInstance().RequestSave(); }
 
-void CHalvexDlg::RoiSetHistory(unsigned textId) {
-    AddHistory(MyHelper::GetInstance().GetResString(textId), CLR(255, 255, 255), CString());
+void RoiSetFiles::RoiSetHistory(unsigned textId) {
+    history_.AddItem(MyHelper::GetInstance().GetResString(textId), kWhite, CString());
 }
 
-void CHalvexDlg::RoiSetTrace(const std::string& styled) {
+void RoiSetFiles::RoiSetTrace(const std::string& styled) {
     DebugTrace(L"%s", MultiByteToWide(styled, CP_THREAD_ACP).GetString());
 }

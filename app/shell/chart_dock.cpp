@@ -1,0 +1,65 @@
+#include "app/shell/chart_dock.h"
+
+#include "app/charts/chart_types.h"
+#include "app/charts/chart_view_time_plot.h"
+#include "app/foundation/logger.h"
+#include "app/shell/main_layout.h"
+#include "app/view/roi/roi_man.h"
+
+#include <algorithm>
+
+ChartDock::ChartDock(CWnd& window, D2DUIGrid& grid, ThermalCamera& camera, const ROIMan& roiMan)
+    : window_(window), grid_(grid), camera_(camera), roiMan_(roiMan), popouts_(&window, &camera) {}
+
+void ChartDock::StartDocked() {
+    for (int type = 0; type < 4; ++type) {
+        ChartThreadRequest request;
+        request.type = type;
+        request.parent = &window_;
+        request.grid = &grid_;
+        request.gridPanelId = kChartPanel;
+        request.rowIndex = type;
+        request.camera = &camera_;
+        request.windowOut = &windows_[type];
+        threads_[type] = StartChartThread(request);
+    }
+}
+
+void ChartDock::EndDocked() {
+    for (int type = 0; type < 4; ++type) {
+        if (threads_[type] && !EndChartThread(threads_[type]))
+            Logger::GetInstance().WriteFormat(L">> [E] < Halvex > chart thread %d did not end; left running.", type);
+        threads_[type] = nullptr;
+        windows_[type] = nullptr;
+    }
+}
+
+HWND ChartDock::DockedWindow(int type) const {
+    const UIThreadBase* thread = type >= 0 && type < 4 ? threads_[type] : nullptr;
+    const HWND window = thread ? thread->chartWindow.load() : nullptr;
+    return window && ::IsWindow(window) ? window : nullptr;
+}
+
+void ChartDock::RepaintDocked() {
+    for (int type = 0; type < 4; ++type)
+        if (HWND window = DockedWindow(type)) ::InvalidateRect(window, nullptr, FALSE);
+}
+
+void ChartDock::ShowDocked(bool shown) {
+    for (int type = 0; type < 4; ++type)
+        if (HWND chart = DockedWindow(type)) ::ShowWindowAsync(chart, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+void ChartDock::ResetDocked() {
+    ChartViewTimePlot::PostResetPlot(DockedWindow(kChartTimePlot));
+    RepaintDocked();
+}
+
+void ChartDock::OnChartCommand(WPARAM code, LPARAM value) {
+    if (code == kChartCommandPopOut) {
+        // The ROI selected now, when the operator asked, whatever the selection is when the watcher starts.
+        popouts_.OpenPopoutChart(static_cast<int>(value), std::max(roiMan_.GetSelectedROI(), 0));
+    } else if (code == kChartCommandClose) {
+        popouts_.ClosePopoutChart(reinterpret_cast<HWND>(value));
+    }
+}

@@ -1,0 +1,473 @@
+#include "app/shell/source_controller.h"
+
+#include "app/camera/discovery/bonjour_man.h"
+#include "app/charts/chart_types.h"
+#include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_dialog.h"
+#include "app/foundation/data_loader.h"
+#include "app/foundation/debug_trace.h"
+#include "app/foundation/logger.h"
+#include "app/foundation/my_helper.h"
+#include "app/foundation/text_format.h"
+#include "app/panels/history_list.h"
+#include "app/panels/quick_toolbar.h"
+#include "app/panels/source_info_list.h"
+#include "app/panels/statistic_view.h"
+#include "app/shell/camera_list_rules.h"
+#include "app/shell/chart_dock.h"
+#include "app/shell/main_commands.h"
+#include "app/shell/main_layout.h"
+#include "app/shell/main_rules.h"
+#include "app/shell/main_toolbar.h"
+#include "app/view/colorbar.h"
+#include "app/view/ir_player_control.h"
+#include "app/view/level_span_bar.h"
+#include "app/view/minimap_view.h"
+#include "app/view/roi/roi_man.h"
+#include "app/view/screen_view.h"
+
+#include <memory>
+
+namespace {
+
+CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
+
+const CLR kWhite(255, 255, 255);
+const CLR kGood(158, 234, 215);
+const CLR kBad(199, 99, 92);
+
+}  // namespace
+
+SourceController::SourceController(D2DUIDialog& window, ID2DUIEventHandler& events, IObserver& observer,
+                                   ThermalCamera& camera, IHistoryList& history, const SourcePanes& panes,
+                                   MainToolbar& toolbar, ChartDock& charts, ROIMan& roiMan)
+    : window_(window), events_(events), observer_(observer), camera_(camera), history_(history), panes_(panes),
+      toolbar_(toolbar), charts_(charts), roiMan_(roiMan), lastRepaint_(GetTickCount()) {}
+
+void SourceController::AddHistory(const CString& text, CLR color) { history_.AddItem(text, color.ToInt(), CString()); }
+
+// ---- The source bar and the camera list.
+
+void SourceController::BuildSourceBar() {
+    window_.AddPanel(kSourceBarPanel, 0, CLR(255, 255, 0), 5, 0, 10, 10);
+    window_.AddRow(kSourceBarPanel, 40, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 10;
+    struct Item {
+        int id;
+        UINT png;
+        int tooltip;
+    };
+    const Item items[4] = {{kOpenRecordingButton, 131, 18},
+                           {kSearchAgainButton, 130, 19},
+                           {kConnectButton, 252, 21},
+                           {kDisconnectButton, 254, 22}};
+    int cell = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) {
+            BuildCameraList();
+            window_.AddCell(kSourceBarPanel, 0, -1, 0, CLR(), 0, 0, 0, 0);
+            window_.AttachToCell(kSourceBarPanel, 0, cell++, cameraList_, nullptr);
+        }
+        auto* b = new D2DUIButton;
+        b->id = items[i].id;
+        b->iconVisible = 1;
+        b->iconPngId = static_cast<int>(items[i].png);
+        b->iconBitmap = window_.Picture(items[i].png);
+        b->placementKind = 1;
+        b->textVisible = 0;
+        b->tooltipId = items[i].tooltip;
+        buttons_[i] = b;
+        window_.AddControl(b);
+        window_.AddCell(kSourceBarPanel, 0, 40, 0, CLR(), 0, 0, 0, 0);
+        window_.AttachToCell(kSourceBarPanel, 0, cell++, b, nullptr);
+    }
+}
+
+void SourceController::BuildCameraList() {
+    itemPainter_ = CountedPtr<ICameraListItemCombo>(
+        new ICameraListItemCombo([this](const CString& ip, CameraInfo& found) { return FindCameraByIP(ip, found); }));
+    D2DManager& d2d = D2DManager::GetInstance();
+    auto* combo = new CameraListCombo(&events_, itemPainter_.get(), &window_);
+    combo->id = kCameraList;
+    combo->tooltipId = -1;
+    combo->fontFace = d2d.GetFontSlotFamily(3);
+    combo->fontSize = 20.0f;
+    combo->editFontFace = d2d.GetEditFontFaceName();
+    combo->text = CString();
+    combo->idleFill = 1;
+    combo->idleColor = CLR(34, 32, 47);
+    combo->borderVisible = 1;
+    combo->borderColor = CLR(64, 62, 77);
+    combo->borderHoverColor = CLR(64, 62, 77);
+    combo->Create();
+    if (combo->dropDown) {
+        combo->dropDown->itemFontFace = combo->fontFace;
+        combo->dropDown->itemFontSize = 20.0f;
+        combo->dropDown->itemSpacing = 10;
+    }
+    cameraList_ = combo;
+    window_.AddControl(combo);
+}
+
+void SourceController::SetCameraListText(const CString& text) {
+    if (!cameraList_) return;
+    cameraList_->text = text;
+    if (cameraList_->editWindow && cameraList_->editWindow->GetSafeHwnd()) cameraList_->editWindow->SetWindowText(text);
+}
+
+void SourceController::OnCameraListChoice(int index) {
+    if (index == -1 || !cameraList_) return;
+    CString ip;
+    {
+        ScopedLock hold(&listLock_);
+        if (index < 0 || static_cast<size_t>(index) >= foundCameras_.size()) return;
+        ip = foundCameras_[static_cast<size_t>(index)]->ip;
+    }
+    SetCameraListText(ip);
+    window_.Invalidate(FALSE);
+}
+
+bool SourceController::FindCameraByIP(const CString& ip, CameraInfo& found) {
+    ScopedLock hold(&listLock_);
+    for (const CountedPtr<CameraInfo>& c : foundCameras_) {
+        if (c && c->ip == ip) {
+            found = *c;
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t SourceController::FoundCameraCount() {
+    ScopedLock hold(&listLock_);
+    return foundCameras_.size();
+}
+
+size_t SourceController::CameraListItemCount() {
+    ScopedLock hold(&listLock_);
+    return cameraList_ && cameraList_->dropDown ? cameraList_->dropDown->items.size() : 0;
+}
+
+// ---- Discovery.
+
+void SourceController::StartDiscovery() {
+    if (cameraList_) cameraList_->StartSearchEffect();
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    discovery.Attach(&observer_, L"Halvex");
+    discovery.Start();
+}
+
+void SourceController::StopDiscovery() {
+    // A search still running must not call into a window that is going away. Detach waits for a call in
+    // progress (it takes the lock the reports run under); the flag covers the rest.
+    closing_.store(true);
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    discovery.Detach(&observer_);
+    discovery.Stop();
+}
+
+void SourceController::OnDiscoveryEvent(unsigned event, uint64_t a) {
+    if (closing_.load()) return;
+    // Never window code here: a copy goes to the window's own thread, which adds it to the list.
+    if (event == BonjourMan::kCameraFound && a) {
+        auto* copy = new CameraInfo(*reinterpret_cast<const CameraInfo*>(a));
+        if (!window_.PostMessage(kCameraFoundMessage, search_.load(), reinterpret_cast<LPARAM>(copy))) delete copy;
+    } else if (event == BonjourMan::kSearchFinished) {
+        window_.PostMessage(kSearchFinishedMessage, search_.load());
+    }
+}
+
+void SourceController::OnCameraFound(unsigned search, CameraInfo* info) {
+    std::unique_ptr<CameraInfo> owned(info);
+    // A camera of a search that has ended since would be listed a second time by the search that replaced it.
+    if (!owned || closing_.load() || !cameraList_ || search != search_.load()) return;
+    ScopedLock hold(&listLock_);
+    foundCameras_.push_back(CountedPtr<CameraInfo>(owned.release()));
+    if (cameraList_->dropDown) cameraList_->dropDown->AddItem(foundCameras_.back()->ip);
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::OnSearchFinished(unsigned search) {
+    if (search != search_.load()) return;
+    if (camera_.SourceOpen() && camera_.Streaming()) SetCameraListText(camera_.GetConnectAddress());
+    DebugTrace(L"Bonjr Notify Search finish.");
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::SearchAgain() {
+    AddHistory(Text(20134), kWhite);
+    BonjourMan& discovery = BonjourMan::GetInstance();
+    // The old search reports nothing more once detached (the detach waits for a report in progress); what it
+    // has reported already and is still queued carries the old search's number and is dropped, also while
+    // the stop below dispatches messages.
+    discovery.Detach(&observer_);
+    ++search_;
+    {
+        ScopedLock hold(&listLock_);
+        if (cameraList_) cameraList_->StartSearchEffect();
+        foundCameras_.clear();
+    }
+    discovery.Stop();
+    discovery.Attach(&observer_, L"Halvex");
+    discovery.Restart();
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::OnEffectNotify(int code, int effect) {
+    if (effect != kSearchEffectId || !cameraList_) return;
+    if (code == kEffectStep) {
+        window_.Invalidate(FALSE);
+    } else if (code == kEffectEnd) {
+        cameraList_->enabled = 1;
+        cameraList_->hovered = 0;
+        window_.Invalidate(FALSE);
+    }
+}
+
+// ---- Connect, open and disconnect.
+
+void SourceController::EnableSourceButtons(int on) {
+    toolbar_.EnableForSource(on != 0, camera_.FileMode());
+    for (D2DUIButton* b : buttons_) {
+        const int enabled = b ? SourceButtonEnabled(b->id, on != 0) : -1;
+        if (enabled < 0) continue;
+        b->enabled = enabled;
+        b->hovered = 0;
+    }
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::SetConnectingButtons(bool connecting) {
+    // While a connect runs: no second connect and no recording to open, but a disconnect ends the attempt.
+    const int ids[3] = {kOpenRecordingButton, kConnectButton, kDisconnectButton};
+    const int enabled[3] = {connecting ? 0 : 1, connecting ? 0 : 1, connecting ? 1 : 0};
+    for (D2DUIButton* b : buttons_)
+        for (int i = 0; i < 3; ++i)
+            if (b && b->id == ids[i]) {
+                b->enabled = enabled[i];
+                b->hovered = 0;
+            }
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::Connect() {
+    if (camera_.SourceOpen() && camera_.Streaming()) return;
+    if (!cameraList_) return;
+    const CString text = cameraList_->GetText();
+    CString ip;
+    int port = 0;
+    if (!ParseConnectTarget(text, ip, port)) return;
+    // A connect in progress or a source still open keeps the camera as it is (the camera says so in the log).
+    if (camera_.State() != SourceState::Idle) {
+        camera_.RequestConnect(ip, port);
+        return;
+    }
+    AddHistory(FormatText(Text(20126), {text}), kWhite);
+    if (!camera_.RequestConnect(ip, port)) return;
+    SetConnectingButtons(true);
+}
+
+void SourceController::OpenRecording(const CString& path) {
+    // The disconnect button's own steps, so that nothing of the camera (pop-outs, ROIs, view toggles, captions,
+    // recording buttons) is carried into the playback. A source that is open but not streaming (a paused file)
+    // is let go too: the camera would ignore the open.
+    if (camera_.SourceOpen()) Disconnect();
+    AddHistory(Text(20131), kWhite);
+    camera_.RequestOpenFile(path);
+    SetCameraListText(path);
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::Disconnect() {
+    // Reached again from a message served while the close waits: the close under way finishes the job.
+    if (camera_.State() == SourceState::Closing && disconnecting_) return;
+    disconnecting_ = true;
+    const bool file = camera_.FileMode();
+    AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145));
+    if (file) {
+        if (buttons_[1]) buttons_[1]->enabled = 1;
+        if (cameraList_) cameraList_->locked = 0;
+        SetCameraListText(CString());
+    }
+    charts_.Popouts().CloseAllPopoutCharts();
+    camera_.Close();
+    EnableSourceButtons(0);
+    panes_.quickToolbar.SetEnable(0);
+    panes_.levelSpan.SetEnable(0);
+    ResetPanes();
+    charts_.ResetDocked();
+    SetPlaybackRowHeight(0);
+    camera_.ResetThermalData();
+    roiMan_.Reset();
+    toolbar_.ShowRecordingIdle();
+    SetConnectingButtons(false);
+    disconnecting_ = false;
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::ResetPanes() {
+    panes_.statistics.DeleteAllItems();
+    panes_.statistics.Invalidate(FALSE);
+    panes_.screenView.Reset();
+    panes_.minimap.ClearImage();
+    panes_.sourceInfo.DeleteAllItems();
+    panes_.sourceInfo.Invalidate(FALSE);
+    panes_.player.Invalidate(FALSE);
+    panes_.colorbar.Invalidate(FALSE);
+    // The toggles show the next source's stored state; nothing is sent for them now.
+    for (int id : {kToggleInvert, kToggleMirror, kToggleFlip, kToggleIndicator, kToggleAlarmFunction})
+        panes_.quickToolbar.SetItemState(id, 0, 0);
+    panes_.quickToolbar.SelectFrameRate(1);
+}
+
+void SourceController::SetPlaybackRowHeight(int height) {
+    if (D2DUIGridRow* row = window_.GetRow(kImageColumnPanel, 1)) row->size = height;
+    window_.Recalc();
+}
+
+// ---- The camera's events.
+
+void SourceController::OnCameraEvent(int code, LPARAM value) {
+    switch (code) {
+        case kCameraFramePublished: OnFramePublished(); break;
+        case kCameraAlarmRaised:
+            if (value >= 0 && value < kAlarmCount)
+                AddHistory(FormatText(Text(20251), {static_cast<int>(value) + 1}), kBad);
+            break;
+        case kCameraAlarmCleared:
+            if (value >= 0 && value < kAlarmCount)
+                AddHistory(FormatText(Text(20252), {static_cast<int>(value) + 1}), kWhite);
+            break;
+        case kCameraConnectResult:
+            SetConnectingButtons(false);
+            if ((value & 0xFFFF) != 1) {
+                Logger::GetInstance().Write(L">> [E] < ThermalCamera > camera connect fail.");
+                AddHistory(Text(20128), kBad);
+                // A refused set-up leaves the camera's session open: nothing may keep it alive or send to it.
+                if (camera_.State() == SourceState::Open) camera_.Close();
+                break;
+            }
+            Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
+            if (camera_.SourceOpen()) OnSourceOpened(false);
+            break;
+        case kCameraFileOpenResult:
+            if ((value & 0xFFFF) != 1) {
+                OnFileOpenFailed();
+                break;
+            }
+            Logger::GetInstance().Write(L"< ThermalCamera > irfile open success.");
+            if (camera_.SourceOpen()) OnSourceOpened(true);
+            break;
+        case kCameraFileReadFailed: camera_.Close(); break;
+        case kCameraRecordingEnded: toolbar_.OnRecordingEnded(OutputType(value)); break;
+        case kCameraReceiveFailed: Disconnect(); break;
+        default: break;
+    }
+}
+
+void SourceController::OnFileOpenFailed() {
+    Logger::GetInstance().Write(L">> [E] < ThermalCamera > irfile open fail.");
+    AddHistory(Text(20133), kBad);
+    // A file the set-up refused is still open.
+    if (camera_.State() == SourceState::Open) camera_.Close();
+    if (buttons_[1]) buttons_[1]->enabled = 1;
+    if (cameraList_) cameraList_->locked = 0;
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::OnSourceOpened(bool file) {
+    EnableSourceButtons(1);
+    panes_.quickToolbar.SetEnable(1);
+    panes_.levelSpan.SetEnable(1);
+    panes_.statistics.PushROI(0);
+    const int width = static_cast<int>(camera_.Width());
+    const int height = static_cast<int>(camera_.Height());
+    panes_.screenView.SetImageSize(width, height, 4);
+    panes_.minimap.SetImageSize(width, height, 4);
+    if (!file) {
+        cameraRecord_ = CameraInfo();
+        cameraRecord_.ip = cameraList_ ? cameraList_->GetText() : CString();
+        cameraRecord_.mac = camera_.GetMacAddress();
+        cameraRecord_.fwver = camera_.GetFirmwareVersion();
+        cameraRecord_.reserved1 = camera_.GetIPAddress();
+        const CameraInfoTexts info{cameraRecord_.mac, cameraRecord_.fwver, cameraRecord_.reserved1};
+        panes_.sourceInfo.ShowCameraInfo(&info);
+        SetPlaybackRowHeight(0);
+    } else {
+        panes_.sourceInfo.ShowFileInfo(panes_.sourceInfo.CurrentRecordingFacts());
+        panes_.player.CreateControls();
+        panes_.player.SetPlayMode(5);
+        SetPlaybackRowHeight(120);
+    }
+    // The docked time plot follows the whole image.
+    if (HWND timePlot = charts_.DockedWindow(kChartTimePlot)) camera_.AddChartFeed(timePlot, {0});
+    camera_.StartStreaming();
+    if (!file) {
+        AddHistory(Text(20127), kGood);
+        DataLoader& loader = DataLoader::GetInstance();
+        loader.LoadAndWait();
+        loader.BindCamera(&camera_, cameraRecord_.mac, cameraRecord_.ip);
+        ApplyCameraSettings();
+    } else {
+        AddHistory(Text(20132), kGood);
+        if (buttons_[1]) buttons_[1]->enabled = 0;
+        if (cameraList_) cameraList_->locked = 1;
+    }
+    window_.Invalidate(FALSE);
+}
+
+void SourceController::ApplyCameraSettings() {
+    // The stored view toggles take effect exactly as the operator's click would.
+    const std::pair<int, GeneralKey> toggles[5] = {{kToggleInvert, GeneralKey::Invert},
+                                                   {kToggleMirror, GeneralKey::Mirror},
+                                                   {kToggleFlip, GeneralKey::Flip},
+                                                   {kToggleIndicator, GeneralKey::Indicator},
+                                                   {kToggleAlarmFunction, GeneralKey::AlarmFunction}};
+    for (const auto& [id, key] : toggles) {
+        const int value = camera_.GetGeneral(key);
+        if (!value) continue;
+        panes_.quickToolbar.SetItemState(id, value, 0);
+        events_.onCheckBtnClk(id, value);
+    }
+    panes_.quickToolbar.Invalidate(FALSE);
+    camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), camera_.GetGeneral(GeneralKey::Invert), 0);
+    for (int i = 0; i < kIsothermCount; ++i)
+        if (camera_.GetIsotherm(i).config.enabled) camera_.ApplyIsotherm(i, 0);
+    for (int n = 1; n < kROISlotCount; ++n) {
+        ROIRecord& record = camera_.ROI(n).record;
+        if (record.config.enabled) roiMan_.AddROI(record, 0, 0);
+    }
+}
+
+void SourceController::OnFramePublished() {
+    if (!camera_.SourceOpen()) return;
+    // Frames come every few milliseconds; the side panes follow at most ten times a second.
+    if (RepaintDue(GetTickCount(), lastRepaint_)) {
+        panes_.colorbar.Invalidate(FALSE);
+        panes_.levelSpan.Invalidate(FALSE);
+        panes_.statistics.UpdateValues();
+        charts_.RepaintDocked();
+        panes_.sourceInfo.UpdateLiveRows();
+    }
+    PaintPanesIfImageOverdue();
+    if (camera_.FileMode()) panes_.player.UpdateFrameInfo();
+}
+
+void SourceController::PaintPanesIfImageOverdue() {
+    // The stream thread only asks for the image view's paints. While a file plays, a frame comes every few
+    // milliseconds and some pane invalidated on every frame always waits for a paint: the system hands the
+    // paints to the panes before the image view in their order, and the image view would keep its start-up
+    // logo. When it has waited too long, every pane of this thread that waits is painted now, in turn; the
+    // operator's input still goes first, and the panes never take more than half of this thread's time.
+    const DWORD now = GetTickCount();
+    ScreenView& view = panes_.screenView;
+    if (static_cast<DWORD>(now - view.LastPaintTick()) <= kImagePaintOverdueMs) return;
+    if (static_cast<DWORD>(now - forcedPaintEnd_) < forcedPaintLength_) return;
+    if (HIWORD(::GetQueueStatus(QS_INPUT)) || !view.PaintPending()) return;
+    for (CWnd* pane : std::initializer_list<CWnd*>{&view, &panes_.minimap, &panes_.player, &panes_.colorbar,
+                                                   &panes_.levelSpan, &panes_.statistics, &panes_.sourceInfo,
+                                                   &panes_.history})
+        if (pane->m_hWnd) pane->UpdateWindow();
+    forcedPaintEnd_ = GetTickCount();
+    forcedPaintLength_ = forcedPaintEnd_ - now;
+}
