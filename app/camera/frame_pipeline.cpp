@@ -4,6 +4,7 @@
 
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
+#include "app/camera/published_frame.h"
 #include "common/le_bytes.h"
 
 #include <cstring>
@@ -72,13 +73,16 @@ bool ThermalCamera::TakeRawFrame() {
 }
 
 void ThermalCamera::ProcessFrame() {
-    if (!TakeRawFrame()) return;
+    int k = 0;
+    if (!ClaimSlot(k)) return;
+    FrameSlot& slot = *m_slots[k];
+    if (!TakeRawFrame()) {
+        EndSlotWrite(slot);
+        return;
+    }
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
     const int rawIndex = RawIndexOf(raw);
     const uint32_t rawSequence = rawIndex >= 0 ? m_rawSequence[rawIndex].load(std::memory_order_acquire) : 0;
-    const int k = m_slotIndex;
-    FrameSlot& slot = *m_slots[k];
-    slot.sequence.fetch_add(1, std::memory_order_acq_rel);
     std::memcpy(slot.raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
     // Read before the chart feeds, which compare it with the frame they fed last.
     const size_t pixels = size_t(m_width) * m_height;
@@ -93,7 +97,7 @@ void ThermalCamera::ProcessFrame() {
     // A recording's alarms must not switch a real camera's outputs.
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
-    slot.sequence.fetch_add(1, std::memory_order_release);
+    EndSlotWrite(slot);
     m_published.store(&slot, std::memory_order_release);
     const uint32_t now = GetTickCount();
     const bool repaint = RepaintsViews(raw != m_repaintedRaw || rawSequence != m_repaintedSequence, now, m_repaintTick);

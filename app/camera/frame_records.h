@@ -67,6 +67,8 @@ struct FrameSlot {
     // thread copies what it needs and checks that the number did not move (the slot is refilled two passes
     // after it was published).
     std::atomic<uint32_t> sequence{0};
+    // Paints holding the slot (published_frame.h): the stream thread fills another slot meanwhile.
+    std::atomic<int32_t> readers{0};
     // Bit i: the mask of ROI i was made for this frame.
     uint32_t masksMade = 0;
     uint32_t frameNumber = 0;

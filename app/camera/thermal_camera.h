@@ -35,6 +35,7 @@
 
 class DataLoader;
 class EnvironmentMan;
+class PublishedFrame;
 namespace Json {
 class Value;
 }
@@ -160,6 +161,17 @@ public:
     ROISlot& GetROISlot(int index) override;
     AlarmSlot& GetAlarmSlot(int index) override;
 
+    // ---- The source as the owner and the views see it.
+    bool FileMode() const { return m_fileMode.load() != 0; }
+    bool SourceOpen() const { return m_sourceOpen.load() != 0; }
+    bool Streaming() const { return m_streaming.load() != 0; }
+    bool SecurityMode() const { return m_securityMode.load() != 0; }
+    bool ContextsReady() const { return m_contextsReady.load() != 0; }
+    uint32_t Width() const { return m_width; }
+    uint32_t Height() const { return m_height; }
+    // The one way to read the processed frame and the latest raw frame (published_frame.h).
+    PublishedFrame Frame() const;
+
     // ---- Fields the owner, views and writers read.
     std::atomic<int> m_fileMode{0};
     std::atomic<int> m_sourceOpen{0};
@@ -173,13 +185,6 @@ public:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
 
-    std::atomic<FrameSlot*> m_published{nullptr};
-    std::atomic<uint16_t*> m_latestRaw{nullptr};
-    // Sequence of each raw buffer: odd while a receive or a file read writes it (readers on other threads copy
-    // a frame and check that the number did not move).
-    std::atomic<uint32_t> m_rawSequence[3] = {};
-    int m_rawIndex = 0;
-    int m_slotIndex = 0;
 
     ImageSettings m_image;
     FPSCalc m_receivedRate;
@@ -193,10 +198,6 @@ public:
     std::atomic<uint64_t> m_receivePasses{0};
     std::atomic<uint64_t> m_processedFrames{0};
 
-    FrameSlot& Slot(int k) { return *m_slots[k]; }
-    uint16_t* RawBuffer(int i) { return m_raw[i].get(); }
-    // The buffer index of a raw frame pointer, -1 when it is none of the three.
-    int RawIndexOf(const uint16_t* frame) const;
     CameraROISlot& ROI(int n) { return m_image.rois[n]; }
     SOCKET ConnectionHandle() const { return m_handle; }
     FileSource& File() { return *m_fileSource; }
@@ -216,6 +217,13 @@ public:
 
 private:
     friend class ThermalCameraTestAccess;
+    friend class PublishedFrame;
+
+    // The buffer index of a raw frame pointer, -1 when it is none of the three.
+    int RawIndexOf(const uint16_t* frame) const;
+    // The slot the next frame goes into: the one after the last, or the other one when a paint holds it
+    // (published_frame.h); false when a paint holds both.
+    bool ClaimSlot(int& k);
 
     int streamThreadProc(void* param);
     int recvThreadProc(void* param);
@@ -307,8 +315,15 @@ private:
     bool m_fileClosePending = false;
     bool m_dataResetPending = false;
 
+    // The frame hand-off (published_frame.h). Each raw buffer's sequence is odd while a receive or a file read
+    // writes it.
     FrameBuffer<uint16_t> m_raw[3];
+    std::atomic<uint32_t> m_rawSequence[3] = {};
+    std::atomic<uint16_t*> m_latestRaw{nullptr};
+    int m_rawIndex = 0;
     std::unique_ptr<FrameSlot> m_slots[3];
+    std::atomic<FrameSlot*> m_published{nullptr};
+    int m_slotIndex = 0;
     FrameBuffer<uint8_t> m_staging;
 
     std::unique_ptr<FileSource> m_fileSource;

@@ -270,7 +270,7 @@ void AlarmConfigDlg::ApplyPageToSlot() {
 
 void AlarmConfigDlg::SaveAlarm() {
     const int n = m_nDetailAlarmIdx;
-    if (n < 0 || n >= kAlarmCount || !camera || camera->m_fileMode) return;
+    if (n < 0 || n >= kAlarmCount || !camera || camera->FileMode()) return;
     const CString key = settings_->GetCameraKey();
     // With no camera bound there is no member to write into.
     if (key.IsEmpty()) return;
@@ -283,7 +283,7 @@ void AlarmConfigDlg::SaveAlarm() {
 }
 
 void AlarmConfigDlg::RemoveAlarmSection(int alarm) {
-    if (!camera || camera->m_fileMode) return;
+    if (!camera || camera->FileMode()) return;
     const CString key = settings_->GetCameraKey();
     if (key.IsEmpty()) return;
     bool removed = false;

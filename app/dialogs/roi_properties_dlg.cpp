@@ -1,4 +1,5 @@
 // Winsock before windows.h.
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/roi_properties_dlg.h"
@@ -343,10 +344,13 @@ void ROIPropertiesDlg::SetTrackMode(int mode) {
         range.cameraMin = camera_->m_image.range.min;
         range.cameraMax = camera_->m_image.range.max;
         // The ROI's own span in the frame on show; without a frame the camera's range stands in.
-        const FrameSlot* frame = camera_->m_published.load();
-        if (frame && slotIndex_ >= 0 && slotIndex_ < kROISlotCount) {
-            range.low = frame->rois[slotIndex_].stats.min;
-            range.high = frame->rois[slotIndex_].stats.max;
+        float low = 0.0f, high = 0.0f;
+        if (slotIndex_ >= 0 && slotIndex_ < kROISlotCount && camera_->Frame().Copy([&](const FrameSlot& frame) {
+                low = frame.rois[slotIndex_].stats.min;
+                high = frame.rois[slotIndex_].stats.max;
+            })) {
+            range.low = low;
+            range.high = high;
         }
     }
     SwitchBandTrackMode(record_.config.iso, mode, range);

@@ -1,4 +1,5 @@
 // Winsock before windows.h.
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/select_palette_dlg.h"
@@ -124,9 +125,9 @@ void SelectPaletteDlg::OnPaletteSelected(int id) {
     }
     if (id < 0 || id >= kPaletteCount) return;
     DebugTrace(L"pal_idx : %d", id);
-    if (!camera_ || !camera_->m_sourceOpen || !camera_->m_published.load()) return;
+    if (!camera_ || !camera_->SourceOpen() || !camera_->Frame().Ready()) return;
     camera_->ApplyPalette(id, camera_->m_image.palette.reverse, 0);
-    if (!camera_->m_fileMode)
+    if (!camera_->FileMode())
         WriteCameraSection([id](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, "PALETTE", id); });
     EndDialog(IDOK);
 }

@@ -77,7 +77,7 @@ void TempFilterDlg::ApplyToCamera() {
 void TempFilterDlg::onBtnClk(int id) {
     auto commit = [this] {
         ApplyToCamera();
-        if (camera_ && !camera_->m_fileMode) SaveSettings();
+        if (camera_ && !camera_->FileMode()) SaveSettings();
         return true;
     };
     if (OnCommandButton(id, kOK, kApply, kCancel, commit)) return;

@@ -48,7 +48,7 @@ CameraFacts SourceInfoList::CurrentCameraFacts(const CameraInfoTexts* info) cons
     CameraFacts facts;
     facts.info = info;
     if (!camera_) return facts;
-    facts.securityMode = camera_->m_securityMode.load();
+    facts.securityMode = camera_->SecurityMode();
     facts.sensorCode = SensorCodeOfModel(camera_->m_cameraData.dataBlock[5]);
     facts.rangeLow = camera_->m_image.range.min;
     facts.rangeHigh = camera_->m_image.range.max;
@@ -60,7 +60,7 @@ CameraFacts SourceInfoList::CurrentCameraFacts(const CameraInfoTexts* info) cons
 RecordingFacts SourceInfoList::CurrentRecordingFacts() const {
     RecordingFacts facts;
     if (!camera_) return facts;
-    facts.securityMode = camera_->m_securityMode.load();
+    facts.securityMode = camera_->SecurityMode();
     facts.rangeLow = camera_->m_image.range.min;
     facts.rangeHigh = camera_->m_image.range.max;
     if (IRFileLoader* loader = camera_->FileLoader()) {

@@ -489,7 +489,7 @@ void CHalvexDlg::Relayout() {
 }
 
 void CHalvexDlg::EnableSourceButtons(int on) {
-    const bool file = camera_.m_fileMode.load() != 0;
+    const bool file = camera_.FileMode() != 0;
     for (D2DUIButton* b : toolbar_) {
         if (!b) continue;
         b->enabled = ToolbarButtonEnabled(b->id, on != 0, file) ? 1 : 0;
@@ -517,7 +517,7 @@ void CHalvexDlg::onBtnClk(int id) {
             PostMessage(WM_CLOSE);
             break;
         case kCameraMessageButton:
-            if (camera_.m_sourceOpen.load()) camera_.SendCameraConfig(1074, 0);
+            if (camera_.SourceOpen()) camera_.SendCameraConfig(1074, 0);
             break;
         case kRawRecordButton:
         case kAviRecordButton: ToggleRecording(id); break;
@@ -580,7 +580,7 @@ void CHalvexDlg::onBtnClk(int id) {
 }
 
 void CHalvexDlg::onCheckBtnClk(int id, int state) {
-    const bool file = camera_.m_fileMode.load() != 0;
+    const bool file = camera_.FileMode() != 0;
     switch (id) {
         case kChartPanelButton:
         case kStatisticsPanelButton: Relayout(); break;
@@ -695,7 +695,7 @@ void CHalvexDlg::OnRecordingEnded(OutputType type) {
 }
 
 void CHalvexDlg::OnConnect() {
-    if (camera_.m_sourceOpen.load() && camera_.m_streaming.load()) return;
+    if (camera_.SourceOpen() && camera_.Streaming()) return;
     if (!cameraList_) return;
     const CString text = cameraList_->GetText();
     CString ip;
@@ -728,7 +728,7 @@ void CHalvexDlg::OnDisconnect() {
     // Reached again from a message served while the close waits: the close under way finishes the job.
     if (camera_.State() == SourceState::Closing && disconnecting_) return;
     disconnecting_ = true;
-    const bool file = camera_.m_fileMode.load() != 0;
+    const bool file = camera_.FileMode() != 0;
     AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145), CString());
     if (file) {
         if (sourceButtons_[1]) sourceButtons_[1]->enabled = 1;
@@ -775,7 +775,7 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
-            if (camera_.m_sourceOpen.load()) OnSourceOpened(false);
+            if (camera_.SourceOpen()) OnSourceOpened(false);
             break;
         case kCameraFileOpenResult:
             if ((value & 0xFFFF) != 1) {
@@ -789,7 +789,7 @@ void CHalvexDlg::OnCameraEvent(int code, LPARAM value) {
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > irfile open success.");
-            if (camera_.m_sourceOpen.load()) OnSourceOpened(true);
+            if (camera_.SourceOpen()) OnSourceOpened(true);
             break;
         case kCameraFileReadFailed: camera_.Close(); break;
         case kCameraRecordingEnded:
@@ -845,7 +845,7 @@ void CHalvexDlg::RepaintDockedCharts() {
 }
 
 void CHalvexDlg::OnFramePublished() {
-    if (!camera_.m_sourceOpen.load()) return;
+    if (!camera_.SourceOpen()) return;
     // Frames come every few milliseconds; the side panes follow at most ten times a second.
     if (RepaintDue(GetTickCount(), lastRepaint_)) {
         colorbar_.Invalidate(FALSE);
@@ -855,7 +855,7 @@ void CHalvexDlg::OnFramePublished() {
         sourceInfo_.UpdateLiveRows();
     }
     PaintPanesIfImageOverdue();
-    if (camera_.m_fileMode.load()) player_.UpdateFrameInfo();
+    if (camera_.FileMode()) player_.UpdateFrameInfo();
 }
 
 void CHalvexDlg::PaintPanesIfImageOverdue() {
@@ -880,8 +880,8 @@ void CHalvexDlg::OnSourceOpened(bool file) {
     quickToolbar_.SetEnable(1);
     levelSpan_.SetEnable(1);
     statistics_.PushROI(0);
-    const int width = static_cast<int>(camera_.m_width);
-    const int height = static_cast<int>(camera_.m_height);
+    const int width = static_cast<int>(camera_.Width());
+    const int height = static_cast<int>(camera_.Height());
     screenView_.SetImageSize(width, height, 4);
     minimap_.SetImageSize(width, height, 4);
     if (!file) {
@@ -1265,7 +1265,7 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
                 result = 0;
                 return true;
             }
-            if (camera_.m_sourceOpen.load() && camera_.m_streaming.load())
+            if (camera_.SourceOpen() && camera_.Streaming())
                 SetCameraListText(camera_.GetConnectAddress());
             DebugTrace(L"Bonjr Notify Search finish.");
             Invalidate(FALSE);
@@ -1331,7 +1331,7 @@ void CHalvexDlg::ApplyFileRequest(FileRequest request, const CString& path) {
             // The disconnect button's own steps, so that nothing of the camera (pop-outs, ROIs, view toggles,
             // captions, recording buttons) is carried into the playback. A source that is open but not streaming
             // (a paused file) is let go too: the camera would ignore the open.
-            if (camera_.m_sourceOpen.load()) OnDisconnect();
+            if (camera_.SourceOpen()) OnDisconnect();
             AddHistory(Text(20131), CLR(255, 255, 255), CString());
             camera_.RequestOpenFile(path);
             SetCameraListText(path);
@@ -1364,7 +1364,7 @@ void CHalvexDlg::ExportROISet(const CString& path) {
             rois.push_back(e);
         }
     }
-    std::string text = ExportRoiSet(rois, static_cast<int>(camera_.m_width), static_cast<int>(camera_.m_height));
+    std::string text = ExportRoiSet(rois, static_cast<int>(camera_.Width()), static_cast<int>(camera_.Height()));
     FILE* f = _wfopen(path, L"wb");
     if (!f) return;
     bool written = fwrite(text.data(), 1, text.size(), f) == text.size();

@@ -54,9 +54,9 @@ void CHalvexDlg::ApplyRoiSetImportStep(LPARAM value) {
 }
 
 void CHalvexDlg::RoiSetImageSize(int& width, int& height) {
-    const bool open = camera_.m_sourceOpen.load();
-    width = open ? static_cast<int>(camera_.m_width) : 0;
-    height = open ? static_cast<int>(camera_.m_height) : 0;
+    const bool open = camera_.SourceOpen();
+    width = open ? static_cast<int>(camera_.Width()) : 0;
+    height = open ? static_cast<int>(camera_.Height()) : 0;
 }
 
 RoiSetSlots CHalvexDlg::RoiSetSlotStates() {

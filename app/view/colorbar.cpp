@@ -2,11 +2,14 @@
 
 #include "app/camera/outputs/compose_layout.h"
 #include "app/camera/output_types.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
+
+#include <cstring>
 
 namespace {
 
@@ -118,7 +121,7 @@ void Colorbar::OnDeviceLost() {
     ReleasePaletteBrushes();
 }
 
-bool Colorbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool Colorbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 BandScale Colorbar::CurrentScale() const {
     BandScale s;
@@ -187,7 +190,10 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         t->DrawRectangle(bar, b, 1.0f);
     }
     const float top = barRect.top, bottom = barRect.bottom;
-    const FrameSlot* slot = live ? camera->m_published.load() : nullptr;
+    float levels[257];
+    const bool framed = live && camera->Frame().Copy([&](const FrameSlot& slot) {
+        std::memcpy(levels, slot.levels, sizeof levels);
+    });
     const int tempFormat = Environment().TEMP_FORMAT;
     for (int h = 0; h <= 8; ++h) {
         const float y = bottom - float(h) * (bottom - top) / 8.0f;
@@ -196,9 +202,9 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         FillLine(t, b, D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), 1.0f);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const RectF box(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f);
-        if (slot) {
+        if (framed) {
             CString text;
-            text.Format(L"%.1f", ColorBarTickValue(slot->levels, h, tempFormat));
+            text.Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
             DrawCaption(t, b, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4, box);
         } else {
             DrawCaption(t, b, L"0.0", L"Arial", 15.0f, 0, 1, 4, box);

@@ -1,6 +1,7 @@
 #include "level_span_bar.h"
 
 #include "app/camera/outputs/compose_layout.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/d2dui/d2dui_line.h"
@@ -10,6 +11,7 @@
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -154,7 +156,7 @@ void LevelSpanbar::SetEnable(int enable) {
     if (m_hWnd) Invalidate(FALSE);
 }
 
-bool LevelSpanbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool LevelSpanbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 SpanState LevelSpanbar::ReadState() const {
     SpanState s;
@@ -254,11 +256,16 @@ void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
 }
 
 void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const FrameSlot* slot = camera->m_published.load();
     const SpanState s = ReadState();
     const RectF& in = layout.inner;
-    if (!slot || !AxisUsable(in, s)) return;
-    const HistogramResult& h = slot->histogram1;
+    if (!AxisUsable(in, s)) return;
+    HistogramResult h;
+    float levels[257];
+    if (!camera->Frame().Copy([&](const FrameSlot& slot) {
+            h = slot.histogram1;
+            std::memcpy(levels, slot.levels, sizeof levels);
+        }))
+        return;
     const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
     int largest = 0;
     for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
@@ -282,7 +289,7 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
     const uint8_t* rgb = im.palette.reverse ? im.palettes[size_t(pal)].reversed : im.palettes[size_t(pal)].normal;
     for (int i = 0; i < 256; ++i) {
-        stops[i].position = span != 0.0f ? (slot->levels[i] - s.rangeLow) / span : float(i) / 255.0f;
+        stops[i].position = span != 0.0f ? (levels[i] - s.rangeLow) / span : float(i) / 255.0f;
         stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
     }
     ComPtr<ID2D1GradientStopCollection> collection;

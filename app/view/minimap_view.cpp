@@ -1,5 +1,6 @@
 #include "minimap_view.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/view/minimap_model.h"
 
@@ -14,7 +15,7 @@ void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
     contentHandler = this;
 }
 
-bool MinimapView::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool MinimapView::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 void MinimapView::OnDraw() {
     ID2D1RenderTarget* t = offscreenTarget.get();
@@ -30,8 +31,11 @@ void MinimapView::OnDraw() {
 void MinimapView::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
     t->Clear(D2D1::ColorF(0.0941f, 0.0863f, 0.1451f, 1.0f));
     t->SetTransform(D2D1::Matrix3x2F::Identity());
-    if (!camera || !camera->m_published.load()) return;
+    const FramePin frame = camera ? camera->Frame().Pin() : FramePin();
+    if (!frame) return;
     const void* data = imageData.load();
+    // The display image the stream thread handed over belongs to the held slot's frame or an earlier one.
+    if (camera->Frame().IsSlotDisplay(data)) data = frame->display.get();
     if (!image && data && imageWidth > 0 && imageHeight > 0 && offscreenTarget.get() == t)
         SetImageSize(imageWidth, imageHeight, imageChannels);
     if (image) {
@@ -70,7 +74,7 @@ void MinimapView::OnMouseMove(UINT flags, CPoint point) {
     if (!HasFrame()) return;
     if (dragging && zoomView && camera) {
         const RectF moved = MinimapDrag(zoomView->GetZoomRect(), scaleX, scaleY, {float(point.x), float(point.y)},
-                                        grabOffset, int(camera->m_width), int(camera->m_height));
+                                        grabOffset, int(camera->Width()), int(camera->Height()));
         zoomView->SetZoomRect(moved);
         if (onZoomRectMoved) onZoomRectMoved();
         Invalidate(FALSE);

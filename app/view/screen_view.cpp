@@ -3,6 +3,7 @@
 
 #include "app/view/screen_view.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
@@ -108,7 +109,7 @@ void ScreenView::SetZoomRect(const RectF& rect) {
 }
 
 bool ScreenView::HasFrame() const {
-    return camera_ && camera_->m_sourceOpen.load() && camera_->m_published.load() != nullptr;
+    return camera_ && camera_->SourceOpen() && camera_->Frame().Ready();
 }
 
 void ScreenView::PaintIdle(ID2D1RenderTarget* t) {
@@ -130,15 +131,21 @@ void ScreenView::OnDraw() {
     lastPaint_ = GetTickCount();
     ID2D1RenderTarget* t = offscreenTarget.get();
     if (!t) return;
-    if (!image && imageWidth > 0 && imageHeight > 0 && camera_ && camera_->m_published.load())
+    // The frame stays as it is for the whole paint: image, markers and readouts show the same one.
+    const FramePin frame = camera_ ? camera_->Frame().Pin() : FramePin();
+    if (!image && imageWidth > 0 && imageHeight > 0 && frame)
         D2DUIImageView::SetImageSize(imageWidth, imageHeight, imageChannels);
-    if (!camera_ || !camera_->m_published.load() || !image) {
+    if (!frame || !image) {
         PaintIdle(t);
         return;
     }
     ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, CLR(0, 0, 0));
     const RectF client = ClientRectF();
-    if (const uint8_t* data = liveImage_.load()) {
+    const uint8_t* data = liveImage_.load();
+    // The stream thread hands over the display image of each slot it publishes: the held slot's is that frame
+    // or a later one.
+    if (camera_->Frame().IsSlotDisplay(data)) data = frame->display.get();
+    if (data) {
         image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
         const RectF& z = geometry_.zoomRect;
         D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
@@ -154,6 +161,7 @@ void ScreenView::OnDraw() {
         f.client = client;
         f.geometry = &geometry_;
         f.camera = camera_;
+        f.slot = frame.get();
         overlays_.DrawAlarmEffect(f);
         if (geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel) overlays_.DrawPixelGrid(f);
         if (roiMan_) roiMan_->DrawROIs(t, b);

@@ -11,6 +11,7 @@
 #include "app/foundation/settings_json.h"
 #include "mfc/dialog.h"
 #include "mfc/pickers.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -340,13 +341,13 @@ TEST_F(AlarmDialogTest, CancelAndCloseLeaveTheSlotAndTheSettingsAlone) {
 }
 
 TEST_F(AlarmDialogTest, WithARecordedFileOpenOkChangesTheAlarmButNotTheSettings) {
-    camera_->m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(*camera_) = 1;
     Run([](AlarmConfigDlg& dlg) {
         Open(dlg, 3);
         Click(dlg, dlg.condSwitch[0]);
         Close(dlg, C_ALM_OK);
     });
-    camera_->m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(*camera_) = 0;
     EXPECT_EQ(camera_->m_alarms[3].configured, 1);
     EXPECT_EQ(camera_->m_alarms[3].conditions[0].enabled, 1);
     EXPECT_TRUE(AlarmMember(4).isNull());

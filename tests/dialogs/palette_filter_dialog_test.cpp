@@ -2,6 +2,7 @@
 
 #include "app/dialogs/select_palette_dlg.h"
 #include "app/dialogs/temp_filter_dlg.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST_F(PaletteDialogTest, LastRowHoldsOneButtonInACellOfTheSameSize) {
 
 TEST_F(PaletteDialogTest, BeforeTheFirstFrameClicksAreIgnored) {
     ASSERT_EQ(Connect() & 0xFFFF, 1);
-    ASSERT_EQ(cam.m_published.load(), nullptr);
+    ASSERT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);
     const int before = cam.m_image.palette.palette;
     SelectPaletteDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
@@ -63,10 +64,10 @@ TEST_F(PaletteDialogTest, FileModeAppliesWithoutStoringAndAMissingGeneralIsNotMa
     EXPECT_FALSE(CameraSection().isMember("GENERAL"));
 
     const Json::Value before = CameraSection();
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     SelectPaletteDlg file(&cam, nullptr);
     RunDialog(file, [&] { Click(file, 9); });
-    cam.m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(cam) = 0;
     EXPECT_EQ(cam.m_image.palette.palette, 9);
     EXPECT_EQ(CameraSection(), before);
 }
@@ -100,7 +101,7 @@ TEST_F(FilterDialogTest, OkSetsTheCameraAndStoresGeneral) {
 TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
     ConnectAndBind();
     const Json::Value before = CameraSection();
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     TempFilterDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur))->SetPos(15, 1);
@@ -108,7 +109,7 @@ TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
         EXPECT_TRUE(dlg.IsWindow());
         PostClick(dlg, TempFilterDlg::kCancel);
     });
-    cam.m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(cam) = 0;
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(cam.m_image.boxBlur, 15);
     EXPECT_EQ(CameraSection(), before);

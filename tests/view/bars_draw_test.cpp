@@ -6,6 +6,7 @@
 #include "app/view/screen_overlays.h"
 #include "bars_fixture.h"
 #include "d2dui_fixture.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST(BarsDraw, ModeBoxAndMarkers) {
 
     // The coldest pixel gets the blue marker, the hottest the red one, at the pixel's top-left times the scale.
     PublishFrame(*camera);
-    EngineROIStatistics& w = camera->Slot(0).rois[0].stats;
+    EngineROIStatistics& w = ThermalCameraTestAccess::Slot(*camera, 0).rois[0].stats;
     w.min = -5.0f;
     w.minX = 10;
     w.minY = 10;
@@ -310,7 +311,7 @@ TEST(BarsDraw, IdleLogoFadesIn) {
 TEST(BarsDraw, PixelGridLinesAndValueBoxes) {
     auto camera = MakeBarsCamera();
     PublishFrame(*camera);
-    FrameSlot& slot = camera->Slot(0);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
     for (int i = 0; i < 64 * 48; ++i) {
         slot.temperatures[size_t(i)] = 21.5f;
         slot.rois[0].temperatures[size_t(i)] = 30.0f;

@@ -5,6 +5,7 @@
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
 #include "bars_fixture.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_F(LevelSpanWindow, ClosingTheSourceEndsADrag) {
     ASSERT_EQ(bar.hover.range, 1);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     ASSERT_EQ(bar.dragRange, 1);
-    camera->m_sourceOpen = 0;
+    ThermalCameraTestAccess::SourceOpen(*camera) = 0;
     bar.SetEnable(0);
     EXPECT_EQ(bar.dragRange, 0);
     EXPECT_NE(GetCapture(), bar.m_hWnd);
@@ -255,8 +256,7 @@ public:
 
 TEST(MinimapWindow, DragMovesTheImageViewFlushWithTheEdge) {
     auto camera = MakeBarsCamera();
-    camera->m_width = 640;
-    camera->m_height = 480;
+    ThermalCameraTestAccess::SetSize(*camera, 640, 480);
     Parent parent;
     ASSERT_TRUE(parent.Make());
     MinimapView minimap;

@@ -9,6 +9,7 @@
 #include "app/view/colorbar.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
+#include "testkit/camera_access.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -64,11 +65,11 @@ protected:
         ASSERT_TRUE(store.BindCamera(&cam, L"00:1B:5A:10:20:30", L"simulated"));
         for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
         for (int n = 0; n < kROISlotCount; ++n) Camera().removeMember("ROI_" + std::to_string(n));
-        W = int(cam.m_width);
-        H = int(cam.m_height);
+        W = int(cam.Width());
+        H = int(cam.Height());
         PutRawFrame(6000, 1);
         cam.ProcessFrame();
-        ASSERT_NE(cam.m_published.load(), nullptr);
+        ASSERT_NE(ThermalCameraTestAccess::Published(cam).load(), nullptr);
 
         ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 2 * W, 2 * H), nullptr, 0));
         ASSERT_TRUE(view.Create(L"", WS_VISIBLE | SS_NOTIFY, CRect(0, 0, 2 * W, 2 * H), &main, 1000));
@@ -372,11 +373,11 @@ TEST_F(ScreenViewTest, WheelKeysAndPanFollowTheirRules) {
     EXPECT_EQ(view.Geometry().panning, 1);
     EXPECT_EQ(GetCapture(), view.m_hWnd);
     // The source closes during the drag: the release still ends the pan and frees the mouse.
-    cam.m_sourceOpen = 0;
+    ThermalCameraTestAccess::SourceOpen(cam) = 0;
     Send(WM_MBUTTONUP, 0, centre);
     EXPECT_EQ(view.Geometry().panning, 0);
     EXPECT_NE(GetCapture(), view.m_hWnd);
-    cam.m_sourceOpen = 1;
+    ThermalCameraTestAccess::SourceOpen(cam) = 1;
 
     for (UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
         MSG msg{view.m_hWnd, WM_KEYDOWN, key, 0};

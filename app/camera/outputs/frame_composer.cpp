@@ -4,7 +4,7 @@
 
 #include "app/camera/outputs/compose_d2d.h"
 
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/roi_export.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
@@ -32,12 +32,12 @@ D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint c) {
 }  // namespace
 
 bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
-    const uint32_t w = camera.m_width, h = camera.m_height;
+    const uint32_t w = camera.Width(), h = camera.Height();
     if (w == 0 || h == 0 || size_t(w) * h > kMaxPixels) return false;
     copy.width = w;
     copy.height = h;
     copy.display.resize(size_t(w) * h * 4);
-    return CopyPublishedSlot(camera, [&](const FrameSlot& slot) {
+    return camera.Frame().Copy([&](const FrameSlot& slot) {
         copy.frameNumber = slot.frameNumber;
         std::memcpy(copy.display.data(), slot.display.get(), copy.display.size());
         std::memcpy(copy.levels, slot.levels, sizeof(copy.levels));
@@ -111,8 +111,8 @@ bool FrameComposer::Prepare() {
     Release();
     D2DManager& d2d = D2DManager::GetInstance();
     if (!d2d.d2dFactory || !d2d.wicFactory) return false;
-    sensorWidth_ = camera_.m_width;
-    sensorHeight_ = camera_.m_height;
+    sensorWidth_ = camera_.Width();
+    sensorHeight_ = camera_.Height();
     if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
     OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
     frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);

@@ -13,7 +13,7 @@
 #include "app/camera/alarms.h"
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_base.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
@@ -85,7 +85,7 @@ OutputRAW::~OutputRAW() { Stop(); }
 
 bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
-    const uint32_t w = cam.m_width, h = cam.m_height;
+    const uint32_t w = cam.Width(), h = cam.Height();
     IRF_IR_FILE_HEADER_T fileHeader{};
     fileHeader.version = cam.m_cameraData.dataBlock[4];
     fileHeader.width = uint16_t(w);
@@ -183,13 +183,13 @@ void OutputRAW::FillRow(int64_t time) {
 }
 
 bool OutputRAW::WriteFrame() {
-    const uint32_t w = m_camera.m_width, h = m_camera.m_height;
+    const uint32_t w = m_camera.Width(), h = m_camera.Height();
     const size_t words = size_t(w) * h + w;
     uint32_t number = 0;
     // No frame received yet, or none since the last: nothing to write, and no failure. The number is read
     // before the frame is copied, so that a pass without a new frame costs no copy.
-    if (words > kRawCapacity || !LatestRawNumber(m_camera, number) || int64_t(number) == m_lastFrameNumber) return true;
-    if (!CopyLatestRaw(m_camera, m_frame.get(), words, number)) return true;
+    if (words > kRawCapacity || !m_camera.Frame().LatestRawNumber(number) || int64_t(number) == m_lastFrameNumber) return true;
+    if (!m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number)) return true;
     m_lastFrameNumber = number;
     bool split = false;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "app/camera/alarms.h"
 #include "app/foundation/environment.h"
+#include "testkit/camera_access.h"
 
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ protected:
             },
             clock);
         for (int i = 0; i < kROISlotCount; ++i) SetStats(i, 20.0f, 30.0f, 25.0f);
-        cam.m_published.store(&cam.Slot(0));
+        ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 0));
         owner.Pump();
         owner.Clear();
         fakesdk::ClearCalls();
@@ -132,7 +133,7 @@ protected:
     }
 
     void SetStats(int roi, float min, float max, float mean, int count = 100) {
-        EngineROIStatistics& s = cam.Slot(0).rois[roi].stats;
+        EngineROIStatistics& s = ThermalCameraTestAccess::Slot(cam, 0).rois[roi].stats;
         s = EngineROIStatistics{};
         s.min = min;
         s.max = max;

@@ -1,6 +1,7 @@
 // The camera object: messages, tables, construction, palettes, reset, commands and the receive pass.
 #include "app/camera/camera_texts.h"
 #include "camera_env.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,24 +125,24 @@ TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
     uint8_t* staging = cam.m_cameraData.stagingBuffer;
     ASSERT_NE(staging, nullptr);
     cam.m_cameraData.stagedCount = 99;
-    cam.m_fileMode = 1;
-    cam.m_securityMode = 1;
-    cam.m_latestRaw.store(cam.RawBuffer(2));
-    cam.m_published.store(&cam.Slot(1));
-    cam.Slot(1).frameNumber = 5;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
+    ThermalCameraTestAccess::SecurityMode(cam) = 1;
+    ThermalCameraTestAccess::LatestRaw(cam).store(ThermalCameraTestAccess::RawBuffer(cam, 2));
+    ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 1));
+    ThermalCameraTestAccess::Slot(cam, 1).frameNumber = 5;
     for (int n = 0; n < kROISlotCount; ++n) EXPECT_EQ(cam.ROI(n).record.index, n) << "as constructed";
     cam.ROI(7).record.index = -1;
     cam.ResetThermalData();
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > thermal data reset."));
     EXPECT_EQ(cam.m_cameraData.rawCapacity, 787456u);
-    EXPECT_EQ(cam.m_cameraData.rawBuffer, cam.RawBuffer(0));
+    EXPECT_EQ(cam.m_cameraData.rawBuffer, ThermalCameraTestAccess::RawBuffer(cam, 0));
     EXPECT_EQ(cam.m_cameraData.stagingBuffer, staging);
     EXPECT_EQ(cam.m_cameraData.stagedCount, 0u);
-    EXPECT_EQ(cam.m_fileMode.load(), 0);
-    EXPECT_EQ(cam.m_securityMode.load(), 0);
-    EXPECT_EQ(cam.m_latestRaw.load(), nullptr);
-    EXPECT_EQ(cam.m_published.load(), nullptr);
-    EXPECT_EQ(cam.Slot(1).frameNumber, 0u);
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SecurityMode(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::Slot(cam, 1).frameNumber, 0u);
     EXPECT_EQ(cam.m_image.levelMode, 2);
     EXPECT_EQ(cam.m_image.palette.palette, 1);
     EXPECT_EQ(cam.m_image.agc.plateau, 1);
@@ -204,19 +205,19 @@ TEST_F(CameraObject, ReceivePassPublishesFramesOnly) {
         uint16_t* latest;
         bool ok;
     };
-    const Step steps[] = {{cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true},
-                          {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(1), true},
-                          {cam.RawBuffer(1), false}};
+    const Step steps[] = {{ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true},
+                          {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 1), true},
+                          {ThermalCameraTestAccess::RawBuffer(cam, 1), false}};
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(i++);
         EXPECT_EQ(cam.ReceivePass(), s.ok);
-        EXPECT_EQ(cam.m_latestRaw.load(), s.latest);
+        EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), s.latest);
     }
     EXPECT_EQ(cam.m_receivePasses - passes, 7u);
     // The next receive fills the third buffer.
-    EXPECT_EQ(cam.m_cameraData.rawBuffer, cam.RawBuffer(2));
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(cam.m_cameraData.rawBuffer, ThermalCameraTestAccess::RawBuffer(cam, 2));
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraReceiveFailed).size(), 1u);
     EXPECT_EQ(
