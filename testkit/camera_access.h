@@ -23,4 +23,8 @@ public:
     static std::atomic<int>& Streaming(ThermalCamera& c) { return c.m_streaming; }
     static std::atomic<int>& SecurityMode(ThermalCamera& c) { return c.m_securityMode; }
     static std::atomic<int>& ContextsReady(ThermalCamera& c) { return c.m_contextsReady; }
+
+    static ImageSettings& Image(ThermalCamera& c) { return c.m_image; }
+    static AlarmSlot* Alarms(ThermalCamera& c) { return c.m_alarms; }
+    static IRF_IR_CAM_DATA_T& CameraData(ThermalCamera& c) { return c.m_cameraData; }
 };

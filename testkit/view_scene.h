@@ -69,7 +69,7 @@ inline float SceneTemperature(float u, float v, float phase) {
 
 // The frame a camera would publish, written into the camera's first slot; display receives its BGRA pixels.
 inline void FillFrame(ThermalCamera& camera, int width, int height, float phase, std::vector<uint32_t>& display) {
-    ImageSettings& im = camera.m_image;
+    ImageSettings& im = ThermalCameraTestAccess::Image(camera);
     FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
     float* temps = slot.rois[0].temperatures.get();
     float lo = 1e9f, hi = -1e9f;

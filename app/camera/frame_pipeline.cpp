@@ -195,7 +195,10 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
             sdk.GetHistogram(engine, result.histogram.counts, result.histogram.edges, temps, &roi.histogramConfig);
     }
 
+    // A window copies the levels whole (configuration.cpp): never between the low and the high of a frame.
+    m_configSequence.fetch_add(1, std::memory_order_acq_rel);
     UpdateLevels(slot);
+    m_configSequence.fetch_add(1, std::memory_order_release);
 
     const int a = ValidROI(im.agc.roiIndex);
     im.agc.roiIndex = a;

@@ -205,6 +205,21 @@ struct ImageSettings {
     int32_t alarmFunction = 0;
 };
 
+// The image settings a window reads, copied in one consistent step (ThermalCamera::ImageCopy).
+struct ImageSnapshot {
+    EnginePaletteConfig palette{};
+    CurrentRange range;
+    EngineAgcConfig agc{};
+    int32_t levelMode = 2;
+    int32_t rangeIndex = 0;
+    int32_t boxBlur = 0;
+    int32_t sharpening = 0;
+    // The extremes of the whole image the last frame measured.
+    float imageMin = 0.0f;
+    float imageMax = 0.0f;
+    IsothermRecord isotherms[kIsothermCount];
+};
+
 // Fills the palettes and gradient stops from the application's palette table resource ("BINARY" 190) of
 // module; false (everything left black) when it is missing or short.
 bool LoadPaletteTable(HMODULE module, ImageSettings& settings);

@@ -13,7 +13,7 @@ bool CameraChartSource::ReadFrame(const std::function<void(const FrameSlot&)>& r
     return camera_->Frame().Copy(read);
 }
 CameraROISlot& CameraChartSource::ROI(int n) { return camera_->ROI(n >= 0 && n < kROISlotCount ? n : 0); }
-EngineHistogramConfig& CameraChartSource::ImageHistogramConfig() { return camera_->m_image.histogram2Config; }
-EngineProfileConfig& CameraChartSource::ImageProfileConfig() { return camera_->m_image.profileConfig; }
+EngineHistogramConfig& CameraChartSource::ImageHistogramConfig() { return camera_->ImageHistogramConfig(); }
+EngineProfileConfig& CameraChartSource::ImageProfileConfig() { return camera_->ImageProfileConfig(); }
 float CameraChartSource::ToDisplay(float celsius) { return camera_->ConvertTemperature(celsius, 1); }
 ChartFeedPtr CameraChartSource::FindChartFeed(HWND chart) { return camera_->FindChartFeed(chart); }

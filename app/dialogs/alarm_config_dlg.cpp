@@ -259,9 +259,11 @@ void AlarmConfigDlg::ApplyPageToSlot() {
     const AlarmPage page = ReadPage();
     {
         AlarmWriteLock guard(services_.alarms, n);
-        ApplyAlarmPage(
-            page, camera->m_alarms[n], TempFormat(),
-            [this](const CString& name) { return camera->FindROIByName(name); }, Now());
+        camera->EditAlarm(n, [&](AlarmSlot& slot) {
+            ApplyAlarmPage(
+                page, slot, TempFormat(), [this](const CString& name) { return camera->FindROIByName(name); },
+                Now());
+        });
     }
     // The alarm starts over with what was just stored.
     if (services_.alarms) services_.alarms->RequestReset(n);
@@ -277,7 +279,7 @@ void AlarmConfigDlg::SaveAlarm() {
     {
         ScopedLock guard(settings_->GetDocumentLock());
         Json::Value& cameras = settings_json::EnsureObject(settings_->GetDocument(), "THERMAL_CAMERA");
-        WriteAlarmSection(settings_json::EnsureObject(cameras, settings_json::ToAnsi(key)), n, camera->m_alarms[n]);
+        WriteAlarmSection(settings_json::EnsureObject(cameras, settings_json::ToAnsi(key)), n, camera->AlarmCopy(n));
     }
     settings_->RequestSave();
 }

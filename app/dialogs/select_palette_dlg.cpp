@@ -70,8 +70,9 @@ void SelectPaletteDlg::AddPaletteButton(int i) {
 
 void SelectPaletteDlg::CreatePaletteBrush(int i, ID2D1RenderTarget* target) {
     brushes_[i].reset();
-    if (!target || !camera_ || !camera_->m_image.gradients) return;
-    const GradientStop* source = camera_->m_image.Stops(i, 0);
+    if (!target || !camera_) return;
+    const GradientStop* source = camera_->PaletteStops(i, 0);
+    if (!source) return;
     std::vector<D2D1_GRADIENT_STOP> stops(256);
     for (int k = 0; k < 256; ++k) {
         stops[k].position = source[k].position;
@@ -126,7 +127,7 @@ void SelectPaletteDlg::OnPaletteSelected(int id) {
     if (id < 0 || id >= kPaletteCount) return;
     DebugTrace(L"pal_idx : %d", id);
     if (!camera_ || !camera_->SourceOpen() || !camera_->Frame().Ready()) return;
-    camera_->ApplyPalette(id, camera_->m_image.palette.reverse, 0);
+    camera_->ApplyPalette(id, camera_->ImageCopy().palette.reverse, 0);
     if (!camera_->FileMode())
         WriteCameraSection([id](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, "PALETTE", id); });
     EndDialog(IDOK);

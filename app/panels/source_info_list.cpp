@@ -49,9 +49,10 @@ CameraFacts SourceInfoList::CurrentCameraFacts(const CameraInfoTexts* info) cons
     facts.info = info;
     if (!camera_) return facts;
     facts.securityMode = camera_->SecurityMode();
-    facts.sensorCode = SensorCodeOfModel(camera_->m_cameraData.dataBlock[5]);
-    facts.rangeLow = camera_->m_image.range.min;
-    facts.rangeHigh = camera_->m_image.range.max;
+    facts.sensorCode = SensorCodeOfModel(camera_->SensorModelCode());
+    const CurrentRange range = camera_->ImageCopy().range;
+    facts.rangeLow = range.min;
+    facts.rangeHigh = range.max;
     facts.receivedRate = camera_->m_receivedRate.GetRate();
     facts.processedRate = camera_->m_processedRate.GetRate();
     return facts;
@@ -61,8 +62,9 @@ RecordingFacts SourceInfoList::CurrentRecordingFacts() const {
     RecordingFacts facts;
     if (!camera_) return facts;
     facts.securityMode = camera_->SecurityMode();
-    facts.rangeLow = camera_->m_image.range.min;
-    facts.rangeHigh = camera_->m_image.range.max;
+    const CurrentRange range = camera_->ImageCopy().range;
+    facts.rangeLow = range.min;
+    facts.rangeHigh = range.max;
     if (IRFileLoader* loader = camera_->FileLoader()) {
         const IRF_IR_DATA_HEADER_T& d = loader->GetDataHeader();
         const uint32_t parts[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};

@@ -165,9 +165,9 @@ void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
     std::vector<AlarmLook> looks;
     if (f.camera) {
         for (int n = 0; n < kAlarmCount; ++n) {
-            const AlarmSlot& alarm = f.camera->m_alarms[n];
-            if (!(mask & (1u << n)) || !alarm.enabled) continue;
-            looks.push_back({alarm.effect.color, alarm.effect.fill, alarm.effect.alpha, float(alarm.effect.thickness)});
+            AlarmEffect effect;
+            if (!(mask & (1u << n)) || !f.camera->AlarmShown(n, effect)) continue;
+            looks.push_back({effect.color, effect.fill, effect.alpha, float(effect.thickness)});
         }
     }
     const int shown = st.blink.Advance(int(looks.size()), st.Now());

@@ -99,8 +99,8 @@ void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
     uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
     std::fill(raw, raw + size_t(w) * h, uint16_t(8000));
     ThermalCameraTestAccess::LatestRaw(cam).store(raw);
-    cam.m_cameraData.dataBlock[4] = 33;
-    cam.m_cameraData.dataBlock[5] = w == 640 ? IRF_MODEL_BIRCH : w == 1024 ? IRF_MODEL_CEDAR : IRF_MODEL_ALDER;
+    ThermalCameraTestAccess::CameraData(cam).dataBlock[4] = 33;
+    ThermalCameraTestAccess::CameraData(cam).dataBlock[5] = w == 640 ? IRF_MODEL_BIRCH : w == 1024 ? IRF_MODEL_CEDAR : IRF_MODEL_ALDER;
 }
 
 void RemoveTree(const std::wstring& folder) {

@@ -148,10 +148,10 @@ void Configure(ThermalCamera& cam, char config) {
         cam.ROI(3).histogramFlag = 1;
         cam.ROI(2).SetConsumer(0, true);
         for (int i = 0; i < 2; ++i) {
-            cam.m_image.isotherms[i].config.enabled = 1;
-            cam.m_image.isotherms[i].config.trackByColor = 0;
-            cam.m_image.isotherms[i].config.tempMin = 20.0f + 30.0f * i;
-            cam.m_image.isotherms[i].config.tempMax = 30.0f + 30.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMin = 20.0f + 30.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMax = 30.0f + 30.0f * i;
             cam.ApplyIsotherm(i, 0);
         }
     } else if (config == 'C') {
@@ -169,14 +169,14 @@ void Configure(ThermalCamera& cam, char config) {
         }
         for (int n = 1; n <= 3; ++n) cam.ROI(n).RaiseChart(0);
         for (int i = 0; i < 4; ++i) {
-            cam.m_image.isotherms[i].config.enabled = 1;
-            cam.m_image.isotherms[i].config.trackByColor = 0;
-            cam.m_image.isotherms[i].config.tempMin = 10.0f + 25.0f * i;
-            cam.m_image.isotherms[i].config.tempMax = 20.0f + 25.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMin = 10.0f + 25.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMax = 20.0f + 25.0f * i;
             cam.ApplyIsotherm(i, 0);
         }
-        cam.m_image.boxBlur = 5;
-        cam.m_image.sharpening = 1;
+        ThermalCameraTestAccess::Image(cam).boxBlur = 5;
+        ThermalCameraTestAccess::Image(cam).sharpening = 1;
     }
 }
 

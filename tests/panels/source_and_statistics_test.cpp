@@ -74,9 +74,9 @@ TEST_F(PanelsOverCamera, SourceRowsAreKeyedByTitleNumberAndShownOnce) {
     list.AttachCamera(camera);
     list.Init();
     ThermalCameraTestAccess::SecurityMode(*camera) = 0;
-    camera->m_cameraData.dataBlock[5] = 0x22;
-    camera->m_image.range.min = -20.0f;
-    camera->m_image.range.max = 120.0f;
+    ThermalCameraTestAccess::CameraData(*camera).dataBlock[5] = 0x22;
+    ThermalCameraTestAccess::Image(*camera).range.min = -20.0f;
+    ThermalCameraTestAccess::Image(*camera).range.max = 120.0f;
     CameraInfoTexts info{L"AA:BB:CC:DD:EE:FF", L"1.2.3-4-5", L"192.168.0.10"};
     list.ShowCameraInfo(&info);
     ASSERT_EQ(list.itemCount, 7) << "empty titles must not collapse the rows into one";

@@ -10,7 +10,7 @@ inline std::unique_ptr<ThermalCamera> MakeBarsCamera() {
     CameraServices services;
     services.noPaletteModule = true;
     auto camera = std::make_unique<ThermalCamera>(std::move(services));
-    ImageSettings& im = camera->m_image;
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
     // Palette p, normal: a flat colour per palette so sampled pixels are exact.
     const float flat[3][3] = {{0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
     for (int p = 0; p < kPaletteCount; ++p) {

@@ -516,7 +516,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 120));
     ASSERT_EQ(roiMan.GetHoveredROI(), -1);
-    AlarmSlot& alarm = cam.m_alarms[0];
+    AlarmSlot& alarm = ThermalCameraTestAccess::Alarms(cam)[0];
     alarm.enabled = 1;
     alarm.effect = AlarmEffect{0, 1.0f, 6, 0x00FF00};
     cam.ROI(1).record.alarmMask = 1;
@@ -551,7 +551,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
 
     // Two active alarms with a half-transparent fill: the highlight is laid on once for each, so a quarter of
     // the black shows through rather than a half.
-    AlarmSlot& second = cam.m_alarms[1];
+    AlarmSlot& second = ThermalCameraTestAccess::Alarms(cam)[1];
     alarm.enabled = second.enabled = 1;
     alarm.effect = second.effect = AlarmEffect{1, 0.5f, 6, 0x00FF00};
     cam.ROI(1).record.alarmMask = 3;
@@ -735,7 +735,7 @@ TEST_F(ScreenViewTest, IsothermBandsDraggedOnTheColourBarAreStoredOnRelease) {
     Colorbar bar{&main};
     ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 330), &main));
     bar.Init(&cam, &main);
-    EngineIsothermConfigV2& iso = cam.m_image.isotherms[1].config;
+    EngineIsothermConfigV2& iso = ThermalCameraTestAccess::Image(cam).isotherms[1].config;
     iso.enabled = 1;
     iso.trackByColor = 1;
     iso.levelMin = 100;

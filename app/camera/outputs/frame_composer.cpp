@@ -202,7 +202,8 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
     const int key = palette * 2 + (reversed ? 1 : 0);
     halvex::ComPtr<ID2D1GradientStopCollection>& stops = surface_->gradients[key];
     if (!stops) {
-        const GradientStop* source = camera_.m_image.Stops(palette, reversed ? 1 : 0);
+        const GradientStop* source = camera_.PaletteStops(palette, reversed ? 1 : 0);
+        if (!source) return nullptr;
         D2D1_GRADIENT_STOP d2dStops[256];
         for (int j = 0; j < 256; ++j) {
             d2dStops[j].position = source[j].position;
@@ -231,12 +232,8 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
 void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels) {
     ID2D1RenderTarget* rt = Target();
     const LayoutRect bar = ColorBarRect(band);
-    int palette, reversed;
-    {
-        ScopedLock guard(camera_.ConfigLock());
-        palette = camera_.m_image.palette.palette;
-        reversed = camera_.m_image.palette.reverse;
-    }
+    const ImageSnapshot im = camera_.ImageCopy();
+    const int palette = im.palette.palette, reversed = im.palette.reverse;
     const D2D1_RECT_F barRect = ToD2D(bar);
     if (ID2D1LinearGradientBrush* gradient = GradientBrush(palette, reversed, bar.bottom, bar.top))
         rt->FillRectangle(&barRect, gradient);
@@ -274,16 +271,10 @@ void FrameComposer::DrawBarLabel(const BarLabel& label) {
 }
 
 void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
-    IsothermRecord isotherms[kIsothermCount];
-    float low, high;
-    {
-        ScopedLock guard(camera_.ConfigLock());
-        for (int i = 0; i < kIsothermCount; ++i) isotherms[i].config = camera_.m_image.isotherms[i].config;
-        low = camera_.m_image.agc.low;
-        high = camera_.m_image.agc.high;
-    }
+    const ImageSnapshot im = camera_.ImageCopy();
+    const float low = im.agc.low, high = im.agc.high;
     ID2D1RenderTarget* rt = Target();
-    for (const IsothermRecord& record : isotherms) {
+    for (const IsothermRecord& record : im.isotherms) {
         const EngineIsothermConfigV2& iso = record.config;
         if (!iso.enabled) continue;
         float top = 0, bottom = 0;

@@ -87,7 +87,7 @@ bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
     const uint32_t w = cam.Width(), h = cam.Height();
     IRF_IR_FILE_HEADER_T fileHeader{};
-    fileHeader.version = cam.m_cameraData.dataBlock[4];
+    fileHeader.version = cam.DataBlock()[4];
     fileHeader.width = uint16_t(w);
     fileHeader.height = uint16_t(h);
     {
@@ -100,14 +100,14 @@ bool OutputRAW::OpenFile() {
     }
     const SYSTEMTIME t = LocalNameTime();
     IRF_IR_DATA_HEADER_T dataHeader{};
-    dataHeader.rangeIndex = uint8_t(cam.m_image.rangeIndex);
+    dataHeader.rangeIndex = uint8_t(cam.ImageCopy().rangeIndex);
     dataHeader.year = t.wYear;
     dataHeader.month = t.wMonth;
     dataHeader.day = t.wDay;
     dataHeader.hour = t.wHour;
     dataHeader.minute = t.wMinute;
     dataHeader.second = t.wSecond;
-    std::memcpy(dataHeader.dataBlock, cam.m_cameraData.dataBlock, IRF_DATA_BLOCK_SIZE);
+    std::memcpy(dataHeader.dataBlock, cam.DataBlock(), IRF_DATA_BLOCK_SIZE);
 
     CString path;
     path.Format(L"%s\\%s_RAW_%s.qtf", KindFolder(m_basePath, t, L"RAW").GetString(), SourceNamePart(cam).GetString(),
@@ -169,9 +169,9 @@ void OutputRAW::FillRow(int64_t time) {
         if (!(mask & (1 << (n + 1)))) continue;
         if (m_alarms) {
             ScopedLock guard(m_alarms->ConfigLock(n));
-            alarms[n] = m_camera.m_alarms[n];
+            alarms[n] = m_camera.AlarmCopy(n);
         } else {
-            alarms[n] = m_camera.m_alarms[n];
+            alarms[n] = m_camera.AlarmCopy(n);
         }
         for (const AlarmCondition& cond : alarms[n].conditions) {
             if (!cond.enabled || cond.roiIndex < 0 || cond.roiIndex >= kROISlotCount) continue;

@@ -127,9 +127,9 @@ int _roi_obejct_interface_::ActiveAlarms(const ROIRecord& record, ROIAlarmStyle 
     if (!links_.camera) return 0;
     for (int k = 0; k < kAlarmCount; ++k) {
         if (!(record.alarmMask & (1u << k))) continue;
-        const AlarmSlot& a = links_.camera->m_alarms[k];
-        if (!a.enabled) continue;
-        styles[n++] = {a.effect.color, a.effect.fill, a.effect.alpha, static_cast<float>(a.effect.thickness)};
+        AlarmEffect effect;
+        if (!links_.camera->AlarmShown(k, effect)) continue;
+        styles[n++] = {effect.color, effect.fill, effect.alpha, static_cast<float>(effect.thickness)};
     }
     return n;
 }

@@ -101,8 +101,8 @@ protected:
         env.ALM_THRESHOLD = 1000;
         env.ALM_DELAY = 1000;
         env.ALM_INTERVAL = 1000;
-        cam.m_image.alarmFunction = 1;
-        for (int n = 0; n < kAlarmCount; ++n) cam.m_alarms[n].Reset();
+        ThermalCameraTestAccess::Image(cam).alarmFunction = 1;
+        for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();
         for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).record.config.enabled = 1;
         AlarmClock clock;
         clock.tick = [this] { return tick; };
@@ -125,8 +125,8 @@ protected:
         alarms.reset();
         for (int i = 0; i < kROISlotCount; ++i) cam.ROI(i).record.alarmMask = 0;
         cam.m_digitalRequest = 0;
-        cam.m_image.alarmFunction = 0;
-        for (int n = 0; n < kAlarmCount; ++n) cam.m_alarms[n].Reset();
+        ThermalCameraTestAccess::Image(cam).alarmFunction = 0;
+        for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();
         EnvironmentMan& env = EnvironmentMan::GetInstance();
         env.ALM_THRESHOLD = env.ALM_DELAY = env.ALM_INTERVAL = 1000;
         CameraTest::TearDown();
@@ -142,7 +142,7 @@ protected:
     }
     // Alarm n on: condition 1 watches the maximum of roi, holds at >= 50.
     AlarmSlot& Configure(int n, int roi = 0) {
-        AlarmSlot& a = cam.m_alarms[n];
+        AlarmSlot& a = ThermalCameraTestAccess::Alarms(cam)[n];
         a.enabled = a.configured = 1;
         a.conditions[0].enabled = 1;
         a.conditions[0].roiIndex = roi;

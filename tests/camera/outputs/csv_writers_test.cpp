@@ -154,7 +154,7 @@ TEST_F(CsvTest, IsothermBandIsInclusive) {
     Fill(20.0f);
     float* t = ThermalCameraTestAccess::Slot(cam, 0).rois[0].temperatures.get();
     t[0] = 29.9f, t[1] = 30.0f, t[2] = 31.0f, t[3] = 31.1f;
-    EngineIsothermConfigV2& iso = cam.m_image.isotherms[2].config;
+    EngineIsothermConfigV2& iso = ThermalCameraTestAccess::Image(cam).isotherms[2].config;
     iso.enabled = 0;
     iso.trackByColor = 0;
     iso.tempMin = 30.0f;

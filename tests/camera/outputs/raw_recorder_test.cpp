@@ -212,7 +212,7 @@ TEST_F(RawTest, HeadersAndTheFirstFrameRow) {
     EXPECT_EQ(data[0], 0) << "range index";
     EXPECT_EQ(halvex::GetU32LE(data + 1), before.wYear);
     EXPECT_EQ(halvex::GetU32LE(data + 5), before.wMonth);
-    EXPECT_EQ(0, std::memcmp(data + 29, cam.m_cameraData.dataBlock, 512));
+    EXPECT_EQ(0, std::memcmp(data + 29, ThermalCameraTestAccess::CameraData(cam).dataBlock, 512));
     const uint8_t* row = b + 1022;
     EXPECT_EQ(halvex::GetU32LE(row), 0x499602D2u);
     EXPECT_EQ(halvex::GetU32LE(row + 4), 30u);

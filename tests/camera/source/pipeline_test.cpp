@@ -75,13 +75,13 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(0).record.config, 0), SUCCESS);
-    ASSERT_EQ(QVAPI_SetPalette(engine, &cam.m_image.palette), SUCCESS);
+    ASSERT_EQ(QVAPI_SetPalette(engine, &ThermalCameraTestAccess::Image(cam).palette), SUCCESS);
     std::vector<float> temps(384 * 288);
     std::vector<uint8_t> grey(384 * 288), palette(384 * 288 * 4), display(384 * 288 * 4);
     float levels[257];
     QVAPI_Raw2Temp(engine, temps.data(), ThermalCameraTestAccess::RawBuffer(cam, 0), 0);
     EXPECT_EQ(std::memcmp(temps.data(), slot.temperatures.get(), temps.size() * 4), 0);
-    __thermal_camera_isp_sdk_agc_config_param__ agc = cam.m_image.agc;
+    __thermal_camera_isp_sdk_agc_config_param__ agc = ThermalCameraTestAccess::Image(cam).agc;
     QVAPI_GetGreyImage(engine, grey.data(), levels, temps.data(), &agc);
     QVAPI_GetPalettedImage(engine, palette.data(), grey.data());
     QVAPI_GetIsoImage_v2(engine, display.data(), palette.data(), grey.data(), levels, temps.data());
@@ -92,8 +92,8 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
         const char* name;
         const EngineHistogramConfig& config;
         const HistogramResult& result;
-    } histograms[] = {{"levels", cam.m_image.histogram1Config, slot.histogram1},
-                      {"panel", cam.m_image.histogram2Config, slot.histogram2},
+    } histograms[] = {{"levels", ThermalCameraTestAccess::Image(cam).histogram1Config, slot.histogram1},
+                      {"panel", ThermalCameraTestAccess::Image(cam).histogram2Config, slot.histogram2},
                       {"ROI 0", cam.ROI(0).histogramConfig, slot.rois[0].histogram}};
     for (const auto& h : histograms) {
         SCOPED_TRACE(h.name);
@@ -202,9 +202,9 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     cam.ROI(5).histogramFlag = 1;
     cam.ROI(3).RaiseChart(2);
     cam.ROI(0).consumers = 0;
-    cam.m_image.mirror = 1;
-    cam.m_image.boxBlur = 3;
-    cam.m_image.sharpening = 1;
+    ThermalCameraTestAccess::Image(cam).mirror = 1;
+    ThermalCameraTestAccess::Image(cam).boxBlur = 3;
+    ThermalCameraTestAccess::Image(cam).sharpening = 1;
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     const std::vector<std::string> heavy = {
@@ -358,28 +358,28 @@ TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
         int selected;
         int expectIndex;
     } follow[] = {{-1, 0}, {25, 0}, {7, 0}, {2, 2}};
-    cam.m_image.levelMode = 1;
+    ThermalCameraTestAccess::Image(cam).levelMode = 1;
     for (const auto& f : follow) {
         SCOPED_TRACE(f.selected);
         selection.selected = f.selected;
         cam.ProcessFrame();
         const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
-        EXPECT_EQ(cam.m_image.agc.roiIndex, f.expectIndex);
-        EXPECT_FLOAT_EQ(cam.m_image.agc.low, slot.rois[f.expectIndex].stats.min);
-        EXPECT_FLOAT_EQ(cam.m_image.agc.high, slot.rois[f.expectIndex].stats.max);
+        EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.roiIndex, f.expectIndex);
+        EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, slot.rois[f.expectIndex].stats.min);
+        EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.high, slot.rois[f.expectIndex].stats.max);
     }
-    cam.m_image.levelMode = 2;
+    ThermalCameraTestAccess::Image(cam).levelMode = 2;
     cam.ProcessFrame();
-    EXPECT_FLOAT_EQ(cam.m_image.agc.low, cam.m_image.tracker.smoothedLow);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, ThermalCameraTestAccess::Image(cam).tracker.smoothedLow);
 
-    cam.m_image.levelMode = 3;
-    cam.m_image.agc.low = 1.0f, cam.m_image.agc.high = 2.0f;
-    cam.m_image.histogram1Config.min = -5.0f, cam.m_image.histogram1Config.max = 5.0f;
+    ThermalCameraTestAccess::Image(cam).levelMode = 3;
+    ThermalCameraTestAccess::Image(cam).agc.low = 1.0f, ThermalCameraTestAccess::Image(cam).agc.high = 2.0f;
+    ThermalCameraTestAccess::Image(cam).histogram1Config.min = -5.0f, ThermalCameraTestAccess::Image(cam).histogram1Config.max = 5.0f;
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_image.agc.low, 1.0f);
-    EXPECT_EQ(cam.m_image.agc.high, 2.0f);
-    EXPECT_EQ(cam.m_image.histogram1Config.min, -5.0f);
-    EXPECT_EQ(cam.m_image.histogram2Config.max, 5.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, 1.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.high, 2.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).histogram1Config.min, -5.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).histogram2Config.max, 5.0f);
 }
 
 TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
@@ -407,14 +407,14 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
         cam.ROI(r.n).ownCorrection = 1;
         cam.ROI(r.n).correction.emissivity = r.emissivity;
     }
-    cam.m_image.levelMode = 1;
+    ThermalCameraTestAccess::Image(cam).levelMode = 1;
     PutRamp(1);
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
               (std::vector<std::string>{"TempCorrROI(2)", "TempCorrROI(3)", "TempCorr2(2)"}));
     const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
-    EXPECT_EQ(cam.m_image.agc.roiIndex, 2);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.roiIndex, 2);
 
     EngineInitialConfig config = cam.m_initConfig;
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;

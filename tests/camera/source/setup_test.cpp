@@ -105,7 +105,7 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
     EXPECT_FLOAT_EQ(whole.correction.emissivity, 0.95f);
     EXPECT_FLOAT_EQ(whole.correction.atmosphereTemp, 20.0f);
     EXPECT_EQ(cam.m_initConfig.rangeMask, 1);
-    EXPECT_FLOAT_EQ(cam.m_image.range.max, 120.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.max, 120.0f);
     for (const wchar_t* line :
          {L"< ThermalCamera > data ver(33) is Verify OK!",
           L"< ThermalCamera > Sensor(32) is Verify OK! Resolution 384*288",
@@ -201,9 +201,9 @@ TEST_F(CameraSetUp, RangesAreReadByMaskAndNamedInOrder) {
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > Current Temperature mode [HIGH]"));
     EXPECT_TRUE(
         LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [AAAAAAAAAA], [-20.0 ~ 120.0], [2000 ~ 14000]"));
-    EXPECT_EQ(cam.m_image.rangeIndex, 1);
-    EXPECT_FLOAT_EQ(cam.m_image.range.max, 650.0f);
-    EXPECT_FLOAT_EQ(cam.m_image.range.min, 0.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).rangeIndex, 1);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.max, 650.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.min, 0.0f);
 }
 
 TEST_F(CameraSetUp, FileModeTakesTheCorrectionFromTheFileAndSendsNothing) {

@@ -134,17 +134,17 @@ TEST_F(SourceStates, WhatALateThreadUsesIsFreedOnlyAfterItAnswered) {
     EXPECT_EQ(cam.State(), SourceState::Closing);
     cam.ResetThermalData();
     EXPECT_TRUE(Logged(L">> [E] < ThermalCamera > thermal data reset waits for the camera threads."));
-    EXPECT_EQ(cam.m_cameraData.dataBlock[5], 0x20) << "the record was cleared under the thread reading with it";
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).dataBlock[5], 0x20) << "the record was cleared under the thread reading with it";
     EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 1);
     EXPECT_FALSE(cam.RequestConnect(L"127.0.0.1", 15001));
 
     SetEvent(gate.get());
     ASSERT_TRUE(owner.PumpUntil([&] { return cam.State() == SourceState::Idle; }, 5000));
     EXPECT_EQ(file.closes, 1);
-    EXPECT_EQ(cam.m_cameraData.dataBlock[5], 0);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).dataBlock[5], 0);
     EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 0);
     EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
-    EXPECT_NE(cam.m_cameraData.stagingBuffer, nullptr);
+    EXPECT_NE(ThermalCameraTestAccess::CameraData(cam).stagingBuffer, nullptr);
     EXPECT_TRUE(Logged(L"< ThermalCamera > irfile closed after its late thread answered."));
     file.readGate = nullptr;
     EXPECT_EQ(Connect(), 1);
