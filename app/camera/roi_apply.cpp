@@ -26,6 +26,7 @@ void ThermalCamera::ApplyROI(int n, int save) {
     {
         ScopedLock guard(m_configLock);
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetROI(engine, &m_image.rois[n].record.config, n);
+        MarkConfigurationChanged();
     }
     // The whole image (ROI 0) is never stored, and nothing is stored during playback.
     if (result != SUCCESS || n == 0 || !save || m_fileMode) return;
@@ -40,6 +41,7 @@ void ThermalCamera::ApplyIsotherm(int n, int save) {
         ScopedLock guard(m_configLock);
         if (QVAPI_OBJECT engine = m_engine.load())
             result = m_sdk->SetIsotherm_v2(engine, &m_image.isotherms[n].config, n);
+        MarkConfigurationChanged();
     }
     if (result != SUCCESS || !save || m_fileMode) return;
     const IsothermRecord& iso = m_image.isotherms[n];
@@ -51,8 +53,10 @@ void ThermalCamera::ApplyPalette(int palette, int reversed, int save) {
     PXCORE_RESULT result = ISP_OBJECT_NOT_FOUND;
     {
         ScopedLock guard(m_configLock);
+        BeginConfigWrite();
         m_image.palette.palette = palette;
         m_image.palette.reverse = reversed ? 1 : 0;
+        EndConfigWrite();
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetPalette(engine, &m_image.palette);
     }
     if (result != SUCCESS || !save || m_fileMode) return;
@@ -93,6 +97,7 @@ int ThermalCamera::GetGeneral(GeneralKey key) const {
 
 void ThermalCamera::SetGeneral(GeneralKey key, int value) {
     ScopedLock guard(m_configLock);
+    BeginConfigWrite();
     ImageSettings& im = m_image;
     switch (key) {
         case GeneralKey::Invert: im.palette.reverse = value ? 1 : 0; break;
@@ -107,6 +112,7 @@ void ThermalCamera::SetGeneral(GeneralKey key, int value) {
         case GeneralKey::BoxBlur: im.boxBlur = value; break;
         case GeneralKey::Sharpening: im.sharpening = value; break;
     }
+    EndConfigWrite();
 }
 
 IsothermRecord& ThermalCamera::GetIsotherm(int index) {
