@@ -5,6 +5,7 @@
 #include "app/camera/thermal_camera.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/roi/roi_model.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,8 +69,8 @@ inline float SceneTemperature(float u, float v, float phase) {
 
 // The frame a camera would publish, written into the camera's first slot; display receives its BGRA pixels.
 inline void FillFrame(ThermalCamera& camera, int width, int height, float phase, std::vector<uint32_t>& display) {
-    ImageSettings& im = camera.m_image;
-    FrameSlot& slot = camera.Slot(0);
+    ImageSettings& im = ThermalCameraTestAccess::Image(camera);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
     float* temps = slot.rois[0].temperatures.get();
     float lo = 1e9f, hi = -1e9f;
     for (int y = 0; y < height; ++y) {
@@ -120,10 +121,9 @@ inline void FillFrame(ThermalCamera& camera, int width, int height, float phase,
         }
     }
     whole.mean = float(sum / double(n));
-    camera.m_width = uint32_t(width);
-    camera.m_height = uint32_t(height);
-    camera.m_sourceOpen = 1;
-    camera.m_published = &slot;
+    ThermalCameraTestAccess::SetSize(camera, uint32_t(width), uint32_t(height));
+    ThermalCameraTestAccess::SourceOpen(camera) = 1;
+    ThermalCameraTestAccess::Published(camera) = &slot;
 }
 
 // What a live camera's next statistics do to the labels: the whole-image extremes and every ROI's minimum,
@@ -147,7 +147,7 @@ struct ROIShape {
 // The ROI's extremes and mean over its bounding box of the published frame: what its label shows.
 inline void FillROIStatistics(ThermalCamera& camera, int index, int width, int height) {
     const ROIRecord& r = camera.ROI(index).record;
-    FrameSlot& slot = camera.Slot(0);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
     const float* temps = slot.rois[0].temperatures.get();
     int left = r.rect.left, top = r.rect.top, right = r.rect.right, bottom = r.rect.bottom;
     if (r.config.type == kROISpot || r.config.type == kROISpot3x3) {
@@ -186,7 +186,7 @@ inline void FillROIStatistics(ThermalCamera& camera, int index, int width, int h
 // The shapes go into camera slots 1, 2, ... and to the manager, as the settings' enabled ROIs would at a
 // connect; names and colours are handed out by the manager.
 inline void PlaceROIs(ThermalCamera& camera, ROIMan& manager, const std::vector<ROIShape>& shapes) {
-    const int width = int(camera.m_width), height = int(camera.m_height);
+    const int width = int(camera.Width()), height = int(camera.Height());
     auto px = [&](std::pair<float, float> f) {
         return IPoint{std::clamp(int(f.first * float(width)), 0, width - 1),
                       std::clamp(int(f.second * float(height)), 0, height - 1)};

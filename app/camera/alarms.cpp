@@ -7,6 +7,7 @@
 #include "app/camera/alarms.h"
 
 #include "app/camera/alarm_rules.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
@@ -141,7 +142,8 @@ void CameraAlarms::EvaluateAlarms() {
     const int threshold = m_environment.ALM_THRESHOLD;
     const int delay = m_environment.ALM_DELAY;
     const int interval = m_environment.ALM_INTERVAL;
-    const FrameSlot* slot = m_camera.m_published.load(std::memory_order_acquire);
+    // The stream thread's own call, between frames: the pin only keeps the rule that every reader has one.
+    const FramePin slot = m_camera.Frame().Pin();
     if (!slot) return;
 
     const bool off = m_camera.m_image.alarmFunction == 0;

@@ -5,6 +5,7 @@
 
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
+#include "app/camera/published_frame.h"
 #include "common/le_bytes.h"
 
 #include <cstring>
@@ -97,8 +98,9 @@ void ThermalCamera::ProcessFrame() {
 
     FrameSlot* slot = last;
     if (compute) {
-        slot = m_slots[m_slotIndex].get();
-        slot->sequence.fetch_add(1, std::memory_order_acq_rel);
+        int k = 0;
+        if (!ClaimSlot(k)) return;
+        slot = m_slots[k].get();
         std::memcpy(slot->raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
         // Read before the chart feeds, which compare it with the frame they fed last.
         const size_t pixels = size_t(m_width) * m_height;
@@ -118,7 +120,7 @@ void ThermalCamera::ProcessFrame() {
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
     if (compute) {
-        slot->sequence.fetch_add(1, std::memory_order_release);
+        EndSlotWrite(*slot);
         m_published.store(slot, std::memory_order_release);
     }
     const uint32_t now = GetTickCount();
@@ -146,14 +148,19 @@ bool ThermalCamera::RepeatLevels(FrameSlot& published) {
     const LevelTracker tracker = m_image.tracker;
     EngineAgcConfig& agc = m_image.agc;
     const EngineAgcConfig before = agc;
+    // Readers copy the levels without the lock: they must see them whole.
+    m_configSequence.fetch_add(1, std::memory_order_acq_rel);
     UpdateLevels(published);
-    if (!m_reuse.RedrawForLevels(agc.low, agc.high)) return false;
-    // Only what UpdateLevels writes: the rest is the operator's, who may have moved it meanwhile.
-    m_image.tracker = tracker;
-    agc.roiIndex = before.roiIndex;
-    agc.low = before.low;
-    agc.high = before.high;
-    return true;
+    const bool redraw = m_reuse.RedrawForLevels(agc.low, agc.high);
+    if (redraw) {
+        // Only what UpdateLevels writes: the rest is the operator's, who may have moved it meanwhile.
+        m_image.tracker = tracker;
+        agc.roiIndex = before.roiIndex;
+        agc.low = before.low;
+        agc.high = before.high;
+    }
+    m_configSequence.fetch_add(1, std::memory_order_release);
+    return redraw;
 }
 
 void ThermalCamera::RunEngine(FrameSlot& slot) {
@@ -232,7 +239,10 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
             sdk.GetHistogram(engine, result.histogram.counts, result.histogram.edges, temps, &roi.histogramConfig);
     }
 
+    // A window copies the levels whole (configuration.cpp): never between the low and the high of a frame.
+    m_configSequence.fetch_add(1, std::memory_order_acq_rel);
     UpdateLevels(slot);
+    m_configSequence.fetch_add(1, std::memory_order_release);
 
     const int a = ValidROI(im.agc.roiIndex);
     im.agc.roiIndex = a;

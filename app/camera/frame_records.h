@@ -67,6 +67,8 @@ struct FrameSlot {
     // thread copies what it needs and checks that the number did not move (the slot is refilled two passes
     // after it was published).
     std::atomic<uint32_t> sequence{0};
+    // Paints holding the slot (published_frame.h): the stream thread fills another slot meanwhile.
+    std::atomic<int32_t> readers{0};
     // Bit i: the mask of ROI i was made for this frame.
     uint32_t masksMade = 0;
     uint32_t frameNumber = 0;
@@ -201,6 +203,21 @@ struct ImageSettings {
     EngineHistogramConfig histogram2Config{};
     EngineProfileConfig profileConfig{};
     int32_t alarmFunction = 0;
+};
+
+// The image settings a window reads, copied in one consistent step (ThermalCamera::ImageCopy).
+struct ImageSnapshot {
+    EnginePaletteConfig palette{};
+    CurrentRange range;
+    EngineAgcConfig agc{};
+    int32_t levelMode = 2;
+    int32_t rangeIndex = 0;
+    int32_t boxBlur = 0;
+    int32_t sharpening = 0;
+    // The extremes of the whole image the last frame measured.
+    float imageMin = 0.0f;
+    float imageMax = 0.0f;
+    IsothermRecord isotherms[kIsothermCount];
 };
 
 // Fills the palettes and gradient stops from the application's palette table resource ("BINARY" 190) of

@@ -42,8 +42,10 @@ void ThermalCamera::ApplyPalette(int palette, int reversed, int save) {
     PXCORE_RESULT result = ISP_OBJECT_NOT_FOUND;
     {
         ScopedLock guard(m_configLock);
+        BeginConfigWrite();
         m_image.palette.palette = palette;
         m_image.palette.reverse = reversed ? 1 : 0;
+        EndConfigWrite();
         if (QVAPI_OBJECT engine = m_engine.load()) result = m_sdk->SetPalette(engine, &m_image.palette);
         MarkConfigurationChanged();
     }
@@ -85,6 +87,7 @@ int ThermalCamera::GetGeneral(GeneralKey key) const {
 
 void ThermalCamera::SetGeneral(GeneralKey key, int value) {
     ScopedLock guard(m_configLock);
+    BeginConfigWrite();
     ImageSettings& im = m_image;
     switch (key) {
         case GeneralKey::Invert: im.palette.reverse = value ? 1 : 0; break;
@@ -99,7 +102,7 @@ void ThermalCamera::SetGeneral(GeneralKey key, int value) {
         case GeneralKey::BoxBlur: im.boxBlur = value; break;
         case GeneralKey::Sharpening: im.sharpening = value; break;
     }
-    MarkConfigurationChanged();
+    EndConfigWrite();
 }
 
 IsothermRecord& ThermalCamera::GetIsotherm(int index) {

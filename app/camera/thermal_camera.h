@@ -11,6 +11,9 @@
 //   roi_apply.cpp        ApplyROI, ApplyIsotherm, unit conversions, the settings store's view of the camera
 //   chart_feeds.cpp      the time-plot feeds
 //   frame_records.cpp    frame slots, ROI slots, image settings, palette loading
+//   published_frame.cpp  the one way to read a frame: copies and paint pins under the slots' sequence numbers
+//   configuration.cpp    the configuration door: consistent copies and locked edits of the image settings,
+//                        isotherms and alarms
 //   camera_texts.cpp     status and error texts
 //   camera_sdk.cpp       the table of SDK exports
 //   alarms.cpp           the four alarms, their actions and the digital outputs (alarm_rules.cpp: the pure
@@ -36,6 +39,7 @@
 
 class DataLoader;
 class EnvironmentMan;
+class PublishedFrame;
 namespace Json {
 class Value;
 }
@@ -157,47 +161,66 @@ public:
     void FeedCharts();
 
     // ---- CameraSettingsTarget: what the settings store reads into.
-    void LockConfiguration() override { m_configLock.Lock(); }
-    void UnlockConfiguration() override {
-        MarkConfigurationChanged();
-        m_configLock.Unlock();
-    }
+    void LockConfiguration() override;
+    void UnlockConfiguration() override;
     int GetGeneral(GeneralKey key) const override;
     void SetGeneral(GeneralKey key, int value) override;
     IsothermRecord& GetIsotherm(int index) override;
     ROISlot& GetROISlot(int index) override;
     AlarmSlot& GetAlarmSlot(int index) override;
 
-    // ---- Fields the owner, views and writers read.
+    // ---- The source as the owner and the views see it.
     bool FileMode() const { return m_fileMode.load() != 0; }
     bool SourceOpen() const { return m_sourceOpen.load() != 0; }
     bool Streaming() const { return m_streaming.load() != 0; }
+    bool SecurityMode() const { return m_securityMode.load() != 0; }
+    bool ContextsReady() const { return m_contextsReady.load() != 0; }
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
-    std::atomic<int> m_fileMode{0};
-    std::atomic<int> m_sourceOpen{0};
-    std::atomic<int> m_streaming{0};
-    std::atomic<int> m_securityMode{0};
-    std::atomic<int> m_contextsReady{0};
+    // The one way to read the processed frame and the latest raw frame (published_frame.h).
+    PublishedFrame Frame() const;
 
-    IRF_IR_CAM_DATA_T m_cameraData{};
+    // ---- The configuration door (configuration.cpp). A read takes a consistent copy without waiting for a frame
+    // in the engine; an edit takes the configuration lock for its own few writes (never while waiting for
+    // another thread) and counts as a configuration change.
+    ImageSnapshot ImageCopy() const;
+    // The user's levels: level mode 0 with low and high, in one step.
+    void SetLevelSpan(float low, float high);
+    void SetLevelMode(int mode);
+    void SetMappingMode(int mode);
+    void SetMappingPlateau(int plateau);
+    void SetMappingDetailGain(float gain);
+    // Indexes outside 0..3 are ignored.
+    void EditIsotherm(int i, const std::function<void(IsothermRecord&)>& edit);
+    // Alarm n (0..3): a whole copy, whether it is enabled (with its look), whether it is configured, an edit.
+    AlarmSlot AlarmCopy(int n) const;
+    bool AlarmShown(int n, AlarmEffect& effect) const;
+    bool AlarmConfigured(int n) const;
+    void EditAlarm(int n, const std::function<void(AlarmSlot&)>& edit);
+    // The isotherm record the main window and the properties dialog address by position.
+    IsothermRecord& IsothermRecordAt(int i);
+    // The whole-image histogram and profile configurations the docked charts edit.
+    EngineHistogramConfig& ImageHistogramConfig() { return m_image.histogram2Config; }
+    EngineProfileConfig& ImageProfileConfig() { return m_image.profileConfig; }
+    // The camera's data block as the last connect or file open read it (read-only while a source is open).
+    const uint8_t* DataBlock() const { return m_cameraData.dataBlock; }
+    // The camera's model code (data block byte 5) and its frame filter.
+    int SensorModelCode() const;
+    int FrameFilter() const;
+    // The palette tables, loaded once at construction; null for a palette outside 0..12 or none loaded.
+    const GradientStop* PaletteStops(int palette, int reversed) const;
+    const uint8_t* PaletteColours(int palette, int reversed) const;
+    // The colour bar's brush of palette x 2 + reversed: the bar fills it, the camera releases it.
+    IUnknown*& ColorbarBrush(int index);
+    // Counts every configuration change, so that the stream thread can tell a frame made with the same one.
+    void MarkConfigurationChanged() { m_configGeneration.fetch_add(1, std::memory_order_release); }
+    uint32_t ConfigurationGeneration() const { return m_configGeneration.load(std::memory_order_acquire); }
+
+    // ---- Fields the owner, views and writers read.
     EngineInitialConfig m_initConfig{};
     std::atomic<QVAPI_OBJECT> m_engine{nullptr};
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-
-    std::atomic<FrameSlot*> m_published{nullptr};
-    std::atomic<uint16_t*> m_latestRaw{nullptr};
-    // Sequence of each raw buffer: odd while a receive or a file read writes it (readers on other threads copy
-    // a frame and check that the number did not move).
-    std::atomic<uint32_t> m_rawSequence[3] = {};
-    int m_rawIndex = 0;
-    int m_slotIndex = 0;
-
-    ImageSettings m_image;
     FPSCalc m_receivedRate;
     FPSCalc m_processedRate;
-    AlarmSlot m_alarms[kAlarmCount];
     // Digital outputs: bit 2n alarm n asks for output 1, bit 2n + 1 for output 2.
     std::atomic<uint32_t> m_digitalRequest{0};
     std::atomic<int> m_digitalOut1{0};
@@ -208,10 +231,6 @@ public:
     // The passes among them that ran the engine (the others published the last computed slot again).
     std::atomic<uint64_t> m_computedFrames{0};
 
-    FrameSlot& Slot(int k) { return *m_slots[k]; }
-    uint16_t* RawBuffer(int i) { return m_raw[i].get(); }
-    // The buffer index of a raw frame pointer, -1 when it is none of the three.
-    int RawIndexOf(const uint16_t* frame) const;
     CameraROISlot& ROI(int n) { return m_image.rois[n]; }
     SOCKET ConnectionHandle() const { return m_handle; }
     FileSource& File() { return *m_fileSource; }
@@ -231,6 +250,26 @@ public:
 
 private:
     friend class ThermalCameraTestAccess;
+    friend class PublishedFrame;
+    // The alarms are a family of the camera's own (alarms.cpp), on the stream thread and under their locks.
+    friend class CameraAlarms;
+
+    std::atomic<int> m_fileMode{0};
+    std::atomic<int> m_sourceOpen{0};
+    std::atomic<int> m_streaming{0};
+    std::atomic<int> m_securityMode{0};
+    std::atomic<int> m_contextsReady{0};
+    IRF_IR_CAM_DATA_T m_cameraData{};
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    ImageSettings m_image;
+    AlarmSlot m_alarms[kAlarmCount];
+
+    // The buffer index of a raw frame pointer, -1 when it is none of the three.
+    int RawIndexOf(const uint16_t* frame) const;
+    // The slot the next frame goes into: the one after the last, or the other one when a paint holds it
+    // (published_frame.h); false when a paint holds both.
+    bool ClaimSlot(int& k);
 
     int streamThreadProc(void* param);
     int recvThreadProc(void* param);
@@ -253,6 +292,14 @@ private:
     // left for them (closing the file, the data reset) is done, and the source becomes idle.
     void ThreadParked(std::atomic<bool>& parked);
     void ResetThreadData();
+
+    // configuration.cpp; the callers hold the configuration lock.
+    void BeginConfigWrite();
+    void EndConfigWrite();
+    template <class Edit>
+    void EditConfiguration(Edit&& edit);
+    template <class Read>
+    void ReadConfiguration(Read&& read) const;
 
     // frame_pipeline.cpp
     bool TakeRawFrame();
@@ -314,8 +361,10 @@ private:
     // Counts Close calls: a connect that Close gave up waiting for is dropped when it ends.
     std::atomic<uint32_t> m_closeCount{0};
 
-    CSection m_configLock;
+    mutable CSection m_configLock;
     std::atomic<uint32_t> m_configGeneration{0};
+    // Odd while an edit under the configuration lock writes (configuration.cpp).
+    std::atomic<uint32_t> m_configSequence{0};
 
     // What the camera threads may still touch after a close gave up waiting for them.
     CSection m_lateLock;
@@ -324,8 +373,15 @@ private:
     bool m_fileClosePending = false;
     bool m_dataResetPending = false;
 
+    // The frame hand-off (published_frame.h). Each raw buffer's sequence is odd while a receive or a file read
+    // writes it.
     FrameBuffer<uint16_t> m_raw[3];
+    std::atomic<uint32_t> m_rawSequence[3] = {};
+    std::atomic<uint16_t*> m_latestRaw{nullptr};
+    int m_rawIndex = 0;
     std::unique_ptr<FrameSlot> m_slots[3];
+    std::atomic<FrameSlot*> m_published{nullptr};
+    int m_slotIndex = 0;
     FrameBuffer<uint8_t> m_staging;
 
     std::unique_ptr<FileSource> m_fileSource;

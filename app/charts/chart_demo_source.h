@@ -19,7 +19,10 @@ public:
     int FrameCount() override { return 0; }
     int ImageWidth() override { return width_; }
     int ImageHeight() override { return height_; }
-    const FrameSlot* Published() override { return ready ? slot_.get() : nullptr; }
+    bool ReadFrame(const std::function<void(const FrameSlot&)>& read) override {
+        if (ready) read(*slot_);
+        return ready;
+    }
     CameraROISlot& ROI(int n) override { return rois_[n >= 0 && n < kROISlotCount ? n : 0]; }
     EngineHistogramConfig& ImageHistogramConfig() override { return histogramConfig_; }
     EngineProfileConfig& ImageProfileConfig() override { return profileConfig_; }

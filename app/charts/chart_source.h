@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 class ThermalCamera;
 
 class IChartSource {
@@ -24,8 +26,9 @@ public:
     virtual int ImageWidth() = 0;
     virtual int ImageHeight() = 0;
 
-    // The published frame's results; null before the first frame.
-    virtual const FrameSlot* Published() = 0;
+    // Calls read on the published frame's results, again if the camera moved the frame meanwhile (so read keeps
+    // nothing of a frame but what it copies); false before the first frame or without a stable reading.
+    virtual bool ReadFrame(const std::function<void(const FrameSlot&)>& read) = 0;
     // The ROI slot n (0..19).
     virtual CameraROISlot& ROI(int n) = 0;
     // The whole-image histogram and profile configurations the docked charts edit.
@@ -46,7 +49,7 @@ public:
     int FrameCount() override;
     int ImageWidth() override;
     int ImageHeight() override;
-    const FrameSlot* Published() override;
+    bool ReadFrame(const std::function<void(const FrameSlot&)>& read) override;
     CameraROISlot& ROI(int n) override;
     EngineHistogramConfig& ImageHistogramConfig() override;
     EngineProfileConfig& ImageProfileConfig() override;

@@ -94,9 +94,9 @@ void ChartViewHistogram::onSliderPos(int id, int position) {
 
 const HistogramResult* ChartViewHistogram::Result() {
     if (!source || !source->FrameReady()) return nullptr;
-    const FrameSlot* slot = source->Published();
-    if (!slot) return nullptr;
-    return popOut ? &slot->rois[roiIndex].histogram : &slot->histogram2;
+    const bool read = source->ReadFrame(
+        [&](const FrameSlot& slot) { result_ = popOut ? slot.rois[roiIndex].histogram : slot.histogram2; });
+    return read ? &result_ : nullptr;
 }
 
 void ChartViewHistogram::DrawChart() {

@@ -33,7 +33,9 @@ public:
 
 private:
     // The counts, bin edges and bin count of the frame result this chart shows; null before a frame.
+    // The result on show, copied out of the published frame.
     const HistogramResult* Result();
+    HistogramResult result_;
 
     PathCache outline_;
 };

@@ -40,10 +40,15 @@ void ChartViewOcilloscope::BuildControls() {
 void ChartViewOcilloscope::onBtnClk(int id) { OnTitleRowClick(id); }
 
 bool ChartViewOcilloscope::Frame(float& min, float& max, PixelRect& rect) {
-    if (!source || !source->FrameReady() || !source->Published()) return false;
-    const ROIResult& r = source->Published()->rois[roiIndex];
-    min = r.stats.min;
-    max = r.stats.max;
+    if (!source || !source->FrameReady()) return false;
+    float low = 0.0f, high = 0.0f;
+    if (!source->ReadFrame([&](const FrameSlot& slot) {
+            low = slot.rois[roiIndex].stats.min;
+            high = slot.rois[roiIndex].stats.max;
+        }))
+        return false;
+    min = low;
+    max = high;
     const ROIRect& stored = source->ROI(roiIndex).record.rect;
     // A record from another sensor size or never set must not reach outside the image buffers.
     return ClampToImage(PixelRect{stored.left, stored.top, stored.right, stored.bottom}, source->ImageWidth(),
@@ -60,8 +65,6 @@ void ChartViewOcilloscope::DrawWaveform() {
     float min = 0.0f, max = 0.0f;
     PixelRect rect;
     if (!Frame(min, max, rect)) return;
-    const FrameSlot* slot = source->Published();
-    if (!(slot->masksMade & (1u << roiIndex))) return;
     const RectF& plot = layout.plot;
     const int side = WaveformSide(rect, plot.right - plot.left, plot.bottom - plot.top);
     if (side <= 0) return;
@@ -71,10 +74,7 @@ void ChartViewOcilloscope::DrawWaveform() {
         static_cast<int>(plot.right) > client.right || static_cast<int>(plot.bottom) > client.bottom)
         return;
     CameraROISlot& roi = source->ROI(roiIndex);
-    const ROIResult& result = slot->rois[roiIndex];
     WaveformInput in;
-    in.temperatures = HasUserTempCorrection(roi) ? result.temperatures.get() : slot->temperatures.get();
-    in.mask = result.mask.get();
     in.imageWidth = source->ImageWidth();
     in.imageHeight = source->ImageHeight();
     in.rect = rect;
@@ -82,9 +82,19 @@ void ChartViewOcilloscope::DrawWaveform() {
     in.max = max;
     // Opaque dots on a transparent canvas: the chart's own gradient shows between them.
     in.color = 0xFF000000u | PackCanvasColor(CLR(roi.record.color));
-    std::memset(canvas.get(), 0, size_t(side) * size_t(side) * sizeof(uint32_t));
+    // The dots are plotted straight from the frame's buffers, again whenever the camera moved the frame.
+    bool masked = false;
+    const bool read = source->ReadFrame([&](const FrameSlot& slot) {
+        masked = (slot.masksMade & (1u << roiIndex)) != 0;
+        if (!masked) return;
+        const ROIResult& result = slot.rois[roiIndex];
+        in.temperatures = HasUserTempCorrection(roi) ? result.temperatures.get() : slot.temperatures.get();
+        in.mask = result.mask.get();
+        std::memset(canvas.get(), 0, size_t(side) * size_t(side) * sizeof(uint32_t));
+        PlotWaveformDots(in, canvas.get(), side);
+    });
+    if (!read || !masked) return;
     canvasSide = side;
-    PlotWaveformDots(in, canvas.get(), side);
 
     ID2D1RenderTarget* t = offscreenTarget.get();
     ComPtr<ID2D1Bitmap> bitmap;

@@ -141,11 +141,10 @@ void ChartViewProfile::onComboSel(int id, int index) {
 
 const ProfileResult* ChartViewProfile::Result() {
     if (!source || !source->FrameReady()) return nullptr;
-    const FrameSlot* slot = source->Published();
-    if (!slot) return nullptr;
-    if (!popOut) return &slot->profile;
-    if (statisticShown < 0 || statisticShown >= kProfileCharts) return nullptr;
-    return &slot->rois[roiIndex].profiles[statisticShown];
+    if (popOut && (statisticShown < 0 || statisticShown >= kProfileCharts)) return nullptr;
+    const bool read = source->ReadFrame(
+        [&](const FrameSlot& slot) { result_ = popOut ? slot.rois[roiIndex].profiles[statisticShown] : slot.profile; });
+    return read ? &result_ : nullptr;
 }
 
 void ChartViewProfile::DrawChart() {

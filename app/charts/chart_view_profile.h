@@ -34,7 +34,9 @@ public:
 
 private:
     void AddOptionButton(int id, UINT textId, int row, int cell);
+    // The result on show, copied out of the published frame.
     const ProfileResult* Result();
+    ProfileResult result_;
     void ShowDirection();
 
     PathCache outline_;

@@ -25,7 +25,7 @@ InvisiblePainter g_invisible;
 
 }  // namespace
 
-bool AlarmConfigDlg::IsCardConfigured(int alarm) const { return camera && camera->m_alarms[alarm].configured != 0; }
+bool AlarmConfigDlg::IsCardConfigured(int alarm) const { return camera && camera->AlarmConfigured(alarm); }
 
 void AlarmConfigDlg::AddCardPanel(int alarm) {
     D2DUIGridPanel* panel = AddPanel(AlarmCardPanel(alarm), 0, CLR(0, 0, 0), 0, 0, 0, 0);
@@ -224,7 +224,7 @@ void AlarmConfigDlg::RefreshCard(int alarm) {
     format.tempFormat = TempFormat();
     format.unit = environment_->GetTempUnit();
     format.datePattern = environment_->GetDatePattern();
-    const AlarmCardSummary s = SummarizeAlarmCard(camera->m_alarms[alarm], services_.texts, format);
+    const AlarmCardSummary s = SummarizeAlarmCard(camera->AlarmCopy(alarm), services_.texts, format);
     AlarmCardControls& card = cards[alarm];
     card.Switch()->checked = s.switchOn ? 1 : 0;
     for (int n = 5; n <= kAlarmCardControls; ++n) {
@@ -246,15 +246,14 @@ void AlarmConfigDlg::RefreshCard(int alarm) {
 
 void AlarmConfigDlg::SetAlarmEnabled(int alarm, int on) {
     if (!camera || alarm < 0 || alarm >= kAlarmCount) return;
-    AlarmSlot& slot = camera->m_alarms[alarm];
     {
         CSection* lock = services_.alarms ? &services_.alarms->ConfigLock(alarm) : nullptr;
         if (lock) lock->Lock();
-        slot.enabled = on ? 1 : 0;
+        camera->EditAlarm(alarm, [on](AlarmSlot& slot) { slot.enabled = on ? 1 : 0; });
         // A raised alarm switched off takes its marks off the ROIs at once; an index from the settings that
         // names no ROI slot marks nothing.
         if (!on && services_.alarms && services_.alarms->Runtime(alarm).raised) {
-            for (const AlarmCondition& c : slot.conditions) {
+            for (const AlarmCondition& c : camera->AlarmCopy(alarm).conditions) {
                 if (!c.enabled || c.roiIndex < 0 || c.roiIndex >= kROISlotCount) continue;
                 std::atomic_ref<uint32_t>(camera->ROI(c.roiIndex).record.alarmMask).fetch_and(~(1u << alarm));
             }
@@ -272,7 +271,7 @@ void AlarmConfigDlg::DeleteAlarm(int alarm) {
         // alarm's actions and resets its run-time state.
         CSection* lock = services_.alarms ? &services_.alarms->ConfigLock(alarm) : nullptr;
         if (lock) lock->Lock();
-        ResetAlarmConfiguration(camera->m_alarms[alarm]);
+        camera->EditAlarm(alarm, [](AlarmSlot& slot) { ResetAlarmConfiguration(slot); });
         if (lock) lock->Unlock();
     }
     if (services_.alarms) services_.alarms->RequestReset(alarm);
@@ -297,7 +296,8 @@ void AlarmConfigDlg::PaintOverlay() {
     if (m_nDetailAlarmIdx != -1 || !camera) return;
     b->SetColor(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.7f));
     for (int a = 0; a < kAlarmCount; ++a) {
-        if (!IsCardConfigured(a) || camera->m_alarms[a].enabled) continue;
+        AlarmEffect effect;
+        if (!IsCardConfigured(a) || camera->AlarmShown(a, effect)) continue;
         const D2DUIGridPanel* p = GetPanel(AlarmCardPanel(a));
         if (!p) continue;
         t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(p->rect), 10.0f, 10.0f), b);

@@ -260,9 +260,11 @@ void AlarmConfigDlg::ApplyPageToSlot() {
     const AlarmPage page = ReadPage();
     {
         AlarmWriteLock guard(services_.alarms, n);
-        ApplyAlarmPage(
-            page, camera->m_alarms[n], TempFormat(),
-            [this](const CString& name) { return camera->FindROIByName(name); }, Now());
+        camera->EditAlarm(n, [&](AlarmSlot& slot) {
+            ApplyAlarmPage(
+                page, slot, TempFormat(), [this](const CString& name) { return camera->FindROIByName(name); },
+                Now());
+        });
     }
     // The alarm starts over with what was just stored.
     if (services_.alarms) services_.alarms->RequestReset(n);
@@ -271,12 +273,13 @@ void AlarmConfigDlg::ApplyPageToSlot() {
 
 void AlarmConfigDlg::SaveAlarm() {
     const int n = m_nDetailAlarmIdx;
-    if (n < 0 || n >= kAlarmCount || !camera || camera->m_fileMode) return;
-    settings_->EditCamera([&](Json::Value& member) { settings_writers::WriteAlarm(member, n, camera->m_alarms[n]); });
+    if (n < 0 || n >= kAlarmCount || !camera || camera->FileMode()) return;
+    const AlarmSlot alarm = camera->AlarmCopy(n);
+    settings_->EditCamera([&](Json::Value& member) { settings_writers::WriteAlarm(member, n, alarm); });
 }
 
 void AlarmConfigDlg::RemoveAlarmSection(int alarm) {
-    if (!camera || camera->m_fileMode) return;
+    if (!camera || camera->FileMode()) return;
     settings_->EditCamera([alarm](Json::Value& member) { return settings_writers::RemoveAlarm(member, alarm); },
                           DataLoader::CameraMember::Existing);
 }

@@ -493,7 +493,7 @@ AlarmPageState AlarmConfigDlg::PageState() const {
 }
 
 void AlarmConfigDlg::FillPage() {
-    const AlarmSlot& slot = camera->m_alarms[m_nDetailAlarmIdx];
+    const AlarmSlot slot = camera->AlarmCopy(m_nDetailAlarmIdx);
     const int unit = TempFormat();
     std::vector<CString> names;
     for (int i = 0; i < kROISlotCount; ++i)

@@ -28,10 +28,11 @@ int ISOPropertiesDlg::TempFormat() const { return DialogEnvironment().TEMP_FORMA
 TrackRange ISOPropertiesDlg::Range() const {
     TrackRange r;
     if (!camera_) return r;
-    r.low = camera_->m_image.agc.low;
-    r.high = camera_->m_image.agc.high;
-    r.cameraMin = camera_->m_image.range.min;
-    r.cameraMax = camera_->m_image.range.max;
+    const ImageSnapshot im = camera_->ImageCopy();
+    r.low = im.agc.low;
+    r.high = im.agc.high;
+    r.cameraMin = im.range.min;
+    r.cameraMax = im.range.max;
     return r;
 }
 
@@ -160,8 +161,8 @@ void ISOPropertiesDlg::OnCheck(int id, int state) {
     } else if (id == kOpenUp || id == kOpenDown) {
         const int type = id == kOpenUp ? 1 : 2;
         if (state) {
-            const float range[] = {camera_ ? camera_->m_image.range.min : 0.0f,
-                                   camera_ ? camera_->m_image.range.max : 0.0f};
+            const TrackRange now = Range();
+            const float range[] = {now.cameraMin, now.cameraMax};
             OpenBandEnd(c, type, camera_ ? range : nullptr);
             D2DUICheckButton* other = type == 1 ? down : up;
             if (other && other->checked) other->SetCheck(0, this);
@@ -215,8 +216,7 @@ void ISOPropertiesDlg::ApplyEdit() {
     editTarget_ = 0;
     EngineIsothermConfigV2& c = copy_.config;
     const TypedEnd typed =
-        AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(), camera_ ? camera_->m_image.range.min : 0.0f,
-                     camera_ ? camera_->m_image.range.max : 0.0f);
+        AcceptIsoEnd(editor_.Text(), c.trackByColor, TempFormat(), Range().cameraMin, Range().cameraMax);
     StoreTypedEnd(c, target == 1, typed);
     SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
     editor_.Hide();

@@ -9,8 +9,9 @@
 
 void DrawPaletteSwatch(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
                        float opacity) {
-    if (!t || !camera || palette < 0 || palette >= kPaletteCount || !camera->m_image.gradients) return;
-    const GradientStop* source = camera->m_image.Stops(palette, reversed ? 1 : 0);
+    if (!t || !camera) return;
+    const GradientStop* source = camera->PaletteStops(palette, reversed ? 1 : 0);
+    if (!source) return;
     std::vector<D2D1_GRADIENT_STOP> stops(256);
     for (int k = 0; k < 256; ++k) {
         stops[k].position = source[k].position;

@@ -1,4 +1,5 @@
 // Winsock before windows.h.
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/roi_properties_dlg.h"
@@ -202,8 +203,8 @@ void ROIPropertiesDlg::onCheckBtnClk(int id, int state) {
             const int type = id == kOpenUp ? 1 : 2;
             EnableControls(*this, {type == 1 ? kUpper : kLower}, checked(kIsoUse) && !state);
             if (state) {
-                const float range[] = {camera_ ? camera_->m_image.range.min : 0.0f,
-                                       camera_ ? camera_->m_image.range.max : 0.0f};
+                const CurrentRange now = camera_ ? camera_->ImageCopy().range : CurrentRange();
+                const float range[] = {now.min, now.max};
                 OpenBandEnd(iso, type, camera_ ? range : nullptr);
                 auto* other = dynamic_cast<D2DUICheckButton*>(FindControl(type == 1 ? kOpenDown : kOpenUp));
                 if (other && other->checked) other->SetCheck(0, this);
@@ -295,8 +296,8 @@ void ROIPropertiesDlg::CommitInPlaceEdit() {
     const CString text = editor_.Text();
     EngineIsothermCore& iso = record_.config.iso;
     if (target == 1 || target == 2) {
-        const TypedEnd typed = AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->m_image.range.min : 0.0f,
-                                            camera_ ? camera_->m_image.range.max : 0.0f);
+        const TypedEnd typed = AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->ImageCopy().range.min : 0.0f,
+                                            camera_ ? camera_->ImageCopy().range.max : 0.0f);
         StoreTypedEnd(iso, target == 1, typed);
         SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
     } else {
@@ -340,13 +341,17 @@ void ROIPropertiesDlg::OnRadioSelChange(int id, int index) {
 void ROIPropertiesDlg::SetTrackMode(int mode) {
     TrackRange range;
     if (camera_) {
-        range.cameraMin = camera_->m_image.range.min;
-        range.cameraMax = camera_->m_image.range.max;
+        const CurrentRange now = camera_->ImageCopy().range;
+        range.cameraMin = now.min;
+        range.cameraMax = now.max;
         // The ROI's own span in the frame on show; without a frame the camera's range stands in.
-        const FrameSlot* frame = camera_->m_published.load();
-        if (frame && slotIndex_ >= 0 && slotIndex_ < kROISlotCount) {
-            range.low = frame->rois[slotIndex_].stats.min;
-            range.high = frame->rois[slotIndex_].stats.max;
+        float low = 0.0f, high = 0.0f;
+        if (slotIndex_ >= 0 && slotIndex_ < kROISlotCount && camera_->Frame().Copy([&](const FrameSlot& frame) {
+                low = frame.rois[slotIndex_].stats.min;
+                high = frame.rois[slotIndex_].stats.max;
+            })) {
+            range.low = low;
+            range.high = high;
         }
     }
     SwitchBandTrackMode(record_.config.iso, mode, range);

@@ -1,4 +1,5 @@
 // Winsock before windows.h.
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/select_palette_dlg.h"
@@ -69,8 +70,9 @@ void SelectPaletteDlg::AddPaletteButton(int i) {
 
 void SelectPaletteDlg::CreatePaletteBrush(int i, ID2D1RenderTarget* target) {
     brushes_[i].reset();
-    if (!target || !camera_ || !camera_->m_image.gradients) return;
-    const GradientStop* source = camera_->m_image.Stops(i, 0);
+    if (!target || !camera_) return;
+    const GradientStop* source = camera_->PaletteStops(i, 0);
+    if (!source) return;
     std::vector<D2D1_GRADIENT_STOP> stops(256);
     for (int k = 0; k < 256; ++k) {
         stops[k].position = source[k].position;
@@ -124,9 +126,9 @@ void SelectPaletteDlg::OnPaletteSelected(int id) {
     }
     if (id < 0 || id >= kPaletteCount) return;
     DebugTrace(L"pal_idx : %d", id);
-    if (!camera_ || !camera_->m_sourceOpen || !camera_->m_published.load()) return;
-    camera_->ApplyPalette(id, camera_->m_image.palette.reverse, 0);
-    if (!camera_->m_fileMode)
+    if (!camera_ || !camera_->SourceOpen() || !camera_->Frame().Ready()) return;
+    camera_->ApplyPalette(id, camera_->ImageCopy().palette.reverse, 0);
+    if (!camera_->FileMode())
         WriteCameraSection([id](Json::Value& camera) { settings_writers::WriteGeneralValue(camera, GeneralKey::Palette, id); });
     EndDialog(IDOK);
 }

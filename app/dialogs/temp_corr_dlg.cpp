@@ -153,7 +153,7 @@ int TempCorrDlg::OnMyEditKeyDown(int, UINT key, UINT) {
 }
 
 void TempCorrDlg::SaveSettings() {
-    if (!camera_ || camera_->m_fileMode) return;
+    if (!camera_ || camera_->FileMode()) return;
     const ROISlot& whole = camera_->ROI(0);
     WriteCameraSection([&](Json::Value& camera) { settings_writers::WriteTempCorrection(camera, whole); });
 }

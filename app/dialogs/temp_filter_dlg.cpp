@@ -54,11 +54,12 @@ void TempFilterDlg::CreateControls() {
                 {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, labelFont_)}});
     if (!camera_) return;
     // A stored median filter (2 or 3) shows as on and stays as it is unless the operator switches it.
-    filter->SetCheck(camera_->m_cameraData.frameFilter != 0 ? 1 : 0, nullptr);
+    filter->SetCheck(camera_->FrameFilter() != 0 ? 1 : 0, nullptr);
     // A hand-edited file may hold any strength; the slider and the engine see only 0..15.
-    const int blur = camera_->m_image.boxBlur;
+    const ImageSnapshot im = camera_->ImageCopy();
+    const int blur = im.boxBlur;
     slider->SetPos(blur < 0 ? 0 : (blur > 15 ? 15 : blur), 1);
-    sharpening->SetCheck(camera_->m_image.sharpening != 0 ? 1 : 0, nullptr);
+    sharpening->SetCheck(im.sharpening != 0 ? 1 : 0, nullptr);
 }
 
 void TempFilterDlg::ApplyToCamera() {
@@ -66,7 +67,7 @@ void TempFilterDlg::ApplyToCamera() {
     auto* slider = dynamic_cast<D2DUISlider*>(FindControl(kBoxBlur));
     auto* sharpening = dynamic_cast<D2DUICheckButton*>(FindControl(kSharpening));
     if (!camera_ || !filter || !slider || !sharpening) return;
-    const int stored = camera_->m_cameraData.frameFilter;
+    const int stored = camera_->FrameFilter();
     const int wanted = filter->checked ? (stored >= 1 && stored <= 3 ? stored : 1) : 0;
     int blur = slider->value;
     blur = blur < 0 ? 0 : (blur > 15 ? 15 : blur);
@@ -78,7 +79,7 @@ void TempFilterDlg::ApplyToCamera() {
 void TempFilterDlg::onBtnClk(int id) {
     auto commit = [this] {
         ApplyToCamera();
-        if (camera_ && !camera_->m_fileMode) SaveSettings();
+        if (camera_ && !camera_->FileMode()) SaveSettings();
         return true;
     };
     if (OnCommandButton(id, kOK, kApply, kCancel, commit)) return;

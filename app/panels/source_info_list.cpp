@@ -48,10 +48,11 @@ CameraFacts SourceInfoList::CurrentCameraFacts(const CameraInfoTexts* info) cons
     CameraFacts facts;
     facts.info = info;
     if (!camera_) return facts;
-    facts.securityMode = camera_->m_securityMode.load();
-    facts.sensorCode = SensorCodeOfModel(camera_->m_cameraData.dataBlock[5]);
-    facts.rangeLow = camera_->m_image.range.min;
-    facts.rangeHigh = camera_->m_image.range.max;
+    facts.securityMode = camera_->SecurityMode();
+    facts.sensorCode = SensorCodeOfModel(camera_->SensorModelCode());
+    const CurrentRange range = camera_->ImageCopy().range;
+    facts.rangeLow = range.min;
+    facts.rangeHigh = range.max;
     facts.receivedRate = camera_->m_receivedRate.GetRate();
     facts.processedRate = camera_->m_processedRate.GetRate();
     return facts;
@@ -60,9 +61,10 @@ CameraFacts SourceInfoList::CurrentCameraFacts(const CameraInfoTexts* info) cons
 RecordingFacts SourceInfoList::CurrentRecordingFacts() const {
     RecordingFacts facts;
     if (!camera_) return facts;
-    facts.securityMode = camera_->m_securityMode.load();
-    facts.rangeLow = camera_->m_image.range.min;
-    facts.rangeHigh = camera_->m_image.range.max;
+    facts.securityMode = camera_->SecurityMode();
+    const CurrentRange range = camera_->ImageCopy().range;
+    facts.rangeLow = range.min;
+    facts.rangeHigh = range.max;
     if (IRFileLoader* loader = camera_->FileLoader()) {
         const IRF_IR_DATA_HEADER_T& d = loader->GetDataHeader();
         const uint32_t parts[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};

@@ -3,6 +3,7 @@
 
 #include "app/panels/statistic_view.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
@@ -149,9 +150,12 @@ bool StatisticView::SetRowTexts(int index, const std::array<CString, kStatisticC
 }
 
 void StatisticView::UpdateValues() {
-    if (!camera_ || !camera_->m_sourceOpen.load() || !camera_->m_streaming.load()) return;
-    FrameSlot* frame = camera_->m_published.load();
-    if (!frame) return;
+    if (!camera_ || !camera_->SourceOpen() || !camera_->Streaming()) return;
+    EngineROIStatistics stats[kROISlotCount];
+    if (!camera_->Frame().Copy([&](const FrameSlot& frame) {
+            for (int n = 0; n < kROISlotCount; ++n) stats[n] = frame.rois[n].stats;
+        }))
+        return;
     EnvironmentMan& env = environment ? *environment : EnvironmentMan::GetInstance();
     const int tempFormat = env.TEMP_FORMAT.load();
     {
@@ -166,7 +170,7 @@ void StatisticView::UpdateValues() {
             input.index = n;
             input.kind = static_cast<int>(slot.record.config.type);
             input.name = slot.record.name;
-            input.stats = frame->rois[n].stats;
+            input.stats = stats[n];
             input.correction = slot.correction;
             input.ownCorrection = slot.HasOwnCorrection();
             SetRowTexts(n, StatisticRowTexts(input, tempFormat), slot.record.color);

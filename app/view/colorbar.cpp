@@ -2,11 +2,14 @@
 
 #include "app/figures/compose_layout.h"
 #include "app/camera/output_types.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
+
+#include <cstring>
 
 namespace {
 
@@ -79,12 +82,11 @@ void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
 void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
     ReleasePaletteBrushes();
     if (!camera || !t) return;
-    ImageSettings& im = camera->m_image;
     for (int p = 0; p < kPaletteCount; ++p) {
         for (int reversed = 0; reversed < 2; ++reversed) {
             ComPtr<ID2D1LinearGradientBrush> b =
-                MakePaletteBrush(t, im.Stops(p, reversed), D2D1::Point2F(0, 600), D2D1::Point2F(0, 0));
-            im.brushes[p * 2 + reversed] = b.detach();
+                MakePaletteBrush(t, camera->PaletteStops(p, reversed), D2D1::Point2F(0, 600), D2D1::Point2F(0, 0));
+            camera->ColorbarBrush(p * 2 + reversed) = b.detach();
         }
     }
     brushTarget_ = t;
@@ -94,7 +96,8 @@ void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
 
 void Colorbar::ReleasePaletteBrushes() {
     if (camera) {
-        for (IUnknown*& b : camera->m_image.brushes) {
+        for (int i = 0; i < kPaletteCount * 2; ++i) {
+            IUnknown*& b = camera->ColorbarBrush(i);
             if (b) b->Release();
             b = nullptr;
         }
@@ -105,7 +108,8 @@ void Colorbar::ReleasePaletteBrushes() {
 
 void Colorbar::PlacePaletteBrushes() {
     if (!paletteBrushesBuilt || !camera) return;
-    for (IUnknown* b : camera->m_image.brushes) {
+    for (int i = 0; i < kPaletteCount * 2; ++i) {
+        IUnknown* b = camera->ColorbarBrush(i);
         if (!b) continue;
         auto* g = static_cast<ID2D1LinearGradientBrush*>(b);
         g->SetStartPoint(D2D1::Point2F(barRect.left, barRect.bottom));
@@ -118,20 +122,21 @@ void Colorbar::OnDeviceLost() {
     ReleasePaletteBrushes();
 }
 
-bool Colorbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool Colorbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 BandScale Colorbar::CurrentScale() const {
     BandScale s;
     s.bar = barRect;
     if (camera) {
-        s.low = camera->m_image.agc.low;
-        s.high = camera->m_image.agc.high;
+        const ImageSnapshot im = camera->ImageCopy();
+        s.low = im.agc.low;
+        s.high = im.agc.high;
     }
     return s;
 }
 
 bool Colorbar::BeginIsothermEdit(int kind) {
-    if (!camera || !drawing.Begin(kind, camera->m_image.isotherms)) {
+    if (!camera || !drawing.Begin(kind, camera->ImageCopy().isotherms)) {
         if (m_hWnd) Invalidate(FALSE);
         return false;
     }
@@ -148,7 +153,7 @@ void Colorbar::ResetAllIsotherms() {
     if (!camera) return;
     for (int i = 0; i < kIsothermCount; ++i) {
         // The index stays the record's position, so a record handed around by address names itself.
-        ResetIsotherm(camera->m_image.isotherms[i], uint32_t(i));
+        camera->EditIsotherm(i, [i](IsothermRecord& iso) { ResetIsotherm(iso, uint32_t(i)); });
         camera->ApplyIsotherm(i, 1);
     }
     if (m_hWnd) Invalidate(FALSE);
@@ -167,10 +172,10 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
     PlacePaletteBrushes();
     const D2D1_RECT_F bar = ToD2DRect(barRect);
     if (camera) {
-        const ImageSettings& im = camera->m_image;
+        const ImageSnapshot im = camera->ImageCopy();
         const int p = im.palette.palette, reversed = im.palette.reverse ? 1 : 0;
         if (p >= 0 && p < kPaletteCount) {
-            if (IUnknown* scale = im.brushes[p * 2 + reversed]) {
+            if (IUnknown* scale = camera->ColorbarBrush(p * 2 + reversed)) {
                 t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
                 t->FillRectangle(bar, static_cast<ID2D1LinearGradientBrush*>(scale));
                 t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
@@ -187,7 +192,10 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         t->DrawRectangle(bar, b, 1.0f);
     }
     const float top = barRect.top, bottom = barRect.bottom;
-    const FrameSlot* slot = live ? camera->m_published.load() : nullptr;
+    float levels[257];
+    const bool framed = live && camera->Frame().Copy([&](const FrameSlot& slot) {
+        std::memcpy(levels, slot.levels, sizeof levels);
+    });
     const int tempFormat = Environment().TEMP_FORMAT;
     for (int h = 0; h <= 8; ++h) {
         const float y = bottom - float(h) * (bottom - top) / 8.0f;
@@ -196,9 +204,9 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         FillLine(t, b, D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), 1.0f);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const RectF box(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f);
-        if (slot) {
+        if (framed) {
             CString text;
-            text.Format(L"%.1f", ColorBarTickValue(slot->levels, h, tempFormat));
+            text.Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
             DrawCaption(t, b, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4, box);
         } else {
             DrawCaption(t, b, L"0.0", L"Arial", 15.0f, 0, 1, 4, box);
@@ -206,7 +214,8 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
     }
     if (!live) return;
     const BandScale s = CurrentScale();
-    for (const IsothermRecord& r : camera->m_image.isotherms)
+    const ImageSnapshot im = camera->ImageCopy();
+    for (const IsothermRecord& r : im.isotherms)
         if (r.config.enabled) DrawBand(t, b, r, s);
     if (drawing.editing && drawing.working.config.enabled) DrawBand(t, b, drawing.working, s);
 }
@@ -219,7 +228,7 @@ void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const Iso
     ComPtr<ID2D1LinearGradientBrush> paletteFill;
     const int pal = int(r.config.paletteIndex);
     if (r.config.usePalette && camera && pal >= 0 && pal < kPaletteCount)
-        paletteFill = MakePaletteBrush(t, camera->m_image.Stops(pal, 0), D2D1::Point2F(rect.left, rect.bottom),
+        paletteFill = MakePaletteBrush(t, camera->PaletteStops(pal, 0), D2D1::Point2F(rect.left, rect.bottom),
                                        D2D1::Point2F(rect.left, rect.top));
     if (paletteFill) {
         t->FillRectangle(band, paletteFill.get());
@@ -263,17 +272,19 @@ bool Colorbar::DragStep(float y) {
     const BandScale s = CurrentScale();
     const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
     if (i < 0 || i >= kIsothermCount) return false;
-    EngineIsothermConfigV2& iso = camera->m_image.isotherms[i].config;
-    if (grabbedTop >= 0 || grabbedBottom >= 0) {
-        const BandEdge now = MoveEdge(iso, grabbedTop >= 0 ? BandEdge::Top : BandEdge::Bottom, y, s);
-        grabbedTop = now == BandEdge::Top ? i : -1;
-        grabbedBottom = now == BandEdge::Bottom ? i : -1;
-        hover.top = grabbedTop;
-        hover.bottom = grabbedBottom;
-    } else {
-        MoveBand(iso, y - grabOffset.y, s);
-    }
-    NormalizeIsotherm(iso, s);
+    camera->EditIsotherm(i, [&](IsothermRecord& record) {
+        EngineIsothermConfigV2& iso = record.config;
+        if (grabbedTop >= 0 || grabbedBottom >= 0) {
+            const BandEdge now = MoveEdge(iso, grabbedTop >= 0 ? BandEdge::Top : BandEdge::Bottom, y, s);
+            grabbedTop = now == BandEdge::Top ? i : -1;
+            grabbedBottom = now == BandEdge::Bottom ? i : -1;
+            hover.top = grabbedTop;
+            hover.bottom = grabbedBottom;
+        } else {
+            MoveBand(iso, y - grabOffset.y, s);
+        }
+        NormalizeIsotherm(iso, s);
+    });
     return true;
 }
 
@@ -296,7 +307,7 @@ void Colorbar::OnMouseMove(UINT flags, CPoint point) {
         return;
     }
     if (draggedBody >= 0) return;
-    const BandHover now = HasFrame() ? HoverBands(camera->m_image.isotherms, CurrentScale(), p) : BandHover{};
+    const BandHover now = HasFrame() ? HoverBands(camera->ImageCopy().isotherms, CurrentScale(), p) : BandHover{};
     if (now.body != hover.body || now.top != hover.top || now.bottom != hover.bottom) {
         hover = now;
         Invalidate(FALSE);
@@ -327,7 +338,7 @@ void Colorbar::OnLButtonDown(UINT flags, CPoint point) {
     } else if (hover.bottom >= 0) {
         grabbedBottom = hover.bottom;
         ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
-    } else if (hover.body >= 0 && BandRect(camera->m_image.isotherms[hover.body].config, s, band) &&
+    } else if (hover.body >= 0 && BandRect(camera->ImageCopy().isotherms[hover.body].config, s, band) &&
                band.Contains(point.x, point.y)) {
         grabOffset = {float(point.x) - band.left, float(point.y) - band.top};
         draggedBody = hover.body;
@@ -353,7 +364,8 @@ void Colorbar::OnLButtonUp(UINT flags, CPoint point) {
         const int i = grabbedTop >= 0 ? grabbedTop : grabbedBottom >= 0 ? grabbedBottom : draggedBody;
         if (i >= 0 && i < kIsothermCount) {
             DragStep(float(point.y));
-            NormalizeIsotherm(camera->m_image.isotherms[i].config, CurrentScale());
+            const BandScale scale = CurrentScale();
+            camera->EditIsotherm(i, [&](IsothermRecord& iso) { NormalizeIsotherm(iso.config, scale); });
             grabbedTop = grabbedBottom = draggedBody = -1;
             camera->ApplyIsotherm(i, 1);
             ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
@@ -392,7 +404,7 @@ void Colorbar::onBtnClk(int id) {
     const int target = menuTarget;
     menuTarget = -1;
     if (!camera || target < 0 || target >= kIsothermCount) return;
-    IsothermRecord& iso = camera->m_image.isotherms[target];
+    IsothermRecord& iso = camera->IsothermRecordAt(target);
     switch (id) {
         case kMenuDelete:
             // The record names its own position, which the main window reads to apply it.

@@ -1,5 +1,6 @@
 #include "level_span_bar.h"
 
+#include "app/camera/published_frame.h"
 #include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_draw_text.h"
@@ -10,6 +11,7 @@
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -128,7 +130,7 @@ void LevelSpanbar::BuildControls() {
 }
 
 void LevelSpanbar::ApplySliderStates() {
-    const int mode = camera ? int(camera->m_image.agc.mode) : 0;
+    const int mode = camera ? int(camera->ImageCopy().agc.mode) : 0;
     const int sliders = SlidersForMappingMode(mode);
     if (integerSlider) integerSlider->enabled = (sliders & 1) ? 1 : 0;
     if (floatSlider) floatSlider->enabled = (sliders & 2) ? 1 : 0;
@@ -146,7 +148,7 @@ void LevelSpanbar::SetEnable(int enable) {
         RepairWindow(s);
         windowLow = s.windowLow;
         windowHigh = s.windowHigh;
-        const int mode = camera->m_image.levelMode;
+        const int mode = camera->ImageCopy().levelMode;
         if (mode >= 0 && mode <= 2) ShowSelection(levelModeCombo, mode);
     } else {
         EndDrags();
@@ -154,17 +156,18 @@ void LevelSpanbar::SetEnable(int enable) {
     if (m_hWnd) Invalidate(FALSE);
 }
 
-bool LevelSpanbar::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool LevelSpanbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 SpanState LevelSpanbar::ReadState() const {
     SpanState s;
     s.windowLow = windowLow;
     s.windowHigh = windowHigh;
     if (camera) {
-        s.rangeLow = camera->m_image.agc.low;
-        s.rangeHigh = camera->m_image.agc.high;
-        s.limitLow = camera->m_image.range.min;
-        s.limitHigh = camera->m_image.range.max;
+        const ImageSnapshot im = camera->ImageCopy();
+        s.rangeLow = im.agc.low;
+        s.rangeHigh = im.agc.high;
+        s.limitLow = im.range.min;
+        s.limitHigh = im.range.max;
     }
     return s;
 }
@@ -173,8 +176,9 @@ void LevelSpanbar::WriteState(const SpanState& s) {
     windowLow = s.windowLow;
     windowHigh = s.windowHigh;
     if (!camera) return;
-    camera->m_image.agc.low = s.rangeLow;
-    camera->m_image.agc.high = s.rangeHigh;
+    // The user's levels: the level mode leaves the automatic ones in the same step, so that a frame in the
+    // engine cannot put its own levels over the first step of a drag.
+    camera->SetLevelSpan(s.rangeLow, s.rangeHigh);
 }
 
 SpanRects LevelSpanbar::CurrentRects() const {
@@ -196,10 +200,10 @@ void LevelSpanbar::ShowSelection(D2DUICombo* combo, int index) {
 void LevelSpanbar::onComboSel(int id, int index) {
     if (!camera || showingSelection_) return;
     if (id == kLevelModeCombo) {
-        camera->m_image.levelMode = index;
+        camera->SetLevelMode(index);
         DebugTrace(L"COMBO_AGC : %d", index);
     } else if (id == kMappingCombo) {
-        camera->m_image.agc.mode = uint32_t(std::max(index, 0));
+        camera->SetMappingMode(index);
         DebugTrace(L"COMBO_IMAGE : %d", index);
         ApplySliderStates();
     }
@@ -208,8 +212,8 @@ void LevelSpanbar::onComboSel(int id, int index) {
 
 void LevelSpanbar::onSliderPos(int id, int position) {
     if (!camera) return;
-    if (id == kIntegerSlider) camera->m_image.agc.plateau = std::clamp(position, 0, 20000);
-    if (id == kFloatSlider) camera->m_image.agc.detailGain = float(std::clamp(position, 0, 50)) * 10.0f;
+    if (id == kIntegerSlider) camera->SetMappingPlateau(std::clamp(position, 0, 20000));
+    if (id == kFloatSlider) camera->SetMappingDetailGain(float(std::clamp(position, 0, 50)) * 10.0f);
 }
 
 void LevelSpanbar::OnSize(UINT type, int cx, int cy) {
@@ -239,9 +243,10 @@ void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     frame.top += 1.0f;
     t->DrawRoundedRectangle(Rounded(frame, 10.0f), b, 1.0f);
     if (HasFrame()) {
-        if (camera->m_image.levelMode == 2) {
-            windowLow = camera->m_image.histogram1Config.min - 5.0f;
-            windowHigh = camera->m_image.histogram1Config.max + 5.0f;
+        const ImageSnapshot im = camera->ImageCopy();
+        if (im.levelMode == 2) {
+            windowLow = im.imageMin - 5.0f;
+            windowHigh = im.imageMax + 5.0f;
         }
         SpanState s = ReadState();
         RepairWindow(s);
@@ -254,11 +259,16 @@ void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
 }
 
 void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const FrameSlot* slot = camera->m_published.load();
     const SpanState s = ReadState();
     const RectF& in = layout.inner;
-    if (!slot || !AxisUsable(in, s)) return;
-    const HistogramResult& h = slot->histogram1;
+    if (!AxisUsable(in, s)) return;
+    HistogramResult h;
+    float levels[257];
+    if (!camera->Frame().Copy([&](const FrameSlot& slot) {
+            h = slot.histogram1;
+            std::memcpy(levels, slot.levels, sizeof levels);
+        }))
+        return;
     const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
     int largest = 0;
     for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
@@ -276,13 +286,14 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     ID2D1PathGeometry* path = histogramPath_.Get(outline, true);
     if (!path) return;
 
-    const ImageSettings& im = camera->m_image;
+    const ImageSnapshot im = camera->ImageCopy();
     D2D1_GRADIENT_STOP stops[256];
     const float span = s.rangeHigh - s.rangeLow;
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
-    const uint8_t* rgb = im.palette.reverse ? im.palettes[size_t(pal)].reversed : im.palettes[size_t(pal)].normal;
+    const uint8_t* rgb = camera->PaletteColours(pal, im.palette.reverse ? 1 : 0);
+    if (!rgb) return;
     for (int i = 0; i < 256; ++i) {
-        stops[i].position = span != 0.0f ? (slot->levels[i] - s.rangeLow) / span : float(i) / 255.0f;
+        stops[i].position = span != 0.0f ? (levels[i] - s.rangeLow) / span : float(i) / 255.0f;
         stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
     }
     ComPtr<ID2D1GradientStopCollection> collection;
@@ -348,8 +359,9 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
             DrawCaption(t, b, text, font, 15.0f, 1, 1, 4,
                         RectF(x - 30.0f, in.bottom + 22.0f, x + 30.0f, in.bottom + 50.0f));
     }
-    const float rangeLow = camera ? camera->m_image.agc.low : 0.0f;
-    const float rangeHigh = camera ? camera->m_image.agc.high : 0.0f;
+    const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
+    const float rangeLow = camera ? im.agc.low : 0.0f;
+    const float rangeHigh = camera ? im.agc.high : 0.0f;
     auto box = [&](const RectF& r, int editing, int hovered, float value) {
         b->SetColor(ToD2DColor(editing ? CLR(24, 22, 37) : kBackground));
         t->FillRoundedRectangle(Rounded(r, 5.0f), b);
@@ -431,7 +443,7 @@ void LevelSpanbar::OnLButtonDown(UINT flags, CPoint point) {
             started = true;
         }
         if (started) {
-            camera->m_image.levelMode = 0;
+            camera->SetLevelMode(0);
             ShowSelection(levelModeCombo, 0);
             SetCapture();
         } else if (hoverLowBox && Inside(layout.lowBox, point)) {
@@ -448,7 +460,8 @@ void LevelSpanbar::OpenEdit(bool low) {
     const RectF& r = low ? layout.lowBox : layout.highBox;
     const CRect box(int(r.left + 5.0f), int(r.top + 1.0f), int(r.right - 5.0f), int(r.bottom - 1.0f));
     edit->MoveWindow(&box, TRUE);
-    edit->SetWindowText(FormatValue(low ? camera->m_image.agc.low : camera->m_image.agc.high, true));
+    const ImageSnapshot im = camera->ImageCopy();
+    edit->SetWindowText(FormatValue(low ? im.agc.low : im.agc.high, true));
     if (!editRectAdjusted) {
         RECT text{};
         ::SendMessageW(edit->m_hWnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
@@ -495,7 +508,6 @@ int LevelSpanbar::OnMyEditKeyDown(int, UINT key, UINT) {
         if (editingLow) ApplyTypedLow(s, v);
         if (editingHigh) ApplyTypedHigh(s, v);
         WriteState(s);
-        camera->m_image.levelMode = 0;
         editingLow = editingHigh = 0;
         edit->ShowWindow(SW_HIDE);
         ShowSelection(levelModeCombo, 0);

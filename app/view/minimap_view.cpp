@@ -1,5 +1,6 @@
 #include "minimap_view.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/view/minimap_model.h"
 #include "app/view/minimap_thumbnail.h"
@@ -20,7 +21,7 @@ void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
         });
 }
 
-bool MinimapView::HasFrame() const { return camera && camera->m_sourceOpen && camera->m_published.load(); }
+bool MinimapView::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 void MinimapView::OnDraw() {
     ID2D1RenderTarget* t = offscreenTarget.get();
@@ -36,13 +37,19 @@ void MinimapView::OnDraw() {
 void MinimapView::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
     const D2D1_COLOR_F background = D2D1::ColorF(0.0941f, 0.0863f, 0.1451f, 1.0f);
     t->SetTransform(D2D1::Matrix3x2F::Identity());
-    if (!camera || !camera->m_published.load()) {
+    const FramePin frame = camera ? camera->Frame().Pin() : FramePin();
+    if (!frame) {
         t->Clear(background);
         return;
     }
+    // The serial first: a frame handed over between the two reads is then made again at the next paint.
+    const uint32_t serial = frameSerial_.load();
+    const void* data = imageData.load();
+    // The display image the stream thread handed over belongs to the held slot's frame or an earlier one.
+    if (camera->Frame().IsSlotDisplay(data)) data = frame->display.get();
     const int width = int(client.right - client.left + 0.5f), height = int(client.bottom - client.top + 0.5f);
     // The thumbnail covers the pane opaquely; the background shows only without one.
-    if (ID2D1Bitmap* thumbnail = imageChannels == 4 ? Thumbnail(t, width, height) : nullptr)
+    if (ID2D1Bitmap* thumbnail = imageChannels == 4 ? Thumbnail(t, data, serial, width, height) : nullptr)
         t->DrawBitmap(thumbnail, ToD2DRect(client), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
     else
         t->Clear(background);
@@ -71,11 +78,9 @@ void MinimapView::OnDeviceLost() {
     thumbnailTarget_.reset();
 }
 
-ID2D1Bitmap* MinimapView::Thumbnail(ID2D1RenderTarget* t, int width, int height) {
+ID2D1Bitmap* MinimapView::Thumbnail(ID2D1RenderTarget* t, const void* frame, uint32_t serial, int width,
+                                    int height) {
     if (width <= 0 || height <= 0 || imageWidth <= 0 || imageHeight <= 0) return nullptr;
-    // The serial first: a frame handed over between the two reads is then made again at the next paint.
-    const uint32_t serial = frameSerial_.load();
-    const void* frame = imageData.load();
     if (!frame) return nullptr;
     if (frame != thumbnailFrame_ || serial != thumbnailSerial_ || width != thumbnailWidth_ ||
         height != thumbnailHeight_) {
@@ -130,7 +135,7 @@ void MinimapView::OnMouseMove(UINT flags, CPoint point) {
     if (!HasFrame()) return;
     if (dragging && zoomView && camera) {
         const RectF moved = MinimapDrag(zoomView->GetZoomRect(), scaleX, scaleY, {float(point.x), float(point.y)},
-                                        grabOffset, int(camera->m_width), int(camera->m_height));
+                                        grabOffset, int(camera->Width()), int(camera->Height()));
         zoomView->SetZoomRect(moved);
         if (onZoomRectMoved) onZoomRectMoved();
         Invalidate(FALSE);

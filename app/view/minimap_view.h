@@ -56,7 +56,7 @@ protected:
 private:
     // The thumbnail of the newest frame at width x height, uploaded to a bitmap on t; made again only for a new
     // frame, another size or another target. Null without a frame.
-    ID2D1Bitmap* Thumbnail(ID2D1RenderTarget* t, int width, int height);
+    ID2D1Bitmap* Thumbnail(ID2D1RenderTarget* t, const void* frame, uint32_t serial, int width, int height);
 
     std::atomic<uint32_t> frameSerial_{0};
     // What the CPU thumbnail was made from: the frame's serial and buffer, at the pane size of the moment.

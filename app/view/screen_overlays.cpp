@@ -1,5 +1,6 @@
 #include "screen_overlays.h"
 
+#include "app/camera/published_frame.h"
 #include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
@@ -69,7 +70,23 @@ void DrawLabel(ID2D1RenderTarget* t, const ImageLabel& label, const RectF& box, 
     stamp.Draw(t, format, label, left, top, int(box.right) - left, int(box.bottom) - top);
 }
 
-bool HasSlot(const OverlayFrame& f) { return f.target && f.brush && f.camera && f.camera->m_published.load(); }
+// The frame an overlay draws from: the paint's own, or the published one held for the overlay's length.
+struct HeldFrame {
+    FramePin pin;
+    const FrameSlot* slot = nullptr;
+};
+
+HeldFrame Hold(const OverlayFrame& f) {
+    HeldFrame held;
+    if (!f.target || !f.brush || !f.camera) return held;
+    if (f.slot) {
+        held.slot = f.slot;
+    } else {
+        held.pin = f.camera->Frame().Pin();
+        held.slot = held.pin.get();
+    }
+    return held;
+}
 
 }  // namespace
 
@@ -98,9 +115,9 @@ void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
     std::vector<AlarmLook> looks;
     if (f.camera) {
         for (int n = 0; n < kAlarmCount; ++n) {
-            const AlarmSlot& alarm = f.camera->m_alarms[n];
-            if (!(mask & (1u << n)) || !alarm.enabled) continue;
-            looks.push_back({alarm.effect.color, alarm.effect.fill, alarm.effect.alpha, float(alarm.effect.thickness)});
+            AlarmEffect effect;
+            if (!(mask & (1u << n)) || !f.camera->AlarmShown(n, effect)) continue;
+            looks.push_back({effect.color, effect.fill, effect.alpha, float(effect.thickness)});
         }
     }
     const int shown = st.blink.Advance(int(looks.size()), st.Now());
@@ -122,9 +139,11 @@ void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
 }
 
 void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
-    if (!HasSlot(f) || !f.geometry) return;
+    if (!f.geometry) return;
+    const HeldFrame held = Hold(f);
+    if (!held.slot) return;
     const ViewGeometry& g = *f.geometry;
-    FrameSlot& slot = *f.camera->m_published.load();
+    const FrameSlot& slot = *held.slot;
     const float* values =
         f.camera->ROI(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
     if (!values) return;
@@ -168,10 +187,12 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
 }
 
 void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
-    if (!HasSlot(f) || !f.geometry) return;
+    if (!f.geometry) return;
+    const HeldFrame held = Hold(f);
+    if (!held.slot) return;
     State& st = *m_state;
     const ViewGeometry& g = *f.geometry;
-    FrameSlot& slot = *f.camera->m_published.load();
+    const FrameSlot& slot = *held.slot;
     const int interval = st.Environment().REFRESH_INTERVAL;
     if (MarkerRefreshDue(interval, st.Now(), st.markerRefreshed, g.panning, g.level, st.markerLevel)) {
         if (!g.zoomed) {
@@ -213,12 +234,14 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
 }
 
 void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
-    if (!HasSlot(f) || !f.geometry || f.geometry->imageWidth <= 0 || f.geometry->imageHeight <= 0) return;
+    if (!f.geometry || f.geometry->imageWidth <= 0 || f.geometry->imageHeight <= 0) return;
+    const HeldFrame held = Hold(f);
+    if (!held.slot) return;
     State& st = *m_state;
     const ViewGeometry& g = *f.geometry;
     int x = 0, y = 0;
     CursorPixel(g, cursor, x, y);
-    FrameSlot& slot = *f.camera->m_published.load();
+    const FrameSlot& slot = *held.slot;
     const float* values = slot.rois[0].temperatures.get();
     if (values && ReadoutRefreshDue(st.Environment().REFRESH_INTERVAL, st.Now(), st.cursorRefreshed))
         st.cursorValue = st.Display(values[size_t(y) * size_t(g.imageWidth) + size_t(x)]);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ThermalCamera;
+struct FrameSlot;
 class EnvironmentMan;
 
 // One paint of the image view, as the overlays see it.
@@ -22,6 +23,8 @@ struct OverlayFrame {
     RectF client;
     const ViewGeometry* geometry = nullptr;
     ThermalCamera* camera = nullptr;
+    // The frame the paint holds (published_frame.h); without one each overlay holds the published frame itself.
+    const FrameSlot* slot = nullptr;
 };
 
 class ScreenOverlays {

@@ -3,6 +3,7 @@
 
 #include "app/view/screen_view.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
@@ -108,7 +109,7 @@ void ScreenView::SetZoomRect(const RectF& rect) {
 }
 
 bool ScreenView::HasFrame() const {
-    return camera_ && camera_->m_sourceOpen.load() && camera_->m_published.load() != nullptr;
+    return camera_ && camera_->SourceOpen() && camera_->Frame().Ready();
 }
 
 void ScreenView::PaintIdle(ID2D1RenderTarget* t) {
@@ -130,14 +131,19 @@ void ScreenView::OnDraw() {
     lastPaint_ = GetTickCount();
     ID2D1RenderTarget* t = offscreenTarget.get();
     if (!t) return;
-    if (!image && imageWidth > 0 && imageHeight > 0 && camera_ && camera_->m_published.load())
+    // The frame stays as it is for the whole paint: image, markers and readouts show the same one.
+    const FramePin frame = camera_ ? camera_->Frame().Pin() : FramePin();
+    if (!image && imageWidth > 0 && imageHeight > 0 && frame)
         D2DUIImageView::SetImageSize(imageWidth, imageHeight, imageChannels);
-    if (!camera_ || !camera_->m_published.load() || !image) {
+    if (!frame || !image) {
         PaintIdle(t);
         return;
     }
     // The image fills the client opaquely whether zoomed or not: nothing under it needs clearing.
     const uint8_t* data = liveImage_.load();
+    // The stream thread hands over the display image of each slot it publishes: the held slot's is that frame
+    // or a later one.
+    if (camera_->Frame().IsSlotDisplay(data)) data = frame->display.get();
     ID2D1SolidColorBrush* b = data ? BeginOffscreenCovered(t, brush) : BeginOffscreen(t, brush, CLR(0, 0, 0));
     const RectF client = ClientRectF();
     if (data) {
@@ -156,6 +162,7 @@ void ScreenView::OnDraw() {
         f.client = client;
         f.geometry = &geometry_;
         f.camera = camera_;
+        f.slot = frame.get();
         overlays_.DrawAlarmEffect(f);
         if (geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel) overlays_.DrawPixelGrid(f);
         if (roiMan_) roiMan_->DrawROIs(t, b);

@@ -14,6 +14,7 @@
 #include "protocol.h"
 #include "replies.h"
 #include "scene.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <atomic>
@@ -170,7 +171,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (msg != WM_CAMERA_EVENT) return DefWindowProcW(window, msg, wParam, lParam);
     const int event = int(INT_PTR(wParam));
     if (event == kCameraFramePublished) {
-        if (FrameSlot* slot = g_camera->m_published.load()) g_notices.push_back({Now(), slot->frameNumber});
+        if (FrameSlot* slot = ThermalCameraTestAccess::Published(*g_camera).load()) g_notices.push_back({Now(), slot->frameNumber});
     } else if (event == kCameraConnectResult || event == kCameraFileOpenResult) {
         g_result = int(lParam);
         if (lParam == 1 && event == kCameraConnectResult) g_camera->StartStreaming();

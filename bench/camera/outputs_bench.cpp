@@ -7,7 +7,7 @@
 
 #include "app/camera/outputs/csv_format.h"
 #include "app/camera/outputs/frame_composer.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_csv.h"
 #include "app/camera/outputs/output_png.h"
 #include "app/camera/outputs/output_raw.h"
@@ -15,6 +15,7 @@
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -60,9 +61,8 @@ void Report(const char* name, const char* size, double value, const char* unit, 
 
 // A sensor of w x h with a hot spot, four ROIs, a temperature ramp and a raw frame.
 void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
-    cam.m_width = w;
-    cam.m_height = h;
-    FrameSlot& slot = cam.Slot(0);
+    ThermalCameraTestAccess::SetSize(cam, w, h);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
             uint8_t* p = slot.display.get() + (size_t(y) * w + x) * 4;
@@ -88,12 +88,12 @@ void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
     std::fill(slot.rois[5].mask.get(), slot.rois[5].mask.get() + size_t(w) * h, uint8_t(1));
     cam.ROI(5).record.config.enabled = 1;
     cam.ROI(5).record.rect = ROIRect{0, 0, 199, 199};
-    cam.m_published.store(&slot);
-    uint16_t* raw = cam.RawBuffer(0);
+    ThermalCameraTestAccess::Published(cam).store(&slot);
+    uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
     std::fill(raw, raw + size_t(w) * h, uint16_t(8000));
-    cam.m_latestRaw.store(raw);
-    cam.m_cameraData.dataBlock[4] = 33;
-    cam.m_cameraData.dataBlock[5] = w == 640 ? IRF_MODEL_BIRCH : w == 1024 ? IRF_MODEL_CEDAR : IRF_MODEL_ALDER;
+    ThermalCameraTestAccess::LatestRaw(cam).store(raw);
+    ThermalCameraTestAccess::CameraData(cam).dataBlock[4] = 33;
+    ThermalCameraTestAccess::CameraData(cam).dataBlock[5] = w == 640 ? IRF_MODEL_BIRCH : w == 1024 ? IRF_MODEL_CEDAR : IRF_MODEL_ALDER;
 }
 
 void RemoveTree(const std::wstring& folder) {
@@ -145,12 +145,12 @@ double RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds
     const size_t pixels = size_t(w) * h;
     auto frame = [&](uint32_t n) {
         const int k = int(n % 3);
-        cam.m_rawSequence[k].fetch_add(1);
-        uint16_t* raw = cam.RawBuffer(k);
+        ThermalCameraTestAccess::RawSequence(cam, k).fetch_add(1);
+        uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, k);
         std::fill(raw, raw + pixels, uint16_t(8000 + n % 100));
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + pixels + 146), n);
-        cam.m_rawSequence[k].fetch_add(1);
-        cam.m_latestRaw.store(raw);
+        ThermalCameraTestAccess::RawSequence(cam, k).fetch_add(1);
+        ThermalCameraTestAccess::LatestRaw(cam).store(raw);
     };
     uint32_t n = 1;
     frame(n);
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
             // The worst of a live scene: the levels and the hottest pixel change with every frame to values never
             // seen before, so every label is a new text drawn by Direct2D (the frames above change only by the
             // second of their time stamp; a live scene mostly revisits values whose labels are kept).
-            FrameSlot& slot = cam.Slot(0);
+            FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
             const float levels0 = slot.levels[0];
             const EngineROIStatistics whole0 = slot.rois[0].stats;
             int step = 0;
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
                         [&] {
                             text.clear();
                             char cell[32];
-                            const float* t = cam.Slot(0).rois[0].temperatures.get();
+                            const float* t = ThermalCameraTestAccess::Slot(cam, 0).rois[0].temperatures.get();
                             for (size_t i = 0; i < size_t(w) * h; ++i) {
                                 const int n = std::snprintf(cell, sizeof(cell), "%.1f,", double(t[i]));
                                 text.append(cell, size_t(n));
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
                MedianMs(quick ? 2 : 3,
                         [&] {
                             text.clear();
-                            const float* t = cam.Slot(0).rois[0].temperatures.get();
+                            const float* t = ThermalCameraTestAccess::Slot(cam, 0).rois[0].temperatures.get();
                             for (size_t i = 0; i < size_t(w) * h; ++i) {
                                 AppendCell(text, t[i]);
                                 text += ',';
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
         Report("sequence-checked copy", size,
                MedianMs(runs,
                         [&] {
-                            CopyPublishedSlot(cam, [&](const FrameSlot& s) {
+                            cam.Frame().Copy([&](const FrameSlot& s) {
                                 std::memcpy(temps.data(), s.rois[0].temperatures.get(), temps.size() * sizeof(float));
                                 std::memcpy(mask.data(), s.rois[5].mask.get(), mask.size());
                             });
@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
             Report("raw frame write", size,
                    MedianMs(quick ? 20 : 100,
                             [&] {
-                                CopyLatestRaw(cam, frame.data(), words, number);
+                                cam.Frame().CopyLatestRaw(frame.data(), words, number);
                                 BuildFrameRow(row, 0, 1, alarms, names);
                                 QVAPI_Write_v2(file, frame.data(), w * h, &counter, 33, &row, IRF_FILE_SIZE_600MB);
                             }),

@@ -4,6 +4,7 @@
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -135,7 +136,7 @@ void SetROI(ThermalCamera& cam, int n, uint32_t type, int x, int y, int w, int h
 }
 
 void Configure(ThermalCamera& cam, char config) {
-    const int w = int(cam.m_width), h = int(cam.m_height);
+    const int w = int(cam.Width()), h = int(cam.Height());
     if (config == 'B') {
         SetROI(cam, 1, 0, w / 2, h / 2, 1, 1);
         SetROI(cam, 2, 2, w / 8, h / 8, w / 4, h / 4);
@@ -147,10 +148,10 @@ void Configure(ThermalCamera& cam, char config) {
         cam.ROI(3).histogramFlag = 1;
         cam.ROI(2).SetConsumer(0, true);
         for (int i = 0; i < 2; ++i) {
-            cam.m_image.isotherms[i].config.enabled = 1;
-            cam.m_image.isotherms[i].config.trackByColor = 0;
-            cam.m_image.isotherms[i].config.tempMin = 20.0f + 30.0f * i;
-            cam.m_image.isotherms[i].config.tempMax = 30.0f + 30.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMin = 20.0f + 30.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMax = 30.0f + 30.0f * i;
             cam.ApplyIsotherm(i, 0);
         }
     } else if (config == 'C') {
@@ -168,14 +169,14 @@ void Configure(ThermalCamera& cam, char config) {
         }
         for (int n = 1; n <= 3; ++n) cam.ROI(n).RaiseChart(0);
         for (int i = 0; i < 4; ++i) {
-            cam.m_image.isotherms[i].config.enabled = 1;
-            cam.m_image.isotherms[i].config.trackByColor = 0;
-            cam.m_image.isotherms[i].config.tempMin = 10.0f + 25.0f * i;
-            cam.m_image.isotherms[i].config.tempMax = 20.0f + 25.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMin = 10.0f + 25.0f * i;
+            ThermalCameraTestAccess::Image(cam).isotherms[i].config.tempMax = 20.0f + 25.0f * i;
             cam.ApplyIsotherm(i, 0);
         }
-        cam.m_image.boxBlur = 5;
-        cam.m_image.sharpening = 1;
+        ThermalCameraTestAccess::Image(cam).boxBlur = 5;
+        ThermalCameraTestAccess::Image(cam).sharpening = 1;
     }
 }
 
@@ -210,25 +211,25 @@ int main() {
             halvex::PutU16LE(g_block + 339, 1);
             // The stream thread runs the connect; ProcessFrame is then called here, on this thread.
             cam.RequestConnect(L"127.0.0.1", 15001);
-            for (int i = 0; i < 500 && !cam.m_sourceOpen; ++i) Sleep(10);
-            if (!cam.m_sourceOpen) {
+            for (int i = 0; i < 500 && !cam.SourceOpen(); ++i) Sleep(10);
+            if (!cam.SourceOpen()) {
                 std::printf("set-up failed\n");
                 return 1;
             }
             Configure(cam, config);
-            auto frames = MakeFrames(cam.m_width, cam.m_height);
+            auto frames = MakeFrames(cam.Width(), cam.Height());
             std::vector<double> times;
             g_ticks.clear();
             for (int i = 0; i < 330; ++i) {
                 if (i == 30) g_ticks.clear();
-                cam.m_latestRaw.store(frames[size_t(i) % frames.size()].data());
+                ThermalCameraTestAccess::LatestRaw(cam).store(frames[size_t(i) % frames.size()].data());
                 LARGE_INTEGER a, b;
                 QueryPerformanceCounter(&a);
                 cam.ProcessFrame();
                 QueryPerformanceCounter(&b);
                 if (i >= 30) times.push_back(Ms(double(b.QuadPart - a.QuadPart)));
             }
-            cam.m_latestRaw.store(nullptr);
+            ThermalCameraTestAccess::LatestRaw(cam).store(nullptr);
             std::sort(times.begin(), times.end());
             double mean = 0;
             for (double t : times) mean += t;

@@ -19,6 +19,7 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 #include "testkit/view_scene.h"
+#include "testkit/camera_access.h"
 
 #include <objbase.h>
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
 
     std::unique_ptr<ThermalCamera> camera = viewscene::MakeCamera();
-    viewscene::FillPalettes(camera->m_image);
+    viewscene::FillPalettes(ThermalCameraTestAccess::Image(*camera));
     // Two frames that differ, shown in turn, so that no upload is of the picture already there.
     std::vector<uint32_t> display[2];
     viewscene::FillFrame(*camera, kW, kH, 1.0f, display[1]);
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     spanbar.Init(camera.get());
     spanbar.SetEnable(1);
 
-    IsothermRecord& band = camera->m_image.isotherms[0];
+    IsothermRecord& band = ThermalCameraTestAccess::Image(*camera).isotherms[0];
     band.config.enabled = 1;
     band.config.levelMin = 185;
     band.config.levelMax = 230;

@@ -12,6 +12,7 @@
 #include "app/foundation/settings_writers.h"
 #include "mfc/dialog.h"
 #include "mfc/pickers.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ protected:
 
     void SetUp() override {
         ThermalCamera& c = *camera_;
-        for (int i = 0; i < kAlarmCount; ++i) c.m_alarms[i].Reset();
+        for (int i = 0; i < kAlarmCount; ++i) ThermalCameraTestAccess::Alarms(c)[i].Reset();
         for (int i = 1; i < kROISlotCount; ++i) {
             c.ROI(i).record.config.enabled = 0;
             c.ROI(i).record.name = L"";
@@ -176,7 +177,7 @@ protected:
             c.ROI(slot).record.config.enabled = 1;
             c.ROI(slot).record.name = name;
         }
-        c.m_fileMode = 0;
+        ThermalCameraTestAccess::FileMode(c) = 0;
         EnvironmentMan::GetInstance().TEMP_FORMAT = 0;
         {
             ScopedLock guard(store_->GetDocumentLock());
@@ -288,7 +289,7 @@ TEST_F(AlarmDialogTest, NewAlarmEditedAndConfirmedIsStoredInTheSlotAndTheSetting
     });
     EXPECT_EQ(result, IDCANCEL);
 
-    const AlarmSlot& s = camera_->m_alarms[0];
+    const AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     EXPECT_EQ(s.configured, 1);
     EXPECT_EQ(s.enabled, 1);
     EXPECT_EQ(s.conditions[0].roiName, L"Belt");
@@ -317,7 +318,7 @@ TEST_F(AlarmDialogTest, NewAlarmEditedAndConfirmedIsStoredInTheSlotAndTheSetting
 }
 
 TEST_F(AlarmDialogTest, CancelAndCloseLeaveTheSlotAndTheSettingsAlone) {
-    AlarmSlot& s = camera_->m_alarms[1];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[1];
     s.configured = s.enabled = 1;
     s.conditions[0].enabled = 1;
     s.conditions[0].roiIndex = 1;
@@ -341,15 +342,15 @@ TEST_F(AlarmDialogTest, CancelAndCloseLeaveTheSlotAndTheSettingsAlone) {
 }
 
 TEST_F(AlarmDialogTest, WithARecordedFileOpenOkChangesTheAlarmButNotTheSettings) {
-    camera_->m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(*camera_) = 1;
     Run([](AlarmConfigDlg& dlg) {
         Open(dlg, 3);
         Click(dlg, dlg.condSwitch[0]);
         Close(dlg, C_ALM_OK);
     });
-    camera_->m_fileMode = 0;
-    EXPECT_EQ(camera_->m_alarms[3].configured, 1);
-    EXPECT_EQ(camera_->m_alarms[3].conditions[0].enabled, 1);
+    ThermalCameraTestAccess::FileMode(*camera_) = 0;
+    EXPECT_EQ(ThermalCameraTestAccess::Alarms(*camera_)[3].configured, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Alarms(*camera_)[3].conditions[0].enabled, 1);
     EXPECT_TRUE(AlarmMember(4).isNull());
 }
 
@@ -357,7 +358,7 @@ TEST_F(AlarmDialogTest, DeleteAsksThenShowsTheAddButtonAndRemovesTheSection) {
     for (int answer : {7, 6}) {
         SCOPED_TRACE(answer);
         answer_ = answer;
-        AlarmSlot& s = camera_->m_alarms[2];
+        AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[2];
         s.configured = s.enabled = 1;
         s.conditions[0].enabled = 1;
         {
@@ -383,7 +384,7 @@ TEST_F(AlarmDialogTest, DeleteAsksThenShowsTheAddButtonAndRemovesTheSection) {
 TEST_F(AlarmDialogTest, TheCameraStartsAnAlarmOverAfterItsPageOrItsDeletion) {
     NoOutputs outputs;
     CameraAlarms alarms(*camera_, outputs, [](int) { return std::unique_ptr<IAlarmSound>(); });
-    camera_->m_alarms[2].configured = camera_->m_alarms[2].enabled = 1;
+    ThermalCameraTestAccess::Alarms(*camera_)[2].configured = ThermalCameraTestAccess::Alarms(*camera_)[2].enabled = 1;
     Run(
         [](AlarmConfigDlg& dlg) {
             Open(dlg, 0);
@@ -397,11 +398,11 @@ TEST_F(AlarmDialogTest, TheCameraStartsAnAlarmOverAfterItsPageOrItsDeletion) {
     EXPECT_TRUE(alarms.ResetRequested(0)) << "after OK";
     EXPECT_FALSE(alarms.ResetRequested(1)) << "Cancel changes nothing";
     EXPECT_TRUE(alarms.ResetRequested(2)) << "after a delete";
-    EXPECT_EQ(camera_->m_alarms[2].configured, 0);
+    EXPECT_EQ(ThermalCameraTestAccess::Alarms(*camera_)[2].configured, 0);
 }
 
 TEST_F(AlarmDialogTest, CardSwitchTurnsTheAlarmOffWithoutWriting) {
-    AlarmSlot& s = camera_->m_alarms[0];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     s.configured = s.enabled = 1;
     Run([](AlarmConfigDlg& dlg) {
         EXPECT_EQ(dlg.cards[0].Switch()->checked, 1);
@@ -415,7 +416,7 @@ TEST_F(AlarmDialogTest, CardSwitchTurnsTheAlarmOffWithoutWriting) {
 
 TEST_F(AlarmDialogTest, PageEnableRulesAndDropDownReactions) {
     EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
-    AlarmSlot& s = camera_->m_alarms[0];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     s.configured = s.enabled = 1;
     Run([&](AlarmConfigDlg& dlg) {
         Open(dlg, 0);
@@ -476,7 +477,7 @@ TEST_F(AlarmDialogTest, PageEnableRulesAndDropDownReactions) {
 }
 
 TEST_F(AlarmDialogTest, InPlaceEditorEscapeKeepsTheFieldAndAClickElsewhereCommits) {
-    AlarmSlot& s = camera_->m_alarms[0];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     s.configured = s.enabled = 1;
     s.conditions[0].enabled = 1;
     s.effect.thickness = 6;
@@ -508,7 +509,7 @@ TEST_F(AlarmDialogTest, InPlaceEditorEscapeKeepsTheFieldAndAClickElsewhereCommit
 TEST_F(AlarmDialogTest, SoundFileIsPickedOnTheWorkerAndShownByTheDialog) {
     FakePicker picker;
     AfxSetPickerService(&picker);
-    AlarmSlot& s = camera_->m_alarms[0];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     s.configured = s.enabled = 1;
     s.conditions[0].enabled = 1;
     s.useSound = 1;
@@ -531,7 +532,7 @@ TEST_F(AlarmDialogTest, SoundFileIsPickedOnTheWorkerAndShownByTheDialog) {
 }
 
 TEST_F(AlarmDialogTest, PreviewPlaysLoopsStopsAndIsSilencedByTheSoundSwitch) {
-    AlarmSlot& s = camera_->m_alarms[0];
+    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[0];
     s.configured = s.enabled = 1;
     s.conditions[0].enabled = 1;
     Run([&](AlarmConfigDlg& dlg) {

@@ -4,6 +4,7 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/settings_json.h"
 #include "mfc/dialog.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ void DialogTest::ConnectAndBind() {
     ASSERT_TRUE(CameraEnv::Store().BindCamera(&cam, kKey, L"127.0.0.1"));
     PutRawFrame(6000, 1);
     cam.ProcessFrame();
-    ASSERT_NE(cam.m_published.load(), nullptr);
+    ASSERT_NE(ThermalCameraTestAccess::Published(cam).load(), nullptr);
 }
 
 Json::Value DialogTest::CameraSection() {

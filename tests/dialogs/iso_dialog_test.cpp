@@ -1,6 +1,7 @@
 #include "dialog_driver.h"
 
 #include "app/dialogs/iso_properties_dlg.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(IsoDialogTest, OpenEndsExcludeEachOtherAndPinTheScale) {
         dlg.onComboSel(Dlg::kTrackMode, 0);
         EXPECT_EQ(dlg.Copy().config.trackByColor, 0u);
         Click(dlg, Dlg::kOpenUp);
-        EXPECT_FLOAT_EQ(dlg.Copy().config.tempMax, cam.m_image.range.max);
+        EXPECT_FLOAT_EQ(dlg.Copy().config.tempMax, ThermalCameraTestAccess::Image(cam).range.max);
         Click(dlg, Dlg::kCancel);
     });
 }
@@ -140,7 +141,7 @@ TEST_F(IsoDialogTest, TemperaturesInFahrenheitAreClampedToTheCameraRange) {
         EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"212.0");
         Click(dlg, Dlg::kLower);
         TypeInEditor(dlg.Editor().edit, L"-1000", VK_RETURN);
-        EXPECT_NEAR(dlg.Copy().config.tempMin, cam.m_image.range.min, 1e-3);
+        EXPECT_NEAR(dlg.Copy().config.tempMin, ThermalCameraTestAccess::Image(cam).range.min, 1e-3);
         Click(dlg, Dlg::kOK);
     });
     EXPECT_EQ(result, IDOK);

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/select_palette_dlg.h"
 #include "app/dialogs/temp_filter_dlg.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST_F(PaletteDialogTest, ClickAppliesStoresAndCloses) {
         PostClick(dlg, 12);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(cam.m_image.palette.palette, 12);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).palette.palette, 12);
     EXPECT_EQ(CameraSection()["GENERAL"]["PALETTE"].asString(), "12");
 }
 
@@ -38,8 +39,8 @@ TEST_F(PaletteDialogTest, LastRowHoldsOneButtonInACellOfTheSameSize) {
 
 TEST_F(PaletteDialogTest, BeforeTheFirstFrameClicksAreIgnored) {
     ASSERT_EQ(Connect() & 0xFFFF, 1);
-    ASSERT_EQ(cam.m_published.load(), nullptr);
-    const int before = cam.m_image.palette.palette;
+    ASSERT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);
+    const int before = ThermalCameraTestAccess::Image(cam).palette.palette;
     SelectPaletteDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         Click(dlg, 4);
@@ -48,7 +49,7 @@ TEST_F(PaletteDialogTest, BeforeTheFirstFrameClicksAreIgnored) {
         Click(dlg, kCloseButtonId);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(cam.m_image.palette.palette, before);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).palette.palette, before);
 }
 
 TEST_F(PaletteDialogTest, FileModeAppliesWithoutStoringAndAMissingGeneralIsNotMade) {
@@ -59,21 +60,21 @@ TEST_F(PaletteDialogTest, FileModeAppliesWithoutStoringAndAMissingGeneralIsNotMa
     }
     SelectPaletteDlg live(&cam, nullptr);
     RunDialog(live, [&] { Click(live, 3); });
-    EXPECT_EQ(cam.m_image.palette.palette, 3);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).palette.palette, 3);
     EXPECT_FALSE(CameraSection().isMember("GENERAL"));
 
     const Json::Value before = CameraSection();
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     SelectPaletteDlg file(&cam, nullptr);
     RunDialog(file, [&] { Click(file, 9); });
-    cam.m_fileMode = 0;
-    EXPECT_EQ(cam.m_image.palette.palette, 9);
+    ThermalCameraTestAccess::FileMode(cam) = 0;
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).palette.palette, 9);
     EXPECT_EQ(CameraSection(), before);
 }
 
 TEST_F(FilterDialogTest, OkSetsTheCameraAndStoresGeneral) {
     ConnectAndBind();
-    cam.m_image.boxBlur = 4;
+    ThermalCameraTestAccess::Image(cam).boxBlur = 4;
     TempFilterDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         auto* slider = dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur));
@@ -88,9 +89,9 @@ TEST_F(FilterDialogTest, OkSetsTheCameraAndStoresGeneral) {
         Click(dlg, TempFilterDlg::kOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(cam.m_cameraData.frameFilter, 1);
-    EXPECT_EQ(cam.m_image.boxBlur, 7);
-    EXPECT_EQ(cam.m_image.sharpening, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).frameFilter, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).boxBlur, 7);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).sharpening, 1);
     Json::Value general = CameraSection()["GENERAL"];
     EXPECT_EQ(general["3X3FILTER"].asString(), "1");
     EXPECT_EQ(general["BOX_BLUR"].asString(), "7");
@@ -100,7 +101,7 @@ TEST_F(FilterDialogTest, OkSetsTheCameraAndStoresGeneral) {
 TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
     ConnectAndBind();
     const Json::Value before = CameraSection();
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     TempFilterDlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur))->SetPos(15, 1);
@@ -108,9 +109,9 @@ TEST_F(FilterDialogTest, ApplyInFileModeStoresNothingAndCancelKeepsIt) {
         EXPECT_TRUE(dlg.IsWindow());
         PostClick(dlg, TempFilterDlg::kCancel);
     });
-    cam.m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(cam) = 0;
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(cam.m_image.boxBlur, 15);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).boxBlur, 15);
     EXPECT_EQ(CameraSection(), before);
 }
 
@@ -118,16 +119,16 @@ TEST_F(FilterDialogTest, StoredValuesOutsideTheOfferedOnesAreKeptSafe) {
     ConnectAndBind();
     // A median filter the dialog does not offer stays as it is through an unchanged OK; a strength beyond the
     // slider's range is brought back into it.
-    cam.m_cameraData.frameFilter = 3;
-    cam.m_image.boxBlur = 1000;
+    ThermalCameraTestAccess::CameraData(cam).frameFilter = 3;
+    ThermalCameraTestAccess::Image(cam).boxBlur = 1000;
     TempFilterDlg dlg(&cam, nullptr);
     RunDialog(dlg, [&] {
         EXPECT_EQ(CheckedOf(dlg, TempFilterDlg::kFilter3x3), 1);
         EXPECT_EQ(dynamic_cast<D2DUISlider*>(dlg.FindControl(TempFilterDlg::kBoxBlur))->value, 15);
         Click(dlg, TempFilterDlg::kOK);
     });
-    EXPECT_EQ(cam.m_cameraData.frameFilter, 3);
-    EXPECT_EQ(cam.m_image.boxBlur, 15);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).frameFilter, 3);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).boxBlur, 15);
     EXPECT_EQ(CameraSection()["GENERAL"]["3X3FILTER"].asString(), "3");
 }
 

@@ -1,6 +1,7 @@
 #include "dialog_driver.h"
 
 #include "app/dialogs/roi_properties_dlg.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +106,15 @@ TEST_F(ROIDialogTest, OpenUpwardsPinsTheUpperBoundBeforeItIsShown) {
     roi.record.config.iso.isoType = 1;
     Dlg dlg(&cam, &roi, nullptr);
     RunDialog(dlg, [&] {
-        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMax, cam.m_image.range.max);
+        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMax, ThermalCameraTestAccess::Image(cam).range.max);
         CString shown;
-        shown.Format(L"%.1f", cam.m_image.range.max);
+        shown.Format(L"%.1f", ThermalCameraTestAccess::Image(cam).range.max);
         EXPECT_EQ(TextOf(dlg, Dlg::kUpper), shown);
         EXPECT_FALSE(EnabledOf(dlg, Dlg::kUpper));
         // Typed temperatures are clamped to the camera's range.
         Click(dlg, Dlg::kLower);
         TypeInEditor(dlg.Editor().edit, L"-300", VK_RETURN);
-        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMin, cam.m_image.range.min);
+        EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMin, ThermalCameraTestAccess::Image(cam).range.min);
         // To grey levels and back does not give the same temperatures (whole levels), and never divides by an
         // empty span: a uniform frame falls back on the camera's range.
         dlg.onComboSel(Dlg::kTrackMode, 1);

@@ -1,6 +1,7 @@
 #include "dialog_driver.h"
 
 #include "app/dialogs/temp_corr_dlg.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(TempCorrDialogTest, SwitchingOffRemovesTheSectionAndApplyStays) {
 
 TEST_F(TempCorrDialogTest, FileModeChangesTheCameraButStoresNothing) {
     const Json::Value before = CameraSection();
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     Dlg dlg(&cam, nullptr);
     RunDialog(dlg, [&] {
         Click(dlg, Dlg::kUserCorrection);
@@ -95,7 +96,7 @@ TEST_F(TempCorrDialogTest, FileModeChangesTheCameraButStoresNothing) {
         TypeInEditor(dlg.Editor().edit, L"0.5", VK_RETURN);
         Click(dlg, Dlg::kOK);
     });
-    cam.m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(cam) = 0;
     EXPECT_FLOAT_EQ(cam.ROI(0).correction.transmission, 0.5f);
     EXPECT_EQ(CameraSection(), before);
 }

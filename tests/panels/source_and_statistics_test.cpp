@@ -7,6 +7,7 @@
 #include "app/panels/source_info_list.h"
 #include "app/panels/statistic_view.h"
 #include "panels_fixture.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,9 @@ protected:
         ASSERT_TRUE(parent.Make(1200, 500));
         UnitSettings::env().TEMP_FORMAT = 0;
         for (int i = 0; i < kROISlotCount; ++i) camera->ROI(i).record.config.enabled = 0;
-        camera->m_sourceOpen = 0;
-        camera->m_streaming = 0;
-        camera->m_published = nullptr;
+        ThermalCameraTestAccess::SourceOpen(*camera) = 0;
+        ThermalCameraTestAccess::Streaming(*camera) = 0;
+        ThermalCameraTestAccess::Published(*camera) = nullptr;
     }
     void TearDown() override { parent.DestroyWindow(); }
 
@@ -72,10 +73,10 @@ TEST_F(PanelsOverCamera, SourceRowsAreKeyedByTitleNumberAndShownOnce) {
     list.texts = [](UINT) { return CString(); };  // no language module: every title is empty
     list.AttachCamera(camera);
     list.Init();
-    camera->m_securityMode = 0;
-    camera->m_cameraData.dataBlock[5] = 0x22;
-    camera->m_image.range.min = -20.0f;
-    camera->m_image.range.max = 120.0f;
+    ThermalCameraTestAccess::SecurityMode(*camera) = 0;
+    ThermalCameraTestAccess::CameraData(*camera).dataBlock[5] = 0x22;
+    ThermalCameraTestAccess::Image(*camera).range.min = -20.0f;
+    ThermalCameraTestAccess::Image(*camera).range.max = 120.0f;
     CameraInfoTexts info{L"AA:BB:CC:DD:EE:FF", L"1.2.3-4-5", L"192.168.0.10"};
     list.ShowCameraInfo(&info);
     ASSERT_EQ(list.itemCount, 7) << "empty titles must not collapse the rows into one";
@@ -187,16 +188,16 @@ TEST_F(StatisticsTest, ValuesFollowThePublishedFrameWhileStreaming) {
     table.PushROI(2);
     ASSERT_TRUE(PumpUntil([&] { return table.itemCount == 2; }));
 
-    FrameSlot& frame = camera->Slot(0);
+    FrameSlot& frame = ThermalCameraTestAccess::Slot(*camera, 0);
     frame.rois[0].stats = {20.0f, 1, 2, 80.0f, 3, 4, 50.0f, 5.0f, 640 * 480};
     frame.rois[2].stats = {33.0f, 9, 9, 33.0f, 9, 9, 33.0f, 0.7f, 1};
-    camera->m_published = &frame;
+    ThermalCameraTestAccess::Published(*camera) = &frame;
 
     table.UpdateValues();
     EXPECT_EQ(table.items[0]->cells[1]->text, CString()) << "not streaming: texts stay";
 
-    camera->m_sourceOpen = 1;
-    camera->m_streaming = 1;
+    ThermalCameraTestAccess::SourceOpen(*camera) = 1;
+    ThermalCameraTestAccess::Streaming(*camera) = 1;
     UnitSettings::env().TEMP_FORMAT = 1;
     table.UpdateValues();
     const char* image[10] = {"Image", "(1, 2) 68.0", "(3, 4) 176.0", "122.0", "307200",
@@ -221,7 +222,7 @@ TEST_F(StatisticsTest, ValuesFollowThePublishedFrameWhileStreaming) {
     const bool outlined = canvas.Pixel(9, 15) == Rgb(64, 62, 77) || canvas.Pixel(10, 15) == Rgb(64, 62, 77);
     EXPECT_TRUE(outlined);
     EXPECT_EQ(canvas.Pixel(5, 15), Rgb(0, 0, 0));
-    camera->m_published = nullptr;
+    ThermalCameraTestAccess::Published(*camera) = nullptr;
 }
 
 TEST_F(PanelsOverCamera, SourceTitleCellsAreFilledPanels) {

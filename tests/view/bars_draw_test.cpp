@@ -6,6 +6,7 @@
 #include "app/view/screen_overlays.h"
 #include "bars_fixture.h"
 #include "d2dui_fixture.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,9 @@ void Clear(WicTarget& t, CLR c) {
 
 TEST(BarsDraw, ColorbarScaleAndBands) {
     auto camera = MakeBarsCamera();
-    IsothermRecord& red = camera->m_image.isotherms[0];
+    IsothermRecord& red = ThermalCameraTestAccess::Image(*camera).isotherms[0];
     red.config.enabled = 1;  // levels 100..200 in red: y 79.7 .. 197.4 on a bar from 15 to 315
-    IsothermRecord& pal = camera->m_image.isotherms[1];
+    IsothermRecord& pal = ThermalCameraTestAccess::Image(*camera).isotherms[1];
     pal.config.enabled = 1;
     pal.config.levelMin = 20;  // y 244 .. 291
     pal.config.levelMax = 60;
@@ -64,7 +65,7 @@ TEST(BarsDraw, ColorbarScaleAndBands) {
 
 TEST(BarsDraw, LevelSpanBoxesAndBand) {
     auto camera = MakeBarsCamera();
-    camera->m_image.levelMode = 0;  // manual: the axis stays where the bar put it
+    ThermalCameraTestAccess::Image(*camera).levelMode = 0;  // manual: the axis stays where the bar put it
     LevelSpanbar bar(nullptr);
     bar.camera = camera.get();
     bar.layout = LayoutSpan(RectF(0.0f, 0.0f, 820.0f, 160.0f));
@@ -184,17 +185,17 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
 
 TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {
     auto camera = MakeBarsCamera();
-    AlarmSlot& a = camera->m_alarms[0];
+    AlarmSlot& a = ThermalCameraTestAccess::Alarms(*camera)[0];
     a.enabled = 1;
     a.effect.fill = 1;
     a.effect.alpha = 1.0f;
     a.effect.color = 0x00FF00;
-    AlarmSlot& b = camera->m_alarms[2];
+    AlarmSlot& b = ThermalCameraTestAccess::Alarms(*camera)[2];
     b.enabled = 1;
     b.effect.fill = 0;
     b.effect.thickness = 6;
     b.effect.color = 0x0000FF;
-    camera->m_alarms[1].enabled = 0;  // raised but switched off: never shown
+    ThermalCameraTestAccess::Alarms(*camera)[1].enabled = 0;  // raised but switched off: never shown
 
     DWORD now = 0;
     uint32_t mask = 0x7;
@@ -254,7 +255,7 @@ TEST(BarsDraw, ModeBoxAndMarkers) {
 
     // The coldest pixel gets the blue marker, the hottest the red one, at the pixel's top-left times the scale.
     PublishFrame(*camera);
-    EngineROIStatistics& w = camera->Slot(0).rois[0].stats;
+    EngineROIStatistics& w = ThermalCameraTestAccess::Slot(*camera, 0).rois[0].stats;
     w.min = -5.0f;
     w.minX = 10;
     w.minY = 10;
@@ -362,7 +363,7 @@ TEST(BarsDraw, IdleLogoFadesIn) {
 TEST(BarsDraw, PixelGridLinesAndValueBoxes) {
     auto camera = MakeBarsCamera();
     PublishFrame(*camera);
-    FrameSlot& slot = camera->Slot(0);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
     for (int i = 0; i < 64 * 48; ++i) {
         slot.temperatures[size_t(i)] = 21.5f;
         slot.rois[0].temperatures[size_t(i)] = 30.0f;

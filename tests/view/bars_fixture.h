@@ -2,6 +2,7 @@
 // A camera with a published frame for the bars and overlays to read, without any connection: the frame slot
 // and the fields the views read are filled by hand.
 #include "app/camera/thermal_camera.h"
+#include "testkit/camera_access.h"
 
 #include <memory>
 
@@ -9,7 +10,7 @@ inline std::unique_ptr<ThermalCamera> MakeBarsCamera() {
     CameraServices services;
     services.noPaletteModule = true;
     auto camera = std::make_unique<ThermalCamera>(std::move(services));
-    ImageSettings& im = camera->m_image;
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
     // Palette p, normal: a flat colour per palette so sampled pixels are exact.
     const float flat[3][3] = {{0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
     for (int p = 0; p < kPaletteCount; ++p) {
@@ -28,15 +29,14 @@ inline std::unique_ptr<ThermalCamera> MakeBarsCamera() {
     im.range.max = 120.0f;
     im.agc.low = 20.0f;
     im.agc.high = 60.0f;
-    camera->m_width = 64;
-    camera->m_height = 48;
-    FrameSlot& slot = camera->Slot(0);
+    ThermalCameraTestAccess::SetSize(*camera, 64, 48);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
     for (int i = 0; i <= 256; ++i) slot.levels[i] = 20.0f + 40.0f * float(i) / 256.0f;
     return camera;
 }
 
 // The camera as the views see it while a source runs.
 inline void PublishFrame(ThermalCamera& camera) {
-    camera.m_sourceOpen = 1;
-    camera.m_published = &camera.Slot(0);
+    ThermalCameraTestAccess::SourceOpen(camera) = 1;
+    ThermalCameraTestAccess::Published(camera) = &ThermalCameraTestAccess::Slot(camera, 0);
 }

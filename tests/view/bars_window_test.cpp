@@ -5,6 +5,7 @@
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_view.h"
 #include "bars_fixture.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_F(ColorbarWindow, DrawingABandPostsTheWorkingRecord) {
     Send(WM_RBUTTONUP, 0, 12, 100);
     EXPECT_EQ(TakeIsothermCommand(parent.m_hWnd).wParam, WPARAM(kIsothermCancel));
 
-    for (IsothermRecord& iso : camera->m_image.isotherms) iso.config.enabled = 1;
+    for (IsothermRecord& iso : ThermalCameraTestAccess::Image(*camera).isotherms) iso.config.enabled = 1;
     bar.CancelIsothermEdit();
     EXPECT_FALSE(bar.BeginIsothermEdit(0)) << "no free isotherm";
     Send(WM_LBUTTONDOWN, MK_LBUTTON, 12, 165);
@@ -77,7 +78,7 @@ TEST_F(ColorbarWindow, DrawingABandPostsTheWorkingRecord) {
 }
 
 TEST_F(ColorbarWindow, DraggingBandsAndEdgesWritesTheCamera) {
-    EngineIsothermConfigV2& iso = camera->m_image.isotherms[1].config;
+    EngineIsothermConfigV2& iso = ThermalCameraTestAccess::Image(*camera).isotherms[1].config;
     iso.enabled = 1;  // levels 100..200: y 79.7 .. 197.4
     Send(WM_MOUSEMOVE, 0, 12, 140);
     EXPECT_EQ(bar.hover.body, 1);
@@ -105,8 +106,8 @@ TEST_F(ColorbarWindow, DraggingBandsAndEdgesWritesTheCamera) {
 }
 
 TEST_F(ColorbarWindow, MenuCommandsActOnTheTargetOnly) {
-    camera->m_image.isotherms[2].config.enabled = 1;
-    camera->m_image.isotherms[2].index = 0;  // as a settings file might have left it
+    ThermalCameraTestAccess::Image(*camera).isotherms[2].config.enabled = 1;
+    ThermalCameraTestAccess::Image(*camera).isotherms[2].index = 0;  // as a settings file might have left it
     // isotherm 2 covers levels 100..200: y 79.7 .. 197.4. Its edge handles open no menu, its body does.
     Send(WM_MOUSEMOVE, 0, 12, 82);
     ASSERT_EQ(bar.hover.top, 2);
@@ -119,7 +120,7 @@ TEST_F(ColorbarWindow, MenuCommandsActOnTheTargetOnly) {
     bar.menuTarget = -1;
 
     int opened = -1;
-    bar.openIsothermProperties = [&](IsothermRecord& r) { opened = int(&r - camera->m_image.isotherms); };
+    bar.openIsothermProperties = [&](IsothermRecord& r) { opened = int(&r - ThermalCameraTestAccess::Image(*camera).isotherms); };
     bar.onBtnClk(30014);
     EXPECT_EQ(TakeIsothermCommand(parent.m_hWnd).wParam, WPARAM(-1)) << "no target, no command";
     bar.menuTarget = 2;
@@ -131,7 +132,7 @@ TEST_F(ColorbarWindow, MenuCommandsActOnTheTargetOnly) {
     MSG msg = TakeIsothermCommand(parent.m_hWnd);
     ASSERT_EQ(msg.wParam, WPARAM(kIsothermDelete));
     const auto* record = reinterpret_cast<const IsothermRecord*>(msg.lParam);
-    EXPECT_EQ(record, &camera->m_image.isotherms[2]);
+    EXPECT_EQ(record, &ThermalCameraTestAccess::Image(*camera).isotherms[2]);
     EXPECT_EQ(record->index, 2u) << "the record names its own position";
 }
 
@@ -143,9 +144,9 @@ protected:
         ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 820, 200), &parent));
         bar.Init(camera.get());
         PublishFrame(*camera);
-        camera->m_image.levelMode = 2;
+        ThermalCameraTestAccess::Image(*camera).levelMode = 2;
         bar.SetEnable(1);
-        camera->m_image.levelMode = 0;
+        ThermalCameraTestAccess::Image(*camera).levelMode = 0;
     }
     void TearDown() override {
         bar.DestroyWindow();
@@ -159,25 +160,25 @@ protected:
 };
 
 TEST_F(LevelSpanWindow, HandleDragStopsBelowTheOtherEndAndSwitchesToManual) {
-    camera->m_image.levelMode = 1;
+    ThermalCameraTestAccess::Image(*camera).levelMode = 1;
     bar.SetEnable(1);
-    EXPECT_EQ(camera->m_image.levelMode, 1) << "showing the camera's mode does not write it back";
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).levelMode, 1) << "showing the camera's mode does not write it back";
     EXPECT_EQ(bar.levelModeCombo->text, bar.levelModeCombo->dropDown->GetItemText(1));
     EXPECT_FLOAT_EQ(bar.windowLow, -20.0f) << "the axis starts from the camera's range";
     EXPECT_FLOAT_EQ(bar.windowHigh, 120.0f);
-    camera->m_image.levelMode = 2;
-    camera->m_image.histogram1Config.min = -20.0f;
-    camera->m_image.histogram1Config.max = 120.0f;
+    ThermalCameraTestAccess::Image(*camera).levelMode = 2;
+    ThermalCameraTestAccess::Image(*camera).histogram1Config.min = -20.0f;
+    ThermalCameraTestAccess::Image(*camera).histogram1Config.max = 120.0f;
     const SpanRects r = bar.CurrentRects();
     const int x = int(r.lowHandle.Center().x), y = int(r.lowHandle.Center().y);
     Send(WM_MOUSEMOVE, 0, x, y);
     ASSERT_EQ(bar.hover.low, 1);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    EXPECT_EQ(camera->m_image.levelMode, 0);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).levelMode, 0);
     Send(WM_MOUSEMOVE, MK_LBUTTON, x + 700, y);
     Send(WM_LBUTTONUP, 0, x + 700, y);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.low, 59.0f);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.high, 60.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.low, 59.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.high, 60.0f);
     EXPECT_NE(GetCapture(), bar.m_hWnd);
 }
 
@@ -188,14 +189,14 @@ TEST_F(LevelSpanWindow, ClosingTheSourceEndsADrag) {
     ASSERT_EQ(bar.hover.range, 1);
     Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     ASSERT_EQ(bar.dragRange, 1);
-    camera->m_sourceOpen = 0;
+    ThermalCameraTestAccess::SourceOpen(*camera) = 0;
     bar.SetEnable(0);
     EXPECT_EQ(bar.dragRange, 0);
     EXPECT_NE(GetCapture(), bar.m_hWnd);
     PublishFrame(*camera);
-    const float low = camera->m_image.agc.low;
+    const float low = ThermalCameraTestAccess::Image(*camera).agc.low;
     Send(WM_MOUSEMOVE, 0, x + 100, y);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.low, low) << "moves without a button no longer drag";
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.low, low) << "moves without a button no longer drag";
 }
 
 TEST_F(LevelSpanWindow, TypedValueInFahrenheitIsStoredInCelsius) {
@@ -211,7 +212,7 @@ TEST_F(LevelSpanWindow, TypedValueInFahrenheitIsStoredInCelsius) {
     ASSERT_TRUE(bar.edit && Shown(bar.edit->m_hWnd));
     bar.edit->SetWindowText(L"-40");
     bar.OnMyEditKeyDown(LevelSpanbar::kEditId, VK_RETURN, 0);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.low, -20.0f) << "-40 F is below the camera's range: its lowest";
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.low, -20.0f) << "-40 F is below the camera's range: its lowest";
     EXPECT_FLOAT_EQ(bar.windowLow, -25.0f);
     EXPECT_EQ(bar.editingLow, 0);
     EXPECT_FALSE(Shown(bar.edit->m_hWnd));
@@ -222,7 +223,7 @@ TEST_F(LevelSpanWindow, TypedValueInFahrenheitIsStoredInCelsius) {
     ASSERT_EQ(bar.editingHigh, 1);
     bar.edit->SetWindowText(L"150");
     bar.OnMyEditKeyDown(LevelSpanbar::kEditId, VK_ESCAPE, 0);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.high, 60.0f) << "Escape changes nothing";
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.high, 60.0f) << "Escape changes nothing";
     bar.OnMyEditKillFocus(LevelSpanbar::kEditId);
     EXPECT_EQ(bar.editingHigh, 0);
     env.TEMP_FORMAT = format;
@@ -230,7 +231,7 @@ TEST_F(LevelSpanWindow, TypedValueInFahrenheitIsStoredInCelsius) {
 
 TEST_F(LevelSpanWindow, CombosAndSlidersWriteTheMapping) {
     bar.onComboSel(LevelSpanbar::kMappingCombo, 1);
-    EXPECT_EQ(camera->m_image.agc.mode, 1u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).agc.mode, 1u);
     EXPECT_EQ(bar.integerSlider->enabled, 1);
     EXPECT_EQ(bar.floatSlider->enabled, 0);
     bar.SetEnable(0);
@@ -238,11 +239,11 @@ TEST_F(LevelSpanWindow, CombosAndSlidersWriteTheMapping) {
     bar.onComboSel(LevelSpanbar::kMappingCombo, 2);
     EXPECT_EQ(bar.floatSlider->enabled, 1);
     bar.onSliderPos(LevelSpanbar::kFloatSlider, 37);
-    EXPECT_FLOAT_EQ(camera->m_image.agc.detailGain, 370.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(*camera).agc.detailGain, 370.0f);
     bar.onSliderPos(LevelSpanbar::kIntegerSlider, 1234);
-    EXPECT_EQ(camera->m_image.agc.plateau, 1234);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).agc.plateau, 1234);
     bar.onComboSel(LevelSpanbar::kLevelModeCombo, 1);
-    EXPECT_EQ(camera->m_image.levelMode, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).levelMode, 1);
 }
 
 class Zoom : public IZoomView {
@@ -255,8 +256,7 @@ public:
 
 TEST(MinimapWindow, DragMovesTheImageViewFlushWithTheEdge) {
     auto camera = MakeBarsCamera();
-    camera->m_width = 640;
-    camera->m_height = 480;
+    ThermalCameraTestAccess::SetSize(*camera, 640, 480);
     Parent parent;
     ASSERT_TRUE(parent.Make());
     MinimapView minimap;

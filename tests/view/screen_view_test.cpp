@@ -11,6 +11,7 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/minimap_view.h"
 #include "app/view/screen_view.h"
+#include "testkit/camera_access.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -65,11 +66,11 @@ protected:
         ASSERT_TRUE(store.BindCamera(&cam, L"00:1B:5A:10:20:30", L"simulated"));
         for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
         for (int n = 0; n < kROISlotCount; ++n) Camera().removeMember("ROI_" + std::to_string(n));
-        W = int(cam.m_width);
-        H = int(cam.m_height);
+        W = int(cam.Width());
+        H = int(cam.Height());
         PutRawFrame(6000, 1);
         cam.ProcessFrame();
-        ASSERT_NE(cam.m_published.load(), nullptr);
+        ASSERT_NE(ThermalCameraTestAccess::Published(cam).load(), nullptr);
 
         ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 2 * W, 2 * H), nullptr, 0));
         ASSERT_TRUE(view.Create(L"", WS_VISIBLE | SS_NOTIFY, CRect(0, 0, 2 * W, 2 * H), &main, 1000));
@@ -373,11 +374,11 @@ TEST_F(ScreenViewTest, WheelKeysAndPanFollowTheirRules) {
     EXPECT_EQ(view.Geometry().panning, 1);
     EXPECT_EQ(GetCapture(), view.m_hWnd);
     // The source closes during the drag: the release still ends the pan and frees the mouse.
-    cam.m_sourceOpen = 0;
+    ThermalCameraTestAccess::SourceOpen(cam) = 0;
     Send(WM_MBUTTONUP, 0, centre);
     EXPECT_EQ(view.Geometry().panning, 0);
     EXPECT_NE(GetCapture(), view.m_hWnd);
-    cam.m_sourceOpen = 1;
+    ThermalCameraTestAccess::SourceOpen(cam) = 1;
 
     for (UINT key : {UINT(VK_RETURN), UINT(VK_ESCAPE)}) {
         MSG msg{view.m_hWnd, WM_KEYDOWN, key, 0};
@@ -516,7 +517,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 120));
     ASSERT_EQ(roiMan.GetHoveredROI(), -1);
-    AlarmSlot& alarm = cam.m_alarms[0];
+    AlarmSlot& alarm = ThermalCameraTestAccess::Alarms(cam)[0];
     alarm.enabled = 1;
     alarm.effect = AlarmEffect{0, 1.0f, 6, 0x00FF00};
     cam.ROI(1).record.alarmMask = 1;
@@ -557,7 +558,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
 
     // Two active alarms with a half-transparent fill: the highlight is laid on once for each, so a quarter of
     // the black shows through rather than a half.
-    AlarmSlot& second = cam.m_alarms[1];
+    AlarmSlot& second = ThermalCameraTestAccess::Alarms(cam)[1];
     alarm.enabled = second.enabled = 1;
     alarm.effect = second.effect = AlarmEffect{1, 0.5f, 6, 0x00FF00};
     cam.ROI(1).record.alarmMask = 3;
@@ -741,7 +742,7 @@ TEST_F(ScreenViewTest, IsothermBandsDraggedOnTheColourBarAreStoredOnRelease) {
     Colorbar bar{&main};
     ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 330), &main));
     bar.Init(&cam, &main);
-    EngineIsothermConfigV2& iso = cam.m_image.isotherms[1].config;
+    EngineIsothermConfigV2& iso = ThermalCameraTestAccess::Image(cam).isotherms[1].config;
     iso.enabled = 1;
     iso.trackByColor = 1;
     iso.levelMin = 100;

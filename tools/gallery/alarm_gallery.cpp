@@ -13,6 +13,7 @@
 #include "app/foundation/file_helper.h"
 #include "gallery_start.h"
 #include "mfc/win_app.h"
+#include "testkit/camera_access.h"
 
 #include <cwchar>
 #include <map>
@@ -143,7 +144,7 @@ void SetUpAlarms(ThermalCamera& camera) {
         camera.ROI(i + 1).record.config.enabled = 1;
         camera.ROI(i + 1).record.name = names[i];
     }
-    AlarmSlot& a = camera.m_alarms[0];
+    AlarmSlot& a = ThermalCameraTestAccess::Alarms(camera)[0];
     a.configured = a.enabled = 1;
     a.conditions[0].enabled = 1;
     a.conditions[0].roiIndex = 1;
@@ -174,7 +175,7 @@ void SetUpAlarms(ThermalCamera& camera) {
     a.outputs.digital1 = 1;
     a.outputs.image = a.outputs.csv = a.outputs.recordAvi = 1;
 
-    AlarmSlot& b = camera.m_alarms[1];
+    AlarmSlot& b = ThermalCameraTestAccess::Alarms(camera)[1];
     b.configured = 1;
     b.enabled = 0;
     b.conditions[0].enabled = 1;

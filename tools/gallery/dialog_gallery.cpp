@@ -19,6 +19,7 @@
 #include "app/foundation/my_helper.h"
 #include "gallery_start.h"
 #include "mfc/win_app.h"
+#include "testkit/camera_access.h"
 
 #include <memory>
 
@@ -53,10 +54,10 @@ CString TempFolder() {
 
 // A camera as the dialogs see it with no source open: a range, levels, a ROI and an isotherm to edit.
 void Stage(ThermalCamera& cam) {
-    cam.m_image.range.min = -20.0f;
-    cam.m_image.range.max = 120.0f;
-    cam.m_image.agc.low = 20.0f;
-    cam.m_image.agc.high = 40.0f;
+    ThermalCameraTestAccess::Image(cam).range.min = -20.0f;
+    ThermalCameraTestAccess::Image(cam).range.max = 120.0f;
+    ThermalCameraTestAccess::Image(cam).agc.low = 20.0f;
+    ThermalCameraTestAccess::Image(cam).agc.high = 40.0f;
     IsothermRecord& iso = cam.GetIsotherm(0);
     iso.config.enabled = 1;
     iso.config.usePalette = 1;
@@ -77,8 +78,8 @@ void Stage(ThermalCamera& cam) {
     roi.record.config.iso.alpha = 0.5f;
     roi.ownCorrection = 1;
     roi.correction = {0.92f, 24.0f, 0.97f, 0.5f};
-    cam.m_cameraData.frameFilter = 1;
-    cam.m_image.boxBlur = 5;
+    ThermalCameraTestAccess::CameraData(cam).frameFilter = 1;
+    ThermalCameraTestAccess::Image(cam).boxBlur = 5;
 }
 
 class DialogGalleryApp : public CWinApp {

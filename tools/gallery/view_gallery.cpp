@@ -16,6 +16,7 @@
 #include "gallery_start.h"
 #include "mfc/win_app.h"
 #include "testkit/view_scene.h"
+#include "testkit/camera_access.h"
 
 #include <memory>
 #include <vector>
@@ -47,24 +48,24 @@ public:
         KillTimer(kHoverTimer);
         SetWindowPos(nullptr, 10, 10, 1130, 730, SWP_NOZORDER);
         SetTitle(0, L"Image view gallery", L"Arial", 16.0f, 1, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
-        viewscene::FillPalettes(camera_->m_image);
+        viewscene::FillPalettes(ThermalCameraTestAccess::Image(*camera_));
         viewscene::FillFrame(*camera_, kW, kH, 0.0f, display_);
-        IsothermRecord& band = camera_->m_image.isotherms[0];
+        IsothermRecord& band = ThermalCameraTestAccess::Image(*camera_).isotherms[0];
         band.config.enabled = 1;
         band.config.levelMin = 185;
         band.config.levelMax = 230;
         band.config.color = uint32_t(kIsothermMarkerColors[0]);
-        IsothermRecord& pal = camera_->m_image.isotherms[1];
+        IsothermRecord& pal = ThermalCameraTestAccess::Image(*camera_).isotherms[1];
         pal.config.enabled = 1;
         pal.config.levelMin = 30;
         pal.config.levelMax = 80;
         pal.config.usePalette = 1;
         pal.config.paletteIndex = 1;
 
-        camera_->m_alarms[0].enabled = 1;
-        camera_->m_alarms[0].effect.fill = 0;
-        camera_->m_alarms[0].effect.thickness = 4;
-        camera_->m_alarms[0].effect.color = 0x5C63C7;
+        ThermalCameraTestAccess::Alarms(*camera_)[0].enabled = 1;
+        ThermalCameraTestAccess::Alarms(*camera_)[0].effect.fill = 0;
+        ThermalCameraTestAccess::Alarms(*camera_)[0].effect.thickness = 4;
+        ThermalCameraTestAccess::Alarms(*camera_)[0].effect.color = 0x5C63C7;
         view_.Overlays().SetAlarmMaskSource([] { return 1u; });
         // The blink starts at 0 and then stays in its first shown phase: the gallery shows one still picture.
         view_.Overlays().SetClock([started = false]() mutable {

@@ -62,7 +62,7 @@ uint64_t CameraOutputs::StartOutput(OutputType type, int periodic, int roi, int 
         IRecorder* recorder = RecorderOf(type);
         if (!recorder) return 0;
         // Only an open source (a connected camera or a recorded file) has frames to record.
-        if (!m_camera.m_sourceOpen.load() || !recorder->RecordOn(1 << bitIndex)) {
+        if (!m_camera.SourceOpen() || !recorder->RecordOn(1 << bitIndex)) {
             if (IHistoryList* history = m_camera.History())
                 history->AddReport(kRecordingNoSource, kFailureRowColor, CString());
             RecordingEnded(type, 1 << bitIndex);

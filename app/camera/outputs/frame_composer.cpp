@@ -4,7 +4,7 @@
 
 #include "app/camera/outputs/compose_d2d.h"
 
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/figures/image_label.h"
 #include "app/figures/marker_figure.h"
@@ -15,12 +15,12 @@
 #include <cstring>
 
 bool CopyFrameForComposition(ThermalCamera& camera, FrameCopy& copy) {
-    const uint32_t w = camera.m_width, h = camera.m_height;
+    const uint32_t w = camera.Width(), h = camera.Height();
     if (w == 0 || h == 0 || size_t(w) * h > kMaxPixels) return false;
     copy.width = w;
     copy.height = h;
     copy.display.resize(size_t(w) * h * 4);
-    return CopyPublishedSlot(camera, [&](const FrameSlot& slot) {
+    return camera.Frame().Copy([&](const FrameSlot& slot) {
         copy.frameNumber = slot.frameNumber;
         std::memcpy(copy.display.data(), slot.display.get(), copy.display.size());
         std::memcpy(copy.levels, slot.levels, sizeof(copy.levels));
@@ -93,8 +93,8 @@ bool FrameComposer::Prepare() {
     Release();
     D2DManager& d2d = D2DManager::GetInstance();
     if (!d2d.d2dFactory || !d2d.wicFactory) return false;
-    sensorWidth_ = camera_.m_width;
-    sensorHeight_ = camera_.m_height;
+    sensorWidth_ = camera_.Width();
+    sensorHeight_ = camera_.Height();
     if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
     OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
     frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
@@ -184,7 +184,8 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
     const int key = palette * 2 + (reversed ? 1 : 0);
     halvex::ComPtr<ID2D1GradientStopCollection>& stops = surface_->gradients[key];
     if (!stops) {
-        const GradientStop* source = camera_.m_image.Stops(palette, reversed ? 1 : 0);
+        const GradientStop* source = camera_.PaletteStops(palette, reversed ? 1 : 0);
+        if (!source) return nullptr;
         D2D1_GRADIENT_STOP d2dStops[256];
         for (int j = 0; j < 256; ++j) {
             d2dStops[j].position = source[j].position;
@@ -213,12 +214,8 @@ ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed
 void FrameComposer::DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels) {
     ID2D1RenderTarget* rt = Target();
     const LayoutRect bar = ColorBarRect(band);
-    int palette, reversed;
-    {
-        ScopedLock guard(camera_.ConfigLock());
-        palette = camera_.m_image.palette.palette;
-        reversed = camera_.m_image.palette.reverse;
-    }
+    const ImageSnapshot im = camera_.ImageCopy();
+    const int palette = im.palette.palette, reversed = im.palette.reverse;
     const D2D1_RECT_F barRect = ToD2D(bar);
     if (ID2D1LinearGradientBrush* gradient = GradientBrush(palette, reversed, bar.bottom, bar.top))
         rt->FillRectangle(&barRect, gradient);
@@ -256,16 +253,10 @@ void FrameComposer::DrawBarLabel(const BarLabel& label) {
 }
 
 void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
-    IsothermRecord isotherms[kIsothermCount];
-    float low, high;
-    {
-        ScopedLock guard(camera_.ConfigLock());
-        for (int i = 0; i < kIsothermCount; ++i) isotherms[i].config = camera_.m_image.isotherms[i].config;
-        low = camera_.m_image.agc.low;
-        high = camera_.m_image.agc.high;
-    }
+    const ImageSnapshot im = camera_.ImageCopy();
+    const float low = im.agc.low, high = im.agc.high;
     ID2D1RenderTarget* rt = Target();
-    for (const IsothermRecord& record : isotherms) {
+    for (const IsothermRecord& record : im.isotherms) {
         const EngineIsothermConfigV2& iso = record.config;
         if (!iso.enabled) continue;
         float top = 0, bottom = 0;

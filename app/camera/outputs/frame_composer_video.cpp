@@ -95,15 +95,15 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     if (layout.hasBar) {
         std::string inputs;
         {
-            ScopedLock guard(camera_.ConfigLock());
-            Put(inputs, camera_.m_image.palette.palette);
-            Put(inputs, camera_.m_image.palette.reverse);
+            const ImageSnapshot im = camera_.ImageCopy();
+            Put(inputs, im.palette.palette);
+            Put(inputs, im.palette.reverse);
             const LayoutRect bar = ColorBarRect(layout.bar);
             for (int i = 0; i < kIsothermCount; ++i) {
-                const EngineIsothermConfigV2& iso = camera_.m_image.isotherms[i].config;
+                const EngineIsothermConfigV2& iso = im.isotherms[i].config;
                 float top = 0, bottom = 0;
                 if (!iso.enabled ||
-                    !IsothermBandOnBar(iso, bar, camera_.m_image.agc.low, camera_.m_image.agc.high, top, bottom))
+                    !IsothermBandOnBar(iso, bar, im.agc.low, im.agc.high, top, bottom))
                     continue;
                 Put(inputs, i), Put(inputs, top), Put(inputs, bottom), Put(inputs, iso.usePalette);
                 Put(inputs, iso.paletteIndex), Put(inputs, iso.color);

@@ -7,7 +7,7 @@
 #include "app/foundation/file_helper.h"
 
 CString SourceNamePart(ThermalCamera& camera) {
-    const CString source = camera.m_fileMode.load() ? FileHelper::GetFileTitleNoExt(camera.GetSourceFilePath())
+    const CString source = camera.FileMode() ? FileHelper::GetFileTitleNoExt(camera.GetSourceFilePath())
                                                     : camera.GetConnectAddress();
     return SafeNamePart(source);
 }

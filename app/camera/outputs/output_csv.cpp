@@ -4,7 +4,7 @@
 #include "app/camera/outputs/output_csv.h"
 
 #include "app/camera/outputs/csv_format.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
@@ -46,12 +46,12 @@ CString CsvFileWriter::RequestFileName(const CString& folder, const CString& clo
 }
 
 bool OutputCSV::CopyFrame() {
-    m_width = m_camera->m_width;
-    m_height = m_camera->m_height;
+    m_width = m_camera->Width();
+    m_height = m_camera->Height();
     const size_t pixels = size_t(m_width) * m_height;
     if (pixels == 0 || pixels > kMaxPixels) return false;
     m_temps.resize(pixels);
-    return CopyPublishedSlot(*m_camera, [&](const FrameSlot& slot) {
+    return m_camera->Frame().Copy([&](const FrameSlot& slot) {
         m_frameNumber = slot.frameNumber;
         std::memcpy(m_temps.data(), slot.rois[0].temperatures.get(), pixels * sizeof(float));
     });

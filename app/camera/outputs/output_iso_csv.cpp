@@ -20,11 +20,8 @@ void IsothermCsvBand(const EngineIsothermConfigV2& iso, float greyLow, float gre
 
 bool OutputISOCSV::CopyFrame() {
     if (m_isotherm < 0 || m_isotherm >= kIsothermCount) return false;
-    {
-        ScopedLock guard(m_camera->ConfigLock());
-        const ImageSettings& im = m_camera->m_image;
-        IsothermCsvBand(im.isotherms[m_isotherm].config, im.agc.low, im.agc.high, m_low, m_high);
-    }
+    const ImageSnapshot im = m_camera->ImageCopy();
+    IsothermCsvBand(im.isotherms[m_isotherm].config, im.agc.low, im.agc.high, m_low, m_high);
     return OutputCSV::CopyFrame();
 }
 

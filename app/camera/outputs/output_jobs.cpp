@@ -4,7 +4,7 @@
 // removed by serial number, and Close waits for the workers without holding the list's lock.
 #include "app/camera/outputs/output_jobs.h"
 
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/camera_log.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/thread_pool.h"
@@ -73,8 +73,8 @@ uint64_t OutputJobList::StartJob(OutputType type, int periodic, int roi, int kin
         type == OutputType::AVI)
         return 0;
     // Before the first frame there is no slot: the job starts from frame number 0.
-    const FrameSlot* slot = m_camera.m_published.load(std::memory_order_acquire);
-    const uint32_t frameNumber = slot ? slot->frameNumber : 0;
+    uint32_t frameNumber = 0;
+    m_camera.Frame().Copy([&](const FrameSlot& slot) { frameNumber = slot.frameNumber; });
     DebugTrace(L"seq : %d", int(frameNumber));
 
     CountedPtr<OutputJob> job(new OutputJob());
@@ -183,11 +183,15 @@ bool OutputJobList::WaitsForNewFrame(OutputType type) {
 int OutputJobList::WaitForNewFrame(OutputJob& job, HANDLE* events) {
     const bool roiMask = IsRoiCsv(job.type) && ValidRoi(job.roi);
     for (;;) {
-        const FrameSlot* slot = m_camera.m_published.load(std::memory_order_acquire);
-        if (slot && slot->frameNumber != job.frameNumber) {
+        uint32_t frameNumber = 0, masksMade = 0;
+        const bool published = m_camera.Frame().Copy([&](const FrameSlot& slot) {
+            frameNumber = slot.frameNumber;
+            masksMade = slot.masksMade;
+        });
+        if (published && frameNumber != job.frameNumber) {
             // A ROI file waits for a frame whose mask of its ROI was made (after the consumer bit was set);
             // a disabled ROI has none to wait for.
-            if (!roiMask || (slot->masksMade & (1u << job.roi)) || !m_camera.ROI(job.roi).Enabled()) return -1;
+            if (!roiMask || (masksMade & (1u << job.roi)) || !m_camera.ROI(job.roi).Enabled()) return -1;
         }
         const DWORD result = WaitForMultipleObjects(3, events, FALSE, 1);
         if (result < WAIT_OBJECT_0 + 3) return int(result - WAIT_OBJECT_0);

@@ -13,7 +13,7 @@
 #include "app/camera/alarms.h"
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_base.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
@@ -85,9 +85,9 @@ OutputRAW::~OutputRAW() { Stop(); }
 
 bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
-    const uint32_t w = cam.m_width, h = cam.m_height;
+    const uint32_t w = cam.Width(), h = cam.Height();
     IRF_IR_FILE_HEADER_T fileHeader{};
-    fileHeader.version = cam.m_cameraData.dataBlock[4];
+    fileHeader.version = cam.DataBlock()[4];
     fileHeader.width = uint16_t(w);
     fileHeader.height = uint16_t(h);
     {
@@ -100,14 +100,14 @@ bool OutputRAW::OpenFile() {
     }
     const SYSTEMTIME t = LocalNameTime();
     IRF_IR_DATA_HEADER_T dataHeader{};
-    dataHeader.rangeIndex = uint8_t(cam.m_image.rangeIndex);
+    dataHeader.rangeIndex = uint8_t(cam.ImageCopy().rangeIndex);
     dataHeader.year = t.wYear;
     dataHeader.month = t.wMonth;
     dataHeader.day = t.wDay;
     dataHeader.hour = t.wHour;
     dataHeader.minute = t.wMinute;
     dataHeader.second = t.wSecond;
-    std::memcpy(dataHeader.dataBlock, cam.m_cameraData.dataBlock, IRF_DATA_BLOCK_SIZE);
+    std::memcpy(dataHeader.dataBlock, cam.DataBlock(), IRF_DATA_BLOCK_SIZE);
 
     CString path;
     path.Format(L"%s\\%s_RAW_%s.qtf", KindFolder(m_basePath, t, L"RAW").GetString(), SourceNamePart(cam).GetString(),
@@ -169,9 +169,9 @@ void OutputRAW::FillRow(int64_t time) {
         if (!(mask & (1 << (n + 1)))) continue;
         if (m_alarms) {
             ScopedLock guard(m_alarms->ConfigLock(n));
-            alarms[n] = m_camera.m_alarms[n];
+            alarms[n] = m_camera.AlarmCopy(n);
         } else {
-            alarms[n] = m_camera.m_alarms[n];
+            alarms[n] = m_camera.AlarmCopy(n);
         }
         for (const AlarmCondition& cond : alarms[n].conditions) {
             if (!cond.enabled || cond.roiIndex < 0 || cond.roiIndex >= kROISlotCount) continue;
@@ -183,13 +183,13 @@ void OutputRAW::FillRow(int64_t time) {
 }
 
 bool OutputRAW::WriteFrame() {
-    const uint32_t w = m_camera.m_width, h = m_camera.m_height;
+    const uint32_t w = m_camera.Width(), h = m_camera.Height();
     const size_t words = size_t(w) * h + w;
     uint32_t number = 0;
     // No frame received yet, or none since the last: nothing to write, and no failure. The number is read
     // before the frame is copied, so that a pass without a new frame costs no copy.
-    if (words > kRawCapacity || !LatestRawNumber(m_camera, number) || int64_t(number) == m_lastFrameNumber) return true;
-    if (!CopyLatestRaw(m_camera, m_frame.get(), words, number)) return true;
+    if (words > kRawCapacity || !m_camera.Frame().LatestRawNumber(number) || int64_t(number) == m_lastFrameNumber) return true;
+    if (!m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number)) return true;
     m_lastFrameNumber = number;
     bool split = false;
     for (;;) {

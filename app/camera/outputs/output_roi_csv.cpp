@@ -4,7 +4,7 @@
 #include "app/camera/outputs/output_csv.h"
 
 #include "app/camera/outputs/csv_format.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/foundation/environment.h"
 
@@ -19,7 +19,7 @@ int OutputROICSV::Open(int periodic, const CString& basePath, const CString& req
 
 bool OutputROICSV::CopyFrame() {
     if (m_roi < 0 || m_roi >= kROISlotCount) return false;
-    const int w = int(m_camera->m_width), h = int(m_camera->m_height);
+    const int w = int(m_camera->Width()), h = int(m_camera->Height());
     if (w <= 0 || h <= 0) return false;
     CameraROISlot& slot = m_camera->ROI(m_roi);
     bool own;
@@ -39,7 +39,7 @@ bool OutputROICSV::CopyFrame() {
     const size_t cells = cols > 0 && rows > 0 ? size_t(cols) * size_t(rows) : 0;
     m_temps.resize(cells);
     m_mask.resize(cells);
-    return CopyPublishedSlot(*m_camera, [&](const FrameSlot& frame) {
+    return m_camera->Frame().Copy([&](const FrameSlot& frame) {
         m_frameNumber = frame.frameNumber;
         const float* temps = (own ? frame.rois[m_roi] : frame.rois[0]).temperatures.get();
         const uint8_t* mask = frame.rois[m_roi].mask.get();

@@ -4,7 +4,7 @@
 #include "app/camera/outputs/output_csv.h"
 
 #include "app/camera/outputs/csv_format.h"
-#include "app/camera/outputs/frame_copy.h"
+#include "app/camera/published_frame.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/file_helper.h"
@@ -99,7 +99,7 @@ int OutputROIStatisticCSV::Open(int periodic, const CString& basePath, const CSt
 int OutputROIStatisticCSV::Write() {
     if (m_roi < 0 || m_roi >= kROISlotCount) return 1;
     EngineROIStatistics stats{};
-    if (!CopyPublishedSlot(*m_camera, [&](const FrameSlot& slot) { stats = slot.rois[m_roi].stats; })) return 1;
+    if (!m_camera->Frame().Copy([&](const FrameSlot& slot) { stats = slot.rois[m_roi].stats; })) return 1;
     EngineThermalCorrection correction;
     {
         ScopedLock guard(m_camera->ConfigLock());

@@ -3,6 +3,7 @@
 
 #include "app/view/roi/roi_object.h"
 
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
@@ -26,9 +27,9 @@ _roi_obejct_interface_::_roi_obejct_interface_(const ROILinks& links) : links_(l
 
 _roi_obejct_interface_::~_roi_obejct_interface_() = default;
 
-int _roi_obejct_interface_::ImageWidth() const { return links_.camera ? static_cast<int>(links_.camera->m_width) : 0; }
+int _roi_obejct_interface_::ImageWidth() const { return links_.camera ? static_cast<int>(links_.camera->Width()) : 0; }
 int _roi_obejct_interface_::ImageHeight() const {
-    return links_.camera ? static_cast<int>(links_.camera->m_height) : 0;
+    return links_.camera ? static_cast<int>(links_.camera->Height()) : 0;
 }
 
 IPoint _roi_obejct_interface_::ImagePoint(POINT p) const {
@@ -101,9 +102,8 @@ ROILabelValues _roi_obejct_interface_::CurrentValues(const ROIRecord& record) co
     ROILabelValues v;
     ThermalCamera* cam = links_.camera;
     if (!cam || record.index < 0 || record.index >= kROISlotCount) return v;
-    FrameSlot* slot = cam->m_published.load(std::memory_order_acquire);
-    if (!slot) return v;
-    const EngineROIStatistics& s = slot->rois[record.index].stats;
+    EngineROIStatistics s{};
+    if (!cam->Frame().Copy([&](const FrameSlot& slot) { s = slot.rois[record.index].stats; })) return v;
     v.point = cam->ConvertTemperature(s.mean, 1);
     v.minimum = cam->ConvertTemperature(s.min, 1);
     v.maximum = cam->ConvertTemperature(s.max, 1);
@@ -124,9 +124,7 @@ int _roi_obejct_interface_::ActiveAlarms(const ROIRecord& record, ROIAlarmStyle 
     if (!links_.camera) return 0;
     AlarmLooks looks;
     for (int k = 0; k < kAlarmCount; ++k) {
-        const AlarmSlot& a = links_.camera->m_alarms[k];
-        looks.enabled[k] = a.enabled != 0;
-        looks.effect[k] = a.effect;
+        looks.enabled[k] = links_.camera->AlarmShown(k, looks.effect[k]);
     }
     return ActiveAlarmStyles(record.alarmMask, looks, styles);
 }

@@ -3,6 +3,7 @@
 #include "alarm_fakes.h"
 
 #include "app/foundation/debug_trace.h"
+#include "testkit/camera_access.h"
 
 #include <fstream>
 #include <thread>
@@ -67,9 +68,9 @@ TEST_F(AlarmActions, SwitchingOffWhileRaisedEndsEverythingOnce) {
         void (*switchOff)(ThermalCamera&, int n);
     };
     const Case cases[] = {
-        {"alarm function 0", [](ThermalCamera& c, int) { c.m_image.alarmFunction = 0; }},
-        {"enabled 0", [](ThermalCamera& c, int n) { c.m_alarms[n].enabled = 0; }},
-        {"configured 0", [](ThermalCamera& c, int n) { c.m_alarms[n].configured = 0; }},
+        {"alarm function 0", [](ThermalCamera& c, int) { ThermalCameraTestAccess::Image(c).alarmFunction = 0; }},
+        {"enabled 0", [](ThermalCamera& c, int n) { ThermalCameraTestAccess::Alarms(c)[n].enabled = 0; }},
+        {"configured 0", [](ThermalCamera& c, int n) { ThermalCameraTestAccess::Alarms(c)[n].configured = 0; }},
     };
     const std::wstring folder = L"sound_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
     { std::ofstream(folder.c_str()) << "RIFF"; }
@@ -105,7 +106,7 @@ TEST_F(AlarmActions, SwitchingOffWhileRaisedEndsEverythingOnce) {
         EXPECT_EQ(cam.m_digitalRequest.load(), 0u);
         EXPECT_EQ(alarms->Runtime(n).raised, 0);
 
-        cam.m_image.alarmFunction = 1;
+        ThermalCameraTestAccess::Image(cam).alarmFunction = 1;
         alarms->ResetAll();
         owner.Clear();
         outputs = FakeOutputs();

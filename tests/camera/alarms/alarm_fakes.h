@@ -6,6 +6,7 @@
 
 #include "app/camera/alarms.h"
 #include "app/foundation/environment.h"
+#include "testkit/camera_access.h"
 
 #include <string>
 #include <vector>
@@ -100,8 +101,8 @@ protected:
         env.ALM_THRESHOLD = 1000;
         env.ALM_DELAY = 1000;
         env.ALM_INTERVAL = 1000;
-        cam.m_image.alarmFunction = 1;
-        for (int n = 0; n < kAlarmCount; ++n) cam.m_alarms[n].Reset();
+        ThermalCameraTestAccess::Image(cam).alarmFunction = 1;
+        for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();
         for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).record.config.enabled = 1;
         AlarmClock clock;
         clock.tick = [this] { return tick; };
@@ -115,7 +116,7 @@ protected:
             },
             clock);
         for (int i = 0; i < kROISlotCount; ++i) SetStats(i, 20.0f, 30.0f, 25.0f);
-        cam.m_published.store(&cam.Slot(0));
+        ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 0));
         owner.Pump();
         owner.Clear();
         fakesdk::ClearCalls();
@@ -124,15 +125,15 @@ protected:
         alarms.reset();
         for (int i = 0; i < kROISlotCount; ++i) cam.ROI(i).record.alarmMask = 0;
         cam.m_digitalRequest = 0;
-        cam.m_image.alarmFunction = 0;
-        for (int n = 0; n < kAlarmCount; ++n) cam.m_alarms[n].Reset();
+        ThermalCameraTestAccess::Image(cam).alarmFunction = 0;
+        for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();
         EnvironmentMan& env = EnvironmentMan::GetInstance();
         env.ALM_THRESHOLD = env.ALM_DELAY = env.ALM_INTERVAL = 1000;
         CameraTest::TearDown();
     }
 
     void SetStats(int roi, float min, float max, float mean, int count = 100) {
-        EngineROIStatistics& s = cam.Slot(0).rois[roi].stats;
+        EngineROIStatistics& s = ThermalCameraTestAccess::Slot(cam, 0).rois[roi].stats;
         s = EngineROIStatistics{};
         s.min = min;
         s.max = max;
@@ -141,7 +142,7 @@ protected:
     }
     // Alarm n on: condition 1 watches the maximum of roi, holds at >= 50.
     AlarmSlot& Configure(int n, int roi = 0) {
-        AlarmSlot& a = cam.m_alarms[n];
+        AlarmSlot& a = ThermalCameraTestAccess::Alarms(cam)[n];
         a.enabled = a.configured = 1;
         a.conditions[0].enabled = 1;
         a.conditions[0].roiIndex = roi;

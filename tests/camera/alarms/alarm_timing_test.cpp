@@ -1,6 +1,7 @@
 // The alarm state machine through the clock seam: threshold, delay and interval, across the tick wrap; what
 // a condition may judge; the one-frame lag of the pipeline.
 #include "alarm_fakes.h"
+#include "testkit/camera_access.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(AlarmTiming, ConditionsTableThroughTheCamera) {
         a.conditions[0].type = c.type;
         a.conditions[0].temp1 = c.t1;
         a.conditions[0].temp2 = c.t2;
-        EXPECT_EQ(alarms->Evaluate(0, cam.Slot(0)), c.holds);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), c.holds);
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(AlarmTiming, OnlyStatisticsMeasuredThisFrameAreJudged) {
         cam.ROI(3).record.config.enabled = c.enabled ? 1 : 0;
         SetStats(3, 0.0f, 0.0f, 0.0f, c.count);
         QVAPI_OBJECT engine = c.engine ? nullptr : cam.m_engine.exchange(nullptr);
-        EXPECT_EQ(alarms->Evaluate(0, cam.Slot(0)), c.holds);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), c.holds);
         if (engine) cam.m_engine = engine;
     }
     cam.ROI(3).record.config.enabled = 1;
@@ -131,17 +132,17 @@ TEST_F(AlarmTiming, CombinationThroughTheCamera) {
     Hot(0);
     Cold(4);
     a.combineOperator = 0;
-    EXPECT_FALSE(alarms->Evaluate(0, cam.Slot(0))) << "AND with one";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "AND with one";
     a.combineOperator = 1;
-    EXPECT_TRUE(alarms->Evaluate(0, cam.Slot(0))) << "OR with one";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "OR with one";
     a.combineOperator = 7;
     Hot(4);
-    EXPECT_FALSE(alarms->Evaluate(0, cam.Slot(0))) << "operator 7 never holds with condition 2 enabled";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "operator 7 never holds with condition 2 enabled";
     a.conditions[1].enabled = 0;
-    EXPECT_TRUE(alarms->Evaluate(0, cam.Slot(0))) << "condition 2 disabled: condition 1 alone";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "condition 2 disabled: condition 1 alone";
     a.conditions[0].enabled = 0;
     a.conditions[1].enabled = 1;
-    EXPECT_FALSE(alarms->Evaluate(0, cam.Slot(0))) << "condition 1 disabled: never";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "condition 1 disabled: never";
 }
 
 TEST_F(AlarmTiming, WeekScheduleGatesByTheLocalDay) {
@@ -153,24 +154,24 @@ TEST_F(AlarmTiming, WeekScheduleGatesByTheLocalDay) {
         SCOPED_TRACE(day);
         localNow = COleDateTime(2024, 1, 7 + day, 10, 0, 0);
         a.schedule.weekMask = 254;
-        EXPECT_TRUE(alarms->Evaluate(0, cam.Slot(0)));
+        EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)));
         a.schedule.weekMask = 2;
-        EXPECT_EQ(alarms->Evaluate(0, cam.Slot(0)), day == 0);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), day == 0);
     }
     localNow.SetStatus(COleDateTime::invalid);
     a.schedule.weekMask = 254;
-    EXPECT_FALSE(alarms->Evaluate(0, cam.Slot(0))) << "an unconvertible time asks bit 31";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "an unconvertible time asks bit 31";
     a.schedule.weekMask = int32_t(0x80000000u);
-    EXPECT_TRUE(alarms->Evaluate(0, cam.Slot(0)));
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)));
     a.schedule.useSchedule = 0;
     a.schedule.weekMask = 0;
-    EXPECT_TRUE(alarms->Evaluate(0, cam.Slot(0))) << "without the schedule the mask is not read";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "without the schedule the mask is not read";
 }
 
 TEST_F(AlarmTiming, NothingIsEvaluatedBeforeTheFirstPublishedSlot) {
     Configure(0);
     Hot();
-    cam.m_published.store(nullptr);
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
     EvalAt(tick);
     EvalAt(tick + 5000);
     EXPECT_EQ(alarms->Runtime(0).pending, 0);
@@ -187,7 +188,7 @@ struct AlarmHooks : CameraHooks {
 
 TEST_F(AlarmTiming, ThePipelineJudgesThePreviousFrame) {
     for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).record.config.enabled = 0;
-    cam.m_published.store(nullptr);
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
     AlarmHooks hooks(*alarms);
     cam.SetHooks(&hooks);
     Configure(0);  // max >= 50; raw 12000 is about 96.7 degrees, raw 5000 about 15

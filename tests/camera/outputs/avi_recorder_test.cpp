@@ -9,6 +9,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/d2dui/d2d_manager.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,9 +67,9 @@ protected:
         fakesdk::SetModel(IRF_MODEL_BIRCH);  // 640 x 480
         ASSERT_EQ(Connect(), 1);
         cam.SetLinks(nullptr, nullptr, nullptr, &history);
-        FillPicture(cam, cam.Slot(0));
+        FillPicture(cam, ThermalCameraTestAccess::Slot(cam, 0));
         // The top-left quadrant pure blue: it must stay blue in the decoded video.
-        uint8_t* p = cam.Slot(0).display.get();
+        uint8_t* p = ThermalCameraTestAccess::Slot(cam, 0).display.get();
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) {
                 uint8_t* px = p + (size_t(y) * 640 + x) * 4;
@@ -158,7 +159,7 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
     roi.record.index = 2;
     roi.record.color = 0x00FF00FF;  // magenta
     roi.record.rect = ROIRect{200, 150, 259, 199};
-    FrameSlot& slot = cam.Slot(0);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
 
     FrameComposer picture(cam, false), video(cam, true);
     drawer.Attach(picture);
@@ -303,7 +304,7 @@ TEST_F(AviTest, AFullDiskEndsTheRecordingWithTheVideoSoFar) {
 }
 
 TEST_F(AviTest, NothingPublishedAppendsNothing) {
-    cam.m_published.store(nullptr);
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
     avi->RecordOn(1);
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(avi->FramesWritten(), 0u);

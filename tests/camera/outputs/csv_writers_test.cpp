@@ -4,6 +4,7 @@
 #include "app/camera/outputs/csv_format.h"
 #include "app/camera/outputs/output_csv.h"
 #include "app/camera/outputs/output_naming.h"
+#include "testkit/camera_access.h"
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ protected:
         OutputsTest::TearDown();
     }
     void Fill(float v) {
-        float* t = cam.Slot(0).rois[0].temperatures.get();
+        float* t = ThermalCameraTestAccess::Slot(cam, 0).rois[0].temperatures.get();
         std::fill(t, t + 384 * 288, v);
     }
     // Open, one Write (or n), Finish, as the job worker would: the last path.
@@ -151,9 +152,9 @@ TEST_F(CsvTest, AlarmMatrixName) {
 
 TEST_F(CsvTest, IsothermBandIsInclusive) {
     Fill(20.0f);
-    float* t = cam.Slot(0).rois[0].temperatures.get();
+    float* t = ThermalCameraTestAccess::Slot(cam, 0).rois[0].temperatures.get();
     t[0] = 29.9f, t[1] = 30.0f, t[2] = 31.0f, t[3] = 31.1f;
-    EngineIsothermConfigV2& iso = cam.m_image.isotherms[2].config;
+    EngineIsothermConfigV2& iso = ThermalCameraTestAccess::Image(cam).isotherms[2].config;
     iso.enabled = 0;
     iso.trackByColor = 0;
     iso.tempMin = 30.0f;
@@ -174,7 +175,7 @@ TEST_F(CsvTest, RoiRectangleAndMask) {
     roi.record.config.enabled = 1;
     roi.record.name = L"Oven/1";
     roi.record.rect = ROIRect{10, 5, 12, 5};
-    uint8_t* mask = cam.Slot(0).rois[4].mask.get();
+    uint8_t* mask = ThermalCameraTestAccess::Slot(cam, 0).rois[4].mask.get();
     mask[5 * 384 + 11] = 1;
     OutputROICSV csv(&cam, 4);
     const CString path = Run(csv, OutputType::ROI_CSV, 4, -1, 1);
@@ -197,9 +198,9 @@ TEST_F(CsvTest, RoiWithItsOwnCorrectionUsesItsOwnTemperatures) {
     roi.record.rect = ROIRect{0, 0, 1, 0};
     roi.ownCorrection = 1;
     roi.correction.emissivity = 0.5f;
-    float* own = cam.Slot(0).rois[6].temperatures.get();
+    float* own = ThermalCameraTestAccess::Slot(cam, 0).rois[6].temperatures.get();
     own[0] = 40.0f, own[1] = 41.0f;
-    uint8_t* mask = cam.Slot(0).rois[6].mask.get();
+    uint8_t* mask = ThermalCameraTestAccess::Slot(cam, 0).rois[6].mask.get();
     mask[0] = mask[1] = 1;
     OutputROICSV csv(&cam, 6);
     EXPECT_EQ(ReadFile(Run(csv, OutputType::ALM_ROI_CSV, 6, 0)), "40.0,41.0\r\n");
@@ -221,7 +222,7 @@ TEST_F(CsvTest, RoiRectangleIsClampedToTheSensor) {
         {"past the edge", {382, 287, 400, 300}, "25.0,25.0\r\n"},
         {"outside", {500, 400, 600, 500}, ""},
     };
-    uint8_t* mask = cam.Slot(0).rois[7].mask.get();
+    uint8_t* mask = ThermalCameraTestAccess::Slot(cam, 0).rois[7].mask.get();
     std::fill(mask, mask + 384 * 288, uint8_t(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +235,7 @@ TEST_F(CsvTest, RoiRectangleIsClampedToTheSensor) {
 }
 
 TEST_F(CsvTest, StatisticsLogHeaderOnceThenALinePerWrite) {
-    EngineROIStatistics& s = cam.Slot(0).rois[2].stats;
+    EngineROIStatistics& s = ThermalCameraTestAccess::Slot(cam, 0).rois[2].stats;
     s = EngineROIStatistics{};
     s.min = 20.04f, s.max = 30.96f, s.mean = 25.5f, s.stdDev = 1.25f, s.count = 400;
     cam.ROI(2).record.name = L"Tank";
@@ -363,7 +364,7 @@ TEST_F(CsvTest, InFileModeNamesCarryTheRecordingsName) {
     cam.Close();
     ASSERT_EQ(OpenFile(), 1);
     cam.SetLinks(nullptr, nullptr, nullptr, &history);
-    cam.m_published.store(&cam.Slot(0));
+    ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 0));
     Fill(25.0f);
     OutputCSV csv(&cam);
     SYSTEMTIME before, after;

@@ -3,6 +3,7 @@
 #include "outputs_env.h"
 
 #include "app/foundation/thread_pool.h"
+#include "testkit/camera_access.h"
 
 namespace {
 
@@ -210,11 +211,11 @@ TEST_F(OutputJobs, CsvKindsWaitForANewFrame) {
         const uint64_t serial = outputs->StartOutput(type, 0, 2, 1, L"");
         Sleep(100);
         EXPECT_EQ(log.Count("open"), 0u) << "nothing while the frame stays";
-        cam.Slot(0).masksMade = 1u << 2;
+        ThermalCameraTestAccess::Slot(cam, 0).masksMade = 1u << 2;
         Publish(8);
         ASSERT_TRUE(Gone(serial));
         EXPECT_EQ(log.Calls(), (std::vector<std::string>{"open", "write", "finish", "destroy"}));
-        cam.Slot(0).masksMade = 0;
+        ThermalCameraTestAccess::Slot(cam, 0).masksMade = 0;
     }
 }
 
@@ -225,12 +226,12 @@ TEST_F(OutputJobs, RoiCsvWaitsForAFrameWithItsMask) {
     Publish(8);
     Sleep(100);
     EXPECT_EQ(log.Count("open"), 0u) << "frame 8 was made before the mask was wanted";
-    cam.Slot(0).masksMade = 1u << 2;
+    ThermalCameraTestAccess::Slot(cam, 0).masksMade = 1u << 2;
     Publish(9);
     ASSERT_TRUE(Gone(serial));
     EXPECT_EQ(log.Count("write"), 1u);
     cam.ROI(2).record.config.enabled = 0;
-    cam.Slot(0).masksMade = 0;
+    ThermalCameraTestAccess::Slot(cam, 0).masksMade = 0;
 }
 
 TEST_F(OutputJobs, StopAndNotifyPostsTheROISlot) {

@@ -4,6 +4,7 @@
 
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/outputs/output_png.h"
+#include "testkit/camera_access.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -22,7 +23,7 @@ protected:
         fakesdk::SetModel(IRF_MODEL_BIRCH);  // 640 x 480
         ASSERT_EQ(Connect(), 1);
         cam.SetLinks(nullptr, nullptr, nullptr, &history);
-        FillPicture(cam, cam.Slot(0));
+        FillPicture(cam, ThermalCameraTestAccess::Slot(cam, 0));
         Publish(5);
         EnvironmentMan& env = EnvironmentMan::GetInstance();
         saved = {env.IMG_SIZE,          env.IMG_INC_COLORBAR, env.IMG_INC_TIMESTAMP, env.IMG_TIMESTAMP_LOC,
@@ -196,7 +197,7 @@ TEST_F(PngTest, ImgSizeScalesThePicture) {
 }
 
 TEST_F(PngTest, NothingPublishedWritesNoFile) {
-    cam.m_published.store(nullptr);
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
     OutputPNG png(&cam, 0);
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
@@ -278,12 +279,12 @@ TEST_F(PngTest, AFailedDrawingLeavesNoFileAndSaysSo) {
 
 TEST_F(PngTest, AFrameBeingPublishedIsNotWritten) {
     // The stream thread is inside the slot (its sequence odd) for as long as the test wants.
-    cam.Slot(0).sequence.fetch_add(1);
+    ThermalCameraTestAccess::Slot(cam, 0).sequence.fetch_add(1);
     OutputPNG png(&cam, 0);
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});
     ASSERT_EQ(png.Open(1, cam.GetOutputPath(), L""), 1);
     EXPECT_EQ(png.Write(), 1) << "the job waits for the next tick";
-    cam.Slot(0).sequence.fetch_add(1);
+    ThermalCameraTestAccess::Slot(cam, 0).sequence.fetch_add(1);
     png.Finish(nullptr);
     EXPECT_TRUE(png.GetFilePath().IsEmpty()) << "no file mixes two frames";
     EXPECT_TRUE(history.Rows().empty());

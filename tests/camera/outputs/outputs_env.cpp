@@ -1,6 +1,7 @@
 #include "outputs_env.h"
 
 #include "app/foundation/file_helper.h"
+#include "testkit/camera_access.h"
 
 #include <objbase.h>
 
@@ -90,19 +91,19 @@ void OutputsTest::SetUp() {
 
 void OutputsTest::TearDown() {
     EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 1000;
-    cam.m_published.store(nullptr);
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
     CameraTest::TearDown();
 }
 
 void OutputsTest::Publish(uint32_t n) {
-    cam.Slot(0).frameNumber = n;
-    cam.m_published.store(&cam.Slot(0));
+    ThermalCameraTestAccess::Slot(cam, 0).frameNumber = n;
+    ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 0));
 }
 
 const int kQuadrant[4][3] = {{200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {100, 100, 100}};
 
 void FillPicture(ThermalCamera& camera, FrameSlot& slot) {
-    const uint32_t w = camera.m_width, h = camera.m_height;
+    const uint32_t w = camera.Width(), h = camera.Height();
     uint8_t* p = slot.display.get();
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {

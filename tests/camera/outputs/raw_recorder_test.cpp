@@ -7,6 +7,7 @@
 #include "app/camera/outputs/output_raw.h"
 #include "app/camera/playback/ir_file_loader.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <fstream>
@@ -69,12 +70,12 @@ protected:
     }
     // A camera frame with number n, written the way the receive thread writes one.
     void Frame(uint32_t n, uint16_t value = 7000) {
-        cam.m_rawSequence[0].fetch_add(1);
-        uint16_t* buffer = cam.RawBuffer(0);
+        ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
+        uint16_t* buffer = ThermalCameraTestAccess::RawBuffer(cam, 0);
         std::fill(buffer, buffer + kW * kH, uint16_t(value + n));
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(buffer + kW * kH + 146), n);
-        cam.m_rawSequence[0].fetch_add(1);
-        cam.m_latestRaw.store(buffer);
+        ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
+        ThermalCameraTestAccess::LatestRaw(cam).store(buffer);
     }
     std::vector<std::wstring> Files() {
         std::vector<std::wstring> out;
@@ -211,7 +212,7 @@ TEST_F(RawTest, HeadersAndTheFirstFrameRow) {
     EXPECT_EQ(data[0], 0) << "range index";
     EXPECT_EQ(halvex::GetU32LE(data + 1), before.wYear);
     EXPECT_EQ(halvex::GetU32LE(data + 5), before.wMonth);
-    EXPECT_EQ(0, std::memcmp(data + 29, cam.m_cameraData.dataBlock, 512));
+    EXPECT_EQ(0, std::memcmp(data + 29, ThermalCameraTestAccess::CameraData(cam).dataBlock, 512));
     const uint8_t* row = b + 1022;
     EXPECT_EQ(halvex::GetU32LE(row), 0x499602D2u);
     EXPECT_EQ(halvex::GetU32LE(row + 4), 30u);
@@ -394,12 +395,12 @@ TEST_F(RawTest, ANewRecordingTakesAFrameThatCarriesTheLastOnesNumber) {
 TEST_F(RawTest, AFrameBeingWrittenIsNotRecorded) {
     Frame(1);
     // The receive thread is inside the buffer (its sequence odd) for as long as the test wants.
-    cam.m_rawSequence[0].fetch_add(1);
+    ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
     raw->RecordOn(1);
     Sleep(100);
     EXPECT_EQ(FramesOnDisk(), 0u) << "no file mixes two frames";
     EXPECT_EQ(raw->GetMask(), 1) << "and the recording goes on";
-    cam.m_rawSequence[0].fetch_add(1);
+    ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
     ASSERT_TRUE(WaitFrames(1));
     raw->RecordOff(1);
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
@@ -446,7 +447,7 @@ TEST_F(RawTest, FileNamesTakeTheClockOfTheirCreation) {
 }
 
 TEST_F(RawTest, NoFrameYetWritesNothingAndKeepsRecording) {
-    cam.m_latestRaw.store(nullptr);
+    ThermalCameraTestAccess::LatestRaw(cam).store(nullptr);
     raw->RecordOn(1);
     Sleep(60);
     EXPECT_EQ(raw->GetMask(), 1);

@@ -3,6 +3,7 @@
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,11 +174,11 @@ LPARAM CameraTest::OpenFile() {
 }
 
 void CameraTest::PutRawFrame(uint16_t v, uint32_t n) {
-    uint16_t* raw = cam.RawBuffer(0);
-    const size_t pixels = size_t(cam.m_width) * cam.m_height;
+    uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
+    const size_t pixels = size_t(cam.Width()) * cam.Height();
     std::fill(raw, raw + pixels, v);
     halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + pixels + 146), n);
     // As a receive moves the buffer's write sequence: a new frame, even in the buffer of the last one.
-    cam.m_rawSequence[0] += 2;
-    cam.m_latestRaw.store(raw);
+    ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
+    ThermalCameraTestAccess::LatestRaw(cam).store(raw);
 }

@@ -1,6 +1,7 @@
 // The camera object: messages, tables, construction, palettes, reset, commands and the receive pass.
 #include "app/camera/camera_texts.h"
 #include "camera_env.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,7 +83,7 @@ TEST(CameraConstruction, WithoutComputeDevicesNoContextIsSetUp) {
     EXPECT_TRUE(has(L"< ThermalCamera > read Palette data OK."));
     EXPECT_TRUE(has(L"[*** ThermalCameraThread ***] - CThreadEx Run!!"));
     EXPECT_TRUE(has(L"[*** ThermalCameraRecvThread ***] - CThreadEx Run!!"));
-    EXPECT_EQ(CameraEnv::Camera().m_contextsReady.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::ContextsReady(CameraEnv::Camera()).load(), 0);
 }
 
 TEST(CameraPalettes, ResourceEntriesGoToPairsInReverseOrder) {
@@ -92,12 +93,12 @@ TEST(CameraPalettes, ResourceEntriesGoToPairsInReverseOrder) {
     const auto* table = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, info)));
     ASSERT_EQ(SizeofResource(nullptr, info), 19968u);
     for (int i = 0; i < kPaletteCount; ++i) {
-        const PalettePair& pair = cam.m_image.palettes[size_t(12 - i)];
+        const PalettePair& pair = ThermalCameraTestAccess::Image(cam).palettes[size_t(12 - i)];
         EXPECT_EQ(std::memcmp(pair.normal, table + 1536 * i, 768), 0) << "entry " << i;
         EXPECT_EQ(std::memcmp(pair.reversed, table + 1536 * i + 768, 768), 0) << "entry " << i;
     }
     const uint8_t* last = table + 1536 * 12;
-    const GradientStop* stops = cam.m_image.Stops(0, 0);
+    const GradientStop* stops = ThermalCameraTestAccess::Image(cam).Stops(0, 0);
     EXPECT_FLOAT_EQ(stops[0].position, 1.0f / 256.0f);
     EXPECT_FLOAT_EQ(stops[255].position, 1.0f);
     for (int j : {0, 77, 255}) {
@@ -121,33 +122,33 @@ TEST(CameraPalettes, MissingResourceLeavesEveryPaletteBlack) {
 class CameraObject : public CameraTest {};
 
 TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
-    uint8_t* staging = cam.m_cameraData.stagingBuffer;
+    uint8_t* staging = ThermalCameraTestAccess::CameraData(cam).stagingBuffer;
     ASSERT_NE(staging, nullptr);
-    cam.m_cameraData.stagedCount = 99;
-    cam.m_fileMode = 1;
-    cam.m_securityMode = 1;
-    cam.m_latestRaw.store(cam.RawBuffer(2));
-    cam.m_published.store(&cam.Slot(1));
-    cam.Slot(1).frameNumber = 5;
+    ThermalCameraTestAccess::CameraData(cam).stagedCount = 99;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
+    ThermalCameraTestAccess::SecurityMode(cam) = 1;
+    ThermalCameraTestAccess::LatestRaw(cam).store(ThermalCameraTestAccess::RawBuffer(cam, 2));
+    ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 1));
+    ThermalCameraTestAccess::Slot(cam, 1).frameNumber = 5;
     for (int n = 0; n < kROISlotCount; ++n) EXPECT_EQ(cam.ROI(n).record.index, n) << "as constructed";
     cam.ROI(7).record.index = -1;
     cam.ResetThermalData();
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > thermal data reset."));
-    EXPECT_EQ(cam.m_cameraData.rawCapacity, 787456u);
-    EXPECT_EQ(cam.m_cameraData.rawBuffer, cam.RawBuffer(0));
-    EXPECT_EQ(cam.m_cameraData.stagingBuffer, staging);
-    EXPECT_EQ(cam.m_cameraData.stagedCount, 0u);
-    EXPECT_EQ(cam.m_fileMode.load(), 0);
-    EXPECT_EQ(cam.m_securityMode.load(), 0);
-    EXPECT_EQ(cam.m_latestRaw.load(), nullptr);
-    EXPECT_EQ(cam.m_published.load(), nullptr);
-    EXPECT_EQ(cam.Slot(1).frameNumber, 0u);
-    EXPECT_EQ(cam.m_image.levelMode, 2);
-    EXPECT_EQ(cam.m_image.palette.palette, 1);
-    EXPECT_EQ(cam.m_image.agc.plateau, 1);
-    EXPECT_EQ(cam.m_image.isotherms[2].index, 2u);
-    EXPECT_EQ(cam.m_image.isotherms[2].config.levelMax, 200u);
-    EXPECT_EQ(cam.m_image.rois[7].histogramConfig.roiIndex, 7);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).rawCapacity, 787456u);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).rawBuffer, ThermalCameraTestAccess::RawBuffer(cam, 0));
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).stagingBuffer, staging);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).stagedCount, 0u);
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SecurityMode(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::Slot(cam, 1).frameNumber, 0u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).levelMode, 2);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).palette.palette, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.plateau, 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[2].index, 2u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[2].config.levelMax, 200u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).rois[7].histogramConfig.roiIndex, 7);
     // The stored ROIs are added back by their slot's record, which must name its own slot.
     EXPECT_EQ(cam.ROI(7).record.index, 7);
 }
@@ -204,19 +205,19 @@ TEST_F(CameraObject, ReceivePassPublishesFramesOnly) {
         uint16_t* latest;
         bool ok;
     };
-    const Step steps[] = {{cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true},
-                          {cam.RawBuffer(0), true}, {cam.RawBuffer(0), true}, {cam.RawBuffer(1), true},
-                          {cam.RawBuffer(1), false}};
+    const Step steps[] = {{ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true},
+                          {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 0), true}, {ThermalCameraTestAccess::RawBuffer(cam, 1), true},
+                          {ThermalCameraTestAccess::RawBuffer(cam, 1), false}};
     int i = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(i++);
         EXPECT_EQ(cam.ReceivePass(), s.ok);
-        EXPECT_EQ(cam.m_latestRaw.load(), s.latest);
+        EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), s.latest);
     }
     EXPECT_EQ(cam.m_receivePasses - passes, 7u);
     // The next receive fills the third buffer.
-    EXPECT_EQ(cam.m_cameraData.rawBuffer, cam.RawBuffer(2));
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).rawBuffer, ThermalCameraTestAccess::RawBuffer(cam, 2));
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraReceiveFailed).size(), 1u);
     EXPECT_EQ(

@@ -1,5 +1,6 @@
 // The time-plot feeds: registration, live and playback samples, removal, and a reader on its own thread.
 #include "camera_env.h"
+#include "testkit/camera_access.h"
 
 #include <atomic>
 #include <climits>
@@ -16,8 +17,8 @@ protected:
     // The statistics and frame number that the next FeedCharts takes, whichever slot it is.
     void SetFrame(uint32_t number, float min, float mean, float max, int roi = 0) {
         for (int k = 0; k < 3; ++k) {
-            cam.Slot(k).frameNumber = number;
-            EngineROIStatistics& s = cam.Slot(k).rois[roi].stats;
+            ThermalCameraTestAccess::Slot(cam, k).frameNumber = number;
+            EngineROIStatistics& s = ThermalCameraTestAccess::Slot(cam, k).rois[roi].stats;
             s.min = min, s.mean = mean, s.max = max;
         }
     }

@@ -8,6 +8,7 @@
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
 #include "fake_owner.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -198,10 +199,10 @@ FakeOwner* CameraFile::owner_ = nullptr;
 TEST_F(CameraFile, OpenSetsUpFromTheFileAndTouchesNoConnection) {
     g_wireCalls = 0;
     ASSERT_EQ(Open(L"play.qtf", false), 1);
-    EXPECT_EQ(cam.m_fileMode.load(), 1);
-    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
-    EXPECT_EQ(cam.m_width, uint32_t(kWidth));
-    EXPECT_EQ(cam.m_height, uint32_t(kHeight));
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
+    EXPECT_EQ(cam.Width(), uint32_t(kWidth));
+    EXPECT_EQ(cam.Height(), uint32_t(kHeight));
     EXPECT_NE(cam.m_engine.load(), nullptr);
     const EngineThermalCorrection& c = cam.ROI(0).correction;
     EXPECT_FLOAT_EQ(c.emissivity, 0.90f);
@@ -257,7 +258,7 @@ TEST_F(CameraFile, PlayModesDecideThePublishedFrame) {
         std::vector<int> published;
         for (size_t i = 0; i < step.frames.size(); ++i) {
             cam.ProcessFrame();
-            const FrameSlot& slot = *cam.m_published.load();
+            const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
             EXPECT_EQ(slot.raw[0], slot.frameNumber) << "pixels and metadata row of one frame";
             published.push_back(int(slot.frameNumber));
         }
@@ -294,14 +295,14 @@ TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
     loader.SetPlayMode(PLAY_FORWARD);
     cam.StartStreaming();
     ASSERT_TRUE(owner.PumpUntil(
-        [&] { return loader.GetPlayMode() == PLAY_PAUSE && cam.m_published.load()->frameNumber == 10; }, 10000));
+        [&] { return loader.GetPlayMode() == PLAY_PAUSE && ThermalCameraTestAccess::Published(cam).load()->frameNumber == 10; }, 10000));
     // Paused at the end, the passes go on showing the last frame (so that palette or ROI changes show).
     const uint64_t before = cam.m_processedFrames;
     owner.PumpUntil([&] { return cam.m_processedFrames > before + 2; }, 5000);
     EXPECT_GT(cam.m_processedFrames.load(), before + 2);
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 10u);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 10u);
     for (int index = 0; index < 10; ++index) EXPECT_NE(Sample(index), nullptr) << "frame " << index + 1;
-    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
     owner.Pump();
     EXPECT_TRUE(owner.Events(kCameraFileReadFailed).empty());
 }
@@ -344,9 +345,9 @@ TEST_F(CameraFile, ReadFailureIsLoggedAndPostedAndEndsThePasses) {
     expected.Format(L">> [E] < ThermalCamera > irfile read fail. err: %d, msg: %s", int(IRF_NO_FRAME_MARKER),
                     SdkStatusText(IRF_NO_FRAME_MARKER));
     EXPECT_TRUE(Logged(expected.GetString()));
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     EXPECT_FALSE(cam.FileLoader()->IsOpen()) << "the owner's close closed the file";
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 2u) << "the frame before the failing one stays shown";
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 2u) << "the frame before the failing one stays shown";
     const uint64_t after = cam.m_processedFrames;
     owner.PumpUntil([] { return false; }, 100);
     EXPECT_EQ(cam.m_processedFrames.load(), after) << "no timed pass after the failure";
@@ -366,10 +367,10 @@ TEST_F(CameraFile, HugeFrameCountTakesMemoryOnlyForFramesShown) {
     cam.AddChartFeed(kChart, {0});
     loader.SetPlayMode(PLAY_LAST);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 2u) << "the frame written at the end";
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 2u) << "the frame written at the end";
     loader.SetPlayMode(PLAY_FIRST);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 1u);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 1u);
     const SIZE_T after = PrivateBytes();
     ASSERT_NE(Sample(0), nullptr);
     ASSERT_NE(Sample(int(kClaimed - 1)), nullptr);

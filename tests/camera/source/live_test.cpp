@@ -4,6 +4,7 @@
 #include "app/foundation/environment.h"
 #include "camsim.h"
 #include "fake_owner.h"
+#include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
     ASSERT_EQ(owner.Events(kCameraConnectResult).front().lParam, 1);
     EXPECT_EQ(cam->GetMacAddress(), CString(L"00:1B:5A:10:20:30"));
     EXPECT_EQ(cam->GetIPAddress(), CString(L"192.168.0.10"));
-    EXPECT_EQ(cam->m_width, 384u);
+    EXPECT_EQ(cam->Width(), 384u);
 
     // Distinct camera frames reach the published slot in order.
     std::set<uint32_t> seen;
@@ -63,14 +64,14 @@ TEST(CameraLive, ConnectsStreamsAndClosesAgainstTheSimulator) {
     bool ordered = true;
     owner.react = [&](const PostedMessage& m) {
         if (m.Event() != kCameraFramePublished) return;
-        uint32_t n = cam->m_published.load()->frameNumber;
+        uint32_t n = ThermalCameraTestAccess::Published(*cam).load()->frameNumber;
         if (n < last) ordered = false;
         last = n;
         seen.insert(n);
     };
     EXPECT_TRUE(owner.PumpUntil([&] { return seen.size() >= 10; }, 15000)) << seen.size() << " frames";
     EXPECT_TRUE(ordered);
-    const FrameSlot& slot = *cam->m_published.load();
+    const FrameSlot& slot = *ThermalCameraTestAccess::Published(*cam).load();
     EXPECT_GT(slot.rois[0].stats.max, slot.rois[0].stats.min) << "the spots scene is not flat";
 
     cam->SetFrameRate(5);

@@ -1,6 +1,7 @@
 // ProcessFrame on known frames, its call order, the automatic levels and file playback.
 #include "camera_env.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +30,12 @@ class Pipeline : public CameraTest {
 protected:
     // A horizontal ramp over the raw range, frame number n.
     void PutRamp(uint32_t n) {
-        uint16_t* raw = cam.RawBuffer(0);
-        const uint32_t w = cam.m_width, h = cam.m_height;
+        uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
+        const uint32_t w = cam.Width(), h = cam.Height();
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = uint16_t(2000 + x * 12000 / w);
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(w) * h + 146), n);
-        cam.m_latestRaw.store(raw);
+        ThermalCameraTestAccess::LatestRaw(cam).store(raw);
     }
     // The receive thread writing buffer 0 anew.
     void NewFrame() { cam.m_rawSequence[0] += 2; }
@@ -46,7 +47,7 @@ TEST_F(Pipeline, NothingHappensBeforeTheFirstFrame) {
     cam.ProcessFrame();
     owner.Pump();
     EXPECT_TRUE(owner.Events(kCameraFramePublished).empty());
-    EXPECT_EQ(cam.m_published.load(), nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);
     EXPECT_TRUE(Calls().empty());
 }
 
@@ -57,12 +58,12 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     PutRamp(7);
     const uint64_t processed = cam.m_processedFrames, computed = cam.m_computedFrames;
     cam.ProcessFrame();
-    FrameSlot& slot = cam.Slot(0);
-    EXPECT_EQ(cam.m_published.load(), &slot);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &slot);
     EXPECT_EQ(slot.frameNumber, 7u);
     EXPECT_EQ(view.data, slot.display.get());
     EXPECT_EQ(minimap.data, slot.display.get());
-    EXPECT_EQ(cam.m_streaming.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Streaming(cam).load(), 1);
     EXPECT_EQ(cam.m_processedFrames - processed, 1u);
 
     // Raw 2000 + 12000 x / w is -20 + 140 x / w degrees in range 0.
@@ -79,13 +80,13 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(0).record.config, 0), SUCCESS);
-    ASSERT_EQ(QVAPI_SetPalette(engine, &cam.m_image.palette), SUCCESS);
+    ASSERT_EQ(QVAPI_SetPalette(engine, &ThermalCameraTestAccess::Image(cam).palette), SUCCESS);
     std::vector<float> temps(384 * 288);
     std::vector<uint8_t> grey(384 * 288), palette(384 * 288 * 4), display(384 * 288 * 4);
     float levels[257];
-    QVAPI_Raw2Temp(engine, temps.data(), cam.RawBuffer(0), 0);
+    QVAPI_Raw2Temp(engine, temps.data(), ThermalCameraTestAccess::RawBuffer(cam, 0), 0);
     EXPECT_EQ(std::memcmp(temps.data(), slot.temperatures.get(), temps.size() * 4), 0);
-    __thermal_camera_isp_sdk_agc_config_param__ agc = cam.m_image.agc;
+    __thermal_camera_isp_sdk_agc_config_param__ agc = ThermalCameraTestAccess::Image(cam).agc;
     QVAPI_GetGreyImage(engine, grey.data(), levels, temps.data(), &agc);
     QVAPI_GetPalettedImage(engine, palette.data(), grey.data());
     QVAPI_GetIsoImage_v2(engine, display.data(), palette.data(), grey.data(), levels, temps.data());
@@ -96,8 +97,8 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
         const char* name;
         const EngineHistogramConfig& config;
         const HistogramResult& result;
-    } histograms[] = {{"levels", cam.m_image.histogram1Config, slot.histogram1},
-                      {"panel", cam.m_image.histogram2Config, slot.histogram2},
+    } histograms[] = {{"levels", ThermalCameraTestAccess::Image(cam).histogram1Config, slot.histogram1},
+                      {"panel", ThermalCameraTestAccess::Image(cam).histogram2Config, slot.histogram2},
                       {"ROI 0", cam.ROI(0).histogramConfig, slot.rois[0].histogram}};
     for (const auto& h : histograms) {
         SCOPED_TRACE(h.name);
@@ -113,7 +114,7 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     // The same raw frame again: the slot is published and announced again, and nothing is computed.
     fakesdk::ClearCalls();
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load(), &cam.Slot(0));
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &ThermalCameraTestAccess::Slot(cam, 0));
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(cam.m_processedFrames - processed, 2u);
     EXPECT_EQ(cam.m_computedFrames - computed, 1u);
@@ -166,9 +167,9 @@ TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     cam.ProcessFrame();
     // On a machine slow enough to take the whole interval over two passes the repaint is due anyway.
     if (GetTickCount() - start < kRepeatedFrameRepaintMs) EXPECT_FALSE(invalid()) << "the same frame again";
-    EXPECT_EQ(view.data, cam.Slot(0).display.get());
+    EXPECT_EQ(view.data, ThermalCameraTestAccess::Slot(cam, 0).display.get());
     // The receive thread writing the buffer anew: a new frame in the same buffer.
-    cam.m_rawSequence[0] += 2;
+    ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
     cam.ProcessFrame();
     EXPECT_TRUE(invalid()) << "a new frame in the same buffer";
     cam.SetLinks(nullptr, nullptr, nullptr, nullptr);
@@ -180,7 +181,7 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     S().roiOfBuffer = [this](const float* p) {
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < kROISlotCount; ++i)
-                if (cam.Slot(k).rois[i].temperatures.get() == p) return i;
+                if (ThermalCameraTestAccess::Slot(cam, k).rois[i].temperatures.get() == p) return i;
         return -1;
     };
     auto roi = [&](int n, uint32_t type, int x, int y, int w, int h) {
@@ -210,9 +211,9 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     cam.ROI(5).histogramFlag = 1;
     cam.ROI(3).RaiseChart(2);
     cam.ROI(0).consumers = 0;
-    cam.m_image.mirror = 1;
-    cam.m_image.boxBlur = 3;
-    cam.m_image.sharpening = 1;
+    ThermalCameraTestAccess::Image(cam).mirror = 1;
+    ThermalCameraTestAccess::Image(cam).boxBlur = 3;
+    ThermalCameraTestAccess::Image(cam).sharpening = 1;
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     const std::vector<std::string> heavy = {
@@ -222,10 +223,10 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
         "GetProfilePlot(3)", "GetROIMask(4)"};
     EXPECT_EQ(Calls(), heavy);
     // A spot has no spread.
-    EXPECT_EQ(cam.m_published.load()->rois[4].stats.stdDev, 0.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->rois[4].stats.stdDev, 0.0f);
     // ROI 4's correction is the calibration's: it is measured on the whole image's temperatures.
-    EXPECT_FLOAT_EQ(cam.m_published.load()->rois[4].stats.mean,
-                    cam.m_published.load()->rois[0].temperatures[5 * 384 + 5]);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Published(cam).load()->rois[4].stats.mean,
+                    ThermalCameraTestAccess::Published(cam).load()->rois[0].temperatures[5 * 384 + 5]);
     cam.ROI(3).ReleaseChart(2);
 }
 
@@ -292,7 +293,7 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     cam.ProcessFrame();
     const std::vector<std::string> calls = Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "GetROIMask(0)"), calls.end());
-    const HistogramResult& h = cam.m_published.load()->rois[0].histogram;
+    const HistogramResult& h = ThermalCameraTestAccess::Published(cam).load()->rois[0].histogram;
     int64_t counted = 0;
     for (int i = 0; i < h.binCount; ++i) counted += h.counts[i];
     EXPECT_EQ(counted, 384 * 288) << "the whole image's histogram is still made";
@@ -493,28 +494,28 @@ TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
         int selected;
         int expectIndex;
     } follow[] = {{-1, 0}, {25, 0}, {7, 0}, {2, 2}};
-    cam.m_image.levelMode = 1;
+    ThermalCameraTestAccess::Image(cam).levelMode = 1;
     for (const auto& f : follow) {
         SCOPED_TRACE(f.selected);
         selection.selected = f.selected;
         cam.ProcessFrame();
-        const FrameSlot& slot = *cam.m_published.load();
-        EXPECT_EQ(cam.m_image.agc.roiIndex, f.expectIndex);
-        EXPECT_FLOAT_EQ(cam.m_image.agc.low, slot.rois[f.expectIndex].stats.min);
-        EXPECT_FLOAT_EQ(cam.m_image.agc.high, slot.rois[f.expectIndex].stats.max);
+        const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
+        EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.roiIndex, f.expectIndex);
+        EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, slot.rois[f.expectIndex].stats.min);
+        EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.high, slot.rois[f.expectIndex].stats.max);
     }
-    cam.m_image.levelMode = 2;
+    ThermalCameraTestAccess::Image(cam).levelMode = 2;
     cam.ProcessFrame();
-    EXPECT_FLOAT_EQ(cam.m_image.agc.low, cam.m_image.tracker.smoothedLow);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, ThermalCameraTestAccess::Image(cam).tracker.smoothedLow);
 
-    cam.m_image.levelMode = 3;
-    cam.m_image.agc.low = 1.0f, cam.m_image.agc.high = 2.0f;
-    cam.m_image.histogram1Config.min = -5.0f, cam.m_image.histogram1Config.max = 5.0f;
+    ThermalCameraTestAccess::Image(cam).levelMode = 3;
+    ThermalCameraTestAccess::Image(cam).agc.low = 1.0f, ThermalCameraTestAccess::Image(cam).agc.high = 2.0f;
+    ThermalCameraTestAccess::Image(cam).histogram1Config.min = -5.0f, ThermalCameraTestAccess::Image(cam).histogram1Config.max = 5.0f;
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_image.agc.low, 1.0f);
-    EXPECT_EQ(cam.m_image.agc.high, 2.0f);
-    EXPECT_EQ(cam.m_image.histogram1Config.min, -5.0f);
-    EXPECT_EQ(cam.m_image.histogram2Config.max, 5.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.low, 1.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.high, 2.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).histogram1Config.min, -5.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).histogram2Config.max, 5.0f);
 }
 
 TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
@@ -525,7 +526,7 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
     S().roiOfBuffer = [this](const float* p) {
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < kROISlotCount; ++i)
-                if (cam.Slot(k).rois[i].temperatures.get() == p) return i;
+                if (ThermalCameraTestAccess::Slot(cam, k).rois[i].temperatures.get() == p) return i;
         return -1;
     };
     Selection selection;
@@ -542,20 +543,20 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
         cam.ROI(r.n).ownCorrection = 1;
         cam.ROI(r.n).correction.emissivity = r.emissivity;
     }
-    cam.m_image.levelMode = 1;
+    ThermalCameraTestAccess::Image(cam).levelMode = 1;
     PutRamp(1);
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
               (std::vector<std::string>{"TempCorrROI(2)", "TempCorrROI(3)", "TempCorr2(2)"}));
-    const FrameSlot& slot = *cam.m_published.load();
-    EXPECT_EQ(cam.m_image.agc.roiIndex, 2);
+    const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).agc.roiIndex, 2);
 
     EngineInitialConfig config = cam.m_initConfig;
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
     QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
     ASSERT_NE(engine, nullptr);
-    const size_t pixels = size_t(cam.m_width) * cam.m_height;
+    const size_t pixels = size_t(cam.Width()) * cam.Height();
     std::vector<float> whole(pixels);
     for (const auto& r : rois) {
         SCOPED_TRACE(r.n);
@@ -585,9 +586,9 @@ TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {
     fakesdk::ClearCalls();
     PutRawFrame(5000, 3);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load(), &cam.Slot(0));
-    EXPECT_EQ(cam.Slot(0).frameNumber, 3u);
-    EXPECT_EQ(cam.Slot(0).display[100], 0);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &ThermalCameraTestAccess::Slot(cam, 0));
+    EXPECT_EQ(ThermalCameraTestAccess::Slot(cam, 0).frameNumber, 3u);
+    EXPECT_EQ(ThermalCameraTestAccess::Slot(cam, 0).display[100], 0);
     EXPECT_TRUE(Calls().empty());
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1u);
@@ -598,15 +599,15 @@ TEST_F(Pipeline, FilePlaybackPublishesReadsAndStopsOnAFailure) {
     file.reads = {IRF_NO_ERROR, IRF_END_OF_STREAM, FileSource::kNothingRead, IRF_FILE_READ_ERROR};
     ASSERT_EQ(OpenFile(), 1);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 1u);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 1u);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load()->frameNumber, 2u) << "the file's last frame is shown";
-    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1));
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 2u) << "the file's last frame is shown";
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &ThermalCameraTestAccess::Slot(cam, 1));
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_published.load(), &cam.Slot(1)) << "a cursor outside the file reads nothing";
-    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &ThermalCameraTestAccess::Slot(cam, 1)) << "a cursor outside the file reads nothing";
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
     cam.ProcessFrame();
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     EXPECT_TRUE(LogCapture::Has(L">> [E] < ThermalCamera > irfile read fail. err: -4, msg: QTF File Read Error."));
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);

@@ -3,6 +3,7 @@
 
 #include "app/foundation/environment.h"
 #include "app/foundation/settings_json.h"
+#include "testkit/camera_access.h"
 
 #include <fstream>
 #include <sstream>
@@ -107,7 +108,7 @@ TEST_F(RoiApply, RefusedOrPlaybackChangesAreNotStored) {
     ASSERT_EQ(OpenFile(), 1);
     MakeROI3(true);
     cam.ApplyROI(3, 1);
-    cam.m_image.isotherms[0].config.enabled = 1;
+    ThermalCameraTestAccess::Image(cam).isotherms[0].config.enabled = 1;
     cam.ApplyIsotherm(0, 1);
     EXPECT_FALSE(Has("ROI_3"));
     EXPECT_FALSE(Has("ISO_THERM_1"));
@@ -115,7 +116,7 @@ TEST_F(RoiApply, RefusedOrPlaybackChangesAreNotStored) {
 }
 
 TEST_F(RoiApply, IsothermBoundsFollowTheirKind) {
-    IsothermRecord& iso = cam.m_image.isotherms[0];
+    IsothermRecord& iso = ThermalCameraTestAccess::Image(cam).isotherms[0];
     iso.config.enabled = 1;
     iso.config.trackByColor = 0;
     iso.config.tempMin = 20.5f;

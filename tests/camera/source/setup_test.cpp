@@ -1,6 +1,7 @@
 // Connect, open, the set-up ladder, Close and Release's parts.
 #include "camera_env.h"
 #include "common/le_bytes.h"
+#include "testkit/camera_access.h"
 
 #include <cstring>
 #include <mutex>
@@ -54,7 +55,7 @@ TEST_F(CameraSetUp, ConnectFailureIsLoggedAndPosted) {
     EXPECT_TRUE(
         LogCapture::Has(L">> [E] < ThermalCamera > connect error. err: -10, msg: Connection error from a Camera."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > ip(127.0.0.1), port(15001) connect try."));
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     EXPECT_TRUE(hooks.After(0).empty()) << "no recorder is prepared";
 }
 
@@ -63,7 +64,7 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
     cam.SetHooks(&hooks);
     int openWhenPosted = -1;
     owner.react = [&](const PostedMessage& m) {
-        if (m.Event() == kCameraConnectResult) openWhenPosted = cam.m_sourceOpen;
+        if (m.Event() == kCameraConnectResult) openWhenPosted = ThermalCameraTestAccess::SourceOpen(cam);
     };
     EXPECT_EQ(Connect(), 1);
     EXPECT_EQ(openWhenPosted, 1);
@@ -104,7 +105,7 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
     EXPECT_FLOAT_EQ(whole.correction.emissivity, 0.95f);
     EXPECT_FLOAT_EQ(whole.correction.atmosphereTemp, 20.0f);
     EXPECT_EQ(cam.m_initConfig.rangeMask, 1);
-    EXPECT_FLOAT_EQ(cam.m_image.range.max, 120.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.max, 120.0f);
     for (const wchar_t* line :
          {L"< ThermalCamera > data ver(33) is Verify OK!",
           L"< ThermalCamera > Sensor(32) is Verify OK! Resolution 384*288",
@@ -152,14 +153,14 @@ TEST_F(CameraSetUp, LadderOfDataBlocks) {
         fakesdk::SetModel(c.model);
         fakesdk::SetRangeMask(c.mask);
         EXPECT_EQ(Connect(), c.result);
-        EXPECT_EQ(cam.m_sourceOpen.load(), c.result == 1 ? 1 : 0);
+        EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), c.result == 1 ? 1 : 0);
         if (c.width) {
-            EXPECT_EQ(cam.m_width, c.width);
+            EXPECT_EQ(cam.Width(), c.width);
         }
         if (c.width == 1024) {
             EXPECT_EQ(cam.m_initConfig.width * 10000 + cam.m_initConfig.height, 1024 * 10000 + 768);
         }
-        EXPECT_EQ(cam.m_securityMode.load(), c.security);
+        EXPECT_EQ(ThermalCameraTestAccess::SecurityMode(cam).load(), c.security);
         if (c.line) {
             EXPECT_TRUE(LogCapture::Has(c.line));
         }
@@ -200,9 +201,9 @@ TEST_F(CameraSetUp, RangesAreReadByMaskAndNamedInOrder) {
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > Current Temperature mode [HIGH]"));
     EXPECT_TRUE(
         LogCapture::Has(L"< ThermalCamera > Support Temperature mode. [AAAAAAAAAA], [-20.0 ~ 120.0], [2000 ~ 14000]"));
-    EXPECT_EQ(cam.m_image.rangeIndex, 1);
-    EXPECT_FLOAT_EQ(cam.m_image.range.max, 650.0f);
-    EXPECT_FLOAT_EQ(cam.m_image.range.min, 0.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).rangeIndex, 1);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.max, 650.0f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).range.min, 0.0f);
 }
 
 TEST_F(CameraSetUp, FileModeTakesTheCorrectionFromTheFileAndSendsNothing) {
@@ -215,8 +216,8 @@ TEST_F(CameraSetUp, FileModeTakesTheCorrectionFromTheFileAndSendsNothing) {
     file.dataBlock[132] = 80;
     halvex::PutI16LE(file.dataBlock + 133, -55);
     EXPECT_EQ(OpenFile(), 1);
-    EXPECT_EQ(cam.m_fileMode.load(), 1);
-    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"GetTempRangeValue(0)", "CreateObject(2)", "SetROI(0)", "SetPalette(1,0)"}));
     EXPECT_EQ(cam.GetMacAddress(), CString(L"00:1B:5A:10:20:30")) << "identity kept from the last camera";
@@ -267,7 +268,7 @@ TEST_F(CameraSetUp, CloseOfASilentStreamingCameraCancelsTheBlockedReceiveFirst) 
     fakesdk::SetReceives({{1, IRF_KIND_IR_DATA}, {1, IRF_KIND_IR_DATA}});
     cam.StartStreaming();
     // Two frames, then the camera says nothing more: the receive thread waits in the socket.
-    ASSERT_TRUE(owner.PumpUntil([&] { return cam.m_streaming && fakesdk::ReceiveCalls() >= 3; }, 5000));
+    ASSERT_TRUE(owner.PumpUntil([&] { return ThermalCameraTestAccess::Streaming(cam) && fakesdk::ReceiveCalls() >= 3; }, 5000));
     cam.m_digitalOut1 = 1;
     cam.m_digitalOut2 = 1;
     fakesdk::ClearCalls();
@@ -290,8 +291,8 @@ TEST_F(CameraSetUp, CloseOfASilentStreamingCameraCancelsTheBlockedReceiveFirst) 
     EXPECT_LT(answered, LogCapture::IndexOf(L"< ThermalCamera > camera connect disconnect."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > recvThreadProc reset."));
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > streamThreadProc wait Ok."));
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
-    EXPECT_EQ(cam.m_streaming.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::Streaming(cam).load(), 0);
     EXPECT_EQ(cam.m_digitalOut1.load() + cam.m_digitalOut2.load(), 0);
     owner.PumpUntil([] { return false; }, 100);
     EXPECT_TRUE(owner.Events(kCameraReceiveFailed).empty()) << "the cancelled receive is Close's own doing";

@@ -2,6 +2,7 @@
 // a set-up without the camera's identity, a recording that reaches no camera, and a close that gives up on a
 // thread that does not answer.
 #include "camera_env.h"
+#include "testkit/camera_access.h"
 
 #include <string>
 
@@ -32,7 +33,7 @@ TEST_F(SourceStates, RequestsDuringAConnectAreIgnoredAndNeverFlipFileMode) {
     // A second press of connect, and a recording chosen meanwhile: both refused while the set-up runs.
     EXPECT_FALSE(cam.RequestConnect(L"10.0.0.9", 15002));
     EXPECT_FALSE(cam.RequestOpenFile(L"C:\\rec\\a.qtf"));
-    EXPECT_EQ(cam.m_fileMode.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 0);
     EXPECT_TRUE(Logged(L"< ThermalCamera > connect request ignored: the source is connecting."));
     EXPECT_TRUE(Logged(L"< ThermalCamera > file open request ignored: the source is connecting."));
 
@@ -45,7 +46,7 @@ TEST_F(SourceStates, RequestsDuringAConnectAreIgnoredAndNeverFlipFileMode) {
     EXPECT_EQ(cam.GetConnectAddress(), CString(L"127.0.0.1"));
     EXPECT_EQ(CameraEnv::File().opens, 0);
     EXPECT_EQ(cam.State(), SourceState::Open);
-    EXPECT_EQ(cam.m_sourceOpen.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
 
     EXPECT_FALSE(cam.RequestConnect(L"10.0.0.9", 15002));
     EXPECT_TRUE(Logged(L"< ThermalCamera > connect request ignored: the source is open."));
@@ -82,7 +83,7 @@ TEST_F(SourceStates, ALostSystemDataReplyFailsTheSetUp) {
     EXPECT_EQ(Connect(), IRF_RECEIVE_ERROR);
     EXPECT_TRUE(Logged(L">> [E] < ThermalCamera > system data fail. err: -11, msg: Disconnected from a Camera."));
     EXPECT_TRUE(CallsStartingWith("CreateObject").empty());
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
     // The session stays for the owner to close, and nothing new is taken until then.
     EXPECT_EQ(cam.State(), SourceState::Open);
     EXPECT_FALSE(cam.RequestOpenFile(L"C:\\rec\\a.qtf"));
@@ -95,12 +96,12 @@ TEST_F(SourceStates, ALostSystemDataReplyFailsTheSetUp) {
 TEST_F(SourceStates, InFileModeNothingIsSentAndNoOutputIsDriven) {
     ASSERT_EQ(Connect(), 1);
     ASSERT_NE(cam.ConnectionHandle(), INVALID_SOCKET);
-    cam.m_fileMode = 1;
+    ThermalCameraTestAccess::FileMode(cam) = 1;
     fakesdk::ClearCalls();
     EXPECT_FALSE(cam.SendCameraConfig(1025, 1));
     EXPECT_EQ(cam.SendCommand(3), 0);
     EXPECT_TRUE(CallsStartingWith("Send").empty());
-    cam.m_fileMode = 0;
+    ThermalCameraTestAccess::FileMode(cam) = 0;
     cam.Close();
     cam.ResetThermalData();
 
@@ -133,17 +134,17 @@ TEST_F(SourceStates, WhatALateThreadUsesIsFreedOnlyAfterItAnswered) {
     EXPECT_EQ(cam.State(), SourceState::Closing);
     cam.ResetThermalData();
     EXPECT_TRUE(Logged(L">> [E] < ThermalCamera > thermal data reset waits for the camera threads."));
-    EXPECT_EQ(cam.m_cameraData.dataBlock[5], 0x20) << "the record was cleared under the thread reading with it";
-    EXPECT_EQ(cam.m_fileMode.load(), 1);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).dataBlock[5], 0x20) << "the record was cleared under the thread reading with it";
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 1);
     EXPECT_FALSE(cam.RequestConnect(L"127.0.0.1", 15001));
 
     SetEvent(gate.get());
     ASSERT_TRUE(owner.PumpUntil([&] { return cam.State() == SourceState::Idle; }, 5000));
     EXPECT_EQ(file.closes, 1);
-    EXPECT_EQ(cam.m_cameraData.dataBlock[5], 0);
-    EXPECT_EQ(cam.m_fileMode.load(), 0);
-    EXPECT_EQ(cam.m_sourceOpen.load(), 0);
-    EXPECT_NE(cam.m_cameraData.stagingBuffer, nullptr);
+    EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).dataBlock[5], 0);
+    EXPECT_EQ(ThermalCameraTestAccess::FileMode(cam).load(), 0);
+    EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 0);
+    EXPECT_NE(ThermalCameraTestAccess::CameraData(cam).stagingBuffer, nullptr);
     EXPECT_TRUE(Logged(L"< ThermalCamera > irfile closed after its late thread answered."));
     file.readGate = nullptr;
     EXPECT_EQ(Connect(), 1);
