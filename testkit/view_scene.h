@@ -129,7 +129,7 @@ inline void FillFrame(ThermalCamera& camera, int width, int height, float phase,
 // What a live camera's next statistics do to the labels: the whole-image extremes and every ROI's minimum,
 // maximum and mean moved by step degrees, so that the marker and ROI labels all show new texts.
 inline void StepStatistics(ThermalCamera& camera, float step) {
-    FrameSlot& slot = camera.Slot(0);
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
     for (int i = 0; i < kROISlotCount; ++i) {
         EngineROIStatistics& s = slot.rois[i].stats;
         s.min += step;

@@ -212,9 +212,6 @@ public:
     const uint8_t* PaletteColours(int palette, int reversed) const;
     // The colour bar's brush of palette x 2 + reversed: the bar fills it, the camera releases it.
     IUnknown*& ColorbarBrush(int index);
-    // Counts every configuration change, so that the stream thread can tell a frame made with the same one.
-    void MarkConfigurationChanged() { m_configGeneration.fetch_add(1, std::memory_order_release); }
-    uint32_t ConfigurationGeneration() const { return m_configGeneration.load(std::memory_order_acquire); }
 
     // ---- Fields the owner, views and writers read.
     EngineInitialConfig m_initConfig{};

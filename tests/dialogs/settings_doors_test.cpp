@@ -1,6 +1,7 @@
 // Every way the program changes the settings document, run as one script against a known document: the file
 // written afterwards must stay the same to the byte, since other programs read it and the program reads its
 // own older files.
+#include "testkit/camera_access.h"
 #include "dialog_driver.h"
 
 #include "app/dialogs/alarm_config_dlg.h"
@@ -133,14 +134,14 @@ TEST_F(SettingsDoors, ScriptedEditsWriteTheSameFileToTheByte) {
         services.settings = &store;
         services.texts = [](UINT) { return CString(); };
         AlarmConfigDlg alarms(&cam, nullptr, services);
-        cam.m_alarms[1] = ScriptedAlarm(1);
+        ThermalCameraTestAccess::Alarms(cam)[1] = ScriptedAlarm(1);
         alarms.m_nDetailAlarmIdx = 1;
         alarms.SaveAlarm();
-        cam.m_alarms[2] = AlarmSlot(2);
-        cam.m_alarms[2].schedule.endDate.SetStatus(COleDateTime::invalid);
+        ThermalCameraTestAccess::Alarms(cam)[2] = AlarmSlot(2);
+        ThermalCameraTestAccess::Alarms(cam)[2].schedule.endDate.SetStatus(COleDateTime::invalid);
         alarms.m_nDetailAlarmIdx = 2;
         alarms.SaveAlarm();
-        cam.m_alarms[3] = AlarmSlot(3);
+        ThermalCameraTestAccess::Alarms(cam)[3] = AlarmSlot(3);
         alarms.m_nDetailAlarmIdx = 3;
         alarms.SaveAlarm();
         alarms.RemoveAlarmSection(3);

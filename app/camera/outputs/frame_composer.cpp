@@ -288,11 +288,7 @@ void FrameComposer::CopyROIsLocked() {
         // The alarms change the mask on the stream thread without this lock.
         to.alarmMask = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(from.alarmMask)).load();
     }
-    for (int k = 0; k < kAlarmCount; ++k) {
-        const AlarmSlot& alarm = camera_.m_alarms[k];
-        alarmLooks_.enabled[k] = alarm.enabled != 0;
-        alarmLooks_.effect[k] = alarm.effect;
-    }
+    for (int k = 0; k < kAlarmCount; ++k) alarmLooks_.enabled[k] = camera_.AlarmShown(k, alarmLooks_.effect[k]);
 }
 
 void FrameComposer::DrawROIs(const LayoutRect& image, const FrameCopy& frame, const Settings& s) {

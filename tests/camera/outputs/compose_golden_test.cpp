@@ -4,6 +4,7 @@
 //
 // HALVEX_WRITE_GOLDEN=1 writes the pictures of this build into the test's working folder instead of comparing;
 // copy them into tests/camera/outputs/golden after looking at them.
+#include "testkit/camera_access.h"
 #include <winsock2.h>
 
 #include "app/camera/outputs/frame_composer.h"
@@ -38,15 +39,15 @@ protected:
         env.TEMP_FORMAT = 0;
 
         camera_ = viewscene::MakeCamera();
-        viewscene::FillPalettes(camera_->m_image);
+        viewscene::FillPalettes(ThermalCameraTestAccess::Image(*camera_));
         viewscene::FillFrame(*camera_, kW, kH, 0.0f, display_);
-        IsothermRecord& band = camera_->m_image.isotherms[0];
+        IsothermRecord& band = ThermalCameraTestAccess::Image(*camera_).isotherms[0];
         band.config.enabled = 1;
         band.config.trackByColor = 1;
         band.config.levelMin = 185;
         band.config.levelMax = 230;
         band.config.color = 0x00FF80;
-        IsothermRecord& pal = camera_->m_image.isotherms[1];
+        IsothermRecord& pal = ThermalCameraTestAccess::Image(*camera_).isotherms[1];
         pal.config.enabled = 1;
         pal.config.trackByColor = 0;
         pal.config.tempMin = 24.0f;
@@ -65,16 +66,16 @@ protected:
                                  {kROIPolygon, {{0.62f, 0.68f}, {0.86f, 0.64f}, {0.84f, 0.86f}, {0.68f, 0.84f}}},
                              });
         // Two alarms raised: an outline on the rectangle, a translucent fill on the ellipse (video frames only).
-        AlarmSlot& outline = camera_->m_alarms[0];
+        AlarmSlot& outline = ThermalCameraTestAccess::Alarms(*camera_)[0];
         outline.enabled = 1;
         outline.effect = AlarmEffect{0, 1.0f, 4, 0x5C63C7};
-        AlarmSlot& fill = camera_->m_alarms[1];
+        AlarmSlot& fill = ThermalCameraTestAccess::Alarms(*camera_)[1];
         fill.enabled = 1;
         fill.effect = AlarmEffect{1, 0.4f, 6, 0x00C0FF};
         camera_->ROI(4).record.alarmMask = 1;
         camera_->ROI(5).record.alarmMask = 2;
 
-        FrameSlot& slot = camera_->Slot(0);
+        FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera_, 0);
         frame_.width = kW;
         frame_.height = kH;
         frame_.frameNumber = 1;

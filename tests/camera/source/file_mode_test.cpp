@@ -314,22 +314,22 @@ TEST_F(CameraFile, PausedPlaybackReadsTheFrameOnce) {
     IRFileLoader& loader = *cam.FileLoader();
     loader.SetPlayMode(PLAY_STEP_FORWARD);
     cam.ProcessFrame();
-    ASSERT_EQ(cam.m_published.load()->frameNumber, 1u);
-    const uint16_t* raw = cam.m_latestRaw.load();
-    const FrameSlot* shown = cam.m_published.load();
+    ASSERT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 1u);
+    const uint16_t* raw = ThermalCameraTestAccess::LatestRaw(cam).load();
+    const FrameSlot* shown = ThermalCameraTestAccess::Published(cam).load();
     const uint64_t computed = cam.m_computedFrames, passes = cam.m_processedFrames;
     for (int i = 0; i < 5; ++i) cam.ProcessFrame();
     EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
     EXPECT_EQ(cam.m_processedFrames - passes, 5u);
-    EXPECT_EQ(cam.m_latestRaw.load(), raw) << "a read would have gone into the next raw buffer";
+    EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), raw) << "a read would have gone into the next raw buffer";
     EXPECT_EQ(cam.m_computedFrames.load(), computed);
-    EXPECT_EQ(cam.m_published.load(), shown);
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), shown);
 
     loader.SetCurrentFrame(5);
     cam.ProcessFrame();
-    EXPECT_NE(cam.m_latestRaw.load(), raw);
+    EXPECT_NE(ThermalCameraTestAccess::LatestRaw(cam).load(), raw);
     EXPECT_EQ(cam.m_computedFrames - computed, 1u);
-    const FrameSlot& seek = *cam.m_published.load();
+    const FrameSlot& seek = *ThermalCameraTestAccess::Published(cam).load();
     EXPECT_EQ(seek.frameNumber, 5u);
     EXPECT_EQ(seek.raw[0], 5) << "the pixels of the frame sought";
 }

@@ -38,7 +38,7 @@ protected:
         ThermalCameraTestAccess::LatestRaw(cam).store(raw);
     }
     // The receive thread writing buffer 0 anew.
-    void NewFrame() { cam.m_rawSequence[0] += 2; }
+    void NewFrame() { ThermalCameraTestAccess::RawSequence(cam, 0) += 2; }
 };
 
 TEST_F(Pipeline, NothingHappensBeforeTheFirstFrame) {
@@ -329,7 +329,7 @@ TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
         std::function<void()> change;
         bool computes;
     };
-    ImageSettings& im = cam.m_image;
+    ImageSettings& im = ThermalCameraTestAccess::Image(cam);
     const Case cases[] = {
         {"nothing", [] {}, false},
         {"a new frame in the same buffer", [&] { NewFrame(); }, true},
@@ -357,13 +357,13 @@ TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FrameSlot* before = cam.m_published.load();
+        const FrameSlot* before = ThermalCameraTestAccess::Published(cam).load();
         const uint64_t computed = cam.m_computedFrames;
         c.change();
         fakesdk::ClearCalls();
         cam.ProcessFrame();
         EXPECT_EQ(cam.m_computedFrames - computed, c.computes ? 1u : 0u);
-        EXPECT_EQ(cam.m_published.load() != before, c.computes);
+        EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load() != before, c.computes);
         EXPECT_EQ(Calls().empty(), !c.computes);
         // And once only: the pass after it finds nothing new.
         cam.ProcessFrame();
@@ -377,33 +377,33 @@ TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
 // after the edit gives.
 TEST_F(Pipeline, AnEditOnAStillFrameShowsAtTheNextPass) {
     ASSERT_EQ(Connect(), 1);
-    const size_t bytes = size_t(cam.m_width) * cam.m_height * 4;
+    const size_t bytes = size_t(cam.Width()) * cam.Height() * 4;
     const struct {
         const char* name;
         std::function<void()> edit;
     } edits[] = {
         {"palette through the camera", [&] { cam.ApplyPalette(5, 0, 0); }},
-        {"mirror written by a window", [&] { cam.m_image.mirror = 1; }},
+        {"mirror written by a window", [&] { ThermalCameraTestAccess::Image(cam).mirror = 1; }},
         {"levels dragged on the bar",
          [&] {
-             cam.m_image.levelMode = 0;
-             cam.m_image.agc.low = 0.0f;
-             cam.m_image.agc.high = 40.0f;
+             ThermalCameraTestAccess::Image(cam).levelMode = 0;
+             ThermalCameraTestAccess::Image(cam).agc.low = 0.0f;
+             ThermalCameraTestAccess::Image(cam).agc.high = 40.0f;
          }},
     };
     PutRamp(1);
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
         cam.ProcessFrame();
-        const std::vector<uint8_t> before(cam.m_published.load()->display.get(),
-                                          cam.m_published.load()->display.get() + bytes);
+        const std::vector<uint8_t> before(ThermalCameraTestAccess::Published(cam).load()->display.get(),
+                                          ThermalCameraTestAccess::Published(cam).load()->display.get() + bytes);
         e.edit();
         cam.ProcessFrame();
-        const uint8_t* shown = cam.m_published.load()->display.get();
+        const uint8_t* shown = ThermalCameraTestAccess::Published(cam).load()->display.get();
         EXPECT_NE(std::memcmp(shown, before.data(), bytes), 0) << "the picture before the edit";
         cam.MarkConfigurationChanged();
         cam.ProcessFrame();
-        EXPECT_EQ(std::memcmp(cam.m_published.load()->display.get(), shown, bytes), 0);
+        EXPECT_EQ(std::memcmp(ThermalCameraTestAccess::Published(cam).load()->display.get(), shown, bytes), 0);
     }
 }
 
@@ -411,7 +411,7 @@ TEST_F(Pipeline, AnEditOnAStillFrameShowsAtTheNextPass) {
 // frame rate) is drawn again once they have settled on it, and then left alone.
 TEST_F(Pipeline, AStillPictureIsRedrawnWithTheLevelsSettledOnIt) {
     ASSERT_EQ(Connect(), 1);
-    ASSERT_EQ(cam.m_image.levelMode, 2);
+    ASSERT_EQ(ThermalCameraTestAccess::Image(cam).levelMode, 2);
     PutRamp(1);
     for (int i = 0; i < 10; ++i) {
         NewFrame();
@@ -432,12 +432,12 @@ TEST_F(Pipeline, AStillPictureIsRedrawnWithTheLevelsSettledOnIt) {
     EXPECT_GE(redraws, 1u);
     EXPECT_LE(redraws, 80u / kLevelSettlePasses);
     EXPECT_LT(lastComputedPass, 60u) << "still drawing after the levels settled";
-    const size_t bytes = size_t(cam.m_width) * cam.m_height * 4;
-    const std::vector<uint8_t> shown(cam.m_published.load()->display.get(),
-                                     cam.m_published.load()->display.get() + bytes);
+    const size_t bytes = size_t(cam.Width()) * cam.Height() * 4;
+    const std::vector<uint8_t> shown(ThermalCameraTestAccess::Published(cam).load()->display.get(),
+                                     ThermalCameraTestAccess::Published(cam).load()->display.get() + bytes);
     cam.MarkConfigurationChanged();
     cam.ProcessFrame();
-    EXPECT_EQ(std::memcmp(cam.m_published.load()->display.get(), shown.data(), bytes), 0)
+    EXPECT_EQ(std::memcmp(ThermalCameraTestAccess::Published(cam).load()->display.get(), shown.data(), bytes), 0)
         << "the still picture is drawn with the levels a computation now uses";
 }
 
