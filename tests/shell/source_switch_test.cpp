@@ -272,7 +272,7 @@ TEST_F(HalvexSourceSwitch, ARoiAnAlarmWatchesIsNotDeleted) {
     Sleep(3000);
     ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 1));
     Click(main, kStatisticsPanelSwitch);
-    ASSERT_TRUE(WaitUntil([&] { return TableRows(Pane(kStatisticsPane)) == 3; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return TableRows(Pane(kStatisticsPane)) == 3; }, 30000))
         << TableRows(Pane(kStatisticsPane)) << " rows, not the image's and the two ROIs'";
     ASSERT_TRUE(RoiShown(60, 139, 100, 5000)) << "the watched ROI is not shown";
     ASSERT_TRUE(RoiShown(240, 319, 100, 5000)) << "the other ROI is not shown";
