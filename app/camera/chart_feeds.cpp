@@ -71,13 +71,8 @@ void ThermalCamera::FeedCharts() {
                 TimePlotSample sample{now, stats.max, stats.min, stats.mean};
                 {
                     ScopedLock guard(feed->lock);
-                    if (s.samples.size() >= size_t(ChartFeed::kMaxLiveSamples)) {
-                        // The oldest sample object is reused at the end instead of a new one.
-                        s.samples.splice(s.samples.end(), s.samples, s.samples.begin());
-                        s.samples.back() = sample;
-                    } else {
-                        s.samples.push_back(sample);
-                    }
+                    // Past the cap the oldest sample's slot takes the new one.
+                    s.samples.push_back(sample);
                     ++s.sampleCount;
                     TakeIn(s, sample);
                 }

@@ -2,6 +2,7 @@
 // The samples that the time-plot charts draw: per chart window a feed, per ROI of the feed a series of the
 // ROI's maximum, minimum and mean, one sample per camera frame (live) or per file frame (playback).
 #include "app/camera/frame_samples.h"
+#include "app/camera/sample_ring.h"
 #include "app/camera/time_plot_sample.h"
 #include "app/foundation/lock.h"
 #include "mfc/ole_datetime.h"
@@ -14,11 +15,13 @@
 #include <map>
 #include <memory>
 
+constexpr int32_t kMaxLiveChartSamples = 50000;
+
 struct ChartSeries {
     int32_t field = 1;
     int32_t sampleCount = 0;
     int32_t roi = 0;
-    std::list<TimePlotSample> samples;  // live camera
+    SampleRing<TimePlotSample> samples{kMaxLiveChartSamples};  // live camera
     FrameSamples frames;                // playback, by frame index
     float minOfMin = FLT_MAX, maxOfMin = -FLT_MAX;
     float minOfMean = FLT_MAX, maxOfMean = -FLT_MAX;
@@ -28,7 +31,7 @@ struct ChartSeries {
 // A chart reads a feed under its lock; the camera's stream thread writes it. Shared between the chart map and
 // the chart's threads by a shared_ptr, whose count is safe across threads.
 struct ChartFeed {
-    static constexpr int32_t kMaxLiveSamples = 50000;
+    static constexpr int32_t kMaxLiveSamples = kMaxLiveChartSamples;
 
     CSection lock;
     std::atomic<int32_t> active{1};

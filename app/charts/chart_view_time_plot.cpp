@@ -257,11 +257,11 @@ bool ChartViewTimePlot::TakeSnapshot(TimePlotSnapshot& snap) {
                            firstShown,     series->sampleCount, previousCount};
         snap.shown = LiveWindow(in);
         if (snap.shown.hasData) {
-            auto it = series->samples.begin();
-            std::advance(it, snap.shown.first);
-            for (int k = 0; k < snap.shown.window && it != series->samples.end(); ++k, ++it) {
-                snap.points.push_back({k, ValueOf(*it, valueMode), double(it->time)});
-                snap.times.push_back(double(it->time));
+            const int end = std::min(snap.shown.first + snap.shown.window, listed);
+            for (int i = std::max(snap.shown.first, 0); i < end; ++i) {
+                const TimePlotSample& sample = series->samples[size_t(i)];
+                snap.points.push_back({i - snap.shown.first, ValueOf(sample, valueMode), double(sample.time)});
+                snap.times.push_back(double(sample.time));
             }
         }
     }

@@ -8,6 +8,8 @@
 
 #include <d2d1.h>
 
+#include <cstdint>
+
 class D2DUIButton;
 
 // Points are in the host's client coordinates.
@@ -111,6 +113,9 @@ public:
     // under the point, with its rectangle and tooltip. False when none, or
     // when the first found has an empty rectangle.
     virtual bool FindOptionAt(D2DUIPoint point, RectF& optionRect, int& optionTooltip) { return false; }
+    // What the pointer has made of the control's look (hover, press, and whatever a control adds), as one value:
+    // the hover poll repaints only when a value changes.
+    virtual uint64_t PointerLook() const { return uint64_t(hovered) | uint64_t(pressed) << 1; }
 
     // Places an icon and a text inside rect less insets (kinds 0 to 5; any
     // other kind leaves both rectangles as they were).

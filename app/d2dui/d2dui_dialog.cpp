@@ -347,10 +347,16 @@ void D2DUIDialog::PollHover() {
     if (!m_hWnd || !ReadPointer(flags, point)) return;
     D2DUIPoint p{point.x, point.y};
     D2DUIControlBase* hoveredControl = nullptr;
+    // A pointer resting on a control changes nothing, and a repaint every poll would cost a whole frame of the
+    // window (and of its children, under a parent that does not clip them) twenty times a second.
+    bool lookChanged = false;
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (!c || !c->enabled) continue;
-        if (!c->OnMouseMove(flags, p) || hoveredControl) continue;
+        const uint64_t look = c->PointerLook();
+        const int over = c->OnMouseMove(flags, p);
+        if (c->PointerLook() != look) lookChanged = true;
+        if (!over || hoveredControl) continue;
         POINT anchor{0, 0};
         if (c->kind == kKindRadio) {
             RectF option;
@@ -376,10 +382,10 @@ void D2DUIDialog::PollHover() {
             shownTooltipId = c->tooltipId;
         }
     }
+    if (lookChanged) Invalidate(FALSE);
     if (hoveredControl) {
         // Moving straight onto a control without a tooltip withdraws the previous one too.
         if (hoveredControl->tooltipId == -1) CancelShownTooltip();
-        Invalidate(FALSE);
         return;
     }
     CancelShownTooltip();

@@ -5,6 +5,8 @@
 #include "app/foundation/my_helper.h"
 #include "common/com_ptr.h"
 
+#include <algorithm>
+
 void D2DUIRadioButton::AddOption(const CString& optionText, D2DUIPicture icon, int optionValue) {
     CountedPtr<RadioOption> option(new RadioOption);
     option->id = static_cast<int>(options.size());
@@ -77,6 +79,14 @@ int D2DUIRadioButton::HitTest(D2DUIPoint p) {
     if (!rect.Contains(p.x, p.y)) return 0;
     for (auto& o : options) o->hovered = o->rect.Contains(p.x, p.y) ? 1 : 0;
     return 1;
+}
+
+uint64_t D2DUIRadioButton::PointerLook() const {
+    uint64_t look = D2DUIControlBase::PointerLook();
+    // One bit an option; options past the 62nd share the last bit.
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i]->hovered) look |= uint64_t(1) << std::min<size_t>(i + 2, 63);
+    return look;
 }
 
 void D2DUIRadioButton::OnMouseLeave() {
@@ -221,6 +231,12 @@ int D2DUISlider::OnMouseMove(UINT flags, D2DUIPoint p) {
         thumbHovered = thumb.Contains(p.x, p.y) ? 1 : 0;
     }
     return thumbHovered;
+}
+
+uint64_t D2DUISlider::PointerLook() const {
+    // A drag moves the value, which the thumb and its text show.
+    return D2DUIControlBase::PointerLook() | uint64_t(thumbHovered) << 2 | uint64_t(dragging) << 3 |
+           uint64_t(uint32_t(value)) << 32;
 }
 
 int D2DUISlider::OnLButtonDown(D2DUIPoint p) {

@@ -31,6 +31,7 @@ public:
     void OnMouseLeave() override;
     int HitTest(D2DUIPoint point) override;
     void OnClick(ID2DUIEventHandler* handler, D2DUIPoint point) override;
+    uint64_t PointerLook() const override;
 
     void AddOption(const CString& text, D2DUIPicture icon, int value);
     // An id that no option has changes nothing and sends nothing.
@@ -78,6 +79,7 @@ public:
     void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
     void SetRect(const RectF& rect) override;
     int OnMouseMove(UINT flags, D2DUIPoint point) override;
+    uint64_t PointerLook() const override;
     int OnLButtonDown(D2DUIPoint point) override;
     int OnLButtonUp(D2DUIPoint point) override;
     void OnMouseLeave() override;

@@ -1,4 +1,5 @@
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "d2dui_fixture.h"
 #include "window_fixture.h"
@@ -142,6 +143,47 @@ TEST_F(DialogTest, HoverRequestsTheTooltipAndLeavingCancelsIt) {
     EXPECT_EQ(tooltip.PendingNumber(), 5);
     dialog.MoveTo(300, 200);
     EXPECT_EQ(tooltip.PendingNumber(), -1);
+}
+
+// The poll runs twenty times a second whether the pointer moves or not: it repaints when a hover, a press or an
+// option's highlight changes, never for a pointer resting on a control or moving inside it.
+TEST_F(DialogTest, HoverPollRepaintsOnlyWhenALookChanges) {
+    Make(0);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    AddButton(dialog, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f));
+    auto* radio = new D2DUIRadioButton;
+    radio->id = 2;
+    for (const wchar_t* t : {L"a", L"b", L"c"}) radio->AddOption(t, nullptr, 0);
+    radio->SetRect(RectF(50.0f, 120.0f, 350.0f, 150.0f));  // options at x 50-146, 152-248, 254-350
+    dialog.AddControl(radio);
+    struct Step {
+        const char* name;
+        int x, y;
+        bool down;
+        bool repaint;
+    };
+    const Step steps[] = {
+        {"nowhere", 300, 250, false, false},
+        {"onto the button", 75, 65, false, true},
+        {"resting on it", 75, 65, false, false},
+        {"moving inside it", 90, 70, false, false},
+        {"pressed", 90, 70, true, true},
+        {"dragged out while pressed", 200, 70, true, true},
+        {"dragged back in", 80, 70, true, true},
+        {"released", 80, 70, false, false},
+        {"onto the first option", 60, 130, false, true},
+        {"onto the second option", 200, 130, false, true},
+        {"resting on the second option", 200, 130, false, false},
+        {"off every control", 300, 250, false, true},
+        {"resting off them", 300, 250, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        dialog.UpdateWindow();
+        ASSERT_FALSE(::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE));
+        dialog.MoveTo(step.x, step.y, step.down);
+        EXPECT_EQ(::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE) != FALSE, step.repaint);
+    }
 }
 
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
