@@ -5,6 +5,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+
 namespace {
 
 // The writers draw through Direct2D and WIC, whose factories are made on the test's thread.
@@ -75,13 +77,16 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
 void OutputsTest::SetUp() {
     CameraTest::SetUp();
     // The camera's output folder is the working folder (the environment's base path); the day folders of
-    // earlier tests go.
+    // earlier tests go. Only folders named by a date (eight digits): the test may be started from a folder that
+    // holds anything else.
     outputFolder_ = cam.GetOutputPath();
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(FileHelper::JoinPath(outputFolder_, L"????????"), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            const bool dayFolder = wcslen(data.cFileName) == 8 &&
+                                   std::all_of(data.cFileName, data.cFileName + 8, [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && dayFolder)
                 DeleteTree(FileHelper::JoinPath(outputFolder_, data.cFileName));
         } while (FindNextFileW(find, &data));
         FindClose(find);
