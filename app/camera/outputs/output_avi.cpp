@@ -64,6 +64,7 @@ bool OutputAVI::StartRecording() {
     m_last.release();
     m_framesDue = 0;
     m_framesTotal = 0;
+    m_framesAtSizeCheck = 0;
     if (!m_composer.Ready() || !OpenVideo()) {
         CloseVideo();
         m_composer.Release();
@@ -152,8 +153,11 @@ bool OutputAVI::WriteFrame() {
         return false;
     }
     // Past the split size a new file takes over; no history row for a split. The finish row names the last
-    // file written, also when the new one cannot be opened.
-    if (m_framesTotal % 30 == 0 && FileSize(m_filePath) >= m_splitBytes) {
+    // file written, also when the new one cannot be opened. The size is looked at every 30 frames appended:
+    // a pass that caught up with missed slots may step over any multiple of 30.
+    if (m_framesTotal - m_framesAtSizeCheck < 30) return true;
+    m_framesAtSizeCheck = m_framesTotal;
+    if (FileSize(m_filePath) >= m_splitBytes) {
         CloseVideo();
         const CString written = m_filePath;
         if (!OpenVideo()) {

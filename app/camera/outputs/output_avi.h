@@ -62,6 +62,7 @@ private:
     uint64_t m_framesDue = 0;                // slots of the schedule filled so far in this recording
     std::atomic<uint64_t> m_framesTotal{0};  // frames appended in this recording (tests read it meanwhile)
     uint64_t m_splitBytes = kSplitBytes;
+    uint64_t m_framesAtSizeCheck = 0;  // the count when the file's size was last compared with the split size
     FreeSpaceProbe m_freeSpace;
     double m_spaceCheckedMs = 0.0;
 };

@@ -368,6 +368,45 @@ TEST_F(AviTest, SplitsPastItsSize) {
     EXPECT_GE(files, 2);
 }
 
+// The recorder's steps called on the test's thread, so that a pass can be made to catch up with missed slots.
+class SteppedAVI : public OutputAVI {
+public:
+    using OutputAVI::OutputAVI;
+    using OutputAVI::EndRecording;
+    using OutputAVI::StartRecording;
+    using OutputAVI::WriteFrame;
+    // What the recorder's thread does as a recording starts.
+    bool Start() {
+        m_basePath = m_camera.GetOutputPath();
+        return StartRecording();
+    }
+};
+
+TEST_F(AviTest, APassThatCatchesUpPastTheSplitCountStillSplits) {
+    SteppedAVI stepped(cam);
+    stepped.SetSplitBytes(1);
+    ASSERT_TRUE(stepped.Start());
+    ASSERT_TRUE(stepped.WriteFrame());
+    // About 33 slots missed: this pass appends them and its own frame, stepping over the 30th.
+    Sleep(1100);
+    ASSERT_TRUE(stepped.WriteFrame());
+    ASSERT_GT(stepped.FramesWritten(), 30u);
+    ASSERT_NE(stepped.FramesWritten() % 30, 0u) << "the pass landed on a multiple of 30: no catch-up to test";
+    const CString first = stepped.GetFilePath();
+    EXPECT_NE(first, CString()) << "no file";
+    stepped.EndRecording();
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(KindFolder(OutputFolder(), t, L"AVI") + L"\\*.avi", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << Narrow(first.GetString());
+    int files = 0;
+    do ++files;
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(files, 2) << "the size was never looked at again after the catch-up";
+}
+
 TEST_F(AviTest, RecordOnIsRefusedBeforePrepare) {
     OutputAVI idle(cam);
     EXPECT_FALSE(idle.RecordOn(1));
