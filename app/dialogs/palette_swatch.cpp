@@ -7,20 +7,27 @@
 
 #include <vector>
 
-void DrawPaletteSwatch(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
-                       float opacity) {
-    if (!t || !camera) return;
+ComPtr<ID2D1GradientStopCollection> PaletteStopCollection(ID2D1RenderTarget* t, ThermalCamera* camera, int palette,
+                                                          int reversed) {
+    ComPtr<ID2D1GradientStopCollection> collection;
+    if (!t || !camera) return collection;
     const GradientStop* source = camera->PaletteStops(palette, reversed ? 1 : 0);
-    if (!source) return;
+    if (!source) return collection;
     std::vector<D2D1_GRADIENT_STOP> stops(256);
     for (int k = 0; k < 256; ++k) {
         stops[k].position = source[k].position;
         stops[k].color = D2D1::ColorF(source[k].color[0], source[k].color[1], source[k].color[2], source[k].color[3]);
     }
-    ComPtr<ID2D1GradientStopCollection> collection;
     if (FAILED(t->CreateGradientStopCollection(stops.data(), 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
                                                collection.receive())))
-        return;
+        collection.reset();
+    return collection;
+}
+
+void DrawPaletteSwatch(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
+                       float opacity) {
+    const ComPtr<ID2D1GradientStopCollection> collection = PaletteStopCollection(t, camera, palette, reversed);
+    if (!collection) return;
     ComPtr<ID2D1LinearGradientBrush> gradient;
     if (FAILED(t->CreateLinearGradientBrush(
             D2D1::LinearGradientBrushProperties(D2D1::Point2F(r.left, r.top), D2D1::Point2F(r.right, r.bottom)),

@@ -5,7 +5,14 @@
 
 #include "app/d2dui/d2dui_combo.h"
 
+#include "common/com_ptr.h"
+
 class ThermalCamera;
+
+// The 256 gradient stops of palette n (reversed table when asked) as a collection on t; null without a table or
+// when t cannot make one.
+halvex::ComPtr<ID2D1GradientStopCollection> PaletteStopCollection(ID2D1RenderTarget* t, ThermalCamera* camera,
+                                                                  int palette, int reversed);
 
 // A palette swatch: the camera's gradient stops of palette n (reversed table
 // when asked) along the rectangle's diagonal.

@@ -3,6 +3,7 @@
 #include "app/camera/thermal_camera.h"
 
 #include "app/dialogs/select_palette_dlg.h"
+#include "app/dialogs/palette_swatch.h"
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/settings_writers.h"
@@ -70,18 +71,8 @@ void SelectPaletteDlg::AddPaletteButton(int i) {
 
 void SelectPaletteDlg::CreatePaletteBrush(int i, ID2D1RenderTarget* target) {
     brushes_[i].reset();
-    if (!target || !camera_) return;
-    const GradientStop* source = camera_->PaletteStops(i, 0);
-    if (!source) return;
-    std::vector<D2D1_GRADIENT_STOP> stops(256);
-    for (int k = 0; k < 256; ++k) {
-        stops[k].position = source[k].position;
-        stops[k].color = D2D1::ColorF(source[k].color[0], source[k].color[1], source[k].color[2], source[k].color[3]);
-    }
-    ComPtr<ID2D1GradientStopCollection> collection;
-    if (FAILED(target->CreateGradientStopCollection(stops.data(), 256, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                    collection.receive())))
-        return;
+    const ComPtr<ID2D1GradientStopCollection> collection = PaletteStopCollection(target, camera_, i, 0);
+    if (!collection) return;
     target->CreateLinearGradientBrush(
         D2D1::LinearGradientBrushProperties(D2D1::Point2F(0.0f, 0.0f), D2D1::Point2F(10.0f, 10.0f)),
         D2D1::BrushProperties(1.0f), collection.get(), brushes_[i].receive());
