@@ -482,13 +482,13 @@ TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
     // The scene's centre is hot for 4 s and cool for 4 s: raised after a second of heat, cleared after a
     // second without.
     const int raised = session.WaitForRow(session.Text(20251, 1), 20000, before);
-    ASSERT_GE(raised, 0) << "the alarm was not raised";
+    ASSERT_GE(raised, 0) << "the alarm was not raised; the last trace lines:\n" << session.LastTrace(40);
     EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(raised)]), "199,99,92");
     const int cleared = session.WaitForRow(session.Text(20252, 1), 20000, static_cast<size_t>(raised));
-    ASSERT_GE(cleared, 0) << "the alarm was not cleared";
+    ASSERT_GE(cleared, 0) << "the alarm was not cleared; the last trace lines:\n" << session.LastTrace(40);
     EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(cleared)]), "255,255,255");
     EXPECT_FALSE(session.OutputFiles(L"Image", L"127.0.0.1_ALARM1_*.png").empty())
-        << "no alarm image under the output folder";
+        << "no alarm image under the output folder; the last trace lines:\n" << session.LastTrace(40);
 }
 
 TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) {
