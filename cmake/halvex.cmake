@@ -23,6 +23,18 @@ function(halvex_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 
+# halvex_own_display(TEST...)
+# Tests that work windows through real input, or read what the screen shows, must not share a display with one
+# another. Each runs with a display of its own: CTest hands it one of the "display" resources that scripts/test
+# declares, and scripts/wine-run gives each such resource its own Xvfb and Wine prefix, so that several of these
+# tests run side by side. Under a CTest run without that declaration wine-run runs them one at a time.
+function(halvex_own_display)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "HALVEX_OWN_DISPLAY=1")
+    set_property(TEST ${test} PROPERTY RESOURCE_GROUPS "display:1")
+  endforeach()
+endfunction()
+
 # halvex_add_dll(NAME SOURCES ... DEF file.def [RC file.rc])
 # A deliverable DLL with plain extern "C" exports from a .def file and an import library.
 function(halvex_add_dll name)

@@ -487,8 +487,11 @@ TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
     const int cleared = session.WaitForRow(session.Text(20252, 1), 20000, static_cast<size_t>(raised));
     ASSERT_GE(cleared, 0) << "the alarm was not cleared; the last trace lines:\n" << session.LastTrace(40);
     EXPECT_EQ(Rgb(session.Rows()[static_cast<size_t>(cleared)]), "255,255,255");
-    EXPECT_FALSE(session.OutputFiles(L"Image", L"127.0.0.1_ALARM1_*.png").empty())
-        << "no alarm image under the output folder; the last trace lines:\n" << session.LastTrace(40);
+    // The image is written by a thread of its own, which may still be at it when the cleared row comes.
+    bool image = false;
+    for (int i = 0; i < 50 && !image; ++i, Sleep(200))
+        image = !session.OutputFiles(L"Image", L"127.0.0.1_ALARM1_*.png").empty();
+    EXPECT_TRUE(image) << "no alarm image under the output folder; the last trace lines:\n" << session.LastTrace(60);
 }
 
 TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) {
