@@ -25,6 +25,8 @@ public:
     static std::atomic<int>& ContextsReady(ThermalCamera& c) { return c.m_contextsReady; }
 
     static ImageSettings& Image(ThermalCamera& c) { return c.m_image; }
+    static CameraROISlot& ROI(ThermalCamera& c, int n) { return c.m_image.rois[n]; }
+    static CSection& ConfigLock(ThermalCamera& c) { return c.m_configLock; }
     static AlarmSlot* Alarms(ThermalCamera& c) { return c.m_alarms; }
     static IRF_IR_CAM_DATA_T& CameraData(ThermalCamera& c) { return c.m_cameraData; }
 };

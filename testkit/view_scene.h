@@ -146,7 +146,7 @@ struct ROIShape {
 
 // The ROI's extremes and mean over its bounding box of the published frame: what its label shows.
 inline void FillROIStatistics(ThermalCamera& camera, int index, int width, int height) {
-    const ROIRecord& r = camera.ROI(index).record;
+    const ROIRecord& r = ThermalCameraTestAccess::ROI(camera, index).record;
     FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
     const float* temps = slot.rois[0].temperatures.get();
     int left = r.rect.left, top = r.rect.top, right = r.rect.right, bottom = r.rect.bottom;
@@ -194,7 +194,7 @@ inline void PlaceROIs(ThermalCamera& camera, ROIMan& manager, const std::vector<
     int index = kFirstUserROI;
     for (const ROIShape& shape : shapes) {
         if (index > kLastUserROI || shape.points.empty()) break;
-        ROIRecord& r = camera.ROI(index).record;
+        ROIRecord& r = ThermalCameraTestAccess::ROI(camera, index).record;
         r.index = index;
         EngineROIConfig& c = r.config;
         c.enabled = 1;
@@ -239,7 +239,7 @@ inline void PlaceROIs(ThermalCamera& camera, ROIMan& manager, const std::vector<
                 break;
             }
         }
-        manager.AddROI(r, 1, 0);
+        manager.AddROI(index, 1, 0);
         FillROIStatistics(camera, index, width, height);
         ++index;
     }

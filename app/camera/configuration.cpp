@@ -5,11 +5,13 @@
 #include "app/camera/thermal_camera.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 int ValidIsotherm(int i) { return i >= 0 && i < kIsothermCount ? i : -1; }
 int ValidAlarm(int n) { return n >= 0 && n < kAlarmCount ? n : -1; }
+int ValidROI(int n) { return n >= 0 && n < kROISlotCount ? n : -1; }
 
 }  // namespace
 
@@ -23,11 +25,14 @@ void ThermalCamera::EndConfigWrite() {
 
 void ThermalCamera::LockConfiguration() {
     m_configLock.Lock();
+    // The store writes ROI names too.
+    m_roiCopyLock.Lock();
     BeginConfigWrite();
 }
 
 void ThermalCamera::UnlockConfiguration() {
     EndConfigWrite();
+    m_roiCopyLock.Unlock();
     m_configLock.Unlock();
 }
 
@@ -134,7 +139,84 @@ void ThermalCamera::EditAlarm(int n, const std::function<void(AlarmSlot&)>& edit
     EndConfigWrite();
 }
 
-IsothermRecord& ThermalCamera::IsothermRecordAt(int i) { return m_image.isotherms[std::clamp(i, 0, kIsothermCount - 1)]; }
+IsothermRecord ThermalCamera::IsothermCopy(int i) const {
+    IsothermRecord copy;
+    const IsothermRecord& iso = m_image.isotherms[std::max(ValidIsotherm(i), 0)];
+    ReadConfiguration([&] { copy = iso; });
+    return copy;
+}
+
+ROISlotCopy ThermalCamera::ROICopy(int n) const {
+    ScopedLock guard(m_roiCopyLock);
+    return CopyOfROISlot(m_image.rois[std::max(ValidROI(n), 0)]);
+}
+
+void ThermalCamera::CopyROIRecord(int n, ROIValues& into) const {
+    const ROIRecord& record = m_image.rois[std::max(ValidROI(n), 0)].record;
+    ScopedLock guard(m_roiCopyLock);
+    into = record;
+    // The alarms mark the ROIs from the stream thread without the lock.
+    into.alarmMask = std::atomic_ref<const uint32_t>(record.alarmMask).load(std::memory_order_relaxed);
+}
+
+bool ThermalCamera::ROIEnabled(int n) const {
+    const CameraROISlot& slot = m_image.rois[std::max(ValidROI(n), 0)];
+    ScopedLock guard(m_roiCopyLock);
+    return slot.Enabled();
+}
+
+void ThermalCamera::EditROI(int n, const std::function<void(CameraROISlot&)>& edit) {
+    if (ValidROI(n) < 0) return;
+    ScopedLock guard(m_configLock);
+    ScopedLock names(m_roiCopyLock);
+    BeginConfigWrite();
+    edit(m_image.rois[n]);
+    EndConfigWrite();
+}
+
+HANDLE ThermalCamera::ROIChangeEvent(int n) const {
+    return ValidROI(n) < 0 ? nullptr : m_image.rois[n].record.event.get();
+}
+
+LPARAM ThermalCamera::ROIToken(int n) const {
+    return ValidROI(n) < 0 ? 0 : reinterpret_cast<LPARAM>(&m_image.rois[n].record);
+}
+
+int ThermalCamera::ROIOfToken(LPARAM token) const {
+    for (int n = 0; n < kROISlotCount; ++n)
+        if (token == ROIToken(n) || token == reinterpret_cast<LPARAM>(&m_image.rois[n])) return n;
+    return -1;
+}
+
+LPARAM ThermalCamera::IsothermToken(int i) const {
+    return ValidIsotherm(i) < 0 ? 0 : reinterpret_cast<LPARAM>(&m_image.isotherms[i]);
+}
+
+int ThermalCamera::IsothermOfToken(LPARAM token) const {
+    for (int i = 0; i < kIsothermCount; ++i)
+        if (token == IsothermToken(i)) return i;
+    return -1;
+}
+
+EngineHistogramConfig ThermalCamera::ImageHistogramConfig() const {
+    EngineHistogramConfig copy{};
+    ReadConfiguration([&] { copy = m_image.histogram2Config; });
+    return copy;
+}
+
+void ThermalCamera::SetImageHistogramConfig(const EngineHistogramConfig& config) {
+    EditConfiguration([&](ImageSettings& im) { im.histogram2Config = config; });
+}
+
+EngineProfileConfig ThermalCamera::ImageProfileConfig() const {
+    EngineProfileConfig copy{};
+    ReadConfiguration([&] { copy = m_image.profileConfig; });
+    return copy;
+}
+
+void ThermalCamera::SetImageProfileConfig(const EngineProfileConfig& config) {
+    EditConfiguration([&](ImageSettings& im) { im.profileConfig = config; });
+}
 
 int ThermalCamera::SensorModelCode() const { return int(m_cameraData.dataBlock[5]); }
 

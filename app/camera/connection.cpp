@@ -291,6 +291,7 @@ int ThermalCamera::SetUp() {
     CameraROISlot& whole = m_image.rois[0];
     {
         ScopedLock guard(m_configLock);
+        ScopedLock names(m_roiCopyLock);
         whole.Reset(0);
         EngineROIConfig& c = whole.record.config;
         c.enabled = 1;
@@ -311,6 +312,7 @@ int ThermalCamera::SetUp() {
 
     if (m_fileMode) {
         ScopedLock guard(m_configLock);
+        ScopedLock names(m_roiCopyLock);
         whole.correction.emissivity = float(block[131]) / 100.0f;
         whole.correction.atmosphereTemp = float(halvex::GetI16LE(block + 133)) / 10.0f;
         whole.correction.transmission = float(block[132]) / 100.0f;

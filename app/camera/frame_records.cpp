@@ -1,7 +1,9 @@
 #include "app/camera/frame_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
 
 void HistogramResult::Reset() {
     binCount = kHistogramBins;
@@ -102,6 +104,18 @@ void CameraROISlot::Reset(int slot) {
     histogramCharts = 0;
     waveformCharts = 0;
     dockedCharts = 0;
+}
+
+ROISlotCopy CopyOfROISlot(const CameraROISlot& slot) {
+    ROISlotCopy copy;
+    copy.record = slot.record;
+    // The alarms mark the ROIs from the stream thread without a lock.
+    copy.record.alarmMask = std::atomic_ref<const uint32_t>(slot.record.alarmMask).load(std::memory_order_relaxed);
+    copy.correction = slot.correction;
+    copy.ownCorrection = slot.ownCorrection;
+    copy.histogramConfig = slot.histogramConfig;
+    std::copy(std::begin(slot.profileConfigs), std::end(slot.profileConfigs), std::begin(copy.profileConfigs));
+    return copy;
 }
 
 void CameraROISlot::RaiseChart(int k) {

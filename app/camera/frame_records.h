@@ -125,6 +125,21 @@ private:
     void CountChart(int32_t& references, int step);
 };
 
+// A ROI slot as a window reads it (ThermalCamera::ROICopy): the stored values and the chart settings, taken
+// in one step; none of the pipeline's counters.
+struct ROISlotCopy {
+    bool Enabled() const { return record.config.enabled != 0; }
+    bool HasOwnCorrection() const { return ownCorrection != 0 && !IsDefaultCorrection(correction); }
+
+    ROIValues record;
+    EngineThermalCorrection correction{};
+    int32_t ownCorrection = 0;
+    EngineHistogramConfig histogramConfig{};
+    EngineProfileConfig profileConfigs[kProfileCharts]{};
+};
+// The copy of a slot; the caller keeps its writers away.
+ROISlotCopy CopyOfROISlot(const CameraROISlot& slot);
+
 // Engine isotherm defaults: disabled, a grey-level band 100..200 in red, palette 1, opaque.
 void ResetIsothermBand(EngineIsothermCore& band);
 void ResetIsotherm(IsothermRecord& isotherm, uint32_t index);

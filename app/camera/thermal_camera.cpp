@@ -141,6 +141,7 @@ void ThermalCamera::ResetThermalData() {
         }
     }
     ScopedLock guard(m_configLock);
+    ScopedLock names(m_roiCopyLock);
     m_image.Reset();
     MarkConfigurationChanged();
 }
@@ -176,6 +177,7 @@ CString ThermalCamera::GetFirmwareVersion() const { return LockedCopy(m_firmware
 CString ThermalCamera::GetIPAddress() const { return LockedCopy(m_ipAddress); }
 
 int ThermalCamera::FindROIByName(const CString& name) const {
+    ScopedLock guard(m_roiCopyLock);
     for (int i = 0; i < kROISlotCount; ++i)
         if (m_image.rois[i].record.name == name) return i;
     return 0;

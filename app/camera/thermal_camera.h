@@ -13,7 +13,7 @@
 //   frame_records.cpp    frame slots, ROI slots, image settings, palette loading
 //   published_frame.cpp  the one way to read a frame: copies and paint pins under the slots' sequence numbers
 //   configuration.cpp    the configuration door: consistent copies and locked edits of the image settings,
-//                        isotherms and alarms
+//                        ROI slots, isotherms and alarms
 //   camera_texts.cpp     status and error texts
 //   camera_sdk.cpp       the table of SDK exports
 //   alarms.cpp           the four alarms, their actions and the digital outputs (alarm_rules.cpp: the pure
@@ -139,10 +139,6 @@ public:
     void ApplyPalette(int palette, int reversed, int save);
     float ConvertTemperature(float value, int toDisplay) const;
     float ConvertTemperatureDelta(float value, int toDisplay) const;
-    // Held by the stream thread around the engine work of a frame and by every change of the engine's ROIs,
-    // isotherms and palette, so that a frame never mixes two configurations. A caller that writes several
-    // slot fields before ApplyROI may hold it too.
-    CSection& ConfigLock() { return m_configLock; }
     // Every change of what the pipeline computes with counts here: a pass over the same raw frame computes
     // again only when the count (or a setting it reads) moved.
     void MarkConfigurationChanged() { m_configGeneration.fetch_add(1, std::memory_order_release); }
@@ -160,14 +156,11 @@ public:
     void ProcessFrame();
     void FeedCharts();
 
-    // ---- CameraSettingsTarget: what the settings store reads into.
+    // ---- CameraSettingsTarget: what the settings store reads into (the slots themselves are private below).
     void LockConfiguration() override;
     void UnlockConfiguration() override;
     int GetGeneral(GeneralKey key) const override;
     void SetGeneral(GeneralKey key, int value) override;
-    IsothermRecord& GetIsotherm(int index) override;
-    ROISlot& GetROISlot(int index) override;
-    AlarmSlot& GetAlarmSlot(int index) override;
 
     // ---- The source as the owner and the views see it.
     bool FileMode() const { return m_fileMode.load() != 0; }
@@ -197,11 +190,29 @@ public:
     bool AlarmShown(int n, AlarmEffect& effect) const;
     bool AlarmConfigured(int n) const;
     void EditAlarm(int n, const std::function<void(AlarmSlot&)>& edit);
-    // The isotherm record the main window and the properties dialog address by position.
-    IsothermRecord& IsothermRecordAt(int i);
-    // The whole-image histogram and profile configurations the docked charts edit.
-    EngineHistogramConfig& ImageHistogramConfig() { return m_image.histogram2Config; }
-    EngineProfileConfig& ImageProfileConfig() { return m_image.profileConfig; }
+    // Isotherm i (0..3; an index outside reads isotherm 0).
+    IsothermRecord IsothermCopy(int i) const;
+    // ROI slot n (0..19): a whole copy, the record alone into a record of the caller's (a painter keeps one and
+    // its change event stays its own), whether it is enabled. An index outside reads slot 0.
+    ROISlotCopy ROICopy(int n) const;
+    void CopyROIRecord(int n, ROIValues& into) const;
+    bool ROIEnabled(int n) const;
+    // The edit gets the slot under the configuration lock and counts as one change: the stream thread sees the
+    // slot before it or after it, never half of it. Indexes outside 0..19 are ignored.
+    void EditROI(int n, const std::function<void(CameraROISlot&)>& edit);
+    // Signalled (auto-reset) when the ROI of slot n is deleted; null for an index outside 0..19.
+    HANDLE ROIChangeEvent(int n) const;
+    // The ROI and isotherm commands between the windows name a slot by its place in the camera, as the output
+    // jobs' notices do; nobody reads through it: the owner turns it back into the index (-1 for none).
+    LPARAM ROIToken(int n) const;
+    int ROIOfToken(LPARAM token) const;
+    LPARAM IsothermToken(int i) const;
+    int IsothermOfToken(LPARAM token) const;
+    // The whole-image histogram and profile configurations the docked charts show and set.
+    EngineHistogramConfig ImageHistogramConfig() const;
+    void SetImageHistogramConfig(const EngineHistogramConfig& config);
+    EngineProfileConfig ImageProfileConfig() const;
+    void SetImageProfileConfig(const EngineProfileConfig& config);
     // The camera's data block as the last connect or file open read it (read-only while a source is open).
     const uint8_t* DataBlock() const { return m_cameraData.dataBlock; }
     // The camera's model code (data block byte 5) and its frame filter.
@@ -228,7 +239,6 @@ public:
     // The passes among them that ran the engine (the others published the last computed slot again).
     std::atomic<uint64_t> m_computedFrames{0};
 
-    CameraROISlot& ROI(int n) { return m_image.rois[n]; }
     SOCKET ConnectionHandle() const { return m_handle; }
     FileSource& File() { return *m_fileSource; }
     // The playback bar's way to the file's play mode, loop, range and cursor; null when the file source has no
@@ -250,6 +260,22 @@ private:
     friend class PublishedFrame;
     // The alarms are a family of the camera's own (alarms.cpp), on the stream thread and under their locks.
     friend class CameraAlarms;
+    // The output writers run beside the stream thread and read the slots in place, under the configuration lock.
+    friend class OutputJobList;
+    friend class OutputRAW;
+    friend class OutputROICSV;
+    friend class OutputROIStatisticCSV;
+    friend class FrameComposer;
+
+    // Held by the stream thread around the engine work of a frame and by every change of the engine's ROIs,
+    // isotherms and palette, so that a frame never mixes two configurations.
+    CSection& ConfigLock() { return m_configLock; }
+    CameraROISlot& ROI(int n) { return m_image.rois[n]; }
+    // The settings store's way to the records (through CameraSettingsTarget) under LockConfiguration; windows
+    // read copies and edit through the door.
+    IsothermRecord& GetIsotherm(int index) override;
+    ROISlot& GetROISlot(int index) override;
+    AlarmSlot& GetAlarmSlot(int index) override;
 
     std::atomic<int> m_fileMode{0};
     std::atomic<int> m_sourceOpen{0};
@@ -359,6 +385,10 @@ private:
     std::atomic<uint32_t> m_closeCount{0};
 
     mutable CSection m_configLock;
+    // ROI names are strings: a copy of a ROI slot is taken under this short lock, which every writer of the
+    // slots holds too (inside the configuration lock), so a window's copy never waits for a frame in the engine
+    // and never reads a name being replaced.
+    mutable CSection m_roiCopyLock;
     std::atomic<uint32_t> m_configGeneration{0};
     // Odd while an edit under the configuration lock writes (configuration.cpp).
     std::atomic<uint32_t> m_configSequence{0};

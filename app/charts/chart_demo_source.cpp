@@ -103,6 +103,12 @@ ChartFeedPtr ChartDemoSource::FeedOf(HWND chart) {
     return it == feeds_.end() ? nullptr : it->second;
 }
 
+ROISlotCopy ChartDemoSource::ROICopy(int n) { return CopyOfROISlot(ROI(n)); }
+
+void ChartDemoSource::EditROI(int n, const std::function<void(CameraROISlot&)>& edit) {
+    if (n >= 0 && n < kROISlotCount) edit(rois_[n]);
+}
+
 ChartFeedPtr ChartDemoSource::FindChartFeed(HWND chart) {
     ScopedLock guard(feedLock_);
     ChartFeedPtr& feed = feeds_[chart];

@@ -23,9 +23,14 @@ public:
         if (ready) read(*slot_);
         return ready;
     }
-    CameraROISlot& ROI(int n) override { return rois_[n >= 0 && n < kROISlotCount ? n : 0]; }
-    EngineHistogramConfig& ImageHistogramConfig() override { return histogramConfig_; }
-    EngineProfileConfig& ImageProfileConfig() override { return profileConfig_; }
+    ROISlotCopy ROICopy(int n) override;
+    void EditROI(int n, const std::function<void(CameraROISlot&)>& edit) override;
+    EngineHistogramConfig ImageHistogramConfig() override { return histogramConfig_; }
+    void SetImageHistogramConfig(const EngineHistogramConfig& config) override { histogramConfig_ = config; }
+    EngineProfileConfig ImageProfileConfig() override { return profileConfig_; }
+    void SetImageProfileConfig(const EngineProfileConfig& config) override { profileConfig_ = config; }
+    // The made-up slots themselves, which the gallery and the tests set up and look at.
+    CameraROISlot& ROI(int n) { return rois_[n >= 0 && n < kROISlotCount ? n : 0]; }
     float ToDisplay(float celsius) override;
     ChartFeedPtr FindChartFeed(HWND chart) override;
 

@@ -12,8 +12,13 @@ int CameraChartSource::ImageHeight() { return static_cast<int>(camera_->Height()
 bool CameraChartSource::ReadFrame(const std::function<void(const FrameSlot&)>& read) {
     return camera_->Frame().Copy(read);
 }
-CameraROISlot& CameraChartSource::ROI(int n) { return camera_->ROI(n >= 0 && n < kROISlotCount ? n : 0); }
-EngineHistogramConfig& CameraChartSource::ImageHistogramConfig() { return camera_->ImageHistogramConfig(); }
-EngineProfileConfig& CameraChartSource::ImageProfileConfig() { return camera_->ImageProfileConfig(); }
+ROISlotCopy CameraChartSource::ROICopy(int n) { return camera_->ROICopy(n); }
+void CameraChartSource::EditROI(int n, const std::function<void(CameraROISlot&)>& edit) { camera_->EditROI(n, edit); }
+EngineHistogramConfig CameraChartSource::ImageHistogramConfig() { return camera_->ImageHistogramConfig(); }
+void CameraChartSource::SetImageHistogramConfig(const EngineHistogramConfig& config) {
+    camera_->SetImageHistogramConfig(config);
+}
+EngineProfileConfig CameraChartSource::ImageProfileConfig() { return camera_->ImageProfileConfig(); }
+void CameraChartSource::SetImageProfileConfig(const EngineProfileConfig& config) { camera_->SetImageProfileConfig(config); }
 float CameraChartSource::ToDisplay(float celsius) { return camera_->ConvertTemperature(celsius, 1); }
 ChartFeedPtr CameraChartSource::FindChartFeed(HWND chart) { return camera_->FindChartFeed(chart); }

@@ -1,6 +1,7 @@
 #pragma once
 // What a chart window reads on each paint, behind one interface: the camera's
-// published frame, its ROI slots and settings, and the time-plot feeds. The
+// published frame, copies of its ROI slots and settings with the edits the
+// charts make, and the time-plot feeds. The
 // program's charts read a ThermalCamera through CameraChartSource; tests and
 // the gallery feed them synthetic frames.
 #include "app/camera/chart_feeds.h"
@@ -29,11 +30,15 @@ public:
     // Calls read on the published frame's results, again if the camera moved the frame meanwhile (so read keeps
     // nothing of a frame but what it copies); false before the first frame or without a stable reading.
     virtual bool ReadFrame(const std::function<void(const FrameSlot&)>& read) = 0;
-    // The ROI slot n (0..19).
-    virtual CameraROISlot& ROI(int n) = 0;
-    // The whole-image histogram and profile configurations the docked charts edit.
-    virtual EngineHistogramConfig& ImageHistogramConfig() = 0;
-    virtual EngineProfileConfig& ImageProfileConfig() = 0;
+    // A copy of ROI slot n (0..19; an index outside reads slot 0).
+    virtual ROISlotCopy ROICopy(int n) = 0;
+    // A chart's edit of ROI slot n (its chart settings and counters), in one step.
+    virtual void EditROI(int n, const std::function<void(CameraROISlot&)>& edit) = 0;
+    // The whole-image histogram and profile configurations the docked charts show and set.
+    virtual EngineHistogramConfig ImageHistogramConfig() = 0;
+    virtual void SetImageHistogramConfig(const EngineHistogramConfig& config) = 0;
+    virtual EngineProfileConfig ImageProfileConfig() = 0;
+    virtual void SetImageProfileConfig(const EngineProfileConfig& config) = 0;
     // A temperature in the display unit (the environment's temperature format).
     virtual float ToDisplay(float celsius) = 0;
     virtual ChartFeedPtr FindChartFeed(HWND chart) = 0;
@@ -50,9 +55,12 @@ public:
     int ImageWidth() override;
     int ImageHeight() override;
     bool ReadFrame(const std::function<void(const FrameSlot&)>& read) override;
-    CameraROISlot& ROI(int n) override;
-    EngineHistogramConfig& ImageHistogramConfig() override;
-    EngineProfileConfig& ImageProfileConfig() override;
+    ROISlotCopy ROICopy(int n) override;
+    void EditROI(int n, const std::function<void(CameraROISlot&)>& edit) override;
+    EngineHistogramConfig ImageHistogramConfig() override;
+    void SetImageHistogramConfig(const EngineHistogramConfig& config) override;
+    EngineProfileConfig ImageProfileConfig() override;
+    void SetImageProfileConfig(const EngineProfileConfig& config) override;
     float ToDisplay(float celsius) override;
     ChartFeedPtr FindChartFeed(HWND chart) override;
 

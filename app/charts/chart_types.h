@@ -38,7 +38,10 @@ constexpr UINT kPopOutChartTemplate = 193;
 
 // The slot's own correction is in force: its flag is set and any value differs from the calibration
 // conditions (a NaN differs).
-inline bool HasUserTempCorrection(const ROISlot& slot) { return slot.HasOwnCorrection(); }
+template <class Slot>
+inline bool HasUserTempCorrection(const Slot& slot) {
+    return slot.HasOwnCorrection();
+}
 
 // A ROI index from the camera or a creator, in range or 0 (the whole image).
 inline int ValidChartROI(int roi) { return roi >= 0 && roi < kROISlotCount ? roi : 0; }

@@ -256,8 +256,9 @@ void ChartViewBase::BuildTitleRow(int titleId, UINT iconPng, const wchar_t* kind
     CLR roiColor(255, 255, 255);
     CString title = FormatTitle(kind, L"Image");
     if (source && popOut) {
-        roiColor = CLR(source->ROI(roiIndex).record.color);
-        title = FormatTitle(kind, source->ROI(roiIndex).record.name);
+        const ROISlotCopy roi = source->ROICopy(roiIndex);
+        roiColor = CLR(roi.record.color);
+        title = FormatTitle(kind, roi.record.name);
     }
     AddPanel(kChartTitlePanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
     AddRow(kChartTitlePanel, 5, 0, CLR(), 0, 0, 0, 0);

@@ -26,7 +26,6 @@ CString ChartViewHistogram::FormatTitle(const CString& roiName) {
 
 BOOL ChartViewHistogram::OnInitDialog() {
     ChartViewBase::OnInitDialog();
-    if (source) config = popOut ? &source->ROI(roiIndex).histogramConfig : &source->ImageHistogramConfig();
     BuildControls();
     return TRUE;
 }
@@ -66,7 +65,7 @@ void ChartViewHistogram::BuildControls() {
     slider->maxValue = 256;
     slider->wheelStep = 10;
     // The slider and the bin count agree from the start, whatever the configuration held.
-    slider->SetPos(config ? std::clamp(config->binCount, 50, 256) : 256, 0);
+    slider->SetPos(source ? std::clamp(Config().binCount, 50, 256) : 256, 0);
     slider->OnClick(this, {});
 
     ChartSettingsSlide slide;
@@ -88,8 +87,24 @@ void ChartViewHistogram::onSliderPos(int id, int position) {
         swprintf(text, 16, L"%d", position);
         slider->text = text;
     }
-    if (config) config->binCount = position;
+    SetBinCount(position);
     Invalidate(FALSE);
+}
+
+EngineHistogramConfig ChartViewHistogram::Config() const {
+    if (!source) return EngineHistogramConfig{};
+    return popOut ? source->ROICopy(roiIndex).histogramConfig : source->ImageHistogramConfig();
+}
+
+void ChartViewHistogram::SetBinCount(int bins) {
+    if (!source) return;
+    if (popOut) {
+        source->EditROI(roiIndex, [bins](CameraROISlot& slot) { slot.histogramConfig.binCount = bins; });
+        return;
+    }
+    EngineHistogramConfig config = source->ImageHistogramConfig();
+    config.binCount = bins;
+    source->SetImageHistogramConfig(config);
 }
 
 const HistogramResult* ChartViewHistogram::Result() {
@@ -110,7 +125,7 @@ void ChartViewHistogram::DrawHistogram() {
     if (!r) return;
     // The bins of the result itself: the slider may already ask for another count than this frame was made with.
     const HistogramView h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
-    const CLR colour = roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROI(roiIndex).record.color);
+    const CLR colour = roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROICopy(roiIndex).record.color);
     chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h), layout.plot, true,
                         colour);
 }

@@ -22,7 +22,9 @@ public:
     void onBtnClk(int id) override;
     void onSliderPos(int id, int position) override;
 
-    EngineHistogramConfig* config = nullptr;
+    // The configuration the chart shows and sets: its ROI's in a pop-out, the whole image's when docked.
+    EngineHistogramConfig Config() const;
+    void SetBinCount(int bins);
 
     static constexpr int kTitleId = 1002;
     static constexpr int kSettingsId = 1003;

@@ -49,7 +49,7 @@ bool ChartViewOcilloscope::Frame(float& min, float& max, PixelRect& rect) {
         return false;
     min = low;
     max = high;
-    const ROIRect& stored = source->ROI(roiIndex).record.rect;
+    const ROIRect stored = source->ROICopy(roiIndex).record.rect;
     // A record from another sensor size or never set must not reach outside the image buffers.
     return ClampToImage(PixelRect{stored.left, stored.top, stored.right, stored.bottom}, source->ImageWidth(),
                         source->ImageHeight(), rect);
@@ -73,7 +73,7 @@ void ChartViewOcilloscope::DrawWaveform() {
     if (static_cast<int>(plot.left) < client.left || static_cast<int>(plot.top) < client.top ||
         static_cast<int>(plot.right) > client.right || static_cast<int>(plot.bottom) > client.bottom)
         return;
-    CameraROISlot& roi = source->ROI(roiIndex);
+    const ROISlotCopy roi = source->ROICopy(roiIndex);
     WaveformInput in;
     in.imageWidth = source->ImageWidth();
     in.imageHeight = source->ImageHeight();

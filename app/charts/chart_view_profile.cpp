@@ -28,14 +28,7 @@ CString ChartViewProfile::FormatTitle(const CString& roiName) {
 
 BOOL ChartViewProfile::OnInitDialog() {
     ChartViewBase::OnInitDialog();
-    if (source) {
-        if (popOut) {
-            statisticShown = 2;
-            config = &source->ROI(roiIndex).profileConfigs[statisticShown];
-        } else {
-            config = &source->ImageProfileConfig();
-        }
-    }
+    if (source && popOut) statisticShown = 2;
     BuildControls();
     return TRUE;
 }
@@ -73,11 +66,12 @@ void ChartViewProfile::BuildControls() {
         for (int w : cells[size_t(r)]) AddCell(kChartSettingsPanel, r + 2, w, 0, CLR(), 0, 0, 0, 0);
 
     MyHelper& helper = MyHelper::GetInstance();
-    const CString sourceName = source && popOut ? source->ROI(roiIndex).record.name : CString(L"Image");
+    const CString sourceName = source && popOut ? source->ROICopy(roiIndex).record.name : CString(L"Image");
     AddSettingsLabel(1006, helper.GetResString(20052), 2);
     AddSettingsCombo(1007, 2, {sourceName}, 0);
     AddSettingsLabel(1008, helper.GetResString(20053), 3);
-    const int direction = config ? std::clamp(config->direction, 0, 1) : 0;
+    const EngineProfileConfig config = Config();
+    const int direction = source ? std::clamp(config.direction, 0, 1) : 0;
     AddSettingsCombo(kDirectionComboId, 3, {helper.GetResString(20060), helper.GetResString(20061)}, direction);
     AddSettingsLabel(1010, helper.GetResString(20054), 4);
     AddOptionButton(1011, 20055, 4, 2);
@@ -85,8 +79,8 @@ void ChartViewProfile::BuildControls() {
     AddOptionButton(1013, 20057, 4, 4);
     AddOptionButton(1014, 20058, 5, 2);
     AddOptionButton(1015, 20059, 5, 3);
-    if (config && config->statistic >= 0 && config->statistic <= 4)
-        if (auto* b = dynamic_cast<D2DUICheckButton*>(FindControl(kFirstOptionId + config->statistic))) b->checked = 1;
+    if (source && config.statistic >= 0 && config.statistic <= 4)
+        if (auto* b = dynamic_cast<D2DUICheckButton*>(FindControl(kFirstOptionId + config.statistic))) b->checked = 1;
 
     ChartSettingsSlide slide;
     slide.effectId = kEffectId;
@@ -105,8 +99,8 @@ void ChartViewProfile::onBtnClk(int id) { OnTitleRowClick(id); }
 void ChartViewProfile::ShowDirection() {
     // Each statistic has a configuration of its own: the combo shows the one now in use.
     auto* combo = dynamic_cast<D2DUICombo*>(FindControl(kDirectionComboId));
-    if (combo && config && combo->dropDown) {
-        combo->dropDown->selection = std::clamp(config->direction, 0, 1);
+    if (combo && source && combo->dropDown) {
+        combo->dropDown->selection = std::clamp(Config().direction, 0, 1);
         combo->text = combo->dropDown->GetItemText(combo->dropDown->selection);
         combo->SetRect(combo->rect);
     }
@@ -119,24 +113,43 @@ void ChartViewProfile::onCheckBtnClk(int id, int) {
         if (auto* b = dynamic_cast<D2DUICheckButton*>(FindControl(kFirstOptionId + k))) b->checked = (k == statistic);
     if (!source) return;
     if (popOut) {
-        CameraROISlot& slot = source->ROI(roiIndex);
         if (statistic != statisticShown) {
-            slot.ReleaseChart(statisticShown);
+            const int before = statisticShown;
+            source->EditROI(roiIndex, [&](CameraROISlot& slot) {
+                slot.ReleaseChart(before);
+                slot.profileConfigs[statistic].statistic = statistic;
+                slot.RaiseChart(statistic);
+            });
             statisticShown = statistic;
-            config = &slot.profileConfigs[statistic];
-            config->statistic = statistic;
-            slot.RaiseChart(statistic);
         }
         ShowDirection();
-    } else if (config) {
-        config->statistic = statistic;
+    } else {
+        EditConfig([statistic](EngineProfileConfig& config) { config.statistic = statistic; });
     }
     Invalidate(FALSE);
 }
 
 void ChartViewProfile::onComboSel(int id, int index) {
-    if (id != kDirectionComboId || !config) return;
-    if (index == 0 || index == 1) config->direction = index;
+    if (id != kDirectionComboId || !source) return;
+    if (index == 0 || index == 1) EditConfig([index](EngineProfileConfig& config) { config.direction = index; });
+}
+
+EngineProfileConfig ChartViewProfile::Config() const {
+    if (!source) return EngineProfileConfig{};
+    if (!popOut) return source->ImageProfileConfig();
+    return source->ROICopy(roiIndex).profileConfigs[std::clamp(statisticShown, 0, kProfileCharts - 1)];
+}
+
+void ChartViewProfile::EditConfig(const std::function<void(EngineProfileConfig&)>& edit) {
+    if (!source) return;
+    if (popOut) {
+        const int shown = std::clamp(statisticShown, 0, kProfileCharts - 1);
+        source->EditROI(roiIndex, [&](CameraROISlot& slot) { edit(slot.profileConfigs[shown]); });
+        return;
+    }
+    EngineProfileConfig config = source->ImageProfileConfig();
+    edit(config);
+    source->SetImageProfileConfig(config);
 }
 
 const ProfileResult* ChartViewProfile::Result() {
@@ -158,7 +171,7 @@ void ChartViewProfile::DrawProfile() {
     if (!r) return;
     const int n = std::clamp(r->count, 0, kProfileCapacity);
     if (n == 0) return;
-    const CLR colour(source->ROI(roiIndex).record.color);
+    const CLR colour(source->ROICopy(roiIndex).record.color);
     chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, ProfilePoints(layout.plot, r->values, n), layout.plot,
                         false, colour);
 }

@@ -22,7 +22,10 @@ public:
     void onCheckBtnClk(int id, int state) override;
     void onComboSel(int id, int index) override;
 
-    EngineProfileConfig* config = nullptr;
+    // The configuration the chart shows and sets: in a pop-out its ROI's of the statistic shown, when docked
+    // the whole image's.
+    EngineProfileConfig Config() const;
+    void EditConfig(const std::function<void(EngineProfileConfig&)>& edit);
     int statisticShown = -1;
 
     static constexpr int kEffectId = 1002;

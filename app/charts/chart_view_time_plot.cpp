@@ -301,7 +301,7 @@ void ChartViewTimePlot::DrawChart() {
         points.reserve(snap.points.size());
         for (const auto& p : snap.points)
             points.push_back({TimePlotX(plot, p.offset, w), TimePlotY(plot, p.value, snap.lo, snap.hi)});
-        const CLR colour(source->ROI(roiIndex).record.color);
+        const CLR colour(source->ROICopy(roiIndex).record.color);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
         chartdraw::Polyline(t, b, plotLine_, points, plot, false, colour);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);

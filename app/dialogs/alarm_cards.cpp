@@ -255,7 +255,9 @@ void AlarmConfigDlg::SetAlarmEnabled(int alarm, int on) {
         if (!on && services_.alarms && services_.alarms->Runtime(alarm).raised) {
             for (const AlarmCondition& c : camera->AlarmCopy(alarm).conditions) {
                 if (!c.enabled || c.roiIndex < 0 || c.roiIndex >= kROISlotCount) continue;
-                std::atomic_ref<uint32_t>(camera->ROI(c.roiIndex).record.alarmMask).fetch_and(~(1u << alarm));
+                camera->EditROI(c.roiIndex, [alarm](CameraROISlot& roi) {
+                    std::atomic_ref<uint32_t>(roi.record.alarmMask).fetch_and(~(1u << alarm));
+                });
             }
         }
         if (lock) lock->Unlock();

@@ -497,14 +497,15 @@ void AlarmConfigDlg::FillPage() {
     const int unit = TempFormat();
     std::vector<CString> names;
     for (int i = 0; i < kROISlotCount; ++i)
-        if (camera->ROI(i).Enabled()) names.push_back(camera->ROI(i).record.name);
+        if (const ROISlotCopy roi = camera->ROICopy(i); roi.Enabled()) names.push_back(roi.record.name);
     for (D2DUICombo* combo : roiCombo) {
         if (!combo->dropDown) continue;
         combo->dropDown->RemoveAllItems();
         for (const CString& name : names) combo->dropDown->AddItem(name);
     }
     const AlarmPageFill fill = FillAlarmPage(slot, unit, names, [this](int roi) {
-        return camera->ROI(roi).Enabled() ? camera->ROI(roi).record.name : CString();
+        const ROISlotCopy copy = camera->ROICopy(roi);
+        return copy.Enabled() ? copy.record.name : CString();
     });
     const AlarmPage& p = fill.page;
     for (int c = 0; c < 2; ++c) {

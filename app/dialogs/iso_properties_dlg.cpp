@@ -9,13 +9,13 @@
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
 
-ISOPropertiesDlg::ISOPropertiesDlg(ThermalCamera* camera, IsothermRecord* isotherm, CWnd* parent)
+ISOPropertiesDlg::ISOPropertiesDlg(ThermalCamera* camera, int isotherm, CWnd* parent)
     : SettingsDialog(this, parent),
       camera_(camera),
       target_(isotherm),
       painter_(new IISOPaletteComboHandler(camera, kPalette)) {
     ResetIsotherm(copy_, 0);
-    if (target_) copy_ = *target_;
+    if (camera_ && target_ >= 0 && target_ < kIsothermCount) copy_ = camera_->IsothermCopy(target_);
 }
 
 ISOPropertiesDlg::~ISOPropertiesDlg() {
@@ -142,12 +142,9 @@ bool ISOPropertiesDlg::Commit() {
         D2DUIMessageBox::Show(ResText(30001), 16, kDialogBackground);
         return false;
     }
-    if (!camera_ || !target_) return true;
-    {
-        // A frame reads the record whole: never half old, half new.
-        ScopedLock guard(camera_->ConfigLock());
-        *target_ = copy_;
-    }
+    if (!camera_ || target_ < 0 || target_ >= kIsothermCount) return true;
+    // A frame reads the record whole: never half old, half new.
+    camera_->EditIsotherm(target_, [&](IsothermRecord& isotherm) { isotherm = copy_; });
     camera_->ApplyIsotherm(static_cast<int>(copy_.index), 1);
     return true;
 }

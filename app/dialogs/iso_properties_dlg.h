@@ -34,8 +34,8 @@ public:
         kCancel = 1020,
     };
 
-    // The record is the camera's own; it changes only on OK or Apply.
-    ISOPropertiesDlg(ThermalCamera* camera, IsothermRecord* isotherm, CWnd* parent);
+    // isotherm is one of the camera's four (0..3); the camera's record changes only on OK or Apply.
+    ISOPropertiesDlg(ThermalCamera* camera, int isotherm, CWnd* parent);
     ~ISOPropertiesDlg() override;
 
     BOOL OnInitDialog() override;
@@ -78,7 +78,7 @@ private:
     bool Commit();
 
     ThermalCamera* camera_;
-    IsothermRecord* target_;
+    int target_;
     IsothermRecord copy_;
     CountedPtr<IISOPaletteComboHandler> painter_;
     InPlaceEditor editor_;

@@ -17,21 +17,21 @@ const int kCorrectionIds[] = {ROIPropertiesDlg::kEmissivity, ROIPropertiesDlg::k
 
 }  // namespace
 
-ROIPropertiesDlg::ROIPropertiesDlg(ThermalCamera* camera, ROISlot* slot, CWnd* parent)
-    : SettingsDialog(this, parent), camera_(camera), slot_(slot), painter_(new IPaletteComboHandler(camera, kPalette)) {
-    if (!slot_) return;
-    slotIndex_ = slot_->record.index;
-    if (camera_)
-        for (int n = 0; n < kROISlotCount; ++n)
-            if (static_cast<ROISlot*>(&camera_->ROI(n)) == slot_) slotIndex_ = n;
-    correction_.values = slot_->correction;
-    correction_.ownCorrection = slot_->ownCorrection;
-    record_.config = slot_->record.config;
-    record_.index = slot_->record.index;
-    record_.name = slot_->record.name;
-    record_.color = slot_->record.color;
-    record_.rect = slot_->record.rect;
-    record_.indicator = slot_->record.flag;
+ROIPropertiesDlg::ROIPropertiesDlg(ThermalCamera* camera, int slot, CWnd* parent)
+    : SettingsDialog(this, parent),
+      camera_(camera),
+      slotIndex_(slot >= 0 && slot < kROISlotCount ? slot : -1),
+      painter_(new IPaletteComboHandler(camera, kPalette)) {
+    if (!camera_ || slotIndex_ < 0) return;
+    const ROISlotCopy now = camera_->ROICopy(slotIndex_);
+    correction_.values = now.correction;
+    correction_.ownCorrection = now.ownCorrection;
+    record_.config = now.record.config;
+    record_.index = now.record.index;
+    record_.name = now.record.name;
+    record_.color = now.record.color;
+    record_.rect = now.record.rect;
+    record_.indicator = now.record.flag;
 }
 
 ROIPropertiesDlg::~ROIPropertiesDlg() {
@@ -270,16 +270,15 @@ bool ROIPropertiesDlg::Commit() {
         D2DUIMessageBox::Show(ResText(30001), 16, kTitleColour);
         return false;
     }
-    if (!camera_ || !slot_) return true;
-    {
-        // A frame sees the ROI whole, before or after.
-        ScopedLock guard(camera_->ConfigLock());
-        slot_->record.config = record_.config;
-        slot_->correction = correction_.values;
-        slot_->ownCorrection = correction_.ownCorrection;
-        slot_->record.color = record_.color;
-        slot_->record.flag = record_.indicator;
-    }
+    if (!camera_ || slotIndex_ < 0) return true;
+    // A frame sees the ROI whole, before or after.
+    camera_->EditROI(slotIndex_, [&](CameraROISlot& slot) {
+        slot.record.config = record_.config;
+        slot.correction = correction_.values;
+        slot.ownCorrection = correction_.ownCorrection;
+        slot.record.color = record_.color;
+        slot.record.flag = record_.indicator;
+    });
     camera_->ApplyROI(slotIndex_, 1);
     return true;
 }

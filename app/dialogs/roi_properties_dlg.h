@@ -54,8 +54,8 @@ public:
         kCancel = 1033,
     };
 
-    // slot is one of the camera's ROI slots; it changes only on OK or Apply.
-    ROIPropertiesDlg(ThermalCamera* camera, ROISlot* slot, CWnd* parent);
+    // slot is one of the camera's ROI slots (0..19); the camera's slot changes only on OK or Apply.
+    ROIPropertiesDlg(ThermalCamera* camera, int slot, CWnd* parent);
     ~ROIPropertiesDlg() override;
 
     BOOL OnInitDialog() override;
@@ -94,8 +94,7 @@ private:
     int TempFormat() const;
 
     ThermalCamera* camera_;
-    ROISlot* slot_;
-    int slotIndex_ = -1;
+    int slotIndex_;
     CountedPtr<IPaletteComboHandler> painter_;
     int labelIdCounter_ = 0;
     InPlaceEditor editor_;

@@ -15,8 +15,9 @@ const int kValueIds[] = {TempCorrDlg::kEmissivity, TempCorrDlg::kAtmosphere, Tem
 
 TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {
     if (camera_) {
-        copy_.values = camera_->ROI(0).correction;
-        copy_.ownCorrection = camera_->ROI(0).ownCorrection;
+        const ROISlotCopy whole = camera_->ROICopy(0);
+        copy_.values = whole.correction;
+        copy_.ownCorrection = whole.ownCorrection;
     }
 }
 
@@ -129,12 +130,11 @@ void TempCorrDlg::onBtnClk(int id) {
 
 bool TempCorrDlg::Commit() {
     if (!camera_) return true;
-    {
-        // A frame sees the block whole, old or new.
-        ScopedLock guard(camera_->ConfigLock());
-        camera_->ROI(0).correction = copy_.values;
-        camera_->ROI(0).ownCorrection = copy_.ownCorrection;
-    }
+    // A frame sees the block whole, old or new.
+    camera_->EditROI(0, [&](CameraROISlot& whole) {
+        whole.correction = copy_.values;
+        whole.ownCorrection = copy_.ownCorrection;
+    });
     SaveSettings();
     return true;
 }
@@ -154,7 +154,10 @@ int TempCorrDlg::OnMyEditKeyDown(int, UINT key, UINT) {
 
 void TempCorrDlg::SaveSettings() {
     if (!camera_ || camera_->FileMode()) return;
-    const ROISlot& whole = camera_->ROI(0);
+    const ROISlotCopy now = camera_->ROICopy(0);
+    ROISlot whole;
+    whole.correction = now.correction;
+    whole.ownCorrection = now.ownCorrection;
     WriteCameraSection([&](Json::Value& camera) { settings_writers::WriteTempCorrection(camera, whole); });
 }
 

@@ -67,7 +67,7 @@ void ReadROI(const Json::Value& camera, int slot, ROISlot& roi) {
     if (!object) return;
     // A stored ROI belongs to the slot it is stored under, whatever the record held before.
     roi.record.index = slot;
-    ReadFields(*object, kROIFields, roi.record);
+    ReadFields(*object, kROIFields, static_cast<ROIValues&>(roi.record));
     int indicator;
     if (ReadInt(*object, kIndicator, indicator) && (indicator == 0 || indicator == 1)) roi.record.flag = indicator;
     ReadPoints(*object, roi.record.config);

@@ -128,7 +128,7 @@ inline constexpr Field<Iso> kIsothermFields[] = {
 inline constexpr char kPointCount[] = "POINTS_CNT";
 inline constexpr char kPoints[] = "POINTS";
 inline constexpr char kIndicator[] = "INDICATOR";
-using ROI = ROIRecord;
+using ROI = ROIValues;
 using ROIConfig = EngineROIConfig;
 inline constexpr Field<ROI> kROIFields[] = {
     {"ENABLED", at<&ROI::config, &ROIConfig::enabled>, Format::Int},

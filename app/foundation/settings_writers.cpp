@@ -52,7 +52,7 @@ void WriteROI(Json::Value& camera, int slot, const ROISlot& roi, int indicator) 
         return;
     }
     Json::Value& object = EnsureObject(camera, key);
-    WriteFields(object, kROIFields, roi.record);
+    WriteFields(object, kROIFields, static_cast<const ROIValues&>(roi.record));
     WriteInt(object, kIndicator, indicator);
     int count = c.pointCount < 0 ? 0 : (c.pointCount > kMaxROIPoints ? kMaxROIPoints : c.pointCount);
     WriteInt(object, kPointCount, count);

@@ -87,7 +87,7 @@ void StatisticView::MakeRows(const StatisticRowBatch& batch) {
         for (int index : batch.indexes) {
             if (index < 0 || index >= kROISlotCount) continue;
             // A ROI deleted while its request waited gets no row.
-            if (camera_ && !camera_->ROI(index).Enabled()) continue;
+            if (camera_ && !camera_->ROIEnabled(index)) continue;
             const int row = InsertItem(ROIKey(index));
             if (row < 0) continue;
             for (int c = 0; c < kStatisticColumns; ++c) SetItemText(row, c, CString(), 1);
@@ -164,7 +164,7 @@ void StatisticView::UpdateValues() {
             ListItem& item = *items[static_cast<size_t>(i)];
             int n = 0;
             if (!item.reserved || !ParseROIKey(item.key, n)) continue;
-            CameraROISlot& slot = camera_->ROI(n);
+            const ROISlotCopy slot = camera_->ROICopy(n);
             if (!slot.Enabled()) continue;
             StatisticRowInput input;
             input.index = n;

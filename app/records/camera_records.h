@@ -42,21 +42,27 @@ struct ROIRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-class ROIRecord {
-public:
-    ROIRecord();
-    ROIRecord(const ROIRecord&) = delete;
-    ROIRecord& operator=(const ROIRecord&) = delete;
-    void Reset();
-
-    EngineROIConfig config;
+// A ROI record's values: everything but its change event, so that a copy of a record is a plain value.
+struct ROIValues {
+    EngineROIConfig config{};
     int32_t index = -1;
     CString name;
     int32_t color = 0;
     ROIRect rect;
     int32_t flag = 1;
-    halvex::HandleOwner event;  // auto-reset
     uint32_t alarmMask = 0;
+};
+
+class ROIRecord : public ROIValues {
+public:
+    ROIRecord();
+    ROIRecord(const ROIRecord&) = delete;
+    ROIRecord& operator=(const ROIRecord&) = delete;
+    void Reset();
+    // Takes the values of another record; the change event stays this record's own.
+    void SetValues(const ROIValues& values) { static_cast<ROIValues&>(*this) = values; }
+
+    halvex::HandleOwner event;  // auto-reset
 };
 
 inline bool IsDefaultCorrection(const EngineThermalCorrection& c) {

@@ -78,26 +78,17 @@ void DrawingController::OnIsothermCommand(int code, LPARAM value) {
             const auto* working = reinterpret_cast<const IsothermRecord*>(value);
             if (working != &colorbar.drawing.working || working->index >= static_cast<uint32_t>(kIsothermCount)) break;
             const int index = static_cast<int>(working->index);
-            {
-                ScopedLock hold(&camera_.ConfigLock());
-                camera_.GetIsotherm(index) = *working;
-            }
+            camera_.EditIsotherm(index, [working](IsothermRecord& isotherm) { isotherm = *working; });
             colorbar.CancelIsothermEdit();
             camera_.ApplyIsotherm(index, 1);
             EndDrawing();
             break;
         }
         case kIsothermDelete:
-            for (int i = 0; i < kIsothermCount; ++i) {
-                IsothermRecord& isotherm = camera_.GetIsotherm(i);
-                if (reinterpret_cast<LPARAM>(&isotherm) != value) continue;
-                {
-                    ScopedLock hold(&camera_.ConfigLock());
-                    // The slot keeps its own number, so a band drawn into it later is stored where it is shown.
-                    ResetIsotherm(isotherm, static_cast<uint32_t>(i));
-                }
+            if (const int i = camera_.IsothermOfToken(value); i >= 0) {
+                // The slot keeps its own number, so a band drawn into it later is stored where it is shown.
+                camera_.EditIsotherm(i, [i](IsothermRecord& isotherm) { ResetIsotherm(isotherm, static_cast<uint32_t>(i)); });
                 camera_.ApplyIsotherm(i, 1);
-                break;
             }
             break;
         default: break;
@@ -106,7 +97,7 @@ void DrawingController::OnIsothermCommand(int code, LPARAM value) {
 
 void DrawingController::EnableROITools() {
     int active = 0;
-    for (int n = 1; n < kROISlotCount; ++n) active += camera_.ROI(n).record.config.enabled ? 1 : 0;
+    for (int n = 1; n < kROISlotCount; ++n) active += camera_.ROIEnabled(n) ? 1 : 0;
     panes_.quickToolbar.EnableROITools(active < kROISlotCount - 1 ? 1 : 0);
     panes_.quickToolbar.Invalidate(FALSE);
 }
@@ -123,8 +114,8 @@ void DrawingController::OnRoiCommand(int code, LPARAM value) {
             BeginDrawingMode(0);
             break;
         case kROICmdCopy: {
-            const auto* source = reinterpret_cast<const ROIRecord*>(value);
-            if (source && roiMan_.BeginCopy(*source)) BeginDrawingMode(0);
+            const int source = camera_.ROIOfToken(value);
+            if (source >= 0 && roiMan_.BeginCopy(camera_.ROICopy(source).record)) BeginDrawingMode(0);
             break;
         }
         case kROICmdEndDrawing:
@@ -166,15 +157,13 @@ void DrawingController::OnRoiCommand(int code, LPARAM value) {
 }
 
 void DrawingController::OnRoiDeleteCommand(int code, LPARAM value) {
-    // Only the records of the camera's user slots are deleted.
-    ROIRecord* record = nullptr;
-    for (int n = 1; n < kROISlotCount && !record; ++n)
-        if (reinterpret_cast<LPARAM>(&camera_.ROI(n).record) == value) record = &camera_.ROI(n).record;
-    if (!record) return;
+    // Only the camera's user slots are deleted.
+    const int slot = camera_.ROIOfToken(value);
+    if (slot < 1 || slot >= kROISlotCount) return;
     if (code == kROICmdDelete) {
-        DeleteROI(*record);
+        DeleteROI(slot);
     } else {
-        roiMan_.FinishDelete(*record);
+        roiMan_.FinishDelete(camera_.ROICopy(slot).record);
         EnableROITools();
         panes_.screenView.Invalidate(FALSE);
     }
@@ -185,7 +174,7 @@ bool DrawingController::ROIInUse(int index) {
         return true;
     // Only a condition that is switched on, of an alarm that is set up, holds its ROI.
     for (int n = 0; n < kAlarmCount; ++n) {
-        const AlarmSlot& alarm = camera_.GetAlarmSlot(n);
+        const AlarmSlot alarm = camera_.AlarmCopy(n);
         if (!alarm.configured) continue;
         for (const AlarmCondition& c : alarm.conditions)
             if (c.enabled && c.roiIndex == index) return true;
@@ -193,17 +182,18 @@ bool DrawingController::ROIInUse(int index) {
     return false;
 }
 
-bool DrawingController::DeleteROI(ROIRecord& record) {
-    const int index = static_cast<int>(record.index);
-    if (index < 1 || index >= kROISlotCount) return false;
+bool DrawingController::DeleteROI(int slot) {
+    const int index = camera_.ROICopy(slot).record.index;
+    if (slot < 1 || slot >= kROISlotCount || index < 1 || index >= kROISlotCount) return false;
     if (ROIInUse(index)) {
-        D2DUIMessageBox::Show(FormatText(MyHelper::GetInstance().GetResString(20257), {record.name}), 48, kPaneColor);
+        D2DUIMessageBox::Show(FormatText(MyHelper::GetInstance().GetResString(20257), {camera_.ROICopy(slot).record.name}),
+                              48, kPaneColor);
         return false;
     }
     popouts_.CloseROIPopoutCharts(index);
     panes_.statistics.RemoveRow(index);
-    record.config.enabled = 0;
-    window_.PostMessage(WM_ROI_COMMAND, kROICmdFinishDelete, reinterpret_cast<LPARAM>(&record));
+    camera_.EditROI(slot, [](CameraROISlot& roi) { roi.record.config.enabled = 0; });
+    window_.PostMessage(WM_ROI_COMMAND, kROICmdFinishDelete, camera_.ROIToken(slot));
     return true;
 }
 

@@ -45,7 +45,7 @@ public:
     void OnIsothermCommand(int code, LPARAM value);
     // True when the deletion was started; false when the ROI is in use and was kept. Any thread: the deletion
     // itself finishes on the window's thread.
-    bool DeleteROI(ROIRecord& record);
+    bool DeleteROI(int slot);
     // A running ROI output or a switched-on alarm condition holds the ROI.
     bool ROIInUse(int index);
     void EnableROITools();

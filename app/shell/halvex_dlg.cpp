@@ -182,7 +182,7 @@ void CHalvexDlg::BuildPanes() {
 
     roiMan_.Init(&camera_, &screenView_, m_hWnd, this);
     roiMan_.SetOutputs(outputs_.get());
-    roiMan_.showPropertiesHandler = [this](CameraROISlot& slot) { RunROIPropertiesDialog(camera_, slot, this); };
+    roiMan_.showPropertiesHandler = [this](int slot) { RunROIPropertiesDialog(camera_, slot, this); };
     screenView_.Init(&camera_, &roiMan_, this);
     screenView_.Overlays().SetAlarmMaskSource([this]() {
         uint32_t mask = 0;
@@ -202,7 +202,7 @@ void CHalvexDlg::BuildPanes() {
     colorbar_.Init(&camera_, this);
     colorbar_.backgroundColor = kPaneColor;
     colorbar_.SetOutputRequests(outputs_.get());
-    colorbar_.openIsothermProperties = [this](IsothermRecord& isotherm) { RunIsothermDialog(camera_, isotherm, this); };
+    colorbar_.openIsothermProperties = [this](int isotherm) { RunIsothermDialog(camera_, isotherm, this); };
 
     minimap_.Init(&camera_, &screenView_, this);
     minimap_.onZoomRectMoved = [this]() {
@@ -429,7 +429,8 @@ void CHalvexDlg::ShowRoiSetMenu() {
 void CHalvexDlg::ShowIsothermMenu() {
     if (!popupMenu_) return;
     int inUse = 0;
-    for (int i = 0; i < kIsothermCount; ++i) inUse += camera_.GetIsotherm(i).config.enabled ? 1 : 0;
+    const ImageSnapshot image = camera_.ImageCopy();
+    for (const IsothermRecord& isotherm : image.isotherms) inUse += isotherm.config.enabled ? 1 : 0;
     const int room = IsothermMenuHasRoom(inUse, kIsothermCount) ? 1 : 0;
     popupMenu_->RemoveAllItems();
     popupMenu_->AddItem(kIsothermMenuBand0, Text(20047), room);

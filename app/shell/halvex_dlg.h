@@ -98,7 +98,7 @@ private:
     void ApplyCameraSettings() { source_.ApplyCameraSettings(); }
     void OnRoiCommand(int code, LPARAM value) { drawing_.OnRoiCommand(code, value); }
     void OnIsothermCommand(int code, LPARAM value) { drawing_.OnIsothermCommand(code, value); }
-    bool DeleteROI(ROIRecord& record) { return drawing_.DeleteROI(record); }
+    bool DeleteROI(int slot) { return drawing_.DeleteROI(slot); }
     void SetDrawingMode(int mode) { drawing_.SetDrawingMode(mode); }
     void OnChartCommand(WPARAM code, LPARAM value) { charts_.OnChartCommand(code, value); }
 

@@ -112,29 +112,35 @@ int PopoutCharts::PopoutChartThreadProc(void* param) {
 }
 
 void PopoutCharts::OpenData(ChartThreadContext& c) {
-    CameraROISlot& slot = camera_->ROI(c.roi);
-    switch (c.type) {
-        case kChartHistogram: slot.RaiseHistogram(); break;
-        // A new profile chart shows the mean first.
-        case kChartProfile: slot.RaiseChart(2); break;
-        // The time plot's feed is registered once its window exists.
-        case kChartTimePlot: break;
-        case kChartOcilloscope: slot.RaiseWaveform(); break;
-        default: break;
-    }
+    // The time plot's feed is registered once its window exists.
+    if (c.type == kChartTimePlot) return;
+    const int type = c.type;
+    camera_->EditROI(c.roi, [type](CameraROISlot& slot) {
+        switch (type) {
+            case kChartHistogram: slot.RaiseHistogram(); break;
+            // A new profile chart shows the mean first.
+            case kChartProfile: slot.RaiseChart(2); break;
+            case kChartOcilloscope: slot.RaiseWaveform(); break;
+            default: break;
+        }
+    });
 }
 
 void PopoutCharts::ReleaseData(ChartThreadContext& c) {
-    CameraROISlot& slot = camera_->ROI(c.roi);
-    switch (c.type) {
-        case kChartHistogram: slot.ReleaseHistogram(); break;
-        case kChartProfile: slot.ReleaseChart(c.profileStatistic); break;
-        case kChartTimePlot:
-            if (const HWND window = c.window) camera_->DisableChartFeed(window);
-            break;
-        case kChartOcilloscope: slot.ReleaseWaveform(); break;
-        default: break;
+    if (c.type == kChartTimePlot) {
+        if (const HWND window = c.window) camera_->DisableChartFeed(window);
+        return;
     }
+    const int type = c.type;
+    const int statistic = c.profileStatistic;
+    camera_->EditROI(c.roi, [type, statistic](CameraROISlot& slot) {
+        switch (type) {
+            case kChartHistogram: slot.ReleaseHistogram(); break;
+            case kChartProfile: slot.ReleaseChart(statistic); break;
+            case kChartOcilloscope: slot.ReleaseWaveform(); break;
+            default: break;
+        }
+    });
 }
 
 void PopoutCharts::NoteProfileStatistic(ChartThreadContext& c) {

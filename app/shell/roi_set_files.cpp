@@ -36,25 +36,23 @@ RoiSetFiles::RoiSetFiles(CWnd& window, ThermalCamera& camera, ROIMan& roiMan, Sc
 
 void RoiSetFiles::Export(const CString& path) {
     std::vector<RoiSetEntry> rois;
-    {
-        ScopedLock hold(&camera_.ConfigLock());
-        for (int n = 1; n <= kRoiSetUserSlots; ++n) {
-            const ROIRecord& r = camera_.ROI(n).record;
-            if (!r.config.enabled) continue;
-            RoiSetEntry e;
-            e.name = r.name;
-            e.color = r.color;
-            e.type = static_cast<int>(r.config.type);
-            e.x = r.config.x;
-            e.y = r.config.y;
-            e.width = r.config.width;
-            e.height = r.config.height;
-            e.indicator = r.flag;
-            e.pointCount = r.config.pointCount;
-            for (int j = 0; j < kRoiSetMaxPoints; ++j) e.points[j] = POINT{r.config.points[j].x, r.config.points[j].y};
-            e.rect = RECT{r.rect.left, r.rect.top, r.rect.right, r.rect.bottom};
-            rois.push_back(e);
-        }
+    for (int n = 1; n <= kRoiSetUserSlots; ++n) {
+        const ROISlotCopy slot = camera_.ROICopy(n);
+        const ROIValues& r = slot.record;
+        if (!r.config.enabled) continue;
+        RoiSetEntry e;
+        e.name = r.name;
+        e.color = r.color;
+        e.type = static_cast<int>(r.config.type);
+        e.x = r.config.x;
+        e.y = r.config.y;
+        e.width = r.config.width;
+        e.height = r.config.height;
+        e.indicator = r.flag;
+        e.pointCount = r.config.pointCount;
+        for (int j = 0; j < kRoiSetMaxPoints; ++j) e.points[j] = POINT{r.config.points[j].x, r.config.points[j].y};
+        e.rect = RECT{r.rect.left, r.rect.top, r.rect.right, r.rect.bottom};
+        rois.push_back(e);
     }
     std::string text = ExportRoiSet(rois, static_cast<int>(camera_.Width()), static_cast<int>(camera_.Height()));
     FILE* f = _wfopen(path, L"wb");
@@ -75,7 +73,7 @@ void RoiSetFiles::Import(const CString& path, bool add) {
     for (int n : started) {
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < end ? static_cast<DWORD>(end - now) : 0;
-        if (WaitForSingleObject(camera_.ROI(n).record.event.get(), left) != WAIT_OBJECT_0) pending.push_back(n);
+        if (WaitForSingleObject(camera_.ROIChangeEvent(n), left) != WAIT_OBJECT_0) pending.push_back(n);
     }
     RoiSetImportStep finish{&run, nullptr, nullptr, &pending};
     ::SendMessageW(window_.m_hWnd, kImportStepMessage, 0, reinterpret_cast<LPARAM>(&finish));
@@ -100,7 +98,7 @@ RoiSetSlots RoiSetFiles::RoiSetSlotStates() {
     RoiSetSlots slots;
     for (int n = 1; n <= kRoiSetUserSlots; ++n) {
         RoiSetSlot& s = slots[static_cast<size_t>(n)];
-        s.enabled = camera_.ROI(n).Enabled();
+        s.enabled = camera_.ROIEnabled(n);
         s.inUse = s.enabled && drawing_.ROIInUse(n);
     }
     return slots;
@@ -111,24 +109,21 @@ void RoiSetFiles::RoiSetEndDrawing() {
 }
 
 bool RoiSetFiles::RoiSetDelete(int slot) {
-    ROIRecord& record = camera_.ROI(slot).record;
     // The event may still be set by an earlier deletion of this slot that nobody waited for.
-    ResetEvent(record.event.get());
-    return drawing_.DeleteROI(record);
+    if (HANDLE event = camera_.ROIChangeEvent(slot)) ResetEvent(event);
+    return drawing_.DeleteROI(slot);
 }
 
 void RoiSetFiles::RoiSetResetManager() {
     roiMan_.Reset();
     // The ROIs that stayed keep their names and come back to the manager as they are.
     for (int n = 1; n <= kRoiSetUserSlots; ++n)
-        if (camera_.ROI(n).Enabled()) roiMan_.AddROI(camera_.ROI(n).record, 0, 0);
+        if (camera_.ROIEnabled(n)) roiMan_.AddROI(n, 0, 0);
     screenView_.Invalidate(FALSE);
 }
 
 void RoiSetFiles::RoiSetPlace(int slot, const RoiSetEntry& entry) {
-    CameraROISlot& target = camera_.ROI(slot);
-    {
-        ScopedLock hold(&camera_.ConfigLock());
+    camera_.EditROI(slot, [&](CameraROISlot& target) {
         // From a fresh record: nothing of an earlier ROI of this slot (vertices, correction, isotherm) stays.
         target.Reset(slot);
         ROIRecord& r = target.record;
@@ -147,10 +142,10 @@ void RoiSetFiles::RoiSetPlace(int slot, const RoiSetEntry& entry) {
         r.flag = entry.indicator;
         r.rect = ROIRect{entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom};
         r.config.enabled = 1;
-    }
+    });
     // Named and coloured as a newly drawn ROI; its engine set-up and statistics row follow as a posted message
     // that stores nothing.
-    roiMan_.AddROI(target.record, 1, 0);
+    roiMan_.AddROI(slot, 1, 0);
     // Stored now, while saves are suspended: the one save at the end of the import writes it.
     camera_.ApplyROI(slot, 1);
     screenView_.Invalidate(FALSE);

@@ -49,12 +49,12 @@ void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms
     }
 }
 
-void RunIsothermDialog(ThermalCamera& camera, IsothermRecord& isotherm, CWnd* parent) {
-    ISOPropertiesDlg dlg(&camera, &isotherm, parent);
+void RunIsothermDialog(ThermalCamera& camera, int isotherm, CWnd* parent) {
+    ISOPropertiesDlg dlg(&camera, isotherm, parent);
     dlg.DoModal();
 }
 
-void RunROIPropertiesDialog(ThermalCamera& camera, CameraROISlot& slot, CWnd* parent) {
-    ROIPropertiesDlg dlg(&camera, &slot, parent);
+void RunROIPropertiesDialog(ThermalCamera& camera, int slot, CWnd* parent) {
+    ROIPropertiesDlg dlg(&camera, slot, parent);
     dlg.DoModal();
 }

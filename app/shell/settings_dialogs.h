@@ -4,11 +4,10 @@
 class CWnd;
 class ThermalCamera;
 class CameraAlarms;
-struct IsothermRecord;
-struct CameraROISlot;
 
 // The toolbar's palette, correction, alarm, filter and environment buttons (MainCommand); any other id opens
 // nothing.
 void RunSettingsDialog(int buttonId, ThermalCamera& camera, CameraAlarms* alarms, CWnd* parent);
-void RunIsothermDialog(ThermalCamera& camera, IsothermRecord& isotherm, CWnd* parent);
-void RunROIPropertiesDialog(ThermalCamera& camera, CameraROISlot& slot, CWnd* parent);
+// isotherm 0..3, slot 0..19: the camera's isotherm and ROI slot the dialog edits.
+void RunIsothermDialog(ThermalCamera& camera, int isotherm, CWnd* parent);
+void RunROIPropertiesDialog(ThermalCamera& camera, int slot, CWnd* parent);

@@ -431,12 +431,11 @@ void SourceController::ApplyCameraSettings() {
     }
     panes_.quickToolbar.Invalidate(FALSE);
     camera_.ApplyPalette(camera_.GetGeneral(GeneralKey::Palette), camera_.GetGeneral(GeneralKey::Invert), 0);
+    const ImageSnapshot image = camera_.ImageCopy();
     for (int i = 0; i < kIsothermCount; ++i)
-        if (camera_.GetIsotherm(i).config.enabled) camera_.ApplyIsotherm(i, 0);
-    for (int n = 1; n < kROISlotCount; ++n) {
-        ROIRecord& record = camera_.ROI(n).record;
-        if (record.config.enabled) roiMan_.AddROI(record, 0, 0);
-    }
+        if (image.isotherms[i].config.enabled) camera_.ApplyIsotherm(i, 0);
+    for (int n = 1; n < kROISlotCount; ++n)
+        if (camera_.ROIEnabled(n)) roiMan_.AddROI(n, 0, 0);
 }
 
 void SourceController::OnFramePublished() {

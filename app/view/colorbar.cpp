@@ -404,17 +404,15 @@ void Colorbar::onBtnClk(int id) {
     const int target = menuTarget;
     menuTarget = -1;
     if (!camera || target < 0 || target >= kIsothermCount) return;
-    IsothermRecord& iso = camera->IsothermRecordAt(target);
     switch (id) {
         case kMenuDelete:
             // The record names its own position, which the main window reads to apply it.
-            iso.index = uint32_t(target);
+            camera->EditIsotherm(target, [&](IsothermRecord& iso) { iso.index = uint32_t(target); });
             if (mainWindow && mainWindow->m_hWnd)
-                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermDelete,
-                               reinterpret_cast<LPARAM>(&iso));
+                ::PostMessageW(mainWindow->m_hWnd, WM_ISOTHERM_COMMAND, kIsothermDelete, camera->IsothermToken(target));
             break;
         case kMenuProperties:
-            if (openIsothermProperties) openIsothermProperties(iso);
+            if (openIsothermProperties) openIsothermProperties(target);
             break;
         case kMenuExportCsv:
             if (outputs_) outputs_->StartOutput(OutputType::ISO_CSV, 0, target, -1, CString());

@@ -19,7 +19,7 @@ enum IsothermCommand : int {
     kIsothermBegin = 0,   // lParam 0..2 the kind to draw, 3 reset all
     kIsothermCancel = 1,  // lParam 0
     kIsothermStore = 2,   // lParam the address of the colour bar's working record
-    kIsothermDelete = 3,  // lParam the address of one of the camera's isotherm records
+    kIsothermDelete = 3,  // lParam the isotherm (ThermalCamera::IsothermToken)
 };
 
 class Colorbar : public D2DUIStaticView, public ID2DUIStaticViewHandler, public ID2DUIEventHandler {
@@ -33,7 +33,7 @@ public:
     // Where the context menu's CSV export goes (the camera's output jobs); none leaves the item without effect.
     void SetOutputRequests(IOutputRequests* outputs) { outputs_ = outputs; }
     // The isotherm dialog for one of the camera's isotherms, run modally by whoever owns it.
-    std::function<void(IsothermRecord& isotherm)> openIsothermProperties;
+    std::function<void(int isotherm)> openIsothermProperties;
 
     // False when every isotherm is in use: no drawing starts, and the caller stays out of drawing mode.
     bool BeginIsothermEdit(int kind);

@@ -145,7 +145,7 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
     const ViewGeometry& g = *f.geometry;
     const FrameSlot& slot = *held.slot;
     const float* values =
-        f.camera->ROI(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
+        f.camera->ROICopy(0).HasOwnCorrection() ? slot.rois[0].temperatures.get() : slot.temperatures.get();
     if (!values) return;
     const PixelSpan span = VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight);
     ID2D1RenderTarget* t = f.target;

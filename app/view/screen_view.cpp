@@ -260,7 +260,8 @@ void ScreenView::OnLButtonUp(UINT, CPoint point) {
             if (createPressed_)
                 if (_roi_obejct_interface_* o = roiMan_->Object(0)) o->OnCreateEnd(roiMan_->WorkingRecord(), point);
         } else if (int s = roiMan_->GetSelectedROI(); IsUserROIIndex(s) && camera_) {
-            if (_roi_obejct_interface_* o = roiMan_->Object(s)) o->OnRelease(camera_->ROI(s).record, point);
+            if (_roi_obejct_interface_* o = roiMan_->Object(s); o && roiMan_->SlotRecord(s))
+                o->OnRelease(*roiMan_->SlotRecord(s), point);
         }
     }
     // The release ends whatever the press began. A drawing given up with Escape during the drag never saw

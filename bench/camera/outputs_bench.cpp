@@ -74,7 +74,7 @@ void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
     s.min = 20.0f, s.minX = 0, s.minY = int(h / 2), s.max = 50.0f, s.maxX = int(w - 1), s.maxY = int(h / 3);
     s.mean = 35.0f, s.count = int(w * h);
     for (int i = 1; i <= 4; ++i) {
-        CameraROISlot& roi = cam.ROI(i);
+        CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, i);
         roi.record.config.enabled = 1;
         roi.record.index = i;
         roi.record.rect = ROIRect{int(w) * i / 6, int(h) / 4, int(w) * i / 6 + 40, int(h) / 4 + 40};
@@ -86,8 +86,8 @@ void Fill(ThermalCamera& cam, uint32_t w, uint32_t h) {
         roi.record.color = 0x00FF00;
     }
     std::fill(slot.rois[5].mask.get(), slot.rois[5].mask.get() + size_t(w) * h, uint8_t(1));
-    cam.ROI(5).record.config.enabled = 1;
-    cam.ROI(5).record.rect = ROIRect{0, 0, 199, 199};
+    ThermalCameraTestAccess::ROI(cam, 5).record.config.enabled = 1;
+    ThermalCameraTestAccess::ROI(cam, 5).record.rect = ROIRect{0, 0, 199, 199};
     ThermalCameraTestAccess::Published(cam).store(&slot);
     uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
     std::fill(raw, raw + size_t(w) * h, uint16_t(8000));

@@ -124,7 +124,7 @@ std::vector<std::vector<uint16_t>> MakeFrames(uint32_t w, uint32_t h) {
 }
 
 void SetROI(ThermalCamera& cam, int n, uint32_t type, int x, int y, int w, int h) {
-    EngineROIConfig& c = cam.ROI(n).record.config;
+    EngineROIConfig& c = ThermalCameraTestAccess::ROI(cam, n).record.config;
     c.enabled = 1, c.type = type, c.x = x, c.y = y, c.width = w, c.height = h;
     if (type == 1 || type == 4) {
         c.pointCount = 3;
@@ -143,10 +143,10 @@ void Configure(ThermalCamera& cam, char config) {
         SetROI(cam, 3, 3, w / 2, h / 8, w / 4, h / 4);
         SetROI(cam, 4, 1, w / 8, h / 2, w / 2, h / 4);
         SetROI(cam, 5, 4, w / 2, h / 2, w / 4, h / 4);
-        cam.ROI(2).ownCorrection = 1;
-        cam.ROI(2).correction.emissivity = 0.9f;
-        cam.ROI(3).histogramFlag = 1;
-        cam.ROI(2).SetConsumer(0, true);
+        ThermalCameraTestAccess::ROI(cam, 2).ownCorrection = 1;
+        ThermalCameraTestAccess::ROI(cam, 2).correction.emissivity = 0.9f;
+        ThermalCameraTestAccess::ROI(cam, 3).histogramFlag = 1;
+        ThermalCameraTestAccess::ROI(cam, 2).SetConsumer(0, true);
         for (int i = 0; i < 2; ++i) {
             ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
             ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;
@@ -158,16 +158,16 @@ void Configure(ThermalCamera& cam, char config) {
         const uint32_t kinds[] = {0, 1, 2, 3, 4, 5};
         for (int n = 1; n < kROISlotCount; ++n) {
             SetROI(cam, n, kinds[n % 6], (n * 37) % (w / 2), (n * 23) % (h / 2), w / 4, h / 4);
-            cam.ROI(n).ownCorrection = 1;
-            cam.ROI(n).correction.emissivity = 0.8f + 0.01f * float(n % 10);
-            cam.ROI(n).histogramFlag = 1;
-            cam.ROI(n).SetConsumer(0, true);
-            cam.ROI(n).SetConsumer(1, true);
-            EngineIsothermCore& iso = cam.ROI(n).record.config.iso;
+            ThermalCameraTestAccess::ROI(cam, n).ownCorrection = 1;
+            ThermalCameraTestAccess::ROI(cam, n).correction.emissivity = 0.8f + 0.01f * float(n % 10);
+            ThermalCameraTestAccess::ROI(cam, n).histogramFlag = 1;
+            ThermalCameraTestAccess::ROI(cam, n).SetConsumer(0, true);
+            ThermalCameraTestAccess::ROI(cam, n).SetConsumer(1, true);
+            EngineIsothermCore& iso = ThermalCameraTestAccess::ROI(cam, n).record.config.iso;
             iso.enabled = 1, iso.trackByColor = 0, iso.tempMin = 40.0f, iso.tempMax = 60.0f;
             cam.ApplyROI(n, 0);
         }
-        for (int n = 1; n <= 3; ++n) cam.ROI(n).RaiseChart(0);
+        for (int n = 1; n <= 3; ++n) ThermalCameraTestAccess::ROI(cam, n).RaiseChart(0);
         for (int i = 0; i < 4; ++i) {
             ThermalCameraTestAccess::Image(cam).isotherms[i].config.enabled = 1;
             ThermalCameraTestAccess::Image(cam).isotherms[i].config.trackByColor = 0;

@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         };
         for (int n = 0; n < 5; ++n) {
             _roi_obejct_interface_* object = roiMan.Object(kFirstUserROI + n);
-            ROIRecord& record = camera->ROI(kFirstUserROI + n).record;
+            ROIRecord& record = ThermalCameraTestAccess::ROI(*camera, kFirstUserROI + n).record;
             for (int i = 0; i < frames && object; ++i) {
                 roiSeries[n].ms.push_back(
                     Part(t, [&] { object->Draw(record, t, brush, roiMan.LabelFormat()); }));

@@ -169,13 +169,13 @@ protected:
         ThermalCamera& c = *camera_;
         for (int i = 0; i < kAlarmCount; ++i) ThermalCameraTestAccess::Alarms(c)[i].Reset();
         for (int i = 1; i < kROISlotCount; ++i) {
-            c.ROI(i).record.config.enabled = 0;
-            c.ROI(i).record.name = L"";
+            ThermalCameraTestAccess::ROI(c, i).record.config.enabled = 0;
+            ThermalCameraTestAccess::ROI(c, i).record.name = L"";
         }
         const std::pair<int, const wchar_t*> rois[] = {{3, L"Belt"}, {1, L"Spot 1"}, {7, L"Door"}};
         for (auto [slot, name] : rois) {
-            c.ROI(slot).record.config.enabled = 1;
-            c.ROI(slot).record.name = name;
+            ThermalCameraTestAccess::ROI(c, slot).record.config.enabled = 1;
+            ThermalCameraTestAccess::ROI(c, slot).record.name = name;
         }
         ThermalCameraTestAccess::FileMode(c) = 0;
         EnvironmentMan::GetInstance().TEMP_FORMAT = 0;

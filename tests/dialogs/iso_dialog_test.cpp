@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         ConnectAndBind();
-        IsothermRecord& iso = cam.GetIsotherm(0);
+        IsothermRecord& iso = ThermalCameraTestAccess::Image(cam).isotherms[0];
         ResetIsotherm(iso, 0);
         iso.config.enabled = 1;
         iso.config.trackByColor = 1;
@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(IsoDialogTest, OpensFromTheRecordAndEditsOnlyTheCopy) {
-    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    Dlg dlg(&cam, 0, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         EXPECT_EQ(CheckedOf(dlg, Dlg::kEnabled), 1);
         EXPECT_EQ(TextOf(dlg, 1001), L"ISOTherm 0");
@@ -42,16 +42,16 @@ TEST_F(IsoDialogTest, OpensFromTheRecordAndEditsOnlyTheCopy) {
         Click(dlg, Dlg::kEnabled);
         EXPECT_FALSE(EnabledOf(dlg, Dlg::kPalette));
         EXPECT_FALSE(EnabledOf(dlg, Dlg::kUpper));
-        EXPECT_EQ(cam.GetIsotherm(0).config.enabled, 1u) << "the camera changed before OK";
+        EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.enabled, 1u) << "the camera changed before OK";
         Click(dlg, Dlg::kCancel);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(cam.GetIsotherm(0).config.usePalette, 0u);
-    EXPECT_EQ(cam.GetIsotherm(0).config.enabled, 1u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.usePalette, 0u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.enabled, 1u);
 }
 
 TEST_F(IsoDialogTest, TypedLevelsAreClampedAndAnEmptyRangeIsRefused) {
-    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    Dlg dlg(&cam, 0, nullptr);
     DriveLog log;
     RunDialog(
         dlg,
@@ -74,15 +74,15 @@ TEST_F(IsoDialogTest, TypedLevelsAreClampedAndAnEmptyRangeIsRefused) {
             Pump(100);
             EXPECT_EQ(log.boxes.size(), 1u);
             EXPECT_TRUE(dlg.IsWindow()) << "OK closed a refused dialog";
-            EXPECT_EQ(cam.GetIsotherm(0).config.levelMax, 200u);
+            EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.levelMax, 200u);
             Click(dlg, Dlg::kCancel);
         },
         &log);
-    EXPECT_EQ(cam.GetIsotherm(0).config.levelMax, 200u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.levelMax, 200u);
 }
 
 TEST_F(IsoDialogTest, OpenEndsExcludeEachOtherAndPinTheScale) {
-    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    Dlg dlg(&cam, 0, nullptr);
     RunDialog(dlg, [&] {
         Click(dlg, Dlg::kOpenDown);
         EXPECT_EQ(dlg.Copy().config.isoType, 2u);
@@ -106,15 +106,15 @@ TEST_F(IsoDialogTest, OpenEndsExcludeEachOtherAndPinTheScale) {
 }
 
 TEST_F(IsoDialogTest, ApplyStoresAndCancelAfterApplyKeepsIt) {
-    Dlg dlg(&cam, &cam.GetIsotherm(0), nullptr);
+    Dlg dlg(&cam, 0, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         Click(dlg, Dlg::kLower);
         TypeInEditor(dlg.Editor().edit, L"20", VK_RETURN);
         dlg.onSliderPos(Dlg::kAlpha, 59);
         Click(dlg, Dlg::kApply);
         EXPECT_TRUE(dlg.IsWindow());
-        EXPECT_EQ(cam.GetIsotherm(0).config.levelMin, 20u);
-        EXPECT_FLOAT_EQ(cam.GetIsotherm(0).config.alpha, 0.59f);
+        EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.levelMin, 20u);
+        EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.alpha, 0.59f);
         Json::Value iso = CameraSection()["ISO_THERM_1"];
         EXPECT_TRUE(iso.isObject()) << CameraSection().toStyledString();
         EXPECT_EQ(iso["MIN_VALUE"].asString(), "20") << iso.toStyledString();
@@ -123,16 +123,16 @@ TEST_F(IsoDialogTest, ApplyStoresAndCancelAfterApplyKeepsIt) {
         Click(dlg, Dlg::kCancel);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(cam.GetIsotherm(0).config.levelMin, 20u);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.levelMin, 20u);
 }
 
 TEST_F(IsoDialogTest, TemperaturesInFahrenheitAreClampedToTheCameraRange) {
     EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
-    IsothermRecord& iso = cam.GetIsotherm(0);
+    IsothermRecord& iso = ThermalCameraTestAccess::Image(cam).isotherms[0];
     iso.config.trackByColor = 0;
     iso.config.tempMin = 20.0f;
     iso.config.tempMax = 30.0f;
-    Dlg dlg(&cam, &iso, nullptr);
+    Dlg dlg(&cam, 0, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         EXPECT_EQ(TextOf(dlg, Dlg::kUpper), L"86.0");
         Click(dlg, Dlg::kUpper);

@@ -17,7 +17,7 @@ protected:
         MakeROI(2);
     }
     void MakeROI(uint32_t kind) {
-        CameraROISlot& roi = cam.ROI(1);
+        CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 1);
         roi.Reset(1);
         roi.record.index = 1;
         roi.record.name = L"Furnace";
@@ -39,7 +39,7 @@ protected:
         c.iso.levelMin = 100;
         c.iso.levelMax = 200;
     }
-    CameraROISlot& roi = cam.ROI(1);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 1);
 };
 
 TEST_F(ROIDialogTest, KindDecidesWhichRowsCanBeEdited) {
@@ -51,7 +51,7 @@ TEST_F(ROIDialogTest, KindDecidesWhichRowsCanBeEdited) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
         MakeROI(c.kind);
-        Dlg dlg(&cam, &roi, nullptr);
+        Dlg dlg(&cam, 1, nullptr);
         RunDialog(dlg, [&] {
             EXPECT_EQ(TextOf(dlg, 1), L"Furnace");
             EXPECT_EQ(EnabledOf(dlg, Dlg::kIndicator), c.indicator);
@@ -66,7 +66,7 @@ TEST_F(ROIDialogTest, KindDecidesWhichRowsCanBeEdited) {
 TEST_F(ROIDialogTest, IsothermBoundsAreCheckedOnlyWhileTheIsothermIsUsed) {
     roi.record.config.iso.levelMax = 100;
     DriveLog log;
-    Dlg dlg(&cam, &roi, nullptr);
+    Dlg dlg(&cam, 1, nullptr);
     RunDialog(
         dlg,
         [&] {
@@ -104,7 +104,7 @@ TEST_F(ROIDialogTest, OpenUpwardsPinsTheUpperBoundBeforeItIsShown) {
     roi.record.config.iso.tempMin = 10.0f;
     roi.record.config.iso.tempMax = 20.0f;
     roi.record.config.iso.isoType = 1;
-    Dlg dlg(&cam, &roi, nullptr);
+    Dlg dlg(&cam, 1, nullptr);
     RunDialog(dlg, [&] {
         EXPECT_FLOAT_EQ(dlg.RecordCopy().config.iso.tempMax, ThermalCameraTestAccess::Image(cam).range.max);
         CString shown;
@@ -130,7 +130,7 @@ TEST_F(ROIDialogTest, CorrectionEditsResetAndStorage) {
     EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
     roi.ownCorrection = 1;
     roi.correction = {0.9f, 25.0f, 0.8f, 1.0f};
-    Dlg dlg(&cam, &roi, nullptr);
+    Dlg dlg(&cam, 1, nullptr);
     RunDialog(dlg, [&] {
         EXPECT_EQ(CheckedOf(dlg, Dlg::kUserCorrection), 1);
         Click(dlg, Dlg::kZeroOffset);
@@ -156,7 +156,7 @@ TEST_F(ROIDialogTest, CorrectionEditsResetAndStorage) {
 TEST_F(ROIDialogTest, AlphaOpensAsWholePercentAndApplyThenCancelKeepsIt) {
     roi.record.config.iso.enabled = 1;
     roi.record.config.iso.alpha = 0.567f;
-    Dlg dlg(&cam, &roi, nullptr);
+    Dlg dlg(&cam, 1, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         auto* slider = dynamic_cast<D2DUISlider*>(dlg.FindControl(Dlg::kAlpha));
         ASSERT_NE(slider, nullptr);

@@ -81,7 +81,7 @@ TEST_F(SettingsDoors, ScriptedEditsWriteTheSameFileToTheByte) {
     }
     ConnectAndBind();
     if (HasFatalFailure()) return;
-    for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
+    for (int n = 1; n < kROISlotCount; ++n) ThermalCameraTestAccess::ROI(cam, n).Reset(n);
     {
         // The binding's time stamp would differ from run to run.
         ScopedLock guard(store.GetDocumentLock());
@@ -90,7 +90,7 @@ TEST_F(SettingsDoors, ScriptedEditsWriteTheSameFileToTheByte) {
     }
 
     // A ROI applied with its own band, and the palette: the camera's door.
-    CameraROISlot& roi = cam.ROI(3);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 3);
     EngineROIConfig& c = roi.record.config;
     c.enabled = 1;
     c.type = 4;

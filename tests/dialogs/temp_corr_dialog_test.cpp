@@ -14,8 +14,8 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         ConnectAndBind();
-        cam.ROI(0).correction = {0.95f, 20.0f, 1.0f, 0.0f};
-        cam.ROI(0).ownCorrection = 0;
+        ThermalCameraTestAccess::ROI(cam, 0).correction = {0.95f, 20.0f, 1.0f, 0.0f};
+        ThermalCameraTestAccess::ROI(cam, 0).ownCorrection = 0;
     }
 };
 
@@ -39,12 +39,12 @@ TEST_F(TempCorrDialogTest, OpensDisabledWithoutUserCorrectionAndTypedValuesAreCl
         Click(dlg, Dlg::kAtmosphere);
         TypeInEditor(dlg.Editor().edit, L"50", VK_RETURN);
         EXPECT_NEAR(dlg.Copy().values.atmosphereTemp, 10.0f, 1e-4);
-        EXPECT_EQ(cam.ROI(0).ownCorrection, 0) << "the camera changed before OK";
+        EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 0).ownCorrection, 0) << "the camera changed before OK";
         Click(dlg, Dlg::kOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(cam.ROI(0).ownCorrection, 1);
-    EXPECT_FLOAT_EQ(cam.ROI(0).correction.emissivity, 1.0f);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 0).ownCorrection, 1);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::ROI(cam, 0).correction.emissivity, 1.0f);
     Json::Value corr = CameraSection()["TEMP_CORRECTION"];
     EXPECT_EQ(corr["USER_CORR"].asString(), "1");
     EXPECT_EQ(corr["EMISSIVITY"].asString(), "1.00");
@@ -53,8 +53,8 @@ TEST_F(TempCorrDialogTest, OpensDisabledWithoutUserCorrectionAndTypedValuesAreCl
 }
 
 TEST_F(TempCorrDialogTest, DefaultsThenCancelLeaveTheCameraAlone) {
-    cam.ROI(0).correction = {0.8f, 30.0f, 0.9f, 2.0f};
-    cam.ROI(0).ownCorrection = 1;
+    ThermalCameraTestAccess::ROI(cam, 0).correction = {0.8f, 30.0f, 0.9f, 2.0f};
+    ThermalCameraTestAccess::ROI(cam, 0).ownCorrection = 1;
     Dlg dlg(&cam, nullptr);
     INT_PTR result = RunDialog(dlg, [&] {
         Click(dlg, Dlg::kDefaults);
@@ -64,12 +64,12 @@ TEST_F(TempCorrDialogTest, DefaultsThenCancelLeaveTheCameraAlone) {
         Click(dlg, kCloseButtonId);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(cam.ROI(0).ownCorrection, 1);
-    EXPECT_FLOAT_EQ(cam.ROI(0).correction.emissivity, 0.8f);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 0).ownCorrection, 1);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::ROI(cam, 0).correction.emissivity, 0.8f);
 }
 
 TEST_F(TempCorrDialogTest, SwitchingOffRemovesTheSectionAndApplyStays) {
-    cam.ROI(0).ownCorrection = 1;
+    ThermalCameraTestAccess::ROI(cam, 0).ownCorrection = 1;
     Dlg on(&cam, nullptr);
     RunDialog(on, [&] { Click(on, Dlg::kOK); });
     ASSERT_TRUE(CameraSection().isMember("TEMP_CORRECTION"));
@@ -83,7 +83,7 @@ TEST_F(TempCorrDialogTest, SwitchingOffRemovesTheSectionAndApplyStays) {
         EXPECT_FALSE(CameraSection().isMember("TEMP_CORRECTION"));
         Click(off, Dlg::kCancel);
     });
-    EXPECT_EQ(cam.ROI(0).ownCorrection, 0);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 0).ownCorrection, 0);
 }
 
 TEST_F(TempCorrDialogTest, FileModeChangesTheCameraButStoresNothing) {
@@ -97,7 +97,7 @@ TEST_F(TempCorrDialogTest, FileModeChangesTheCameraButStoresNothing) {
         Click(dlg, Dlg::kOK);
     });
     ThermalCameraTestAccess::FileMode(cam) = 0;
-    EXPECT_FLOAT_EQ(cam.ROI(0).correction.transmission, 0.5f);
+    EXPECT_FLOAT_EQ(ThermalCameraTestAccess::ROI(cam, 0).correction.transmission, 0.5f);
     EXPECT_EQ(CameraSection(), before);
 }
 

@@ -1,5 +1,6 @@
 # Run by CTest: builds each forbidden probe (each must fail on a missing header) and the allowed one (must
-# build), then checks that no source reaches into another folder by a relative "../" include, which no
+# build), each door probe (each must fail on a reference the camera's door keeps private) and the door's allowed
+# one (must build), then checks that no source reaches into another folder by a relative "../" include, which no
 # include path could stop.
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,6 +17,23 @@ foreach(probe ${FORBIDDEN})
   if(rc EQUAL 0)
     list(APPEND failures "${probe}: compiled, so its header is reachable across a layer")
   elseif(NOT out MATCHES "No such file or directory")
+    list(APPEND failures "${probe}: failed for another reason:\n${out}")
+  else()
+    message(STATUS "${probe}: refused as it should be")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${DOOR_ALLOWED}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  list(APPEND failures "${DOOR_ALLOWED}: the door's copies and edits do not build:\n${out}")
+endif()
+foreach(probe ${DOOR_FORBIDDEN})
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${probe}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 0)
+    list(APPEND failures "${probe}: compiled, so a window can hold a reference into the camera's configuration")
+  elseif(NOT out MATCHES "is private within this context|cannot bind non-const lvalue reference")
     list(APPEND failures "${probe}: failed for another reason:\n${out}")
   else()
     message(STATUS "${probe}: refused as it should be")
@@ -42,8 +60,9 @@ foreach(f ${sources})
 endforeach()
 
 list(LENGTH FORBIDDEN count)
+list(LENGTH DOOR_FORBIDDEN doorCount)
 if(failures)
   string(JOIN "\n" text ${failures})
   message(FATAL_ERROR "layer boundaries broken:\n${text}")
 endif()
-message(STATUS "${count} forbidden includes refused; no relative include across folders, no tool or test scene in the product")
+message(STATUS "${count} forbidden includes and ${doorCount} references past the camera's door refused; no relative include across folders, no tool or test scene in the product")

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(parent.Make(1200, 500));
         UnitSettings::env().TEMP_FORMAT = 0;
-        for (int i = 0; i < kROISlotCount; ++i) camera->ROI(i).record.config.enabled = 0;
+        for (int i = 0; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(*camera, i).record.config.enabled = 0;
         ThermalCameraTestAccess::SourceOpen(*camera) = 0;
         ThermalCameraTestAccess::Streaming(*camera) = 0;
         ThermalCameraTestAccess::Published(*camera) = nullptr;
@@ -130,7 +130,7 @@ protected:
         table.SendMessage(WM_SIZE, 0, MAKELPARAM(1100, 400));
     }
     void Enable(int n, int kind, const wchar_t* name, int colour) {
-        CameraROISlot& s = camera->ROI(n);
+        CameraROISlot& s = ThermalCameraTestAccess::ROI(*camera, n);
         s.record.config.enabled = 1;
         s.record.config.type = kind;
         s.record.name = name;
@@ -207,7 +207,7 @@ TEST_F(StatisticsTest, ValuesFollowThePublishedFrameWhileStreaming) {
     EXPECT_EQ(Narrow(table.items[1]->cells[5]->text), "0.0") << "a spot has no spread";
     EXPECT_EQ(Narrow(table.items[1]->cells[6]->text), "-");
 
-    camera->ROI(2).record.config.enabled = 0;
+    ThermalCameraTestAccess::ROI(*camera, 2).record.config.enabled = 0;
     frame.rois[2].stats.mean = 99.0f;
     table.UpdateValues();
     EXPECT_EQ(Narrow(table.items[1]->cells[3]->text), "91.4") << "a disabled ROI's row is left alone";

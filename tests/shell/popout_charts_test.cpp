@@ -7,6 +7,7 @@
 #include "app/charts/chart_view_profile.h"
 #include "app/d2dui/d2dui_control.h"
 #include "app/shell/popout_charts.h"
+#include "testkit/camera_access.h"
 #include "mfc/wnd.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ void Click(HWND w, int x, int y) {
 TEST(PopoutCharts, ClosingOneOfTwoHistogramsKeepsTheOtherAndItsData) {
     Parent parent;
     PopoutCharts popouts(&parent, &Camera());
-    CameraROISlot& slot = Camera().ROI(3);
+    CameraROISlot& slot = ThermalCameraTestAccess::ROI(Camera(), 3);
     const std::vector<HWND> windows = Open(popouts, {{kChartHistogram, 3}, {kChartHistogram, 3}});
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(slot.histogramFlag, 1);
@@ -89,7 +90,7 @@ TEST(PopoutCharts, ClosingOneOfTwoHistogramsKeepsTheOtherAndItsData) {
 TEST(PopoutCharts, DeletingARoiClosesItsChartsFirstAndEveryCounterEndsWhereItBegan) {
     Parent parent;
     PopoutCharts popouts(&parent, &Camera());
-    CameraROISlot& four = Camera().ROI(4);
+    CameraROISlot& four = ThermalCameraTestAccess::ROI(Camera(), 4);
     const std::vector<HWND> windows = Open(popouts, {{kChartProfile, 4}, {kChartOcilloscope, 4}, {kChartHistogram, 5}});
     ASSERT_EQ(windows.size(), 3u);
     EXPECT_EQ(four.ChartCounter(2), 1) << "a new profile shows the mean";

@@ -120,7 +120,7 @@ TEST_F(ColorbarWindow, MenuCommandsActOnTheTargetOnly) {
     bar.menuTarget = -1;
 
     int opened = -1;
-    bar.openIsothermProperties = [&](IsothermRecord& r) { opened = int(&r - ThermalCameraTestAccess::Image(*camera).isotherms); };
+    bar.openIsothermProperties = [&](int isotherm) { opened = isotherm; };
     bar.onBtnClk(30014);
     EXPECT_EQ(TakeIsothermCommand(parent.m_hWnd).wParam, WPARAM(-1)) << "no target, no command";
     bar.menuTarget = 2;

@@ -17,6 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,7 +65,7 @@ protected:
         DataLoader& store = CameraEnv::Store();
         store.m_saveSuspend = 1;
         ASSERT_TRUE(store.BindCamera(&cam, L"00:1B:5A:10:20:30", L"simulated"));
-        for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
+        for (int n = 1; n < kROISlotCount; ++n) ThermalCameraTestAccess::ROI(cam, n).Reset(n);
         for (int n = 0; n < kROISlotCount; ++n) Camera().removeMember("ROI_" + std::to_string(n));
         W = int(cam.Width());
         H = int(cam.Height());
@@ -135,7 +136,7 @@ protected:
         PostMessageW(view.m_hWnd, WM_KEYDOWN, key, 0);
         Pump();
     }
-    EngineROIConfig& Config(int slot) { return cam.ROI(slot).record.config; }
+    EngineROIConfig& Config(int slot) { return ThermalCameraTestAccess::ROI(cam, slot).record.config; }
 
     int W = 0, H = 0;
     TestMain main;
@@ -146,15 +147,15 @@ protected:
 TEST_F(ScreenViewTest, RectangleIsDrawnMovedResizedAndDeleted) {
     StartTool(kROIRect);
     Drag(Px(30, 20), Px(10, 10));
-    ASSERT_TRUE(cam.ROI(1).Enabled()) << "drawn into the first free slot";
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled()) << "drawn into the first free slot";
     EXPECT_FALSE(roiMan.IsDrawing());
     EXPECT_EQ(Config(1).type, 2u);
     EXPECT_EQ(Config(1).x, 10);
     EXPECT_EQ(Config(1).y, 10);
     EXPECT_EQ(Config(1).width, 21);
     EXPECT_EQ(Config(1).height, 11);
-    EXPECT_EQ(cam.ROI(1).record.name, CString(L"Rect 1"));
-    EXPECT_EQ(cam.ROI(1).record.color, 255);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.name, CString(L"Rect 1"));
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.color, 255);
     ASSERT_TRUE(IsStored(1));
     EXPECT_EQ(Stored(1, "NAME"), "Rect 1");
     EXPECT_EQ(Stored(1, "WIDTH"), "21");
@@ -171,23 +172,23 @@ TEST_F(ScreenViewTest, RectangleIsDrawnMovedResizedAndDeleted) {
 
     // The bottom-right handle sits on the corner after the last pixel: (36, 24) in image pixels.
     Drag({72, 48}, Px(40, 30));
-    EXPECT_EQ(cam.ROI(1).record.rect.right, 40);
-    EXPECT_EQ(cam.ROI(1).record.rect.bottom, 30);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.rect.right, 40);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.rect.bottom, 30);
     EXPECT_EQ(Stored(1, "WIDTH"), "26");
     EXPECT_EQ(Stored(1, "HEIGHT"), "18");
 
     PressKey(VK_DELETE);
-    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
     EXPECT_FALSE(IsStored(1));
     EXPECT_EQ(roiMan.Object(1), nullptr);
     EXPECT_EQ(roiMan.GetSelectedROI(), -1);
-    EXPECT_EQ(cam.ROI(1).record.index, 1) << "the slot keeps its index";
-    EXPECT_EQ(WaitForSingleObject(cam.ROI(1).record.event.get(), 0), WAIT_OBJECT_0) << "change event signalled";
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.index, 1) << "the slot keeps its index";
+    EXPECT_EQ(WaitForSingleObject(ThermalCameraTestAccess::ROI(cam, 1).record.event.get(), 0), WAIT_OBJECT_0) << "change event signalled";
     EXPECT_FALSE(roiMan.Names().IsUsed(kROIRect, L"Rect 1"));
 
     StartTool(kROIRect);
     Drag(Px(50, 50), Px(60, 60));
-    EXPECT_EQ(cam.ROI(1).record.name, CString(L"Rect 1")) << "the freed name comes back";
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.name, CString(L"Rect 1")) << "the freed name comes back";
 }
 
 TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
@@ -218,7 +219,7 @@ TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
         } else {
             Click(c.clicks[0]);
         }
-        ASSERT_TRUE(cam.ROI(slot).Enabled());
+        ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, slot).Enabled());
         EXPECT_EQ(int(Config(slot).type), c.kind);
         ASSERT_TRUE(IsStored(slot));
         EXPECT_EQ(Stored(slot, "TYPE"), std::to_string(c.kind));
@@ -227,7 +228,7 @@ TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
             return v.isArray() ? v[0].asString() : v.asString();
         };
         EXPECT_EQ(member(), c.before);
-        EXPECT_EQ(cam.ROI(slot).record.color, ROIStandardColorValue(slot)) << "colours go by slot";
+        EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, slot).record.color, ROIStandardColorValue(slot)) << "colours go by slot";
 
         // Grab the ROI away from its handles and move it five pixels right and down.
         POINT grab = c.kind == kROILine      ? Px(20, 60)
@@ -252,7 +253,7 @@ TEST_F(ScreenViewTest, EveryKindIsDrawnMovedAndDeleted) {
         Send(WM_LBUTTONUP, 0, p);
         ASSERT_EQ(roiMan.GetSelectedROI(), s);
         PressKey(VK_DELETE);
-        EXPECT_FALSE(cam.ROI(s).Enabled());
+        EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, s).Enabled());
         EXPECT_FALSE(IsStored(s));
     }
     EXPECT_EQ(roiMan.CountActiveROIs(), 0);
@@ -265,8 +266,8 @@ TEST_F(ScreenViewTest, LineEndAndPolygonVertexFollowTheirHandles) {
     for (POINT p : {Px(60, 60), Px(90, 60), Px(75, 90)}) Click(p);
     Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(75, 90));
     Send(WM_RBUTTONUP, 0, Px(75, 90));
-    ASSERT_TRUE(cam.ROI(1).Enabled());
-    ASSERT_TRUE(cam.ROI(2).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 2).Enabled());
 
     // Select the line, then drag its end handle alone.
     Click(Px(25, 10));
@@ -296,7 +297,7 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     EXPECT_EQ(main.codes.back(), kROICmdEndDrawing);
     EXPECT_FALSE(roiMan.Names().IsUsed(kROIRect, L"Rect 1"));
     Send(WM_LBUTTONUP, 0, Px(20, 20));
-    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
 
     // A new tool while another drawing is on gives the first name back.
     StartTool(kROISpot);
@@ -307,7 +308,7 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     Send(WM_LBUTTONUP, 0, Px(30, 30));
     EXPECT_TRUE(roiMan.IsDrawing());
     Click(Px(30, 30));
-    ASSERT_TRUE(cam.ROI(1).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
 
     // Copy from the menu: the copy follows the cursor and lands where the button goes up.
     Click(Px(30, 30));
@@ -318,11 +319,11 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     Hover(Px(50, 40));
     Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(50, 40));
     Send(WM_LBUTTONUP, 0, Px(50, 40));
-    ASSERT_TRUE(cam.ROI(2).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 2).Enabled());
     EXPECT_EQ(Config(2).x, 50);
     EXPECT_EQ(Config(2).y, 40);
-    EXPECT_EQ(cam.ROI(2).record.name, CString(L"Spot 2"));
-    EXPECT_EQ(cam.ROI(2).record.color, ROIStandardColorValue(2));
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 2).record.name, CString(L"Spot 2"));
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 2).record.color, ROIStandardColorValue(2));
 
     // A right release while placing a copy ends the placement at once.
     Click(Px(50, 40));
@@ -331,7 +332,7 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     ASSERT_TRUE(roiMan.IsPlacing());
     Send(WM_RBUTTONUP, 0, Px(70, 70));
     EXPECT_FALSE(roiMan.IsPlacing());
-    EXPECT_FALSE(cam.ROI(3).Enabled());
+    EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, 3).Enabled());
 
     // Escape during a drag (the main window ends the drawing): the release frees the mouse for the rest of
     // the program.
@@ -344,14 +345,14 @@ TEST_F(ScreenViewTest, CancelsReturnTheNameAndCopiesPlaceAFreshROI) {
     Pump();
     Send(WM_LBUTTONUP, 0, Px(70, 70));
     EXPECT_NE(GetCapture(), view.m_hWnd);
-    EXPECT_FALSE(cam.ROI(3).Enabled());
+    EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, 3).Enabled());
 }
 
 TEST_F(ScreenViewTest, MenuCommandsWithoutASelectionDoNothing) {
     StartTool(kROISpot);
     Click(Px(40, 40));
     roiMan.Reset();  // a disconnect while the menu is open
-    cam.ROI(1).Reset(1);
+    ThermalCameraTestAccess::ROI(cam, 1).Reset(1);
     main.codes.clear();
     for (int id = kROIMenuInsertVertex; id <= kROIMenuStatCsvStop; ++id) roiMan.onBtnClk(id);
     Pump();
@@ -458,7 +459,7 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
 TEST_F(ScreenViewTest, ExportedFigureOfTheDrawnROILandsOnTheImagePixels) {
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
-    ASSERT_TRUE(cam.ROI(1).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
     // An exported picture draws the record the view made, without the view: at scale 1 the outline lands on the
     // image pixels themselves, the left edge on column 9 or 10.
     WicTarget wic(static_cast<UINT>(W), static_cast<UINT>(H));
@@ -466,7 +467,7 @@ TEST_F(ScreenViewTest, ExportedFigureOfTheDrawnROILandsOnTheImagePixels) {
     wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
     ROIExportView view;
     view.bounds = RectF(0.0f, 0.0f, float(W), float(H));
-    DrawExportedROI(cam.ROI(1).record, ROILabelValues{}, nullptr, L"", view, wic.target.get(), wic.brush.get());
+    DrawExportedROI(ThermalCameraTestAccess::ROI(cam, 1).record, ROILabelValues{}, nullptr, L"", view, wic.target.get(), wic.brush.get());
     ASSERT_HRESULT_SUCCEEDED(wic.target->EndDraw());
     EXPECT_TRUE(wic.Pixel(9, 16) == Rgb(255, 0, 0) || wic.Pixel(10, 16) == Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(20, 16), Rgb(0, 0, 0));
@@ -475,7 +476,7 @@ TEST_F(ScreenViewTest, ExportedFigureOfTheDrawnROILandsOnTheImagePixels) {
 TEST_F(ScreenViewTest, PolygonClosesAtTwentyAndEditsVerticesFromItsMenu) {
     StartTool(kROIPolygon);
     for (int i = 0; i < 20; ++i) Click(Px(10 + 5 * i, i % 2 ? 40 : 20));
-    ASSERT_TRUE(cam.ROI(1).Enabled()) << "the twentieth click closes it";
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled()) << "the twentieth click closes it";
     EXPECT_FALSE(roiMan.IsDrawing());
     EXPECT_EQ(Config(1).pointCount, 20);
     EXPECT_EQ(Stored(1, "POINTS_CNT"), "20");
@@ -484,7 +485,7 @@ TEST_F(ScreenViewTest, PolygonClosesAtTwentyAndEditsVerticesFromItsMenu) {
     for (POINT p : {Px(60, 60), Px(90, 60), Px(75, 90)}) Click(p);
     Send(WM_RBUTTONDOWN, MK_RBUTTON, Px(75, 90));
     Send(WM_RBUTTONUP, 0, Px(75, 90));
-    ASSERT_TRUE(cam.ROI(2).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 2).Enabled());
     Click(Px(75, 70));
     ASSERT_EQ(roiMan.GetSelectedROI(), 2);
 
@@ -520,7 +521,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     AlarmSlot& alarm = ThermalCameraTestAccess::Alarms(cam)[0];
     alarm.enabled = 1;
     alarm.effect = AlarmEffect{0, 1.0f, 6, 0x00FF00};
-    cam.ROI(1).record.alarmMask = 1;
+    ThermalCameraTestAccess::ROI(cam, 1).record.alarmMask = 1;
     auto draw = [&](WicTarget& wic, bool exportMode, int alarmInExport) {
         wic.target->BeginDraw();
         wic.target->Clear(D2D1::ColorF(0, 0, 0, 1));
@@ -530,7 +531,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
                                 float(alarm.effect.thickness)};
             ROIExportView view;
             view.bounds = RectF(0.0f, 0.0f, float(W), float(H));
-            DrawExportedROI(cam.ROI(1).record, ROILabelValues{}, alarmInExport ? &style : nullptr, L"", view,
+            DrawExportedROI(ThermalCameraTestAccess::ROI(cam, 1).record, ROILabelValues{}, alarmInExport ? &style : nullptr, L"", view,
                             wic.target.get(), wic.brush.get());
         } else {
             roiMan.DrawROIs(wic.target.get(), wic.brush.get());
@@ -561,7 +562,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     AlarmSlot& second = ThermalCameraTestAccess::Alarms(cam)[1];
     alarm.enabled = second.enabled = 1;
     alarm.effect = second.effect = AlarmEffect{1, 0.5f, 6, 0x00FF00};
-    cam.ROI(1).record.alarmMask = 3;
+    ThermalCameraTestAccess::ROI(cam, 1).record.alarmMask = 3;
     Sleep(600);  // past the dark phase that began when the alarm went off
     draw(screen, false, 0);
     const auto laid = screen.Pixel(40, 38);
@@ -569,7 +570,7 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     EXPECT_NEAR(laid[1], 191, 2) << "two layers of one half";
     EXPECT_EQ(laid[2], 0);
     second.enabled = 0;
-    cam.ROI(1).record.alarmMask = 0;
+    ThermalCameraTestAccess::ROI(cam, 1).record.alarmMask = 0;
 }
 
 TEST_F(ScreenViewTest, LogoFadesInOnlyFromARealFile) {
@@ -618,13 +619,13 @@ TEST_F(ScreenViewTest, RightPressOnAROIOpensItsMenu) {
     EXPECT_EQ(menu->rowCount, 10) << "eight commands and two separators";
     EXPECT_EQ(menu->separatorCount, 2);
     menu->ShowWindow(SW_HIDE);
-    CameraROISlot* shown = nullptr;
-    roiMan.showPropertiesHandler = [&](CameraROISlot& slot) { shown = &slot; };
+    int shown = -1;
+    roiMan.showPropertiesHandler = [&](int slot) { shown = slot; };
     roiMan.onBtnClk(kROIMenuProperties);
-    EXPECT_EQ(shown, &cam.ROI(1));
+    EXPECT_EQ(shown, 1);
     roiMan.onBtnClk(kROIMenuDelete);
     Pump();
-    EXPECT_FALSE(cam.ROI(1).Enabled());
+    EXPECT_FALSE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
     EXPECT_FALSE(IsStored(1));
 }
 
@@ -670,7 +671,7 @@ TEST_F(ScreenViewTest, StraightLinesAreGrabbedBesideTheirPixels) {
     Drag(Px(10, 60), Px(60, 60));
     StartTool(kROILine);
     Drag(Px(100, 20), Px(100, 80));
-    ASSERT_TRUE(cam.ROI(2).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 2).Enabled());
     const POINT horizontal = Px(35, 60), vertical = Px(100, 50);
     const struct {
         POINT at;
@@ -692,15 +693,15 @@ TEST_F(ScreenViewTest, NoNewROIOnceAllNineteenSlotsAreInUse) {
     Config(19).enabled = 0;
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(20, 20));
-    EXPECT_TRUE(cam.ROI(19).Enabled()) << "the one free slot";
+    EXPECT_TRUE(ThermalCameraTestAccess::ROI(cam, 19).Enabled()) << "the one free slot";
     for (int n = 1; n < kROISlotCount; ++n) Config(n).enabled = 0;
 }
 
 TEST_F(ScreenViewTest, ACopyKeepsItsMinMaxMarkerSwitch) {
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
-    ASSERT_TRUE(cam.ROI(1).Enabled());
-    cam.ROI(1).record.flag = 0;  // the properties dialog switched the markers off
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
+    ThermalCameraTestAccess::ROI(cam, 1).record.flag = 0;  // the properties dialog switched the markers off
     Click(Px(20, 15));
     ASSERT_EQ(roiMan.GetSelectedROI(), 1);
     roiMan.onBtnClk(kROIMenuCopy);
@@ -709,15 +710,15 @@ TEST_F(ScreenViewTest, ACopyKeepsItsMinMaxMarkerSwitch) {
     Hover(Px(80, 80));
     Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(80, 80));
     Send(WM_LBUTTONUP, 0, Px(80, 80));
-    ASSERT_TRUE(cam.ROI(2).Enabled());
-    EXPECT_EQ(cam.ROI(2).record.flag, 0);
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 2).Enabled());
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 2).record.flag, 0);
     EXPECT_EQ(Stored(2, "INDICATOR"), "0");
 }
 
 TEST_F(ScreenViewTest, HandlesFollowAZoom) {
     StartTool(kROIRect);
     Drag(Px(100, 80), Px(140, 110));
-    ASSERT_TRUE(cam.ROI(1).Enabled());
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
     POINT screen{W, H};
     ClientToScreen(view.m_hWnd, &screen);
     for (int i = 0; i < 5; ++i) {
@@ -732,8 +733,48 @@ TEST_F(ScreenViewTest, HandlesFollowAZoom) {
     Click({int(body.x), int(body.y)});
     ASSERT_EQ(roiMan.GetSelectedROI(), 1);
     Drag({int(corner.x), int(corner.y)}, {int(corner.x) + 40, int(corner.y) + 40});
-    EXPECT_GT(cam.ROI(1).record.rect.right, 141) << "the handle was found at its zoomed place";
-    EXPECT_EQ(cam.ROI(1).record.rect.left, 100) << "a resize, not a move";
+    EXPECT_GT(ThermalCameraTestAccess::ROI(cam, 1).record.rect.right, 141) << "the handle was found at its zoomed place";
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.rect.left, 100) << "a resize, not a move";
+}
+
+// The stream thread holds the configuration lock around a frame in the engine. A drag step asked for meanwhile
+// waits for that frame: the frame sees the ROI as it was before the step, whole, and the step lands after it.
+TEST_F(ScreenViewTest, ADragStepWaitsForAFrameInTheEngineAndLandsWhole) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
+    Hover(Px(20, 15));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Px(20, 15));
+    ASSERT_EQ(roiMan.GetSelectedROI(), 1);
+
+    halvex::HandleOwner held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ROIRect seen{};
+    EngineROIConfig seenConfig{};
+    std::thread frame([&] {
+        ScopedLock guard(ThermalCameraTestAccess::ConfigLock(cam));
+        SetEvent(held.get());
+        // Time for the posted step to run into the lock; a step slower than this only leaves the check unproven.
+        Sleep(300);
+        const CameraROISlot& slot = ThermalCameraTestAccess::ROI(cam, 1);
+        seen = slot.record.rect;
+        seenConfig = slot.record.config;
+    });
+    const bool frameStarted = WaitForSingleObject(held.get(), 10000) == WAIT_OBJECT_0;
+    if (frameStarted) Send(WM_MOUSEMOVE, MK_LBUTTON, Px(25, 18));
+    frame.join();
+    ASSERT_TRUE(frameStarted);
+    EXPECT_EQ(seen.left, 10) << "the step moved the ROI under a frame in the engine";
+    EXPECT_EQ(seen.right, 30);
+    EXPECT_EQ(seenConfig.x, 10);
+    EXPECT_EQ(seenConfig.width, 21);
+    // After the frame, the step is there whole: the rectangle and the engine's configuration agree.
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.rect.left, 15);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.rect.right, 35);
+    EXPECT_EQ(Config(1).x, 15);
+    EXPECT_EQ(Config(1).y, 13);
+    EXPECT_EQ(Config(1).width, 21);
+    Send(WM_LBUTTONUP, 0, Px(25, 18));
+    EXPECT_EQ(Stored(1, "X"), "15");
 }
 
 // A band dragged on the colour bar follows the pointer on the picture at once, but the settings file is

@@ -141,8 +141,8 @@ private:
 void SetUpAlarms(ThermalCamera& camera) {
     const wchar_t* names[] = {L"Furnace", L"Door", L"Belt"};
     for (int i = 0; i < 3; ++i) {
-        camera.ROI(i + 1).record.config.enabled = 1;
-        camera.ROI(i + 1).record.name = names[i];
+        ThermalCameraTestAccess::ROI(camera, i + 1).record.config.enabled = 1;
+        ThermalCameraTestAccess::ROI(camera, i + 1).record.name = names[i];
     }
     AlarmSlot& a = ThermalCameraTestAccess::Alarms(camera)[0];
     a.configured = a.enabled = 1;

@@ -58,7 +58,7 @@ void Stage(ThermalCamera& cam) {
     ThermalCameraTestAccess::Image(cam).range.max = 120.0f;
     ThermalCameraTestAccess::Image(cam).agc.low = 20.0f;
     ThermalCameraTestAccess::Image(cam).agc.high = 40.0f;
-    IsothermRecord& iso = cam.GetIsotherm(0);
+    IsothermRecord& iso = ThermalCameraTestAccess::Image(cam).isotherms[0];
     iso.config.enabled = 1;
     iso.config.usePalette = 1;
     iso.config.paletteIndex = 4;
@@ -66,7 +66,7 @@ void Stage(ThermalCamera& cam) {
     iso.config.trackByColor = 0;
     iso.config.tempMin = 35.0f;
     iso.config.tempMax = 80.0f;
-    CameraROISlot& roi = cam.ROI(1);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 1);
     roi.record.index = 1;
     roi.record.name = L"Furnace door";
     roi.record.color = 0x3CB4F0;
@@ -111,7 +111,7 @@ public:
             if (which == L"correction") {
                 TempCorrDlg(&camera, nullptr).DoModal();
             } else if (which == L"roi") {
-                ROIPropertiesDlg(&camera, &camera.ROI(1), nullptr).DoModal();
+                ROIPropertiesDlg(&camera, 1, nullptr).DoModal();
             } else if (which == L"environment") {
                 EnvironmentDlg(nullptr).DoModal();
             } else if (which == L"palette") {
@@ -119,7 +119,7 @@ public:
             } else if (which == L"filter") {
                 TempFilterDlg(&camera, nullptr).DoModal();
             } else {
-                ISOPropertiesDlg(&camera, &camera.GetIsotherm(0), nullptr).DoModal();
+                ISOPropertiesDlg(&camera, 0, nullptr).DoModal();
             }
             AfxSetModalCreatedHook(nullptr, nullptr);
             SetDialogStores(nullptr, nullptr);

@@ -47,10 +47,13 @@ void ROIMan::Init(ThermalCamera* camera, IROIView* view, HWND mainWindow, CWnd* 
     }
 }
 
-CameraROISlot* ROIMan::Slot(int index) const {
+ROIRecord* ROIMan::SlotRecord(int index) {
     if (!camera_ || index < 0 || index >= kROISlotCount) return nullptr;
-    return &camera_->ROI(index);
+    camera_->CopyROIRecord(index, records_[index]);
+    return &records_[index];
 }
+
+bool ROIMan::SlotEnabled(int index) const { return camera_ && camera_->ROIEnabled(index); }
 
 void ROIMan::Post(int code, LPARAM lParam) const {
     if (mainWindow_) PostMessageW(mainWindow_, WM_ROI_COMMAND, static_cast<WPARAM>(code), lParam);
@@ -77,14 +80,20 @@ void ROIMan::Reset() {
 
 CString ROIMan::TakeName(int kind) { return names_.Take(kind); }
 
-void ROIMan::AddROI(ROIRecord& record, int newIdentity, int store) {
+void ROIMan::AddROI(int slot, int newIdentity, int store) {
+    ROIRecord* copy = IsUserROIIndex(slot) ? SlotRecord(slot) : nullptr;
     // Indexes from files and settings are checked here: only user slots hold objects.
-    if (!IsUserROIIndex(record.index)) return;
+    if (!copy || !IsUserROIIndex(copy->index)) return;
+    ROIRecord& record = *copy;
     _roi_obejct_interface_* object = CreateROIObject(record.config.type, Links());
     SetObject(record.index, object);
     if (newIdentity) {
         record.name = TakeName(record.config.type);
         record.color = colors_[record.index].ToInt();
+        camera_->EditROI(slot, [&](CameraROISlot& s) {
+            s.record.name = record.name;
+            s.record.color = record.color;
+        });
     } else {
         names_.MarkUsed(record.config.type, record.name);
     }
@@ -100,7 +109,7 @@ void ROIMan::CommitCreatedROI() {
     ResetROIRecord(working_);
 }
 
-void ROIMan::RemoveROI(ROIRecord* record) {
+void ROIMan::RemoveROI(const ROIValues* record) {
     if (record) {
         names_.GiveBack(record->config.type, record->name);
         if (record->index >= 0 && record->index < kROISlotCount) objects_[record->index].Release();
@@ -120,21 +129,22 @@ void ROIMan::RemoveROI(ROIRecord* record) {
 int ROIMan::CountActiveROIs() const {
     int n = 0;
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i)
-        if (CameraROISlot* s = Slot(i); s && s->Enabled()) ++n;
+        if (SlotEnabled(i)) ++n;
     return n;
 }
 
 void ROIMan::RelayoutAll() {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
-        CameraROISlot* s = Slot(i);
-        if (s && s->Enabled() && objects_[i]) objects_[i]->UpdateLayout(s->record);
+        ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
+        if (r && r->config.enabled) objects_[i]->UpdateLayout(*r);
     }
     if ((drawing_ || placing_) && objects_[0] && working_.config.enabled) objects_[0]->UpdateLayout(working_);
 }
 
 int ROIMan::FreeSlot() const {
+    if (!camera_) return -1;
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i)
-        if (CameraROISlot* s = Slot(i); s && !s->Enabled()) return i;
+        if (!SlotEnabled(i)) return i;
     return -1;
 }
 
@@ -160,7 +170,7 @@ bool ROIMan::BeginDrawing(int kind) {
     return true;
 }
 
-bool ROIMan::BeginCopy(const ROIRecord& source) {
+bool ROIMan::BeginCopy(const ROIValues& source) {
     // Copy the source's geometry first: the source may be the working record's neighbour in memory only.
     EngineROIConfig geometry = source.config;
     ROIRect rect = source.rect;
@@ -184,40 +194,37 @@ bool ROIMan::BeginCopy(const ROIRecord& source) {
 
 int ROIMan::CommitDrawn(ROIRecord& record) {
     const int index = record.index;
-    CameraROISlot* slot = IsUserROIIndex(index) ? Slot(index) : nullptr;
-    if (!slot || &record != &working_) {
+    if (!camera_ || !IsUserROIIndex(index) || &record != &working_) {
         RemoveROI(nullptr);
         return -1;
     }
-    {
-        ScopedLock guard(camera_->ConfigLock());
-        slot->record.config = record.config;
-        slot->record.name = record.name;
-        slot->record.color = record.color;
-        slot->record.index = index;
-        slot->record.rect = record.rect;
+    camera_->EditROI(index, [&](CameraROISlot& slot) {
+        slot.record.config = record.config;
+        slot.record.name = record.name;
+        slot.record.color = record.color;
+        slot.record.index = index;
+        slot.record.rect = record.rect;
         // The copy's marker switch goes with it.
-        slot->record.flag = record.flag;
-    }
+        slot.record.flag = record.flag;
+    });
     CommitCreatedROI();
     camera_->ApplyROI(index, 1);
     return index;
 }
 
-void ROIMan::FinishDelete(ROIRecord& record) {
+void ROIMan::FinishDelete(const ROIValues& record) {
     const int index = record.index;
-    CameraROISlot* slot = IsUserROIIndex(index) ? Slot(index) : nullptr;
-    record.config.enabled = 0;
+    const bool slot = camera_ && IsUserROIIndex(index);
+    if (slot) camera_->EditROI(index, [](CameraROISlot& s) { s.record.config.enabled = 0; });
     RemoveROI(&record);
     if (!slot) return;
     camera_->ApplyROI(index, 1);
-    {
-        ScopedLock guard(camera_->ConfigLock());
-        slot->Reset(index);
-        slot->record.index = index;
-        slot->record.alarmMask = 0;
-    }
-    SetEvent(slot->record.event.get());
+    camera_->EditROI(index, [&](CameraROISlot& s) {
+        s.Reset(index);
+        s.record.index = index;
+        s.record.alarmMask = 0;
+    });
+    SetEvent(camera_->ROIChangeEvent(index));
 }
 
 void ROIMan::OnMouseMove(UINT flags, POINT point) {
@@ -231,18 +238,18 @@ void ROIMan::OnMouseMove(UINT flags, POINT point) {
     }
     if (flags & MK_LBUTTON) {
         int s = selected_;
-        if (CameraROISlot* slot = IsUserROIIndex(s) ? Slot(s) : nullptr; slot && objects_[s])
-            objects_[s]->OnDragMove(slot->record, flags, point);
+        if (ROIRecord* record = IsUserROIIndex(s) && objects_[s] ? SlotRecord(s) : nullptr)
+            objects_[s]->OnDragMove(*record, flags, point);
         return;
     }
     bool enabled[kROISlotCount] = {};
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
-        CameraROISlot* s = Slot(i);
-        enabled[i] = s && s->Enabled() && objects_[i];
+        ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
+        enabled[i] = r && r->config.enabled;
     }
     hovered_ = FindHoveredROI(
-        enabled, selected_, [&](int i) { return objects_[i]->HitTestHandle(Slot(i)->record, point) != 0; },
-        [&](int i) { return objects_[i]->HitTestBody(Slot(i)->record, point) != 0; });
+        enabled, selected_, [&](int i) { return objects_[i]->HitTestHandle(records_[i], point) != 0; },
+        [&](int i) { return objects_[i]->HitTestBody(records_[i], point) != 0; });
 }
 
 void ROIMan::OnLButtonDown(POINT point) {
@@ -256,7 +263,7 @@ void ROIMan::OnLButtonDown(POINT point) {
         return;
     }
     selected_ = h;
-    objects_[h]->OnPress(Slot(h)->record, point, h);
+    if (ROIRecord* record = SlotRecord(h)) objects_[h]->OnPress(*record, point, h);
 }
 
 int ROIMan::OnRButtonDown(POINT point) {
@@ -264,14 +271,15 @@ int ROIMan::OnRButtonDown(POINT point) {
     int h = hovered_;
     if (placing_ || !IsUserROIIndex(h) || !objects_[h]) return 0;
     selected_ = h;
-    CameraROISlot* slot = Slot(h);
+    ROIRecord* record = SlotRecord(h);
+    if (!record) return 0;
     ROIMenuState state;
-    state.polygon = slot->record.config.type == kROIPolygon;
+    state.polygon = record->config.type == kROIPolygon;
     if (state.polygon) {
         int v = objects_[h]->HoveredVertex();
         if (v != -1) objects_[h]->SetVertexToDelete(v);
-        state.canInsert = CanInsertVertex(slot->record, point);
-        state.canDelete = CanDeleteVertex(slot->record, point);
+        state.canInsert = CanInsertVertex(*record, point);
+        state.canDelete = CanDeleteVertex(*record, point);
     }
     state.activeROIs = CountActiveROIs();
     if (outputs_) {
@@ -315,20 +323,18 @@ int ROIMan::CanDeleteVertex(ROIRecord& record, POINT) {
 
 void ROIMan::DeleteSelected() {
     int s = selected_;
-    if (CameraROISlot* slot = IsUserROIIndex(s) ? Slot(s) : nullptr; slot && slot->Enabled())
-        Post(kROICmdDelete, reinterpret_cast<LPARAM>(&slot->record));
+    if (IsUserROIIndex(s) && SlotEnabled(s)) Post(kROICmdDelete, camera_->ROIToken(s));
     hovered_ = -1;
     selected_ = -1;
 }
 
 void ROIMan::ShowProperties() {
-    if (CameraROISlot* slot = SelectedSlot(); slot && showPropertiesHandler) showPropertiesHandler(*slot);
+    if (const int s = SelectedSlot(); s >= 0 && showPropertiesHandler) showPropertiesHandler(s);
 }
 
-CameraROISlot* ROIMan::SelectedSlot() const {
+int ROIMan::SelectedSlot() const {
     int s = selected_;
-    CameraROISlot* slot = IsUserROIIndex(s) ? Slot(s) : nullptr;
-    return slot && slot->Enabled() && objects_[s] ? slot : nullptr;
+    return IsUserROIIndex(s) && SlotEnabled(s) && objects_[s] ? s : -1;
 }
 
 void ROIMan::onBtnClk(int id) {
@@ -338,21 +344,20 @@ void ROIMan::onBtnClk(int id) {
         return;
     }
     // The selection may have gone while the menu was open (a delete, a disconnect): then nothing happens.
-    CameraROISlot* slot = SelectedSlot();
-    if (!slot) return;
-    const int s = selected_;
+    const int s = SelectedSlot();
+    ROIRecord* record = s >= 0 ? SlotRecord(s) : nullptr;
+    if (!record) return;
     _roi_obejct_interface_* object = objects_[s].get();
     switch (id) {
         case kROIMenuInsertVertex:
-            if (insertSegment_ >= 0)
-                object->InsertVertex(insertSegment_, {insertPoint_.x, insertPoint_.y}, slot->record);
+            if (insertSegment_ >= 0) object->InsertVertex(insertSegment_, {insertPoint_.x, insertPoint_.y}, *record);
             break;
-        case kROIMenuDeleteVertex: object->DeleteVertex(slot->record); break;
+        case kROIMenuDeleteVertex: object->DeleteVertex(*record); break;
         case kROIMenuCopy:
-            if (CountActiveROIs() < kMaxUserROIs) Post(kROICmdCopy, reinterpret_cast<LPARAM>(&slot->record));
+            if (CountActiveROIs() < kMaxUserROIs) Post(kROICmdCopy, camera_->ROIToken(s));
             break;
         case kROIMenuDelete:
-            Post(kROICmdDelete, reinterpret_cast<LPARAM>(&slot->record));
+            Post(kROICmdDelete, camera_->ROIToken(s));
             hovered_ = -1;
             selected_ = -1;
             break;
@@ -378,8 +383,8 @@ void ROIMan::onBtnClk(int id) {
 
 void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
-        CameraROISlot* s = Slot(i);
-        if (s && s->Enabled() && objects_[i]) objects_[i]->Draw(s->record, target, brush, labelFormat_);
+        ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
+        if (r && r->config.enabled) objects_[i]->Draw(*r, target, brush, labelFormat_);
     }
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
 }

@@ -7,12 +7,14 @@
 //
 // The main window's part, in short: Init after the image view exists; the camera's links (SetLinks) name the
 // manager as the ROI selection; SetOutputs with the camera's outputs; after
-// the per-camera settings are read, AddROI (record, 0, 0) for each enabled slot 1..19; Reset on disconnect.
+// the per-camera settings are read, AddROI (slot, 0, 0) for each enabled slot 1..19; Reset on disconnect.
 // WM_ROI_COMMAND: 0 BeginDrawing, 1 BeginCopy, 2 EndDrawing, 3 CommitDrawn, 5 the delete checks and then
 // code 6 with FinishDelete, 4 and 8 ApplyROI (index, 0 or 1); the tool buttons, statistics rows and the
 // keyboard hook around them stay the main window's.
 //
-// Everything runs on the UI thread: the exported pictures draw the ROIs from copies of their records.
+// Everything runs on the UI thread. The objects work on the manager's copies of the slots' records, taken
+// through the camera's door; a change goes back to the camera in one edit (_roi_obejct_interface_::ApplyROI).
+// The commands name a camera slot by ThermalCamera::ROIToken.
 #include "app/camera/camera_links.h"
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2dui_control.h"
@@ -27,7 +29,6 @@
 #include <memory>
 
 class ThermalCamera;
-struct CameraROISlot;
 class IOutputRequests;
 class D2DUIPopupMenu;
 class CWnd;
@@ -35,12 +36,12 @@ class CWnd;
 // wParam of WM_ROI_COMMAND (WM_USER + 2), posted to the main window.
 enum ROICommandCode : int {
     kROICmdStartDrawing = 0,  // lParam ROIKind
-    kROICmdCopy = 1,          // lParam the selected ROI's camera record
+    kROICmdCopy = 1,          // lParam the selected ROI's slot (ThermalCamera::ROIToken)
     kROICmdEndDrawing = 2,    // lParam 0
     kROICmdDrawn = 3,         // lParam the working record
     kROICmdAdded = 4,         // lParam index
-    kROICmdDelete = 5,        // lParam the ROI's camera record
-    kROICmdFinishDelete = 6,  // lParam the ROI's camera record
+    kROICmdDelete = 5,        // lParam the ROI's slot (ThermalCamera::ROIToken)
+    kROICmdFinishDelete = 6,  // lParam the ROI's slot (ThermalCamera::ROIToken)
     kROICmdFileRequest = 7,   // lParam the menu command
     kROICmdAddedStored = 8,   // lParam index
 };
@@ -60,15 +61,17 @@ public:
     void Init(ThermalCamera* camera, IROIView* view, HWND mainWindow, CWnd* menuParent = nullptr);
     // Where the ROI CSV commands start and stop their jobs (CameraOutputs); without it they do nothing.
     void SetOutputs(IOutputRequests* outputs) { outputs_ = outputs; }
-    // The properties dialog (ROIPropertiesDlg), opened modally with the selected ROI's slot; set by the main
-    // window, which owns the dialogs.
-    std::function<void(CameraROISlot& slot)> showPropertiesHandler;
+    // The properties dialog (ROIPropertiesDlg), opened modally with the selected ROI's slot index; set by the
+    // main window, which owns the dialogs.
+    std::function<void(int slot)> showPropertiesHandler;
 
     void Reset();
-    void AddROI(ROIRecord& record, int newIdentity, int store);
+    // The camera slot's ROI gets its object (at the index its record names); a new identity gives the slot a
+    // fresh name and the standard colour.
+    void AddROI(int slot, int newIdentity, int store);
     void CommitCreatedROI();
     CString TakeName(int kind);
-    void RemoveROI(ROIRecord* record);
+    void RemoveROI(const ROIValues* record);
     int CountActiveROIs() const;
     void RelayoutAll();
 
@@ -77,14 +80,14 @@ public:
     // or the kind is unknown. A drawing already in progress is discarded first.
     bool BeginDrawing(int kind);
     // Code 1: a copy of the record follows the cursor; false when no slot is free.
-    bool BeginCopy(const ROIRecord& source);
+    bool BeginCopy(const ROIValues& source);
     // Code 2: the drawing or copy is discarded and its name returned.
     void EndDrawing() { RemoveROI(nullptr); }
     // Code 3: the drawn record goes into its camera slot, the object moves there and the ROI is applied and
     // stored; the slot index, or -1 when the record names no user slot (the drawing is then discarded).
     int CommitDrawn(ROIRecord& record);
     // Code 6: the ROI leaves the camera, the settings and the manager; its change event is signalled.
-    void FinishDelete(ROIRecord& record);
+    void FinishDelete(const ROIValues& record);
 
     // ---- Input from the image view (client points).
     void OnMouseMove(UINT flags, POINT point);
@@ -107,6 +110,9 @@ public:
     int GetHoveredROI() const { return hovered_.load(); }
     int GetSelectedROI() const override { return selected_.load(); }
     ROIRecord& WorkingRecord() { return working_; }
+    // The manager's copy of a camera slot's record, taken now, as the objects are handed it; null without a
+    // camera or for an index outside 0..19.
+    ROIRecord* SlotRecord(int index);
     _roi_obejct_interface_* Object(int index) const;
     IDWriteTextFormat* LabelFormat() const { return labelFormat_; }
     const ROINamePools& Names() const { return names_; }
@@ -115,13 +121,13 @@ public:
     D2DUIPopupMenu* Menu() const { return menu_; }
 
 private:
-    CameraROISlot* Slot(int index) const;
+    bool SlotEnabled(int index) const;
     void Post(int code, LPARAM lParam) const;
     void SetObject(int index, _roi_obejct_interface_* object);
     // The first camera slot 1..19 not enabled, or -1.
     int FreeSlot() const;
-    // A selected ROI that a menu command may act on, or null.
-    CameraROISlot* SelectedSlot() const;
+    // The selected ROI that a menu command may act on, or -1.
+    int SelectedSlot() const;
     bool PrepareWorking(int kind);
     ROILinks Links() { return {camera_, view_, mainWindow_, this}; }
 
@@ -140,6 +146,7 @@ private:
     int drawing_ = 0;
     int placing_ = 0;
     ROIRecord working_;
+    ROIRecord records_[kROISlotCount];
     ROINamePools names_;
     CLR colors_[kROISlotCount];
     CountedPtr<_roi_obejct_interface_> objects_[kROISlotCount];

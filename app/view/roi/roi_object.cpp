@@ -73,7 +73,16 @@ void _roi_obejct_interface_::ReleaseCaptureIfOurs() const {
 }
 
 void _roi_obejct_interface_::ApplyROI(const ROIRecord& record, int save) const {
-    if (links_.camera && record.index >= 0 && record.index < kROISlotCount) links_.camera->ApplyROI(record.index, save);
+    if (!links_.camera || record.index < 0 || record.index >= kROISlotCount) return;
+    // The object moved the manager's copy of the slot's record: its shape goes back in one edit, so that the
+    // stream thread sees the ROI before the step or after it, never half of it.
+    if (!links_.manager || &record != &links_.manager->WorkingRecord()) {
+        links_.camera->EditROI(record.index, [&](CameraROISlot& slot) {
+            slot.record.config = record.config;
+            slot.record.rect = record.rect;
+        });
+    }
+    links_.camera->ApplyROI(record.index, save);
 }
 
 _roi_obejct_interface_::Geometry _roi_obejct_interface_::GeometryOf(const ROIRecord& record) {

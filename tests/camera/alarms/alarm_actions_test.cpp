@@ -14,7 +14,7 @@ using fakesdk::CallsStartingWith;
 
 class AlarmActions : public AlarmTest {
 protected:
-    uint32_t Mask(int roi) { return cam.ROI(roi).record.alarmMask; }
+    uint32_t Mask(int roi) { return ThermalCameraTestAccess::ROI(cam, roi).record.alarmMask; }
 };
 
 TEST_F(AlarmActions, TwoAlarmsShareADigitalOutput) {

@@ -103,7 +103,7 @@ protected:
         env.ALM_INTERVAL = 1000;
         ThermalCameraTestAccess::Image(cam).alarmFunction = 1;
         for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();
-        for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).record.config.enabled = 1;
+        for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.config.enabled = 1;
         AlarmClock clock;
         clock.tick = [this] { return tick; };
         clock.localNow = [this] { return localNow; };
@@ -123,7 +123,7 @@ protected:
     }
     void TearDown() override {
         alarms.reset();
-        for (int i = 0; i < kROISlotCount; ++i) cam.ROI(i).record.alarmMask = 0;
+        for (int i = 0; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.alarmMask = 0;
         cam.m_digitalRequest = 0;
         ThermalCameraTestAccess::Image(cam).alarmFunction = 0;
         for (int n = 0; n < kAlarmCount; ++n) ThermalCameraTestAccess::Alarms(cam)[n].Reset();

@@ -116,13 +116,13 @@ TEST_F(AlarmTiming, OnlyStatisticsMeasuredThisFrameAreJudged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         a.conditions[0].roiIndex = c.roi;
-        cam.ROI(3).record.config.enabled = c.enabled ? 1 : 0;
+        ThermalCameraTestAccess::ROI(cam, 3).record.config.enabled = c.enabled ? 1 : 0;
         SetStats(3, 0.0f, 0.0f, 0.0f, c.count);
         QVAPI_OBJECT engine = c.engine ? nullptr : cam.m_engine.exchange(nullptr);
         EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), c.holds);
         if (engine) cam.m_engine = engine;
     }
-    cam.ROI(3).record.config.enabled = 1;
+    ThermalCameraTestAccess::ROI(cam, 3).record.config.enabled = 1;
 }
 
 TEST_F(AlarmTiming, CombinationThroughTheCamera) {
@@ -187,7 +187,7 @@ struct AlarmHooks : CameraHooks {
 };
 
 TEST_F(AlarmTiming, ThePipelineJudgesThePreviousFrame) {
-    for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).record.config.enabled = 0;
+    for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.config.enabled = 0;
     ThermalCameraTestAccess::Published(cam).store(nullptr);
     AlarmHooks hooks(*alarms);
     cam.SetHooks(&hooks);

@@ -154,7 +154,7 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
     env.IMG_INC_COLORBAR = env.IMG_INC_ROI = env.IMG_TIMESTAMP_LOC = 1;
     env.TIMESTAMP_FORMAT = 3;  // the band without a text: nothing changes by the second
     env.IMG_SIZE = 0;
-    CameraROISlot& roi = cam.ROI(2);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 2);
     roi.record.config.enabled = 1;
     roi.record.index = 2;
     roi.record.color = 0x00FF00FF;  // magenta

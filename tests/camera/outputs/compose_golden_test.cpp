@@ -72,8 +72,8 @@ protected:
         AlarmSlot& fill = ThermalCameraTestAccess::Alarms(*camera_)[1];
         fill.enabled = 1;
         fill.effect = AlarmEffect{1, 0.4f, 6, 0x00C0FF};
-        camera_->ROI(4).record.alarmMask = 1;
-        camera_->ROI(5).record.alarmMask = 2;
+        ThermalCameraTestAccess::ROI(*camera_, 4).record.alarmMask = 1;
+        ThermalCameraTestAccess::ROI(*camera_, 5).record.alarmMask = 2;
 
         FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera_, 0);
         frame_.width = kW;

@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         EnvironmentMan::GetInstance().TEMP_FORMAT = 0;
         EnvironmentMan::GetInstance().TIMESTAMP_FORMAT = 0;
-        for (int i = 1; i < kROISlotCount; ++i) cam.ROI(i).Reset(i);
+        for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).Reset(i);
         cam.ResetThermalData();
         OutputsTest::TearDown();
     }
@@ -171,7 +171,7 @@ TEST_F(CsvTest, IsothermBandIsInclusive) {
 }
 
 TEST_F(CsvTest, RoiRectangleAndMask) {
-    CameraROISlot& roi = cam.ROI(4);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 4);
     roi.record.config.enabled = 1;
     roi.record.name = L"Oven/1";
     roi.record.rect = ROIRect{10, 5, 12, 5};
@@ -193,7 +193,7 @@ TEST_F(CsvTest, RoiRectangleAndMask) {
 }
 
 TEST_F(CsvTest, RoiWithItsOwnCorrectionUsesItsOwnTemperatures) {
-    CameraROISlot& roi = cam.ROI(6);
+    CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 6);
     roi.record.config.enabled = 1;
     roi.record.rect = ROIRect{0, 0, 1, 0};
     roi.ownCorrection = 1;
@@ -226,8 +226,8 @@ TEST_F(CsvTest, RoiRectangleIsClampedToTheSensor) {
     std::fill(mask, mask + 384 * 288, uint8_t(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cam.ROI(7).record.config.enabled = 1;
-        cam.ROI(7).record.rect = c.rect;
+        ThermalCameraTestAccess::ROI(cam, 7).record.config.enabled = 1;
+        ThermalCameraTestAccess::ROI(cam, 7).record.rect = c.rect;
         OutputROICSV csv(&cam, 7);
         EXPECT_EQ(ReadFile(Run(csv, OutputType::ROI_CSV, 7)), c.text);
     }
@@ -238,8 +238,8 @@ TEST_F(CsvTest, StatisticsLogHeaderOnceThenALinePerWrite) {
     EngineROIStatistics& s = ThermalCameraTestAccess::Slot(cam, 0).rois[2].stats;
     s = EngineROIStatistics{};
     s.min = 20.04f, s.max = 30.96f, s.mean = 25.5f, s.stdDev = 1.25f, s.count = 400;
-    cam.ROI(2).record.name = L"Tank";
-    cam.ROI(2).correction = EngineThermalCorrection{0.9f, 22.5f, 0.98f, -1.5f};
+    ThermalCameraTestAccess::ROI(cam, 2).record.name = L"Tank";
+    ThermalCameraTestAccess::ROI(cam, 2).correction = EngineThermalCorrection{0.9f, 22.5f, 0.98f, -1.5f};
     OutputROIStatisticCSV csv(&cam, 2);
     const CString path = Run(csv, OutputType::STAT_CSV, 2, -1, 1, 2);
     EXPECT_TRUE(std::regex_search(path.str(), std::wregex(LR"(\\CSV\\127\.0\.0\.1_StatROICSV\(Tank\)_\d{6}\.csv$)")))

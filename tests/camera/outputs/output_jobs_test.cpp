@@ -188,19 +188,19 @@ TEST_F(OutputJobs, RoiCsvJobsMarkTheirROIsMask) {
     EnvironmentMan::GetInstance().OUTPUT_INTERVAL = 10000;
     const uint64_t op = outputs->StartOutput(OutputType::ROI_CSV, 1, 4, -1, L"");
     const uint64_t alarm = outputs->StartOutput(OutputType::ALM_ROI_CSV, 1, 4, 2, L"");
-    EXPECT_EQ(cam.ROI(4).consumers.load(), (1u << 1) | (1u << 4));
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 4).consumers.load(), (1u << 1) | (1u << 4));
     Jobs().Stop(alarm);
     ASSERT_TRUE(WaitFor([&] { return Jobs().Count() == 1; }));
-    EXPECT_EQ(cam.ROI(4).consumers.load(), 1u << 1) << "the operator's job still needs the mask";
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 4).consumers.load(), 1u << 1) << "the operator's job still needs the mask";
     Jobs().Stop(op);
     ASSERT_TRUE(WaitFor([&] { return Jobs().Count() == 0; }));
-    EXPECT_EQ(cam.ROI(4).consumers.load(), 0u);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 4).consumers.load(), 0u);
 
     outputs->StartOutput(OutputType::ALM_ROI_CSV, 1, 5, 2, L"");
-    EXPECT_EQ(cam.ROI(5).consumers.load(), (1u << 1) | (1u << 4));
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 5).consumers.load(), (1u << 1) | (1u << 4));
     outputs->StopOutput(OutputType::ALM_ROI_CSV, 5, 2);
     ASSERT_TRUE(WaitFor([&] { return Jobs().Count() == 0; }));
-    EXPECT_EQ(cam.ROI(5).consumers.load(), 0u) << "an alarm's ROI CSV leaves no mask work behind";
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 5).consumers.load(), 0u) << "an alarm's ROI CSV leaves no mask work behind";
 }
 
 TEST_F(OutputJobs, CsvKindsWaitForANewFrame) {
@@ -222,7 +222,7 @@ TEST_F(OutputJobs, CsvKindsWaitForANewFrame) {
 TEST_F(OutputJobs, RoiCsvWaitsForAFrameWithItsMask) {
     Publish(7);
     const uint64_t serial = outputs->StartOutput(OutputType::ROI_CSV, 0, 2, -1, L"");
-    cam.ROI(2).record.config.enabled = 1;
+    ThermalCameraTestAccess::ROI(cam, 2).record.config.enabled = 1;
     Publish(8);
     Sleep(100);
     EXPECT_EQ(log.Count("open"), 0u) << "frame 8 was made before the mask was wanted";
@@ -230,7 +230,7 @@ TEST_F(OutputJobs, RoiCsvWaitsForAFrameWithItsMask) {
     Publish(9);
     ASSERT_TRUE(Gone(serial));
     EXPECT_EQ(log.Count("write"), 1u);
-    cam.ROI(2).record.config.enabled = 0;
+    ThermalCameraTestAccess::ROI(cam, 2).record.config.enabled = 0;
     ThermalCameraTestAccess::Slot(cam, 0).masksMade = 0;
 }
 
@@ -249,7 +249,7 @@ TEST_F(OutputJobs, StopAndNotifyPostsTheROISlot) {
     for (const PostedMessage& m : owner.All()) {
         if (m.msg != WM_ROI_COMMAND) continue;
         EXPECT_EQ(m.wParam, 6u);
-        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&cam.ROI(5)));
+        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&ThermalCameraTestAccess::ROI(cam, 5)));
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         env.IMG_INC_ROI = 1;
         env.TIMESTAMP_FORMAT = 0;
         // ROI 3: sensor rectangle (320..383, 40..79) in green.
-        CameraROISlot& roi = cam.ROI(3);
+        CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 3);
         roi.record.config.enabled = 1;
         roi.record.index = 3;
         roi.record.color = 0x00FF00;
@@ -51,7 +51,7 @@ protected:
         env.IMG_INC_INDICATOR = saved[4];
         env.IMG_INC_ROI = saved[5];
         env.TIMESTAMP_FORMAT = saved[6];
-        cam.ROI(3).Reset(3);
+        ThermalCameraTestAccess::ROI(cam, 3).Reset(3);
         OutputsTest::TearDown();
     }
     // One operator PNG, written by a writer of its own; its path.
@@ -222,10 +222,10 @@ TEST_F(PngTest, ROIsAreDrawnFromCopiesOfTheirRecords) {
     struct Spy : FakeROIDrawer {
         void Draw(const ROIRecord& record, ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, float sx,
                   float sy) override {
-            live = &record == &camera->ROI(record.index).record;
+            live = &record == &ThermalCameraTestAccess::ROI(*camera, record.index).record;
             name = record.name.GetString();
             // A rename on the UI thread meanwhile.
-            camera->ROI(record.index).record.name = L"Renamed while drawn";
+            ThermalCameraTestAccess::ROI(*camera, record.index).record.name = L"Renamed while drawn";
             FakeROIDrawer::Draw(record, target, brush, sx, sy);
         }
         ThermalCamera* camera = nullptr;
@@ -233,7 +233,7 @@ TEST_F(PngTest, ROIsAreDrawnFromCopiesOfTheirRecords) {
         std::wstring name;
     } spy;
     spy.camera = &cam;
-    cam.ROI(3).record.name = L"Kiln";
+    ThermalCameraTestAccess::ROI(cam, 3).record.name = L"Kiln";
     OutputPNG png(&cam, 0);
     spy.Attach(png.Composer());
     png.SetJob(OutputJobInfo{OutputType::IMAGE, -1, -1});

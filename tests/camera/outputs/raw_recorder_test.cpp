@@ -186,7 +186,7 @@ TEST_F(RawTest, EachCameraFrameIsWrittenOnce) {
 }
 
 TEST_F(RawTest, HeadersAndTheFirstFrameRow) {
-    cam.ROI(0).correction = EngineThermalCorrection{0.9f, 23.5f, 0.8f, -1.27f};
+    ThermalCameraTestAccess::ROI(cam, 0).correction = EngineThermalCorrection{0.9f, 23.5f, 0.8f, -1.27f};
     SYSTEMTIME before;
     GetLocalTime(&before);
     Frame(3);
@@ -221,7 +221,7 @@ TEST_F(RawTest, HeadersAndTheFirstFrameRow) {
     EXPECT_EQ(row[16], 1) << "the operator's bit";
     const uint8_t* pixels = row + 2 * kW;
     EXPECT_EQ(halvex::GetU16LE(pixels), 7003);
-    cam.ROI(0).correction = EngineThermalCorrection{0.95f, 20.0f, 1.0f, 0.0f};
+    ThermalCameraTestAccess::ROI(cam, 0).correction = EngineThermalCorrection{0.95f, 20.0f, 1.0f, 0.0f};
 }
 
 TEST(RawFrameRow, AlarmConfigurationInTheRow) {

@@ -130,8 +130,8 @@ TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
     ThermalCameraTestAccess::LatestRaw(cam).store(ThermalCameraTestAccess::RawBuffer(cam, 2));
     ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 1));
     ThermalCameraTestAccess::Slot(cam, 1).frameNumber = 5;
-    for (int n = 0; n < kROISlotCount; ++n) EXPECT_EQ(cam.ROI(n).record.index, n) << "as constructed";
-    cam.ROI(7).record.index = -1;
+    for (int n = 0; n < kROISlotCount; ++n) EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, n).record.index, n) << "as constructed";
+    ThermalCameraTestAccess::ROI(cam, 7).record.index = -1;
     cam.ResetThermalData();
     EXPECT_TRUE(LogCapture::Has(L"< ThermalCamera > thermal data reset."));
     EXPECT_EQ(ThermalCameraTestAccess::CameraData(cam).rawCapacity, 787456u);
@@ -150,12 +150,12 @@ TEST_F(CameraObject, ResetThermalDataStartsFromNothing) {
     EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[2].config.levelMax, 200u);
     EXPECT_EQ(ThermalCameraTestAccess::Image(cam).rois[7].histogramConfig.roiIndex, 7);
     // The stored ROIs are added back by their slot's record, which must name its own slot.
-    EXPECT_EQ(cam.ROI(7).record.index, 7);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 7).record.index, 7);
 }
 
 TEST_F(CameraObject, FindROIByNameAnswersZeroForNone) {
-    cam.ROI(4).record.name = L"Kiln";
-    cam.ROI(9).record.name = L"Kiln";
+    ThermalCameraTestAccess::ROI(cam, 4).record.name = L"Kiln";
+    ThermalCameraTestAccess::ROI(cam, 9).record.name = L"Kiln";
     EXPECT_EQ(cam.FindROIByName(L"Kiln"), 4);
     EXPECT_EQ(cam.FindROIByName(L"nope"), 0);
 }

@@ -204,7 +204,7 @@ TEST_F(CameraFile, OpenSetsUpFromTheFileAndTouchesNoConnection) {
     EXPECT_EQ(cam.Width(), uint32_t(kWidth));
     EXPECT_EQ(cam.Height(), uint32_t(kHeight));
     EXPECT_NE(cam.m_engine.load(), nullptr);
-    const EngineThermalCorrection& c = cam.ROI(0).correction;
+    const EngineThermalCorrection& c = ThermalCameraTestAccess::ROI(cam, 0).correction;
     EXPECT_FLOAT_EQ(c.emissivity, 0.90f);
     EXPECT_FLOAT_EQ(c.atmosphereTemp, -5.5f);
     EXPECT_FLOAT_EQ(c.transmission, 0.80f);

@@ -79,7 +79,7 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
     QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
     ASSERT_NE(engine, nullptr);
-    ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(0).record.config, 0), SUCCESS);
+    ASSERT_EQ(QVAPI_SetROI(engine, &ThermalCameraTestAccess::ROI(cam, 0).record.config, 0), SUCCESS);
     ASSERT_EQ(QVAPI_SetPalette(engine, &ThermalCameraTestAccess::Image(cam).palette), SUCCESS);
     std::vector<float> temps(384 * 288);
     std::vector<uint8_t> grey(384 * 288), palette(384 * 288 * 4), display(384 * 288 * 4);
@@ -99,7 +99,7 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
         const HistogramResult& result;
     } histograms[] = {{"levels", ThermalCameraTestAccess::Image(cam).histogram1Config, slot.histogram1},
                       {"panel", ThermalCameraTestAccess::Image(cam).histogram2Config, slot.histogram2},
-                      {"ROI 0", cam.ROI(0).histogramConfig, slot.rois[0].histogram}};
+                      {"ROI 0", ThermalCameraTestAccess::ROI(cam, 0).histogramConfig, slot.rois[0].histogram}};
     for (const auto& h : histograms) {
         SCOPED_TRACE(h.name);
         std::vector<int32_t> counts(h.config.binCount);
@@ -185,7 +185,7 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
         return -1;
     };
     auto roi = [&](int n, uint32_t type, int x, int y, int w, int h) {
-        EngineROIConfig& c = cam.ROI(n).record.config;
+        EngineROIConfig& c = ThermalCameraTestAccess::ROI(cam, n).record.config;
         c.enabled = 1;
         c.type = type;
         c.x = x, c.y = y, c.width = w, c.height = h;
@@ -202,15 +202,15 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     EXPECT_EQ(Calls(), baseline);
 
     roi(3, 2, 10, 10, 20, 20);
-    cam.ROI(3).ownCorrection = 1;
-    cam.ROI(3).correction.emissivity = 0.9f;
+    ThermalCameraTestAccess::ROI(cam, 3).ownCorrection = 1;
+    ThermalCameraTestAccess::ROI(cam, 3).correction.emissivity = 0.9f;
     roi(4, 0, 5, 5, 1, 1);
-    cam.ROI(4).ownCorrection = 1;  // values still the defaults: not a correction of its own
-    cam.ROI(4).SetConsumer(1, true);
+    ThermalCameraTestAccess::ROI(cam, 4).ownCorrection = 1;  // values still the defaults: not a correction of its own
+    ThermalCameraTestAccess::ROI(cam, 4).SetConsumer(1, true);
     roi(5, 2, 0, 0, 50, 50);
-    cam.ROI(5).histogramFlag = 1;
-    cam.ROI(3).RaiseChart(2);
-    cam.ROI(0).consumers = 0;
+    ThermalCameraTestAccess::ROI(cam, 5).histogramFlag = 1;
+    ThermalCameraTestAccess::ROI(cam, 3).RaiseChart(2);
+    ThermalCameraTestAccess::ROI(cam, 0).consumers = 0;
     ThermalCameraTestAccess::Image(cam).mirror = 1;
     ThermalCameraTestAccess::Image(cam).boxBlur = 3;
     ThermalCameraTestAccess::Image(cam).sharpening = 1;
@@ -227,7 +227,7 @@ TEST_F(Pipeline, EngineCallsFollowTheSettings) {
     // ROI 4's correction is the calibration's: it is measured on the whole image's temperatures.
     EXPECT_FLOAT_EQ(ThermalCameraTestAccess::Published(cam).load()->rois[4].stats.mean,
                     ThermalCameraTestAccess::Published(cam).load()->rois[0].temperatures[5 * 384 + 5]);
-    cam.ROI(3).ReleaseChart(2);
+    ThermalCameraTestAccess::ROI(cam, 3).ReleaseChart(2);
 }
 
 // Every chart of a ROI that shows its histogram or its waveform holds a reference to the switch; the last one
@@ -269,7 +269,7 @@ TEST(ChartSwitches, TheLastChartToCloseTurnsTheDataOff) {
 
 TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     ASSERT_EQ(Connect(), 1);
-    EngineROIConfig& c = cam.ROI(6).record.config;
+    EngineROIConfig& c = ThermalCameraTestAccess::ROI(cam, 6).record.config;
     c.enabled = 1;
     c.type = 2;
     c.x = 10, c.y = 10, c.width = 30, c.height = 20;
@@ -284,7 +284,7 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
         return std::make_pair(has("GetHistogram(6)"), has("GetROIMask(6)"));
     };
     // A pop-out histogram and waveform of the whole image open and close: the docked charts still get theirs.
-    CameraROISlot& whole = cam.ROI(0);
+    CameraROISlot& whole = ThermalCameraTestAccess::ROI(cam, 0);
     whole.RaiseHistogram();
     whole.RaiseWaveform();
     whole.ReleaseHistogram();
@@ -299,7 +299,7 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     EXPECT_EQ(counted, 384 * 288) << "the whole image's histogram is still made";
 
     // Two of each for ROI 6: the first to close leaves the data on, the second turns it off.
-    CameraROISlot& six = cam.ROI(6);
+    CameraROISlot& six = ThermalCameraTestAccess::ROI(cam, 6);
     EXPECT_EQ(computed(), std::make_pair(false, false));
     for (int i = 0; i < 2; ++i) {
         six.RaiseHistogram();
@@ -345,8 +345,8 @@ TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
          },
          true},
         {"a filter written directly", [&] { im.boxBlur = 3; }, true},
-        {"a chart opened", [&] { cam.ROI(0).RaiseChart(1); }, true},
-        {"the chart closed", [&] { cam.ROI(0).ReleaseChart(1); }, true},
+        {"a chart opened", [&] { ThermalCameraTestAccess::ROI(cam, 0).RaiseChart(1); }, true},
+        {"the chart closed", [&] { ThermalCameraTestAccess::ROI(cam, 0).ReleaseChart(1); }, true},
         {"a bin count", [&] { im.histogram2Config.binCount = 100; }, true},
         {"automatic levels, written by the pipeline itself", [&] { im.agc.low = 1.0f; }, false},
         {"a level mode", [&] { im.levelMode = 1; }, true},
@@ -486,7 +486,7 @@ TEST_F(Pipeline, LevelModesChooseWhatTheGreyImageFollows) {
     ASSERT_EQ(Connect(), 1);
     Selection selection;
     cam.SetLinks(&selection, nullptr, nullptr, nullptr);
-    EngineROIConfig& c = cam.ROI(2).record.config;
+    EngineROIConfig& c = ThermalCameraTestAccess::ROI(cam, 2).record.config;
     c.enabled = 1, c.type = 2, c.x = 300, c.y = 0, c.width = 20, c.height = 20;
     cam.ApplyROI(2, 0);
     PutRamp(1);
@@ -537,11 +537,11 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
         float emissivity;
     } rois[] = {{2, 300, 0, 20, 20, 0.8f}, {3, 10, 100, 50, 30, 0.6f}};
     for (const auto& r : rois) {
-        EngineROIConfig& c = cam.ROI(r.n).record.config;
+        EngineROIConfig& c = ThermalCameraTestAccess::ROI(cam, r.n).record.config;
         c.enabled = 1, c.type = 3, c.x = r.x, c.y = r.y, c.width = r.w, c.height = r.h;
         cam.ApplyROI(r.n, 0);
-        cam.ROI(r.n).ownCorrection = 1;
-        cam.ROI(r.n).correction.emissivity = r.emissivity;
+        ThermalCameraTestAccess::ROI(cam, r.n).ownCorrection = 1;
+        ThermalCameraTestAccess::ROI(cam, r.n).correction.emissivity = r.emissivity;
     }
     ThermalCameraTestAccess::Image(cam).levelMode = 1;
     PutRamp(1);
@@ -560,8 +560,8 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
     std::vector<float> whole(pixels);
     for (const auto& r : rois) {
         SCOPED_TRACE(r.n);
-        ASSERT_EQ(QVAPI_SetROI(engine, &cam.ROI(r.n).record.config, r.n), SUCCESS);
-        ASSERT_EQ(QVAPI_TempCorr2(engine, slot.temperatures.get(), whole.data(), &cam.ROI(r.n).correction, 0), SUCCESS);
+        ASSERT_EQ(QVAPI_SetROI(engine, &ThermalCameraTestAccess::ROI(cam, r.n).record.config, r.n), SUCCESS);
+        ASSERT_EQ(QVAPI_TempCorr2(engine, slot.temperatures.get(), whole.data(), &ThermalCameraTestAccess::ROI(cam, r.n).correction, 0), SUCCESS);
         EngineROIStatistics want{};
         ASSERT_EQ(QVAPI_GetROIStats(engine, &want, whole.data(), r.n), SUCCESS);
         EXPECT_EQ(std::memcmp(&want, &slot.rois[r.n].stats, sizeof want), 0);
@@ -572,12 +572,12 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
     QVAPI_DeleteObject(engine);
 
     // A ROI whose profile measures another ROI reads its own buffer outside its box: it is corrected whole.
-    cam.ROI(3).profileConfigs[0].roiIndex = 2;
+    ThermalCameraTestAccess::ROI(cam, 3).profileConfigs[0].roiIndex = 2;
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     EXPECT_EQ(fakesdk::CallsStartingWith("TempCorr"),
               (std::vector<std::string>{"TempCorrROI(2)", "TempCorr2(3)", "TempCorr2(2)"}));
-    cam.ROI(3).profileConfigs[0].roiIndex = 3;
+    ThermalCameraTestAccess::ROI(cam, 3).profileConfigs[0].roiIndex = 3;
 }
 
 TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {

@@ -23,7 +23,7 @@ protected:
         store.m_saveSuspend = 1;
         ASSERT_TRUE(store.BindCamera(&cam, L"00:1B:5A:10:20:30", L"simulated"));
         // Binding read the stored members back into the slots: start from clean ones.
-        for (int n = 1; n < kROISlotCount; ++n) cam.ROI(n).Reset(n);
+        for (int n = 1; n < kROISlotCount; ++n) ThermalCameraTestAccess::ROI(cam, n).Reset(n);
         Json::Value& camera = Camera();
         for (int n = 0; n < kROISlotCount; ++n) camera.removeMember("ROI_" + std::to_string(n));
         for (int n = 1; n <= 5; ++n) camera.removeMember("ISO_THERM_" + std::to_string(n));
@@ -38,7 +38,7 @@ protected:
     std::string Text(const std::string& member, const std::string& key) { return Camera()[member][key].asString(); }
 
     void MakeROI3(bool enabled) {
-        CameraROISlot& s = cam.ROI(3);
+        CameraROISlot& s = ThermalCameraTestAccess::ROI(cam, 3);
         EngineROIConfig& c = s.record.config;
         c.enabled = enabled ? 1 : 0;
         c.type = 4;
@@ -80,26 +80,26 @@ TEST_F(RoiApply, EnabledROIIsStoredWithItsOptionalParts) {
     EXPECT_FALSE(Camera()["ROI_3"].isMember("ROI_ISOTHERM"));
     EXPECT_FALSE(Camera()["ROI_3"].isMember("ROI_USER_TEMP_CORR"));
 
-    cam.ROI(3).record.config.iso.enabled = 1;
-    cam.ROI(3).ownCorrection = 1;
-    cam.ROI(3).correction.emissivity = 0.8f;
+    ThermalCameraTestAccess::ROI(cam, 3).record.config.iso.enabled = 1;
+    ThermalCameraTestAccess::ROI(cam, 3).ownCorrection = 1;
+    ThermalCameraTestAccess::ROI(cam, 3).correction.emissivity = 0.8f;
     cam.ApplyROI(3, 1);
     EXPECT_TRUE(Camera()["ROI_3"].isMember("ROI_ISOTHERM"));
     EXPECT_EQ(Camera()["ROI_3"]["ROI_USER_TEMP_CORR"]["TEMP_CORR_EMI"].asString(), "0.80");
 
     // Back to the calibration values: no correction of its own any more, the stale one goes.
-    cam.ROI(3).correction.emissivity = 0.95f;
+    ThermalCameraTestAccess::ROI(cam, 3).correction.emissivity = 0.95f;
     cam.ApplyROI(3, 1);
     EXPECT_FALSE(Camera()["ROI_3"].isMember("ROI_USER_TEMP_CORR"));
 
-    cam.ROI(3).record.config.enabled = 0;
+    ThermalCameraTestAccess::ROI(cam, 3).record.config.enabled = 0;
     cam.ApplyROI(3, 1);
     EXPECT_FALSE(Has("ROI_3"));
 }
 
 TEST_F(RoiApply, RefusedOrPlaybackChangesAreNotStored) {
     MakeROI3(true);
-    cam.ROI(3).record.config.type = 9;  // the engine refuses an unknown kind
+    ThermalCameraTestAccess::ROI(cam, 3).record.config.type = 9;  // the engine refuses an unknown kind
     cam.ApplyROI(3, 1);
     EXPECT_FALSE(Has("ROI_3"));
 

@@ -88,7 +88,7 @@ TEST_F(CameraSetUp, ConnectRunsTheSetUpInOrder) {
     EXPECT_EQ(cam.GetIPAddress(), CString(L"192.168.0.10"));
     EXPECT_EQ(cam.GetConnectAddress(), CString(L"127.0.0.1"));
 
-    const CameraROISlot& whole = cam.ROI(0);
+    const CameraROISlot& whole = ThermalCameraTestAccess::ROI(cam, 0);
     const EngineROIConfig& c = whole.record.config;
     EXPECT_EQ(c.enabled, 1u);
     EXPECT_EQ(c.type, 2u);
@@ -221,11 +221,11 @@ TEST_F(CameraSetUp, FileModeTakesTheCorrectionFromTheFileAndSendsNothing) {
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"GetTempRangeValue(0)", "CreateObject(2)", "SetROI(0)", "SetPalette(1,0)"}));
     EXPECT_EQ(cam.GetMacAddress(), CString(L"00:1B:5A:10:20:30")) << "identity kept from the last camera";
-    const EngineThermalCorrection& c = cam.ROI(0).correction;
+    const EngineThermalCorrection& c = ThermalCameraTestAccess::ROI(cam, 0).correction;
     EXPECT_FLOAT_EQ(c.emissivity, 0.90f);
     EXPECT_FLOAT_EQ(c.atmosphereTemp, -5.5f);
     EXPECT_FLOAT_EQ(c.transmission, 0.80f);
-    EXPECT_EQ(cam.ROI(0).ownCorrection, 0);
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, 0).ownCorrection, 0);
 
     // A refused open is posted with its status; nothing is set up.
     cam.Close();
