@@ -42,6 +42,7 @@ public:
     // Selects a frame-rate item without telling the owner (creation, disconnect).
     void SelectFrameRate(int index);
     ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
+    std::vector<D2DUIControlList::Entry> Controls() const { return controls_.Snapshot(); }
     int IsHoverRunning() const { return hoverThread_.IsRunning(); }
 
     int HoverThreadProc(void* param);
