@@ -27,6 +27,9 @@
 
 class ThermalCamera;
 class CameraAlarms;
+struct AlarmCardControlSpec;
+struct AlarmPageItem;
+struct AlarmPageRow;
 class DataLoader;
 class EnvironmentMan;
 
@@ -181,7 +184,12 @@ private:
     D2DUILabel* AddIconLabel(int id, UINT png, const CString& text, float size, std::vector<ID2DUIControlBase*>& list);
     D2DUIButton* AddIconButton(int id, UINT png, std::vector<ID2DUIControlBase*>& list);
     D2DUIGroupBox* AddGroup(int id, UINT png, const CString& title);
+    // The page's controls in creation order, each made in its look, and the rows of a group's grid.
+    std::vector<AlarmPageItem> PageItems();
+    ID2DUIControlBase* MakePageControl(const AlarmPageItem& item);
+    void PlaceInGroup(D2DUIGroupBox* box, const std::vector<AlarmPageRow>& rows);
     void AddCardPanel(int alarm);
+    ID2DUIControlBase* MakeCardControl(int alarm, const AlarmCardControlSpec& item);
     void LayoutPage();
     void FillPage();
     void ApplySwitchRule(int switchId);

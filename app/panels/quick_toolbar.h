@@ -79,6 +79,8 @@ protected:
 
 private:
     D2DUICheckButton* MakeButton(const QuickToolbarItem& item);
+    D2DUICombo* MakeFrameRateCombo(const QuickToolbarItem& item);
+    void AddBarPanel();
     void CancelShownTooltip();
     void StopHoverThread();
 
