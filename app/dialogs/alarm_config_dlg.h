@@ -4,8 +4,8 @@
 // rebuilds that alarm's slot from the page and rewrites its ALARM_<n> member of the settings document.
 //
 // Files: alarm_config_dlg.cpp (construction, layout, navigation, writing the slot and the settings),
-// alarm_cards.cpp (the overview's cards), alarm_page.cpp (the page: controls, filling, enable rules, in-place
-// editing), alarm_sound_preview.cpp (the sound file worker and the preview). The computations are in
+// alarm_cards.cpp (the overview's cards), alarm_page_controls.cpp (the page's controls and the rows that hold
+// them), alarm_page.cpp (the page: layout, filling, enable rules, in-place editing), alarm_sound_preview.cpp (the sound file worker and the preview). The computations are in
 // alarm_page_model.h and alarm_card_model.h.
 #include "app/camera/alarm_sound.h"
 #include "app/d2dui/d2dui_check_button.h"
@@ -172,7 +172,7 @@ protected:
 private:
     friend class AlarmConfigDlgTestAccess;
 
-    // Building (alarm_cards.cpp and alarm_page.cpp).
+    // Building (alarm_cards.cpp and alarm_page_controls.cpp).
     void CreateControls();
     void CreateCards();
     void CreatePage();
