@@ -36,6 +36,7 @@ public:
     void AddControl(ID2DUIControlBase* control) { controls_.Add(control); }
     void AddControl(const CountedPtr<ID2DUIControlBase>& control) { controls_.Add(control); }
     ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
+    std::vector<D2DUIControlList::Entry> Controls() const { return controls_.Snapshot(); }
     int HitTestBorder(POINT point, const wchar_t** cursor = nullptr) const;
     // The owner closes a self-destroying popup this way; any other WM_CLOSE only hides it.
     void CloseByOwner();

@@ -90,6 +90,7 @@ public:
     void LayOutListRow(int row);
     void Recalc();
     void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
+    const std::map<uint32_t, CountedPtr<D2DUIGridPanel>>& Panels() const { return panels_; }
 
     // The list body's grid id.
     static constexpr int kListBodyPanel = 101;

@@ -24,6 +24,7 @@ public:
     // The list takes ownership; a null control is ignored.
     void AddControl(ID2DUIControlBase* control);
     ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
+    std::vector<D2DUIControlList::Entry> Controls() const { return controls_.Snapshot(); }
     BOOL PreTranslateMessage(MSG* msg) override;
 
     CLR backgroundColor;

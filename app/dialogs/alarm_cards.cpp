@@ -25,6 +25,79 @@ InvisiblePainter g_invisible;
 
 }  // namespace
 
+// One control of a card: its number on the card (AlarmCardControls), its look, picture and text. Each card makes
+// the same controls, in the order of kCardItems.
+struct AlarmCardControlSpec {
+    enum class Look {
+        Switch,
+        Delete,
+        Add,
+        Area,
+        Heading,
+        Value,
+        Summary,
+        Operator,
+        Schedule,
+        Pattern,
+        Day,
+        Effect,
+        Swatch,
+        DigitalOutput,
+        Output
+    };
+    int n;
+    Look look;
+    UINT png = 0;
+    UINT text = 0;                 // a text id, or 0
+    const wchar_t* literal = L"";  // after the text, or the whole text without an id
+};
+
+namespace {
+
+using CardLook = AlarmCardControlSpec::Look;
+
+const AlarmCardControlSpec kCardItems[] = {
+    {1, CardLook::Switch, 0, 20179},
+    {2, CardLook::Delete, 202, 20046},
+    {3, CardLook::Add, 298, 0, L"+"},
+    {4, CardLook::Area},
+    {5, CardLook::Heading, 0, 20181, L" 1"},
+    {6, CardLook::Heading, 0, 20181, L" 2"},
+    {7, CardLook::Value},
+    {8, CardLook::Value},
+    {9, CardLook::Summary},
+    {10, CardLook::Summary},
+    {11, CardLook::Operator, 303},
+    {12, CardLook::Schedule, 283},
+    {13, CardLook::Value},
+    {15, CardLook::Value},
+    {17, CardLook::Value},
+    {19, CardLook::Value},
+    {14, CardLook::Value, 0, 0, L"~"},
+    {18, CardLook::Value, 0, 0, L"~"},
+    {16, CardLook::Pattern, 313},
+    {20, CardLook::Day, 0, 20203},
+    {21, CardLook::Day, 0, 20204},
+    {22, CardLook::Day, 0, 20205},
+    {23, CardLook::Day, 0, 20206},
+    {24, CardLook::Day, 0, 20207},
+    {25, CardLook::Day, 0, 20208},
+    {26, CardLook::Day, 0, 20209},
+    {27, CardLook::Effect, 315, 20240},
+    {28, CardLook::Swatch},
+    {29, CardLook::DigitalOutput, 314, 20218},
+    {30, CardLook::DigitalOutput, 314, 20219},
+    {31, CardLook::Output, 321},
+    {32, CardLook::Output, 320},
+    {33, CardLook::Output, 319},
+    {34, CardLook::Output, 323},
+    {35, CardLook::Output, 324},
+    {36, CardLook::Output, 322},
+    {37, CardLook::Output, 317},
+};
+
+}  // namespace
+
 bool AlarmConfigDlg::IsCardConfigured(int alarm) const { return camera && camera->AlarmConfigured(alarm); }
 
 void AlarmConfigDlg::AddCardPanel(int alarm) {
@@ -41,108 +114,116 @@ void AlarmConfigDlg::AddCardPanel(int alarm) {
     cardPanels[alarm] = panel;
 }
 
+ID2DUIControlBase* AlarmConfigDlg::MakeCardControl(int alarm, const AlarmCardControlSpec& item) {
+    const int id = AlarmCardControlId(alarm, item.n);
+    const CString text = item.text ? Text(item.text) + item.literal : CString(item.literal);
+    auto& list = cardLists[alarm];
+    auto round = [](D2DUIIconText& c) {
+        c.rounded = 1;
+        c.cornerRadius = {10, 10};
+    };
+    switch (item.look) {
+        case CardLook::Switch: {
+            D2DUICheckButton* sw = AddSwitch(id, text, 13.0f, list);
+            sw->insets = RectF(10.0f, 0.0f, 10.0f, 0.0f);
+            sw->tooltipId = 90;
+            return sw;
+        }
+        case CardLook::Delete: {
+            auto* del = new D2DUIButton;
+            del->id = id;
+            del->text = text;
+            del->fontFace = labelFont;
+            del->fontSize = 13.0f;
+            del->iconVisible = 1;
+            del->iconPngId = static_cast<int>(item.png);
+            del->iconBitmap = Picture(item.png);
+            del->placementKind = 2;
+            del->centerGroup = 1;
+            round(*del);
+            del->tooltipId = 91;
+            AddControl(del);
+            list.push_back(del);
+            return del;
+        }
+        case CardLook::Add: {
+            D2DUIButton* add = AddIconButton(id, item.png, list);
+            add->text = text;
+            add->textVisible = add->iconBitmap == nullptr;
+            add->fontFace = labelFont;
+            add->fontSize = 60.0f;
+            round(*add);
+            return add;
+        }
+        case CardLook::Area: {
+            auto* area = new D2DUIButton;
+            area->id = id;
+            area->textVisible = 0;
+            area->painter = &g_invisible;
+            AddControl(area);
+            list.push_back(area);
+            return area;
+        }
+        case CardLook::Heading: {
+            D2DUILabel* heading = AddCaptionLabel(id, text);
+            list.push_back(heading);
+            return heading;
+        }
+        case CardLook::Value: return AddValueLabel(id, text, list);
+        case CardLook::Summary: {
+            D2DUILabel* summary = AddValueLabel(id, text, list);
+            summary->textColor = kAccent;
+            summary->textAlign = 0;
+            return summary;
+        }
+        case CardLook::Operator: {
+            D2DUILabel* oper = AddIconLabel(id, item.png, text, 15.0f, list);
+            oper->fontFace = labelFont;
+            round(*oper);
+            oper->backgroundVisible = 1;
+            oper->backgroundColor = oper->backgroundDisabledColor = kCaptionFill;
+            return oper;
+        }
+        case CardLook::Schedule:
+        case CardLook::Effect: {
+            D2DUILabel* caption = AddIconLabel(id, item.png, text, 15.0f, list);
+            caption->fontFace = labelFont;
+            if (item.look == CardLook::Schedule) caption->iconTextGap = 10;
+            caption->textAlign = 0;
+            return caption;
+        }
+        case CardLook::Pattern: {
+            D2DUILabel* pattern = AddIconLabel(id, item.png, text, 15.0f, list);
+            pattern->fontFace = labelFont;
+            return pattern;
+        }
+        case CardLook::Day: {
+            D2DUILabel* day = AddValueLabel(id, text, list);
+            round(*day);
+            day->backgroundColor = kCaptionFill;
+            return day;
+        }
+        case CardLook::Swatch: {
+            D2DUILabel* swatch = AddValueLabel(id, text, list);
+            round(*swatch);
+            return swatch;
+        }
+        case CardLook::DigitalOutput:
+        case CardLook::Output: {
+            const bool digital = item.look == CardLook::DigitalOutput;
+            D2DUILabel* output = AddIconLabel(id, item.png, text, digital ? 13.0f : 12.0f, list);
+            if (!digital) output->placementKind = 3;
+            output->disabledOpacity = 0.1f;
+            return output;
+        }
+    }
+    return nullptr;
+}
+
 void AlarmConfigDlg::CreateCards() {
     for (int a = 0; a < kAlarmCount; ++a) {
         AddCardPanel(a);
-        auto& list = cardLists[a];
-        AlarmCardControls& card = cards[a];
-        auto id = [a](int n) { return AlarmCardControlId(a, n); };
-
-        D2DUICheckButton* sw = AddSwitch(id(1), Text(20179), 13.0f, list);
-        sw->insets = RectF(10.0f, 0.0f, 10.0f, 0.0f);
-        sw->tooltipId = 90;
-        card.controls[1] = sw;
-
-        auto* del = new D2DUIButton;
-        del->id = id(2);
-        del->text = Text(20046);
-        del->fontFace = labelFont;
-        del->fontSize = 13.0f;
-        del->iconVisible = 1;
-        del->iconPngId = 202;
-        del->iconBitmap = Picture(202);
-        del->placementKind = 2;
-        del->centerGroup = 1;
-        del->rounded = 1;
-        del->cornerRadius = {10, 10};
-        del->tooltipId = 91;
-        AddControl(del);
-        list.push_back(del);
-        card.controls[2] = del;
-
-        D2DUIButton* add = AddIconButton(id(3), 298, list);
-        add->text = L"+";
-        add->textVisible = add->iconBitmap == nullptr;
-        add->fontFace = labelFont;
-        add->fontSize = 60.0f;
-        add->rounded = 1;
-        add->cornerRadius = {10, 10};
-        card.controls[3] = add;
-
-        auto* area = new D2DUIButton;
-        area->id = id(4);
-        area->textVisible = 0;
-        area->painter = &g_invisible;
-        AddControl(area);
-        list.push_back(area);
-        card.controls[4] = area;
-
-        for (int n : {5, 6}) {
-            D2DUILabel* heading = AddCaptionLabel(id(n), Text(20181) + (n == 5 ? L" 1" : L" 2"));
-            list.push_back(heading);
-            card.controls[n] = heading;
-        }
-        for (int n : {7, 8}) card.controls[n] = AddValueLabel(id(n), CString(), list);
-        for (int n : {9, 10}) {
-            D2DUILabel* summary = AddValueLabel(id(n), CString(), list);
-            summary->textColor = kAccent;
-            summary->textAlign = 0;
-            card.controls[n] = summary;
-        }
-        D2DUILabel* oper = AddIconLabel(id(11), 303, CString(), 15.0f, list);
-        oper->fontFace = labelFont;
-        oper->rounded = 1;
-        oper->cornerRadius = {10, 10};
-        oper->backgroundVisible = 1;
-        oper->backgroundColor = oper->backgroundDisabledColor = kCaptionFill;
-        card.controls[11] = oper;
-        D2DUILabel* schedule = AddIconLabel(id(12), 283, CString(), 15.0f, list);
-        schedule->fontFace = labelFont;
-        schedule->iconTextGap = 10;
-        schedule->textAlign = 0;
-        card.controls[12] = schedule;
-        for (int n : {13, 15, 17, 19}) card.controls[n] = AddValueLabel(id(n), CString(), list);
-        for (int n : {14, 18}) card.controls[n] = AddValueLabel(id(n), L"~", list);
-        D2DUILabel* pattern = AddIconLabel(id(16), 313, CString(), 15.0f, list);
-        pattern->fontFace = labelFont;
-        card.controls[16] = pattern;
-        for (int d = 0; d < 7; ++d) {
-            D2DUILabel* day = AddValueLabel(id(20 + d), Text(20203 + d), list);
-            day->rounded = 1;
-            day->cornerRadius = {10, 10};
-            day->backgroundColor = kCaptionFill;
-            card.controls[20 + d] = day;
-        }
-        D2DUILabel* effect = AddIconLabel(id(27), 315, Text(20240), 15.0f, list);
-        effect->fontFace = labelFont;
-        effect->textAlign = 0;
-        card.controls[27] = effect;
-        D2DUILabel* swatch = AddValueLabel(id(28), CString(), list);
-        swatch->rounded = 1;
-        swatch->cornerRadius = {10, 10};
-        card.controls[28] = swatch;
-        for (int n : {29, 30}) {
-            D2DUILabel* dout = AddIconLabel(id(n), 314, Text(n == 29 ? 20218 : 20219), 13.0f, list);
-            dout->disabledOpacity = 0.1f;
-            card.controls[n] = dout;
-        }
-        const UINT outputIcons[7] = {321, 320, 319, 323, 324, 322, 317};
-        for (int i = 0; i < 7; ++i) {
-            D2DUILabel* output = AddIconLabel(id(31 + i), outputIcons[i], CString(), 12.0f, list);
-            output->placementKind = 3;
-            output->disabledOpacity = 0.1f;
-            card.controls[31 + i] = output;
-        }
+        for (const AlarmCardControlSpec& item : kCardItems) cards[a].controls[item.n] = MakeCardControl(a, item);
     }
 }
 

@@ -4,8 +4,8 @@
 // rebuilds that alarm's slot from the page and rewrites its ALARM_<n> member of the settings document.
 //
 // Files: alarm_config_dlg.cpp (construction, layout, navigation, writing the slot and the settings),
-// alarm_cards.cpp (the overview's cards), alarm_page.cpp (the page: controls, filling, enable rules, in-place
-// editing), alarm_sound_preview.cpp (the sound file worker and the preview). The computations are in
+// alarm_cards.cpp (the overview's cards), alarm_page_controls.cpp (the page's controls and the rows that hold
+// them), alarm_page.cpp (the page: layout, filling, enable rules, in-place editing), alarm_sound_preview.cpp (the sound file worker and the preview). The computations are in
 // alarm_page_model.h and alarm_card_model.h.
 #include "app/camera/alarm_sound.h"
 #include "app/d2dui/d2dui_check_button.h"
@@ -27,6 +27,9 @@
 
 class ThermalCamera;
 class CameraAlarms;
+struct AlarmCardControlSpec;
+struct AlarmPageItem;
+struct AlarmPageRow;
 class DataLoader;
 class EnvironmentMan;
 
@@ -169,7 +172,7 @@ protected:
 private:
     friend class AlarmConfigDlgTestAccess;
 
-    // Building (alarm_cards.cpp and alarm_page.cpp).
+    // Building (alarm_cards.cpp and alarm_page_controls.cpp).
     void CreateControls();
     void CreateCards();
     void CreatePage();
@@ -181,7 +184,12 @@ private:
     D2DUILabel* AddIconLabel(int id, UINT png, const CString& text, float size, std::vector<ID2DUIControlBase*>& list);
     D2DUIButton* AddIconButton(int id, UINT png, std::vector<ID2DUIControlBase*>& list);
     D2DUIGroupBox* AddGroup(int id, UINT png, const CString& title);
+    // The page's controls in creation order, each made in its look, and the rows of a group's grid.
+    std::vector<AlarmPageItem> PageItems();
+    ID2DUIControlBase* MakePageControl(const AlarmPageItem& item);
+    void PlaceInGroup(D2DUIGroupBox* box, const std::vector<AlarmPageRow>& rows);
     void AddCardPanel(int alarm);
+    ID2DUIControlBase* MakeCardControl(int alarm, const AlarmCardControlSpec& item);
     void LayoutPage();
     void FillPage();
     void ApplySwitchRule(int switchId);

@@ -190,7 +190,7 @@ D2DUIGridPanel* AddGroupPanel(D2DUIDialog& d, int gridId, UINT captionId, UINT p
     return p;
 }
 
-int AddGridRow(D2DUIDialog& d, int gridId, int height, std::initializer_list<GridCellEntry> cells, int cellSpacing,
+int AddGridRow(D2DUIDialog& d, int gridId, int height, const std::vector<GridCellEntry>& cells, int cellSpacing,
                const RectF& m) {
     D2DUIGridPanel* panel = d.GetPanel(gridId);
     if (!panel) return -1;

@@ -5,7 +5,7 @@
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 
-#include <initializer_list>
+#include <vector>
 
 // Controls in the settings dialogs' look; the dialog's list takes them.
 D2DUILabel* AddDialogLabel(D2DUIDialog& dialog, int id, const CString& text, float size, const CString& font);
@@ -34,5 +34,5 @@ struct GridCellEntry {
     int width;
     ID2DUIControlBase* control;
 };
-int AddGridRow(D2DUIDialog& dialog, int gridId, int height, std::initializer_list<GridCellEntry> cells,
+int AddGridRow(D2DUIDialog& dialog, int gridId, int height, const std::vector<GridCellEntry>& cells,
                int cellSpacing = 10, const RectF& margins = RectF(0.0f, 0.0f, 0.0f, 0.0f));

@@ -83,40 +83,7 @@ BOOL EnvironmentDlg::OnInitDialog() {
     return TRUE;
 }
 
-void EnvironmentDlg::CreateControls() {
-    EnvironmentMan& env = DialogEnvironment();
-    const RectF sides(10.0f, 0.0f, 10.0f, 0.0f);
-    auto label = [&](int id, UINT textId) { return AddDialogLabel(*this, id, ResText(textId), 15.0f, labelFont_); };
-    auto field = [&](int id, int tooltip) { return AddValueField(*this, id, 15.0f, valueFont_, tooltip); };
-    auto combo = [&](int id, int tooltip, std::initializer_list<CString> items) {
-        D2DUICombo* c = AddDialogCombo(*this, this, id, 15.0f, valueFont_, tooltip, nullptr);
-        for (const CString& item : items) c->dropDown->AddItem(item);
-        return c;
-    };
-    auto check = [&](int id, int tooltip) { return AddSwitch(*this, id, 15.0f, valueFont_, tooltip); };
-    auto row = [&](int grid, ID2DUIControlBase* l1, ID2DUIControlBase* c1, ID2DUIControlBase* l2,
-                   ID2DUIControlBase* c2) {
-        AddGridRow(*this, grid, 30, {{150, l1}, {-1, c1}, {30, nullptr}, {-1, l2}, {-1, c2}}, 5, sides);
-    };
-
-    AddGroupPanel(*this, kGeneralPanel, 20082, 278);
-    AddGroupPanel(*this, kImagePanel, 20083, 264);
-    AddGroupPanel(*this, kAlarmPanel, 20084, 261);
-    AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
-    // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
-    GetPanel(kGeneralPanel)->rowSpacing = 8;
-    for (int group : {kGeneralPanel, kImagePanel, kAlarmPanel}) AddGridRow(*this, group, 2, {});
-
-    CString celsius, fahrenheit;
-    celsius.Format(L"%s (\u00B0C)", ResText(20100).GetString());
-    fahrenheit.Format(L"%s (\u00B0F)", ResText(20101).GetString());
-    row(kGeneralPanel, label(1000, 20085), field(kLogDays, 126), label(1002, 20087),
-        combo(kTempFormat, 127, {celsius, fahrenheit}));
-    row(kGeneralPanel, label(1004, 20090), field(kOutputInterval, 128), label(1006, 20088),
-        field(kRefreshInterval, 129));
-    row(kGeneralPanel, label(1008, 20089), combo(kTimestampFormat, 130, {L"YYYY-MM-DD", L"DD-MM-YYYY", L"MM-DD-YYYY"}),
-        label(1010, 20096), combo(kRawFileSize, 131, {L"600MB", L"1GB", L"2GB", L"3GB", L"4GB"}));
-
+D2DUIButton* EnvironmentDlg::MakeFolderButton() {
     auto* pick = new D2DUIButton;
     pick->id = kPickFolder;
     pick->iconVisible = 1;
@@ -131,34 +98,96 @@ void EnvironmentDlg::CreateControls() {
     pick->tooltipId = 132;
     pick->insets = RectF(3.0f, 3.0f, 3.0f, 3.0f);
     AddControl(pick);
-    D2DUILabel* path = AddDialogLabel(*this, kOutputPath, env.GetOutputPath(), 13.0f, valueFont_);
+    return pick;
+}
+
+D2DUILabel* EnvironmentDlg::MakeOutputPathLabel() {
+    D2DUILabel* path = AddDialogLabel(*this, kOutputPath, DialogEnvironment().GetOutputPath(), 13.0f, valueFont_);
     path->borderVisible = 1;
     path->borderColor = kFrameColour;
     path->rounded = 1;
     path->cornerRadius = {10, 10};
-    AddGridRow(*this, kGeneralPanel, 30, {{150, label(1012, 20243)}, {40, pick}, {-1, path}}, 5, sides);
-    row(kGeneralPanel, label(1015, 20086), combo(kLanguage, 133, {L"Kor", L"Eng"}), nullptr, nullptr);
-    D2DUILabel* note = label(kNote, 20107);
-    note->textColor = CLR(199, 99, 92);
-    AddGridRow(*this, kGeneralPanel, 30, {{-1, note}}, 5, sides);
+    return path;
+}
 
-    row(kImagePanel, label(1018, 20102), check(kIncTimestamp, 134), label(kTimestampLabel, 20091),
-        combo(kTimestampLoc, 135, {ResText(20104), ResText(20105)}));
-    row(kImagePanel, label(1022, 20092), combo(kImageSize, 136, {ResText(20103), L"480*360", L"640*480", L"1024*768"}),
-        label(1024, 20093), check(kIncColorbar, 137));
-    row(kImagePanel, label(1026, 20094), check(kIncIndicator, 138), label(1028, 20095), check(kIncROI, 139));
+void EnvironmentDlg::CreateControls() {
+    const RectF sides(10.0f, 0.0f, 10.0f, 0.0f);
+    auto label = [&](int id, UINT textId) { return LabelCell(-1, id, ResText(textId)); };
+    // Two settings side by side, each a caption and its control; the row makes them right to left, the order
+    // the dialog has always drawn them in.
+    auto pair = [&](int grid, DialogCell caption1, DialogCell control1, DialogCell caption2, DialogCell control2) {
+        caption1.width = 150;
+        return DialogRow{grid, 30, {caption1, control1, EmptyCell(30), caption2, control2}, 5, sides, {4, 3, 1, 0}};
+    };
+    const DialogCell none = EmptyCell(-1);
 
-    row(kAlarmPanel, label(1030, 20097), field(kAlarmThreshold, 140), label(1032, 20098), field(kAlarmDelay, 141));
-    row(kAlarmPanel, label(1034, 20099), field(kAlarmInterval, 142), nullptr, nullptr);
+    AddGroupPanel(*this, kGeneralPanel, 20082, 278);
+    AddGroupPanel(*this, kImagePanel, 20083, 264);
+    AddGroupPanel(*this, kAlarmPanel, 20084, 261);
+    AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
+    // The first row keeps off the group's frame; six rows need a closer gap to fit the general group.
+    GetPanel(kGeneralPanel)->rowSpacing = 8;
 
-    AddGridRow(*this, kButtonPanel, -1, {});
-    AddGridRow(*this, kButtonPanel, 40,
-               {{-1, nullptr},
-                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, labelFont_)},
-                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, labelFont_)},
-                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, labelFont_)}},
-               10, sides);
+    CString celsius, fahrenheit;
+    celsius.Format(L"%s (\u00B0C)", ResText(20100).GetString());
+    fahrenheit.Format(L"%s (\u00B0F)", ResText(20101).GetString());
+    AddDialogRows(
+        {*this, this, labelFont_, valueFont_},
+        {
+            {kGeneralPanel, 2},
+            {kImagePanel, 2},
+            {kAlarmPanel, 2},
+            pair(kGeneralPanel, label(1000, 20085), FieldCell(-1, kLogDays, 126), label(1002, 20087),
+                 ComboCell(-1, kTempFormat, 127, {celsius, fahrenheit})),
+            pair(kGeneralPanel, label(1004, 20090), FieldCell(-1, kOutputInterval, 128), label(1006, 20088),
+                 FieldCell(-1, kRefreshInterval, 129)),
+            pair(kGeneralPanel, label(1008, 20089),
+                 ComboCell(-1, kTimestampFormat, 130, {L"YYYY-MM-DD", L"DD-MM-YYYY", L"MM-DD-YYYY"}),
+                 label(1010, 20096), ComboCell(-1, kRawFileSize, 131, {L"600MB", L"1GB", L"2GB", L"3GB", L"4GB"})),
+            {kGeneralPanel,
+             30,
+             {LabelCell(150, 1012, ResText(20243)), MadeCell(40, [this] { return MakeFolderButton(); }),
+              MadeCell(-1, [this] { return MakeOutputPathLabel(); })},
+             5,
+             sides,
+             {1, 2, 0}},
+            pair(kGeneralPanel, label(1015, 20086), ComboCell(-1, kLanguage, 133, {L"Kor", L"Eng"}), none, none),
+            {kGeneralPanel,
+             30,
+             {MadeCell(-1,
+                       [this] {
+                           D2DUILabel* note = AddDialogLabel(*this, kNote, ResText(20107), 15.0f, labelFont_);
+                           note->textColor = CLR(199, 99, 92);
+                           return note;
+                       })},
+             5,
+             sides},
 
+            pair(kImagePanel, label(1018, 20102), SwitchCell(-1, kIncTimestamp, 134), label(kTimestampLabel, 20091),
+                 ComboCell(-1, kTimestampLoc, 135, {ResText(20104), ResText(20105)})),
+            pair(kImagePanel, label(1022, 20092),
+                 ComboCell(-1, kImageSize, 136, {ResText(20103), L"480*360", L"640*480", L"1024*768"}),
+                 label(1024, 20093), SwitchCell(-1, kIncColorbar, 137)),
+            pair(kImagePanel, label(1026, 20094), SwitchCell(-1, kIncIndicator, 138), label(1028, 20095),
+                 SwitchCell(-1, kIncROI, 139)),
+
+            pair(kAlarmPanel, label(1030, 20097), FieldCell(-1, kAlarmThreshold, 140), label(1032, 20098),
+                 FieldCell(-1, kAlarmDelay, 141)),
+            pair(kAlarmPanel, label(1034, 20099), FieldCell(-1, kAlarmInterval, 142), none, none),
+
+            {kButtonPanel, -1},
+            {kButtonPanel,
+             40,
+             {none, CommandCell(100, kOK, 20043, 201), CommandCell(100, kApply, 20045, 201),
+              CommandCell(100, kCancel, 20044, 200)},
+             10,
+             sides},
+        });
+    ShowSettings();
+}
+
+void EnvironmentDlg::ShowSettings() {
+    EnvironmentMan& env = DialogEnvironment();
     for (const ValueField& f : kValueFields) {
         CString s;
         s.Format(L"%d", (env.*f.field).load());

@@ -74,6 +74,10 @@ protected:
 private:
     int FolderPickerThreadProc(void* param);
     void CreateControls();
+    D2DUIButton* MakeFolderButton();
+    D2DUILabel* MakeOutputPathLabel();
+    // The environment's values into the controls.
+    void ShowSettings();
     int CurrentSelection(int id);
     int CheckState(int id);
 

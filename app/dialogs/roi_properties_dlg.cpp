@@ -51,9 +51,26 @@ BOOL ROIPropertiesDlg::OnInitDialog() {
     return TRUE;
 }
 
+D2DUILabel* ROIPropertiesDlg::MakeNameLabel(int id, const CString& font) {
+    D2DUILabel* name = AddDialogLabel(*this, id, record_.name, 15.0f, font);
+    name->borderVisible = 1;
+    name->borderColor = kFrameColour;
+    name->rounded = 1;
+    name->cornerRadius = {10, 10};
+    return name;
+}
+
+D2DUICombo* ROIPropertiesDlg::MakePaletteCombo(const CString& font) {
+    D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, font, 110, painter_.get());
+    palette->dropDownWidth = 200.0f;
+    for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
+    return palette;
+}
+
 void ROIPropertiesDlg::CreateControls() {
     overlay = this;
-    const CString label = FontSlotName(2), value = FontSlotName(3);
+    const DialogRowContext x{*this, this, FontSlotName(2), FontSlotName(3)};
+    const CString& value = x.valueFont;
     const int fmt = TempFormat();
     const CString unit = DialogEnvironment().GetTempUnit();
     const RectF sides(15.0f, 0.0f, 15.0f, 0.0f);
@@ -63,81 +80,82 @@ void ROIPropertiesDlg::CreateControls() {
     AddGroupPanel(*this, kCorrectionPanel, 20037, 284);
     AddPanel(kButtonPanel, 0, CLR(), 0, 0, 0, 0)->rowSpacing = 0;
 
-    // The name row.
-    AddGridRow(*this, kNamePanel, 5, {});
-    D2DUILabel* nameCaption = AddDialogLabel(*this, labelIdCounter_++, ResText(20025), 15.0f, label);
-    D2DUILabel* name = AddDialogLabel(*this, labelIdCounter_++, record_.name, 15.0f, value);
-    name->borderVisible = 1;
-    name->borderColor = kFrameColour;
-    name->rounded = 1;
-    name->cornerRadius = {10, 10};
-    AddGridRow(*this, kNamePanel, 30, {{-1, nameCaption}, {-1, name}});
-    CString colourText;
+    const int captionId = labelIdCounter_++;
+    const int nameId = labelIdCounter_++;
+    CString colourText, emissivityText, atmosphereText, transmissionText;
     colourText.Format(L"ROI %s", ResText(20035).GetString());
-    AddGridRow(
-        *this, kNamePanel, 30,
-        {{-1, AddDialogLabel(*this, 1000, colourText, 15.0f, label)}, {-1, AddColourButton(*this, kColour, 103)}});
-    AddGridRow(*this, kNamePanel, 30,
-               {{-1, AddDialogLabel(*this, 1002, ResText(20026), 15.0f, label)},
-                {-1, AddSwitch(*this, kIndicator, 13.0f, value, 104)}});
-    AddGridRow(*this, kNamePanel, 30,
-               {{-1, AddDialogLabel(*this, 1004, ResText(20029), 15.0f, label)},
-                {-1, AddSwitch(*this, kIsoUse, 13.0f, value, 105)}});
-    AddGridRow(*this, kNamePanel, 30,
-               {{-1, AddDialogLabel(*this, 1006, ResText(20038), 15.0f, label)},
-                {-1, AddSwitch(*this, kUserCorrection, 13.0f, value, 106)}});
+    emissivityText.Format(L"%s\r\n(0 ~ 1)", ResText(20039).GetString());
+    atmosphereText.Format(L"%s (%s)", ResText(20040).GetString(), unit.GetString());
+    transmissionText.Format(L"%s\r\n(0 ~ 1)", ResText(20041).GetString());
+    // The alpha slider and the track-mode combo are made before their captions, as they always were.
+    const std::vector<int> controlFirst = {1, 0};
+    AddDialogRows(
+        x, {
+               {kNamePanel, 5},
+               {kNamePanel,
+                30,
+                {LabelCell(-1, captionId, ResText(20025)), MadeCell(-1, [&] { return MakeNameLabel(nameId, value); })}},
+               {kNamePanel, 30, {LabelCell(-1, 1000, colourText), ColourCell(-1, kColour, 103)}},
+               {kNamePanel, 30, {LabelCell(-1, 1002, ResText(20026)), SwitchCell(-1, kIndicator, 104, 13.0f)}},
+               {kNamePanel, 30, {LabelCell(-1, 1004, ResText(20029)), SwitchCell(-1, kIsoUse, 105, 13.0f)}},
+               {kNamePanel, 30, {LabelCell(-1, 1006, ResText(20038)), SwitchCell(-1, kUserCorrection, 106, 13.0f)}},
 
-    // The isotherm group.
-    AddGridRow(*this, kIsoPanel, 5, {});
-    D2DUIRadioButton* radio = AddColourOrPaletteRadio(*this, kColourOrPalette, value, 107);
-    AddGridRow(*this, kIsoPanel, 30, {{-1, radio}, {-1, AddColourButton(*this, kIsoColour, 109)}}, 20, sides);
-    D2DUICombo* palette = AddDialogCombo(*this, this, kPalette, 15.0f, value, 110, painter_.get());
-    palette->dropDownWidth = 200.0f;
-    for (int i = 0; i < kPaletteCount; ++i) palette->dropDown->AddItem(GetPaletteName(i));
-    AddGridRow(*this, kIsoPanel, 30, {{-1, nullptr}, {-1, palette}}, 20, sides);
-    D2DUISlider* slider = AddAlphaSlider(*this, this, kAlpha, value, 111);
-    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1011, ResText(20033), 15.0f, label)}, {-1, slider}},
-               20, sides);
-    D2DUICombo* track = AddTrackModeCombo(*this, this, kTrackMode, value, 112);
-    AddGridRow(*this, kIsoPanel, 30, {{-1, AddDialogLabel(*this, 1013, ResText(20034), 15.0f, label)}, {-1, track}}, 20,
-               sides);
-    AddGridRow(*this, kIsoPanel, 30,
-               {{210, AddOpenEndCheck(*this, kOpenUp, 20027, value, 113)},
-                {80, AddDialogLabel(*this, 1017, FormatText(ResText(20005), {unit}), 15.0f, label)},
-                {-1, AddValueField(*this, kUpper, 15.0f, value, 115)}},
-               20, sides);
-    AddGridRow(*this, kIsoPanel, 30,
-               {{210, AddOpenEndCheck(*this, kOpenDown, 20028, value, 114)},
-                {80, AddDialogLabel(*this, 1018, FormatText(ResText(20004), {unit}), 15.0f, label)},
-                {-1, AddValueField(*this, kLower, 15.0f, value, 116)}},
-               20, sides);
+               {kIsoPanel, 5},
+               {kIsoPanel,
+                30,
+                {MadeCell(-1, [&] { return AddColourOrPaletteRadio(*this, kColourOrPalette, value, 107); }),
+                 ColourCell(-1, kIsoColour, 109)},
+                20,
+                sides},
+               {kIsoPanel, 30, {EmptyCell(-1), MadeCell(-1, [&] { return MakePaletteCombo(value); })}, 20, sides},
+               {kIsoPanel,
+                30,
+                {LabelCell(-1, 1011, ResText(20033)),
+                 MadeCell(-1, [&] { return AddAlphaSlider(*this, this, kAlpha, value, 111); })},
+                20,
+                sides,
+                controlFirst},
+               {kIsoPanel,
+                30,
+                {LabelCell(-1, 1013, ResText(20034)),
+                 MadeCell(-1, [&] { return AddTrackModeCombo(*this, this, kTrackMode, value, 112); })},
+                20,
+                sides,
+                controlFirst},
+               {kIsoPanel,
+                30,
+                {OpenEndCell(210, kOpenUp, 20027, 113), LabelCell(80, 1017, FormatText(ResText(20005), {unit})),
+                 FieldCell(-1, kUpper, 115)},
+                20,
+                sides},
+               {kIsoPanel,
+                30,
+                {OpenEndCell(210, kOpenDown, 20028, 114), LabelCell(80, 1018, FormatText(ResText(20004), {unit})),
+                 FieldCell(-1, kLower, 116)},
+                20,
+                sides},
 
-    // The correction group.
-    AddGridRow(*this, kCorrectionPanel, 10, {});
-    CString text1, text2, text3;
-    text1.Format(L"%s\r\n(0 ~ 1)", ResText(20039).GetString());
-    text2.Format(L"%s (%s)", ResText(20040).GetString(), unit.GetString());
-    AddGridRow(*this, kCorrectionPanel, 30,
-               {{-1, AddDialogLabel(*this, 1022, text1, 13.0f, label)},
-                {-1, AddValueField(*this, kEmissivity, 13.0f, value, 117)},
-                {-1, AddDialogLabel(*this, 1024, text2, 13.0f, label)},
-                {-1, AddValueField(*this, kAtmosphere, 13.0f, value, fmt == 0 ? 118 : 119)}},
-               20, sides);
-    text3.Format(L"%s\r\n(0 ~ 1)", ResText(20041).GetString());
-    AddGridRow(*this, kCorrectionPanel, 30,
-               {{-1, AddDialogLabel(*this, 1026, text3, 13.0f, label)},
-                {-1, AddValueField(*this, kTransmission, 13.0f, value, 120)},
-                {-1, AddDialogLabel(*this, 1028, ZeroOffsetLabel(ResText(20042), unit, fmt), 13.0f, label)},
-                {-1, AddValueField(*this, kZeroOffset, 13.0f, value, fmt == 0 ? 121 : 122)}},
-               20, sides);
+               {kCorrectionPanel, 10},
+               {kCorrectionPanel,
+                30,
+                {LabelCell(-1, 1022, emissivityText, 13.0f), FieldCell(-1, kEmissivity, 117, 13.0f),
+                 LabelCell(-1, 1024, atmosphereText, 13.0f), FieldCell(-1, kAtmosphere, fmt == 0 ? 118 : 119, 13.0f)},
+                20,
+                sides},
+               {kCorrectionPanel,
+                30,
+                {LabelCell(-1, 1026, transmissionText, 13.0f), FieldCell(-1, kTransmission, 120, 13.0f),
+                 LabelCell(-1, 1028, ZeroOffsetLabel(ResText(20042), unit, fmt), 13.0f),
+                 FieldCell(-1, kZeroOffset, fmt == 0 ? 121 : 122, 13.0f)},
+                20,
+                sides},
 
-    AddGridRow(*this, kButtonPanel, 10, {});
-    AddGridRow(*this, kButtonPanel, 40,
-               {{-1, nullptr},
-                {100, AddCommandButton(*this, kResetCorrection, 20046, 202, 15.0f, label)},
-                {100, AddCommandButton(*this, kOK, 20043, 201, 15.0f, label)},
-                {100, AddCommandButton(*this, kApply, 20045, 201, 15.0f, label)},
-                {100, AddCommandButton(*this, kCancel, 20044, 200, 15.0f, label)}});
+               {kButtonPanel, 10},
+               {kButtonPanel,
+                40,
+                {EmptyCell(-1), CommandCell(100, kResetCorrection, 20046, 202), CommandCell(100, kOK, 20043, 201),
+                 CommandCell(100, kApply, 20045, 201), CommandCell(100, kCancel, 20044, 200)}},
+           });
     FillControls();
 }
 
@@ -295,8 +313,9 @@ void ROIPropertiesDlg::CommitInPlaceEdit() {
     const CString text = editor_.Text();
     EngineIsothermCore& iso = record_.config.iso;
     if (target == 1 || target == 2) {
-        const TypedEnd typed = AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->ImageCopy().range.min : 0.0f,
-                                            camera_ ? camera_->ImageCopy().range.max : 0.0f);
+        const TypedEnd typed =
+            AcceptIsoEnd(text, iso.trackByColor, fmt, camera_ ? camera_->ImageCopy().range.min : 0.0f,
+                         camera_ ? camera_->ImageCopy().range.max : 0.0f);
         StoreTypedEnd(iso, target == 1, typed);
         SetFieldText(*this, target == 1 ? kUpper : kLower, typed.shown);
     } else {

@@ -87,6 +87,8 @@ protected:
 
 private:
     void CreateControls();
+    D2DUILabel* MakeNameLabel(int id, const CString& font);
+    D2DUICombo* MakePaletteCombo(const CString& font);
     void FillControls();
     void ShowIsoEnds();
     void ShowCorrection();

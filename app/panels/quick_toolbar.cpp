@@ -8,6 +8,21 @@ namespace {
 const CLR kPanelFill(20, 20, 20);
 const CLR kSlate(64, 62, 77);
 
+// The bar's rows: one per control, and the line between the ROI tools and the rest.
+struct BarRow {
+    int height;
+    int fill;
+    CLR fillColour;
+    RectF margins;
+};
+const BarRow kItemRow{40, 0, CLR(), RectF(5.0f, 5.0f, 5.0f, 5.0f)};
+const BarRow kSeparatorRow{20, 1, kSlate, RectF(5.0f, 9.0f, 5.0f, 9.0f)};
+
+void AddBarRow(D2DUIGrid& grid, const BarRow& row) {
+    const RectF& m = row.margins;
+    grid.AddRow(kQuickToolbarPanel, row.height, row.fill, row.fillColour, m.left, m.top, m.right, m.bottom);
+}
+
 }  // namespace
 
 QuickToolbar::QuickToolbar(ID2DUIEventHandler* eventOwner) : owner(eventOwner), hoverThread_(CString()) {}
@@ -43,49 +58,54 @@ D2DUICheckButton* QuickToolbar::MakeButton(const QuickToolbarItem& item) {
     return b;
 }
 
+D2DUICombo* QuickToolbar::MakeFrameRateCombo(const QuickToolbarItem& item) {
+    auto* combo = new D2DUICombo(owner, 3, 3, nullptr, this);
+    combo->id = item.id;
+    combo->tooltipId = item.tooltip;
+    combo->iconVisible = 1;
+    combo->iconPngId = static_cast<int>(item.iconPng);
+    combo->iconBitmap = Picture(item.iconPng);
+    combo->textVisible = 0;
+    combo->arrowVisible = 0;
+    combo->rounded = 1;
+    combo->cornerRadius = {15, 15};
+    combo->fontFace = D2DManager::GetInstance().GetFontSlotName(3);
+    combo->fontSize = 15.0f;
+    combo->hoverColor = CLR(79, 93, 115);
+    combo->dropDownWidth = 160.0f;
+    return combo;
+}
+
+void QuickToolbar::AddBarPanel() {
+    D2DUIGridPanel* panel = AddPanel(kQuickToolbarPanel, 1, kPanelFill, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!panel) return;
+    panel->fillVisible = 1;
+    panel->fillColor = kPanelFill;
+    panel->rounded = 1;
+    panel->cornerRadius = {10, 10};
+    panel->frameVisible = 1;
+    panel->frameColor = kSlate;
+    panel->frameWidth = 2.0f;
+    panel->rowSpacing = 0;
+}
+
 void QuickToolbar::CreateItems() {
     CreateRenderTargets(this);
     if (offscreenTarget && !brush_) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush_.receive());
-
-    D2DUIGridPanel* panel = AddPanel(kQuickToolbarPanel, 1, kPanelFill, 1.0f, 1.0f, 1.0f, 1.0f);
-    if (panel) {
-        panel->fillVisible = 1;
-        panel->fillColor = kPanelFill;
-        panel->rounded = 1;
-        panel->cornerRadius = {10, 10};
-        panel->frameVisible = 1;
-        panel->frameColor = kSlate;
-        panel->frameWidth = 2.0f;
-        panel->rowSpacing = 0;
-    }
+    AddBarPanel();
 
     int row = 0;
     int toggle = 0;
     for (size_t i = 0; i < kQuickToolbarItems.size(); ++i) {
         const QuickToolbarItem& item = kQuickToolbarItems[i];
         if (i == kQuickToolbarTools) {
-            AddRow(kQuickToolbarPanel, 20, 1, kSlate, 5.0f, 9.0f, 5.0f, 9.0f);
+            AddBarRow(*this, kSeparatorRow);
             ++row;
         }
-        AddRow(kQuickToolbarPanel, 40, 0, CLR(), 5.0f, 5.0f, 5.0f, 5.0f);
+        AddBarRow(*this, kItemRow);
         D2DUIControlBase* control = nullptr;
         if (item.combo) {
-            auto* combo = new D2DUICombo(owner, 3, 3, nullptr, this);
-            combo->id = item.id;
-            combo->tooltipId = item.tooltip;
-            combo->iconVisible = 1;
-            combo->iconPngId = static_cast<int>(item.iconPng);
-            combo->iconBitmap = Picture(item.iconPng);
-            combo->textVisible = 0;
-            combo->arrowVisible = 0;
-            combo->rounded = 1;
-            combo->cornerRadius = {15, 15};
-            combo->fontFace = D2DManager::GetInstance().GetFontSlotName(3);
-            combo->fontSize = 15.0f;
-            combo->hoverColor = CLR(79, 93, 115);
-            combo->dropDownWidth = 160.0f;
-            frameRate = combo;
-            control = combo;
+            control = frameRate = MakeFrameRateCombo(item);
         } else {
             D2DUICheckButton* b = MakeButton(item);
             if (IsToolId(item.id))

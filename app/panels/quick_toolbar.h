@@ -42,6 +42,7 @@ public:
     // Selects a frame-rate item without telling the owner (creation, disconnect).
     void SelectFrameRate(int index);
     ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
+    std::vector<D2DUIControlList::Entry> Controls() const { return controls_.Snapshot(); }
     int IsHoverRunning() const { return hoverThread_.IsRunning(); }
 
     int HoverThreadProc(void* param);
@@ -78,6 +79,8 @@ protected:
 
 private:
     D2DUICheckButton* MakeButton(const QuickToolbarItem& item);
+    D2DUICombo* MakeFrameRateCombo(const QuickToolbarItem& item);
+    void AddBarPanel();
     void CancelShownTooltip();
     void StopHoverThread();
 

@@ -2,7 +2,8 @@
 
 #include "app/camera/thermal_camera.h"
 #include "app/shell/roi_set_files.h"
-#include "app/shell/source_controller.h"
+#include "app/shell/camera_search.h"
+#include "app/shell/source_connection.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ CString FileCommands::GetInitialFolder() { return camera_.GetOutputPath(); }
 // Every step that touches the window, the camera or the ROIs runs on the window's own thread, and the worker
 // waits for it.
 void FileCommands::OnFileChosen(FileRequest request, const CString& path) {
-    if (source_.Closing() || !window_.m_hWnd) return;
+    if (search_.Closing() || !window_.m_hWnd) return;
     // The imports hand over steps of their own: they wait here for deletions that finish on the window's thread.
     if (request == FileRequest::LoadROISetReplace) return roiSets_.Import(path, false);
     if (request == FileRequest::LoadROISetAdd) return roiSets_.Import(path, true);
@@ -29,7 +30,7 @@ void FileCommands::OnFileChosen(FileRequest request, const CString& path) {
 void FileCommands::Apply(LPARAM value) {
     const auto* step = reinterpret_cast<const FileStep*>(value);
     // A step that arrives while the window is being destroyed finds the camera released already.
-    if (!step || source_.Closing()) return;
+    if (!step || search_.Closing()) return;
     switch (step->request) {
         case FileRequest::OpenRecording: source_.OpenRecording(*step->path); break;
         case FileRequest::SaveROISet: roiSets_.Export(*step->path); break;

@@ -6,7 +6,8 @@
 
 class CWnd;
 class RoiSetFiles;
-class SourceController;
+class CameraSearch;
+class SourceConnection;
 class ThermalCamera;
 
 class FileCommands : public IFileRequestHandler {
@@ -14,8 +15,10 @@ public:
     // A chosen path handed to the window's thread, which passes it to Apply.
     static constexpr UINT kApplyMessage = WM_APP + 40;
 
-    FileCommands(CWnd& window, ThermalCamera& camera, SourceController& source, RoiSetFiles& roiSets)
-        : window_(window), camera_(camera), source_(source), roiSets_(roiSets) {}
+    // search: whose stop tells that the window is going.
+    FileCommands(CWnd& window, ThermalCamera& camera, const CameraSearch& search, SourceConnection& source,
+                 RoiSetFiles& roiSets)
+        : window_(window), camera_(camera), search_(search), source_(source), roiSets_(roiSets) {}
     FileCommands(const FileCommands&) = delete;
     FileCommands& operator=(const FileCommands&) = delete;
 
@@ -29,6 +32,7 @@ public:
 private:
     CWnd& window_;
     ThermalCamera& camera_;
-    SourceController& source_;
+    const CameraSearch& search_;
+    SourceConnection& source_;
     RoiSetFiles& roiSets_;
 };

@@ -45,11 +45,12 @@ CHalvexDlg::CHalvexDlg()
       drawing_(*this, camera_, roiMan_, DrawingPanes{screenView_, colorbar_, quickToolbar_, statistics_},
                charts_.Popouts(), fileWorker_),
       roiSets_(*this, camera_, roiMan_, screenView_, historyEcho_, drawing_),
-      source_(*this, *this, *this, camera_, historyEcho_,
+      search_(*this, *this, *this, camera_, historyEcho_),
+      source_(*this, *this, camera_, historyEcho_,
               SourcePanes{quickToolbar_, screenView_, colorbar_, minimap_, sourceInfo_, history_, player_, levelSpan_,
                           statistics_},
-              toolbar_, charts_, roiMan_),
-      fileCommands_(*this, camera_, source_, roiSets_),
+              toolbar_, charts_, roiMan_, search_),
+      fileCommands_(*this, camera_, search_, source_, roiSets_),
       fileWorker_(fileCommands_) {
     icon_ = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAppIcon));
     BuildCommands();
@@ -110,7 +111,7 @@ BOOL CHalvexDlg::OnInitDialog() {
 
     fileWorker_.Start();
     D2DUITooltip::GetInstance().Init(this);
-    source_.StartDiscovery();
+    search_.StartDiscovery();
     BuildPopupMenu();
 
     camera_.SetOwner(m_hWnd);
@@ -332,7 +333,7 @@ void CHalvexDlg::BuildCommands() {
     b.Add({kPaletteButton, kCorrectionButton, kAlarmButton, kFilterButton, kEnvironmentButton},
           [this](int id, int) { OpenSettingsDialog(id); });
     b.Add({kOpenRecordingButton}, [this](int, int) { RequestFile(FileRequest::OpenRecording); });
-    b.Add({kSearchAgainButton}, [this](int, int) { source_.SearchAgain(); });
+    b.Add({kSearchAgainButton}, [this](int, int) { search_.SearchAgain(); });
     b.Add({kConnectButton}, [this](int, int) { OnConnect(); });
     b.Add({kDisconnectButton}, [this](int, int) { OnDisconnect(); });
     b.Add({kSectionHeader, kHistoryHeader}, [](int, int) {});
@@ -394,7 +395,7 @@ void CHalvexDlg::OnViewToggle(int id, int state) {
 
 void CHalvexDlg::onComboSel(int id, int index) {
     if (id == kCameraList) {
-        source_.OnCameraListChoice(index);
+        search_.OnCameraListChoice(index);
     } else if (id == kFrameRateCombo) {
         if (index == 0)
             camera_.SendCommand(4);
@@ -525,10 +526,10 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_CHART_WINDOW:
             if (PlaceChartWindow(*this, wParam, lParam)) Relayout();
             break;
-        case SourceController::kCameraFoundMessage:
-            source_.OnCameraFound(static_cast<unsigned>(wParam), reinterpret_cast<CameraInfo*>(lParam));
+        case CameraSearch::kCameraFoundMessage:
+            search_.OnCameraFound(static_cast<unsigned>(wParam), reinterpret_cast<CameraInfo*>(lParam));
             break;
-        case SourceController::kSearchFinishedMessage: source_.OnSearchFinished(static_cast<unsigned>(wParam)); break;
+        case CameraSearch::kSearchFinishedMessage: search_.OnSearchFinished(static_cast<unsigned>(wParam)); break;
         case WM_ALARM_SOUND_EVENT + 0:
         case WM_ALARM_SOUND_EVENT + 1:
         case WM_ALARM_SOUND_EVENT + 2:
@@ -540,7 +541,7 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case FileCommands::kApplyMessage: fileCommands_.Apply(lParam); break;
         case RoiSetFiles::kImportStepMessage:
             // A step that arrives while the window is being destroyed finds the camera released already.
-            if (!source_.Closing()) roiSets_.ApplyImportStep(lParam);
+            if (!search_.Closing()) roiSets_.ApplyImportStep(lParam);
             break;
         default: return D2DUIDialog::OnMessage(message, wParam, lParam, result);
     }
@@ -551,12 +552,12 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 
 void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
     // Called on discovery's threads with its lock held; OnDestroy detaches under that lock.
-    source_.OnDiscoveryEvent(event, a);
+    search_.OnDiscoveryEvent(event, a);
 }
 
 void CHalvexDlg::OnDestroy() {
     // First of all: a search still running must not call into a window that is going away.
-    source_.StopDiscovery();
+    search_.StopDiscovery();
 
     D2DUIDialog::OnDestroy();
     // The menu window is owned by this one: it was destroyed before this window, and its object freed itself.

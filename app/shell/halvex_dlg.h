@@ -1,7 +1,7 @@
 #pragma once
 // The program's only top-level window: a modal toolkit dialog that hosts every pane and owns the camera
-// object. Its work is done by controllers it hands the camera, the panes and itself to: the source (camera
-// list, connect, the camera's events), the charts, the drawings on the image, the ROI-set files and the file
+// object. Its work is done by controllers it hands the camera, the panes and itself to: the camera search (camera
+// list, discovery), the source (connect, open, the camera's events), the charts, the drawings on the image, the ROI-set files and the file
 // worker's requests; the window lays out, routes its messages and runs its commands from tables.
 // Before windows.h: the camera and discovery headers need the socket API.
 #include <winsock2.h>
@@ -29,7 +29,8 @@
 #include "app/shell/main_layout.h"
 #include "app/shell/main_toolbar.h"
 #include "app/shell/roi_set_files.h"
-#include "app/shell/source_controller.h"
+#include "app/shell/camera_search.h"
+#include "app/shell/source_connection.h"
 #include "app/view/colorbar.h"
 #include "app/view/ir_player_control.h"
 #include "app/view/level_span_bar.h"
@@ -64,10 +65,10 @@ public:
     void ImportROISetAdd(const CString& path) { roiSets_.Import(path, true); }
 
     ThermalCamera& Camera() { return camera_; }
-    bool FindCameraByIP(const CString& ip, CameraInfo& found) { return source_.FindCameraByIP(ip, found); }
-    CameraListCombo* CameraList() { return source_.CameraList(); }
-    size_t FoundCameraCount() { return source_.FoundCameraCount(); }
-    size_t CameraListItemCount() { return source_.CameraListItemCount(); }
+    bool FindCameraByIP(const CString& ip, CameraInfo& found) { return search_.FindCameraByIP(ip, found); }
+    CameraListCombo* CameraList() { return search_.CameraList(); }
+    size_t FoundCameraCount() { return search_.FoundCameraCount(); }
+    size_t CameraListItemCount() { return search_.CameraListItemCount(); }
     // The process's main dialog while its window exists.
     static CHalvexDlg* GetMain() { return s_main; }
 
@@ -94,7 +95,7 @@ private:
     void OnConnect() { source_.Connect(); }
     void OnDisconnect() { source_.Disconnect(); }
     void OnCameraEvent(int code, LPARAM value) { source_.OnCameraEvent(code, value); }
-    void OnEffectNotify(int code, int effect) { source_.OnEffectNotify(code, effect); }
+    void OnEffectNotify(int code, int effect) { search_.OnEffectNotify(code, effect); }
     void ApplyCameraSettings() { source_.ApplyCameraSettings(); }
     void OnRoiCommand(int code, LPARAM value) { drawing_.OnRoiCommand(code, value); }
     void OnIsothermCommand(int code, LPARAM value) { drawing_.OnIsothermCommand(code, value); }
@@ -137,7 +138,8 @@ private:
     ChartDock charts_{*this, *this, camera_, roiMan_};
     DrawingController drawing_;
     RoiSetFiles roiSets_;
-    SourceController source_;
+    CameraSearch search_;
+    SourceConnection source_;
     FileCommands fileCommands_;
     // The buttons' and menu items' commands, and the check buttons'.
     CommandTable buttonCommands_;

@@ -4,6 +4,9 @@
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/foundation/environment.h"
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 const CLR kSlate(64, 62, 77);
@@ -18,6 +21,19 @@ struct TransportButton {
 constexpr TransportButton kTransport[7] = {{kFirstButton, 237}, {kPlayBackwardButton, 242}, {kStepBackButton, 239},
                                            {kPauseButton, 240}, {kStepForwardButton, 243},  {kPlayButton, 241},
                                            {kLastButton, 238}};
+
+// The bar's grid: five rows from the top (the middle two hold the slider and the buttons), with their cells.
+struct GridRowSpec {
+    int height;
+    std::vector<int> cells;
+};
+const GridRowSpec kPlaybackRows[] = {
+    {-1, {}}, {-1, {-1}}, {30, {40, -1, 40}}, {30, {60, 45, 25, -1, 45, 45, 45, 45, 45, 45, 45, -1, 75, 60}}, {-1, {}},
+};
+// Where each control sits: the slider spans the middle of row 2; in row 3 the loop switch, the transport
+// buttons from cell 4 on, and the time.
+constexpr int kSliderRow = 2, kSliderCell = 1;
+constexpr int kButtonRow = 3, kLoopCell = 1, kFirstTransportCell = 4, kTimeCell = 12;
 
 }  // namespace
 
@@ -34,6 +50,73 @@ void IRPlayerControl::Attach(IRFileLoader* fileLoader) {
     contentHandler = this;
 }
 
+D2DUISlider* IRPlayerControl::MakeFrameSlider() {
+    const int frameCount = loader ? loader->GetFrameCount() : 0;
+    auto* s = new D2DUISlider(this, this);
+    s->id = kPlaybackSlider;
+    s->tooltipId = 143;
+    s->insets = RectF(20.0f, 0.0f, 20.0f, 0.0f);
+    s->thumbWidth = 50;
+    s->thumbHeight = 25;
+    s->thumbFitsText = 0;
+    s->valueTextVisible = 1;
+    s->valueFontFace = D2DManager::GetInstance().GetFontSlotName(3);
+    s->valueFontSize = 13.0f;
+    s->wheelStep = 1;
+    s->minValue = 1;
+    // A file of fewer frames still gets a range the slider can divide by; the handles do not move then.
+    s->maxValue = frameCount > 1 ? frameCount : 1;
+    s->value = 1;
+    s->text = L"1";
+    s->painter = this;
+    return s;
+}
+
+D2DUICheckButton* IRPlayerControl::MakeLoopSwitch() {
+    auto* b = new D2DUICheckButton;
+    b->id = kLoopSwitch;
+    b->textVisible = 0;
+    b->iconVisible = 1;
+    b->iconBitmap = Picture(245);
+    b->toggleMode = 1;
+    b->toggledIconBitmap = Picture(244);
+    b->checkMarkBitmap = Picture(185);
+    b->checkMarkOffset = {-10, -8};
+    b->rounded = 1;
+    b->cornerRadius = {10, 10};
+    b->tooltipId = 144;
+    b->checked = loader ? loader->GetLoop() : 0;
+    b->toggled = b->checked;
+    return b;
+}
+
+D2DUIButton* IRPlayerControl::MakeTransportButton(int index) {
+    auto* b = new D2DUIButton;
+    b->id = kTransport[index].id;
+    b->tooltipId = 145 + index;
+    b->textVisible = 0;
+    b->iconVisible = 1;
+    b->iconPngId = static_cast<int>(kTransport[index].png);
+    b->iconBitmap = Picture(kTransport[index].png);
+    b->rounded = 1;
+    b->cornerRadius = {10, 10};
+    b->borderColor = kMint;
+    b->borderHoverColor = kMint;
+    b->borderWidth = 2.0f;
+    b->borderVisible = 0;
+    return b;
+}
+
+D2DUILabel* IRPlayerControl::MakeTimeLabel() {
+    auto* l = new D2DUILabel;
+    l->id = kTimeLabel;
+    l->fontFace = D2DManager::GetInstance().GetFontSlotFamily(3);
+    l->fontSize = 11.0f;
+    l->textAlign = 2;
+    l->textVAlign = 0;
+    return l;
+}
+
 void IRPlayerControl::CreateControls() {
     controls_.Clear();
     slider = nullptr;
@@ -42,77 +125,18 @@ void IRPlayerControl::CreateControls() {
     for (auto*& b : buttons) b = nullptr;
 
     AddPanel(kPlaybackPanel, 0, CLR(), 0, 0, 0, 0);
-    for (int height : {-1, -1, 30, 30, -1}) D2DUIGrid::AddRow(kPlaybackPanel, height, 0, CLR(), 0, 0, 0, 0);
-    AddCell(kPlaybackPanel, 1, -1, 0, CLR(), 0, 0, 0, 0);
-    for (int width : {40, -1, 40}) AddCell(kPlaybackPanel, 2, width, 0, CLR(), 0, 0, 0, 0);
-    for (int width : {60, 45, 25, -1, 45, 45, 45, 45, 45, 45, 45, -1, 75, 60})
-        AddCell(kPlaybackPanel, 3, width, 0, CLR(), 0, 0, 0, 0);
+    for (const GridRowSpec& row : kPlaybackRows) D2DUIGrid::AddRow(kPlaybackPanel, row.height, 0, CLR(), 0, 0, 0, 0);
+    for (int r = 0; r < static_cast<int>(std::size(kPlaybackRows)); ++r)
+        for (int width : kPlaybackRows[r].cells) AddCell(kPlaybackPanel, r, width, 0, CLR(), 0, 0, 0, 0);
 
-    const int frameCount = loader ? loader->GetFrameCount() : 0;
-    slider = new D2DUISlider(this, this);
-    slider->id = kPlaybackSlider;
-    slider->tooltipId = 143;
-    slider->insets = RectF(20.0f, 0.0f, 20.0f, 0.0f);
-    slider->thumbWidth = 50;
-    slider->thumbHeight = 25;
-    slider->thumbFitsText = 0;
-    slider->valueTextVisible = 1;
-    slider->valueFontFace = D2DManager::GetInstance().GetFontSlotName(3);
-    slider->valueFontSize = 13.0f;
-    slider->wheelStep = 1;
-    slider->minValue = 1;
-    // A file of fewer frames still gets a range the slider can divide by; the handles do not move then.
-    slider->maxValue = frameCount > 1 ? frameCount : 1;
-    slider->value = 1;
-    slider->text = L"1";
-    slider->painter = this;
-    AddControl(slider);
-    AttachToCell(kPlaybackPanel, 2, 1, slider, nullptr);
-
-    loopSwitch = new D2DUICheckButton;
-    loopSwitch->id = kLoopSwitch;
-    loopSwitch->textVisible = 0;
-    loopSwitch->iconVisible = 1;
-    loopSwitch->iconBitmap = Picture(245);
-    loopSwitch->toggleMode = 1;
-    loopSwitch->toggledIconBitmap = Picture(244);
-    loopSwitch->checkMarkBitmap = Picture(185);
-    loopSwitch->checkMarkOffset = {-10, -8};
-    loopSwitch->rounded = 1;
-    loopSwitch->cornerRadius = {10, 10};
-    loopSwitch->tooltipId = 144;
-    loopSwitch->checked = loader ? loader->GetLoop() : 0;
-    loopSwitch->toggled = loopSwitch->checked;
-    AddControl(loopSwitch);
-    AttachToCell(kPlaybackPanel, 3, 1, loopSwitch, nullptr);
-
-    for (int i = 0; i < 7; ++i) {
-        auto* b = new D2DUIButton;
-        b->id = kTransport[i].id;
-        b->tooltipId = 145 + i;
-        b->textVisible = 0;
-        b->iconVisible = 1;
-        b->iconPngId = static_cast<int>(kTransport[i].png);
-        b->iconBitmap = Picture(kTransport[i].png);
-        b->rounded = 1;
-        b->cornerRadius = {10, 10};
-        b->borderColor = kMint;
-        b->borderHoverColor = kMint;
-        b->borderWidth = 2.0f;
-        b->borderVisible = 0;
-        buttons[i] = b;
-        AddControl(b);
-        AttachToCell(kPlaybackPanel, 3, 4 + i, b, nullptr);
-    }
-
-    timeLabel = new D2DUILabel;
-    timeLabel->id = kTimeLabel;
-    timeLabel->fontFace = D2DManager::GetInstance().GetFontSlotFamily(3);
-    timeLabel->fontSize = 11.0f;
-    timeLabel->textAlign = 2;
-    timeLabel->textVAlign = 0;
-    AddControl(timeLabel);
-    AttachToCell(kPlaybackPanel, 3, 12, timeLabel, nullptr);
+    auto place = [this](ID2DUIControlBase* control, int row, int cell) {
+        AddControl(control);
+        AttachToCell(kPlaybackPanel, row, cell, control, nullptr);
+    };
+    place(slider = MakeFrameSlider(), kSliderRow, kSliderCell);
+    place(loopSwitch = MakeLoopSwitch(), kButtonRow, kLoopCell);
+    for (int i = 0; i < 7; ++i) place(buttons[i] = MakeTransportButton(i), kButtonRow, kFirstTransportCell + i);
+    place(timeLabel = MakeTimeLabel(), kButtonRow, kTimeCell);
 
     CRect client;
     GetClientRect(&client);

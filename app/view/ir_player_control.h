@@ -59,6 +59,11 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 private:
+    // The bar's controls, each in its look; CreateControls places them.
+    D2DUISlider* MakeFrameSlider();
+    D2DUICheckButton* MakeLoopSwitch();
+    D2DUIButton* MakeTransportButton(int index);
+    D2DUILabel* MakeTimeLabel();
     // The dragged handle's frame for pointer x, within the limits of its side.
     void DragRangeTo(int x);
     void ShowMode(int mode);

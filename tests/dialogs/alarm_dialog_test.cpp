@@ -13,6 +13,7 @@
 #include "mfc/dialog.h"
 #include "mfc/pickers.h"
 #include "testkit/camera_access.h"
+#include "testkit/control_table.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,7 @@ protected:
         AlarmDialogServices s;
         s.settings = store_;
         s.texts = &Texts;
+        s.now = now_;
         s.sound = [this] { return std::make_unique<FakeSound>(sound_); };
         s.ask = [this](const CString& text, int type, CLR) {
             asked_ = text;
@@ -223,6 +225,16 @@ protected:
         return doc["THERMAL_CAMERA"][settings_json::ToAnsi(kCameraKey)]["ALARM_" + std::to_string(n)];
     }
 
+    // Alarm 2, configured: above 40 degrees on "Spot 1".
+    static AlarmSlot& SpotAlarm() {
+        AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[1];
+        s.configured = s.enabled = 1;
+        s.conditions[0].enabled = 1;
+        s.conditions[0].roiIndex = 1;
+        s.conditions[0].roiName = L"Spot 1";
+        s.conditions[0].temp1 = 40.0f;
+        return s;
+    }
     static void Open(AlarmConfigDlg& dlg, int alarm) {
         Click(dlg, dlg.cards[alarm].controls[dlg.IsCardConfigured(alarm) ? 4 : 3]);
         ASSERT_TRUE(PumpUntil([&] { return dlg.okButton->visible && dlg.okButton->enabled; })) << "the page never came";
@@ -247,6 +259,8 @@ protected:
     static DataLoader* store_;
     static ThermalCamera* camera_;
     SoundLog sound_;
+    // Empty: the clock's time.
+    std::function<COleDateTime()> now_;
     int answer_ = 6;
     CString asked_;
     int askedType_ = -1;
@@ -318,12 +332,7 @@ TEST_F(AlarmDialogTest, NewAlarmEditedAndConfirmedIsStoredInTheSlotAndTheSetting
 }
 
 TEST_F(AlarmDialogTest, CancelAndCloseLeaveTheSlotAndTheSettingsAlone) {
-    AlarmSlot& s = ThermalCameraTestAccess::Alarms(*camera_)[1];
-    s.configured = s.enabled = 1;
-    s.conditions[0].enabled = 1;
-    s.conditions[0].roiIndex = 1;
-    s.conditions[0].roiName = L"Spot 1";
-    s.conditions[0].temp1 = 40.0f;
+    AlarmSlot& s = SpotAlarm();
     Run([](AlarmConfigDlg& dlg) {
         Open(dlg, 1);
         EXPECT_EQ(dlg.roiCombo[0]->GetText(), L"Spot 1");
@@ -339,6 +348,19 @@ TEST_F(AlarmDialogTest, CancelAndCloseLeaveTheSlotAndTheSettingsAlone) {
     EXPECT_FLOAT_EQ(s.conditions[0].temp1, 40.0f);
     EXPECT_EQ(s.conditions[1].enabled, 0);
     EXPECT_TRUE(AlarmMember(2).isNull());
+}
+
+TEST_F(AlarmDialogTest, OverviewAndPageKeepTheirControlsPlacesAndLooks) {
+    // One configured card beside three empty ones, then that alarm's page.
+    SpotAlarm();
+    now_ = [] { return COleDateTime(2026, 3, 14, 9, 30, 0); };
+    std::string table;
+    Run([&](AlarmConfigDlg& dlg) {
+        table = "-- overview\n" + control_table::Table(dlg.Panels(), dlg.Controls());
+        Open(dlg, 1);
+        table += "-- page of alarm 2\n" + control_table::Table(dlg.Panels(), dlg.Controls());
+    });
+    EXPECT_EQ(control_table::Compare(table, "alarm_dialog.txt"), "");
 }
 
 TEST_F(AlarmDialogTest, WithARecordedFileOpenOkChangesTheAlarmButNotTheSettings) {

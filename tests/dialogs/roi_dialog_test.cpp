@@ -2,6 +2,7 @@
 
 #include "app/dialogs/roi_properties_dlg.h"
 #include "testkit/camera_access.h"
+#include "testkit/control_table.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ protected:
     }
     CameraROISlot& roi = ThermalCameraTestAccess::ROI(cam, 1);
 };
+
+// Every control's place, text and look, and every panel's rows and cells, as in the table in layouts/.
+TEST_F(ROIDialogTest, KeepsItsControlsPlacesAndLooks) {
+    Dlg dlg(&cam, &roi, nullptr);
+    std::string table;
+    RunDialog(dlg, [&] {
+        table = control_table::Table(dlg.Panels(), dlg.Controls());
+        Click(dlg, Dlg::kCancel);
+    });
+    EXPECT_EQ(control_table::Compare(table, "roi_dialog.txt"), "");
+}
 
 TEST_F(ROIDialogTest, KindDecidesWhichRowsCanBeEdited) {
     struct Case {

@@ -3,6 +3,7 @@
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/panels/quick_toolbar.h"
 #include "panels_fixture.h"
+#include "testkit/control_table.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,11 @@ TEST_F(QuickToolbarTest, ControlsStackTopToBottomWithTheSeparatorAfterTheTools) 
     }
     EXPECT_EQ(bar.frameRate->text, CString(L"t20147")) << "item 1 is chosen at creation";
     EXPECT_TRUE(owner.calls.empty()) << "and the camera hears nothing of it";
+}
+
+TEST_F(QuickToolbarTest, KeepsItsControlsPlacesAndLooks) {
+    const std::string table = control_table::Table(bar.Panels(), bar.Controls());
+    EXPECT_EQ(control_table::Compare(table, "quick_toolbar.txt"), "");
 }
 
 TEST_F(QuickToolbarTest, ClicksReachTheOwner) {

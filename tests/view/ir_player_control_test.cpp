@@ -1,5 +1,6 @@
 // The playback bar on a hidden parent: its slots write the loader, and showing a frame never writes it.
 #include "app/view/ir_player_control.h"
+#include "testkit/control_table.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ protected:
     CountingLoader loader;
     IRPlayerControl bar{&parent};
 };
+
+TEST_F(PlayerControlTest, KeepsItsControlsPlacesAndLooks) {
+    const std::string table = control_table::Table(bar.Panels(), bar.Controls());
+    EXPECT_EQ(control_table::Compare(table, "playback_bar.txt"), "");
+}
 
 TEST_F(PlayerControlTest, ButtonsSetAndShowTheMode) {
     const int cases[][3] = {{50002, 1, 50005}, {50003, 2, 50005}, {50004, 3, 50004}, {50005, 4, 50005},

@@ -1,12 +1,9 @@
-#include "app/shell/source_controller.h"
+#include "app/shell/source_connection.h"
 
-#include "app/camera/discovery/bonjour_man.h"
 #include "app/charts/chart_types.h"
 #include "app/camera/thermal_camera.h"
-#include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/foundation/data_loader.h"
-#include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/text_format.h"
@@ -15,6 +12,7 @@
 #include "app/panels/source_info_list.h"
 #include "app/panels/statistic_view.h"
 #include "app/shell/camera_list_rules.h"
+#include "app/shell/camera_search.h"
 #include "app/shell/chart_dock.h"
 #include "app/shell/main_commands.h"
 #include "app/shell/main_layout.h"
@@ -27,8 +25,6 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
-#include <memory>
-
 namespace {
 
 CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
@@ -39,17 +35,17 @@ const CLR kBad(199, 99, 92);
 
 }  // namespace
 
-SourceController::SourceController(D2DUIDialog& window, ID2DUIEventHandler& events, IObserver& observer,
-                                   ThermalCamera& camera, IHistoryList& history, const SourcePanes& panes,
-                                   MainToolbar& toolbar, ChartDock& charts, ROIMan& roiMan)
-    : window_(window), events_(events), observer_(observer), camera_(camera), history_(history), panes_(panes),
-      toolbar_(toolbar), charts_(charts), roiMan_(roiMan), lastRepaint_(GetTickCount()) {}
+SourceConnection::SourceConnection(D2DUIDialog& window, ID2DUIEventHandler& events, ThermalCamera& camera,
+                                   IHistoryList& history, const SourcePanes& panes, MainToolbar& toolbar,
+                                   ChartDock& charts, ROIMan& roiMan, CameraSearch& search)
+    : window_(window), events_(events), camera_(camera), history_(history), panes_(panes), toolbar_(toolbar),
+      charts_(charts), roiMan_(roiMan), search_(search), lastRepaint_(GetTickCount()) {}
 
-void SourceController::AddHistory(const CString& text, CLR color) { history_.AddItem(text, color.ToInt(), CString()); }
+void SourceConnection::AddHistory(const CString& text, CLR color) { history_.AddItem(text, color.ToInt(), CString()); }
 
-// ---- The source bar and the camera list.
+// ---- The source bar.
 
-void SourceController::BuildSourceBar() {
+void SourceConnection::BuildSourceBar() {
     window_.AddPanel(kSourceBarPanel, 0, CLR(255, 255, 0), 5, 0, 10, 10);
     window_.AddRow(kSourceBarPanel, 40, 0, CLR(), 0, 0, 0, 0)->cellSpacing = 10;
     struct Item {
@@ -64,9 +60,9 @@ void SourceController::BuildSourceBar() {
     int cell = 0;
     for (int i = 0; i < 4; ++i) {
         if (i == 2) {
-            BuildCameraList();
+            CameraListCombo* list = search_.MakeCameraList();
             window_.AddCell(kSourceBarPanel, 0, -1, 0, CLR(), 0, 0, 0, 0);
-            window_.AttachToCell(kSourceBarPanel, 0, cell++, cameraList_, nullptr);
+            window_.AttachToCell(kSourceBarPanel, 0, cell++, list, nullptr);
         }
         auto* b = new D2DUIButton;
         b->id = items[i].id;
@@ -83,150 +79,9 @@ void SourceController::BuildSourceBar() {
     }
 }
 
-void SourceController::BuildCameraList() {
-    itemPainter_ = CountedPtr<ICameraListItemCombo>(
-        new ICameraListItemCombo([this](const CString& ip, CameraInfo& found) { return FindCameraByIP(ip, found); }));
-    D2DManager& d2d = D2DManager::GetInstance();
-    auto* combo = new CameraListCombo(&events_, itemPainter_.get(), &window_);
-    combo->id = kCameraList;
-    combo->tooltipId = -1;
-    combo->fontFace = d2d.GetFontSlotFamily(3);
-    combo->fontSize = 20.0f;
-    combo->editFontFace = d2d.GetEditFontFaceName();
-    combo->text = CString();
-    combo->idleFill = 1;
-    combo->idleColor = CLR(34, 32, 47);
-    combo->borderVisible = 1;
-    combo->borderColor = CLR(64, 62, 77);
-    combo->borderHoverColor = CLR(64, 62, 77);
-    combo->Create();
-    if (combo->dropDown) {
-        combo->dropDown->itemFontFace = combo->fontFace;
-        combo->dropDown->itemFontSize = 20.0f;
-        combo->dropDown->itemSpacing = 10;
-    }
-    cameraList_ = combo;
-    window_.AddControl(combo);
-}
-
-void SourceController::SetCameraListText(const CString& text) {
-    if (!cameraList_) return;
-    cameraList_->text = text;
-    if (cameraList_->editWindow && cameraList_->editWindow->GetSafeHwnd()) cameraList_->editWindow->SetWindowText(text);
-}
-
-void SourceController::OnCameraListChoice(int index) {
-    if (index == -1 || !cameraList_) return;
-    CString ip;
-    {
-        ScopedLock hold(&listLock_);
-        if (index < 0 || static_cast<size_t>(index) >= foundCameras_.size()) return;
-        ip = foundCameras_[static_cast<size_t>(index)]->ip;
-    }
-    SetCameraListText(ip);
-    window_.Invalidate(FALSE);
-}
-
-bool SourceController::FindCameraByIP(const CString& ip, CameraInfo& found) {
-    ScopedLock hold(&listLock_);
-    for (const CountedPtr<CameraInfo>& c : foundCameras_) {
-        if (c && c->ip == ip) {
-            found = *c;
-            return true;
-        }
-    }
-    return false;
-}
-
-size_t SourceController::FoundCameraCount() {
-    ScopedLock hold(&listLock_);
-    return foundCameras_.size();
-}
-
-size_t SourceController::CameraListItemCount() {
-    ScopedLock hold(&listLock_);
-    return cameraList_ && cameraList_->dropDown ? cameraList_->dropDown->items.size() : 0;
-}
-
-// ---- Discovery.
-
-void SourceController::StartDiscovery() {
-    if (cameraList_) cameraList_->StartSearchEffect();
-    BonjourMan& discovery = BonjourMan::GetInstance();
-    discovery.Attach(&observer_, L"Halvex");
-    discovery.Start();
-}
-
-void SourceController::StopDiscovery() {
-    // A search still running must not call into a window that is going away. Detach waits for a call in
-    // progress (it takes the lock the reports run under); the flag covers the rest.
-    closing_.store(true);
-    BonjourMan& discovery = BonjourMan::GetInstance();
-    discovery.Detach(&observer_);
-    discovery.Stop();
-}
-
-void SourceController::OnDiscoveryEvent(unsigned event, uint64_t a) {
-    if (closing_.load()) return;
-    // Never window code here: a copy goes to the window's own thread, which adds it to the list.
-    if (event == BonjourMan::kCameraFound && a) {
-        auto* copy = new CameraInfo(*reinterpret_cast<const CameraInfo*>(a));
-        if (!window_.PostMessage(kCameraFoundMessage, search_.load(), reinterpret_cast<LPARAM>(copy))) delete copy;
-    } else if (event == BonjourMan::kSearchFinished) {
-        window_.PostMessage(kSearchFinishedMessage, search_.load());
-    }
-}
-
-void SourceController::OnCameraFound(unsigned search, CameraInfo* info) {
-    std::unique_ptr<CameraInfo> owned(info);
-    // A camera of a search that has ended since would be listed a second time by the search that replaced it.
-    if (!owned || closing_.load() || !cameraList_ || search != search_.load()) return;
-    ScopedLock hold(&listLock_);
-    foundCameras_.push_back(CountedPtr<CameraInfo>(owned.release()));
-    if (cameraList_->dropDown) cameraList_->dropDown->AddItem(foundCameras_.back()->ip);
-    window_.Invalidate(FALSE);
-}
-
-void SourceController::OnSearchFinished(unsigned search) {
-    if (search != search_.load()) return;
-    if (camera_.SourceOpen() && camera_.Streaming()) SetCameraListText(camera_.GetConnectAddress());
-    DebugTrace(L"Bonjr Notify Search finish.");
-    window_.Invalidate(FALSE);
-}
-
-void SourceController::SearchAgain() {
-    AddHistory(Text(20134), kWhite);
-    BonjourMan& discovery = BonjourMan::GetInstance();
-    // The old search reports nothing more once detached (the detach waits for a report in progress); what it
-    // has reported already and is still queued carries the old search's number and is dropped, also while
-    // the stop below dispatches messages.
-    discovery.Detach(&observer_);
-    ++search_;
-    {
-        ScopedLock hold(&listLock_);
-        if (cameraList_) cameraList_->StartSearchEffect();
-        foundCameras_.clear();
-    }
-    discovery.Stop();
-    discovery.Attach(&observer_, L"Halvex");
-    discovery.Restart();
-    window_.Invalidate(FALSE);
-}
-
-void SourceController::OnEffectNotify(int code, int effect) {
-    if (effect != kSearchEffectId || !cameraList_) return;
-    if (code == kEffectStep) {
-        window_.Invalidate(FALSE);
-    } else if (code == kEffectEnd) {
-        cameraList_->enabled = 1;
-        cameraList_->hovered = 0;
-        window_.Invalidate(FALSE);
-    }
-}
-
 // ---- Connect, open and disconnect.
 
-void SourceController::EnableSourceButtons(int on) {
+void SourceConnection::EnableSourceButtons(int on) {
     toolbar_.EnableForSource(on != 0, camera_.FileMode());
     for (D2DUIButton* b : buttons_) {
         const int enabled = b ? SourceButtonEnabled(b->id, on != 0) : -1;
@@ -237,7 +92,7 @@ void SourceController::EnableSourceButtons(int on) {
     window_.Invalidate(FALSE);
 }
 
-void SourceController::SetConnectingButtons(bool connecting) {
+void SourceConnection::SetConnectingButtons(bool connecting) {
     // While a connect runs: no second connect and no recording to open, but a disconnect ends the attempt.
     const int ids[3] = {kOpenRecordingButton, kConnectButton, kDisconnectButton};
     const int enabled[3] = {connecting ? 0 : 1, connecting ? 0 : 1, connecting ? 1 : 0};
@@ -250,10 +105,10 @@ void SourceController::SetConnectingButtons(bool connecting) {
     window_.Invalidate(FALSE);
 }
 
-void SourceController::Connect() {
+void SourceConnection::Connect() {
     if (camera_.SourceOpen() && camera_.Streaming()) return;
-    if (!cameraList_) return;
-    const CString text = cameraList_->GetText();
+    if (!search_.CameraList()) return;
+    const CString text = search_.ListText();
     CString ip;
     int port = 0;
     if (!ParseConnectTarget(text, ip, port)) return;
@@ -267,18 +122,18 @@ void SourceController::Connect() {
     SetConnectingButtons(true);
 }
 
-void SourceController::OpenRecording(const CString& path) {
+void SourceConnection::OpenRecording(const CString& path) {
     // The disconnect button's own steps, so that nothing of the camera (pop-outs, ROIs, view toggles, captions,
     // recording buttons) is carried into the playback. A source that is open but not streaming (a paused file)
     // is let go too: the camera would ignore the open.
     if (camera_.SourceOpen()) Disconnect();
     AddHistory(Text(20131), kWhite);
     camera_.RequestOpenFile(path);
-    SetCameraListText(path);
+    search_.SetListText(path);
     window_.Invalidate(FALSE);
 }
 
-void SourceController::Disconnect() {
+void SourceConnection::Disconnect() {
     // Reached again from a message served while the close waits: the close under way finishes the job.
     if (camera_.State() == SourceState::Closing && disconnecting_) return;
     disconnecting_ = true;
@@ -286,8 +141,8 @@ void SourceController::Disconnect() {
     AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145));
     if (file) {
         if (buttons_[1]) buttons_[1]->enabled = 1;
-        if (cameraList_) cameraList_->locked = 0;
-        SetCameraListText(CString());
+        search_.LockList(false);
+        search_.SetListText(CString());
     }
     charts_.Popouts().CloseAllPopoutCharts();
     camera_.Close();
@@ -305,7 +160,7 @@ void SourceController::Disconnect() {
     window_.Invalidate(FALSE);
 }
 
-void SourceController::ResetPanes() {
+void SourceConnection::ResetPanes() {
     panes_.statistics.DeleteAllItems();
     panes_.statistics.Invalidate(FALSE);
     panes_.screenView.Reset();
@@ -320,14 +175,14 @@ void SourceController::ResetPanes() {
     panes_.quickToolbar.SelectFrameRate(1);
 }
 
-void SourceController::SetPlaybackRowHeight(int height) {
+void SourceConnection::SetPlaybackRowHeight(int height) {
     if (D2DUIGridRow* row = window_.GetRow(kImageColumnPanel, 1)) row->size = height;
     window_.Recalc();
 }
 
 // ---- The camera's events.
 
-void SourceController::OnCameraEvent(int code, LPARAM value) {
+void SourceConnection::OnCameraEvent(int code, LPARAM value) {
     switch (code) {
         case kCameraFramePublished: OnFramePublished(); break;
         case kCameraAlarmRaised:
@@ -365,17 +220,17 @@ void SourceController::OnCameraEvent(int code, LPARAM value) {
     }
 }
 
-void SourceController::OnFileOpenFailed() {
+void SourceConnection::OnFileOpenFailed() {
     Logger::GetInstance().Write(L">> [E] < ThermalCamera > irfile open fail.");
     AddHistory(Text(20133), kBad);
     // A file the set-up refused is still open.
     if (camera_.State() == SourceState::Open) camera_.Close();
     if (buttons_[1]) buttons_[1]->enabled = 1;
-    if (cameraList_) cameraList_->locked = 0;
+    search_.LockList(false);
     window_.Invalidate(FALSE);
 }
 
-void SourceController::OnSourceOpened(bool file) {
+void SourceConnection::OnSourceOpened(bool file) {
     EnableSourceButtons(1);
     panes_.quickToolbar.SetEnable(1);
     panes_.levelSpan.SetEnable(1);
@@ -386,7 +241,7 @@ void SourceController::OnSourceOpened(bool file) {
     panes_.minimap.SetImageSize(width, height, 4);
     if (!file) {
         cameraRecord_ = CameraInfo();
-        cameraRecord_.ip = cameraList_ ? cameraList_->GetText() : CString();
+        cameraRecord_.ip = search_.ListText();
         cameraRecord_.mac = camera_.GetMacAddress();
         cameraRecord_.fwver = camera_.GetFirmwareVersion();
         cameraRecord_.reserved1 = camera_.GetIPAddress();
@@ -411,12 +266,12 @@ void SourceController::OnSourceOpened(bool file) {
     } else {
         AddHistory(Text(20132), kGood);
         if (buttons_[1]) buttons_[1]->enabled = 0;
-        if (cameraList_) cameraList_->locked = 1;
+        search_.LockList(true);
     }
     window_.Invalidate(FALSE);
 }
 
-void SourceController::ApplyCameraSettings() {
+void SourceConnection::ApplyCameraSettings() {
     // The stored view toggles take effect exactly as the operator's click would.
     const std::pair<int, GeneralKey> toggles[5] = {{kToggleInvert, GeneralKey::Invert},
                                                    {kToggleMirror, GeneralKey::Mirror},
@@ -438,7 +293,7 @@ void SourceController::ApplyCameraSettings() {
         if (camera_.ROIEnabled(n)) roiMan_.AddROI(n, 0, 0);
 }
 
-void SourceController::OnFramePublished() {
+void SourceConnection::OnFramePublished() {
     if (!camera_.SourceOpen()) return;
     // Frames come every few milliseconds; the side panes follow at most ten times a second.
     if (RepaintDue(GetTickCount(), lastRepaint_)) {
@@ -452,7 +307,7 @@ void SourceController::OnFramePublished() {
     if (camera_.FileMode()) panes_.player.UpdateFrameInfo();
 }
 
-void SourceController::PaintPanesIfImageOverdue() {
+void SourceConnection::PaintPanesIfImageOverdue() {
     // The stream thread only asks for the image view's paints. While a file plays, a frame comes every few
     // milliseconds and some pane invalidated on every frame always waits for a paint: the system hands the
     // paints to the panes before the image view in their order, and the image view would keep its start-up

@@ -1,0 +1,97 @@
+#pragma once
+// The main window's source: the source bar's buttons, the connect and disconnect of a camera, the open of a
+// recording, and the camera's events (WM_CAMERA_EVENT) with what the window shows for each state the camera
+// reports. The address to connect to comes from the camera list, which the search keeps.
+// Before windows.h: the camera headers need the socket API.
+#include <winsock2.h>
+
+#include "app/camera/discovery/camera_info.h"
+#include "app/foundation/value_types.h"
+
+class CameraSearch;
+class ChartDock;
+class Colorbar;
+class D2DUIButton;
+class D2DUIDialog;
+class HistoryList;
+class ID2DUIEventHandler;
+class IHistoryList;
+class IRPlayerControl;
+class LevelSpanbar;
+class MainToolbar;
+class MinimapView;
+class QuickToolbar;
+class ROIMan;
+class ScreenView;
+class SourceInfoList;
+class StatisticView;
+class ThermalCamera;
+
+// The panes a source fills, follows frame by frame and empties again.
+struct SourcePanes {
+    QuickToolbar& quickToolbar;
+    ScreenView& screenView;
+    Colorbar& colorbar;
+    MinimapView& minimap;
+    SourceInfoList& sourceInfo;
+    HistoryList& history;
+    IRPlayerControl& player;
+    LevelSpanbar& levelSpan;
+    StatisticView& statistics;
+};
+
+class SourceConnection {
+public:
+    // window: the host of the source bar; events: where the stored view toggles go, as the operator's own;
+    // history: the rows of what happened; search: the camera list beside the source bar's buttons.
+    SourceConnection(D2DUIDialog& window, ID2DUIEventHandler& events, ThermalCamera& camera, IHistoryList& history,
+                     const SourcePanes& panes, MainToolbar& toolbar, ChartDock& charts, ROIMan& roiMan,
+                     CameraSearch& search);
+    SourceConnection(const SourceConnection&) = delete;
+    SourceConnection& operator=(const SourceConnection&) = delete;
+
+    // The source bar's buttons with the camera list between them, in the window's source bar panel.
+    void BuildSourceBar();
+
+    void Connect();
+    void Disconnect();
+    // A recording chosen in the file dialog is played in place of the current source.
+    void OpenRecording(const CString& path);
+    void OnCameraEvent(int code, LPARAM value);
+    // The toolbar and the source bar with a source open (on) or not.
+    void EnableSourceButtons(int on);
+    // The stored view toggles, palette, isotherms and ROIs of the camera just bound.
+    void ApplyCameraSettings();
+
+private:
+    // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
+    void SetConnectingButtons(bool connecting);
+    void OnSourceOpened(bool file);
+    void OnFileOpenFailed();
+    void ResetPanes();
+    void SetPlaybackRowHeight(int height);
+    void OnFramePublished();
+    void PaintPanesIfImageOverdue();
+    void AddHistory(const CString& text, CLR color);
+
+    D2DUIDialog& window_;
+    ID2DUIEventHandler& events_;
+    ThermalCamera& camera_;
+    IHistoryList& history_;
+    SourcePanes panes_;
+    MainToolbar& toolbar_;
+    ChartDock& charts_;
+    ROIMan& roiMan_;
+    CameraSearch& search_;
+
+    D2DUIButton* buttons_[4] = {};
+    // The connected camera as the connection reports it.
+    CameraInfo cameraRecord_;
+    bool disconnecting_ = false;
+    DWORD lastRepaint_;
+    // The longest the image view waits for its paint while frames come; the last paint of the panes forced
+    // for it, its end and its length.
+    static constexpr DWORD kImagePaintOverdueMs = 50;
+    DWORD forcedPaintEnd_ = 0;
+    DWORD forcedPaintLength_ = 0;
+};
