@@ -3,6 +3,8 @@
 //   static view  600 x 200 with its gradient background, a radio group of four options and an ON/OFF switch
 //   message box  the OK box with its gradient background
 //   chart        a docked histogram on its own UI thread, fed by made-up frames (the send waits for its paint)
+//   controls     the radio group and the switch alone, drawn n times on one off-screen WIC target: their own
+//                drawing without the window's presentation
 //   toolkit_paint_bench.exe [paints, default 300]
 #include "app/charts/chart_demo_source.h"
 #include "app/charts/chart_thread.h"
@@ -28,19 +30,56 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-// n repaints of one window; a window of another thread paints while the send waits.
-void PrintPaints(const char* name, HWND window, int n) {
+// n runs of one step, median and p90.
+template <class Step>
+void PrintTimes(const char* name, int n, Step step) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
         QueryPerformanceCounter(&start);
-        ::InvalidateRect(window, nullptr, FALSE);
-        ::SendMessageW(window, WM_PAINT, 0, 0);
+        step();
         QueryPerformanceCounter(&end);
         ms.push_back(double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
     }
     std::printf("  %-14s median %7.3f ms   p90 %7.3f ms\n", name, Percentile(ms, 0.5), Percentile(ms, 0.9));
+}
+
+// A window of another thread paints while the send waits.
+void PrintPaints(const char* name, HWND window, int n) {
+    PrintTimes(name, n, [window] {
+        ::InvalidateRect(window, nullptr, FALSE);
+        ::SendMessageW(window, WM_PAINT, 0, 0);
+    });
+}
+
+void ControlsScene(int n) {
+    D2DManager& m = D2DManager::GetInstance();
+    ComPtr<IWICBitmap> pixels;
+    ComPtr<ID2D1RenderTarget> t;
+    ComPtr<ID2D1SolidColorBrush> brush;
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+    if (!m.wicFactory || FAILED(m.wicFactory->CreateBitmap(600, 60, GUID_WICPixelFormat32bppPBGRA,
+                                                           WICBitmapCacheOnLoad, pixels.receive())) ||
+        FAILED(m.d2dFactory->CreateWicBitmapRenderTarget(pixels.get(), props, t.receive())) ||
+        FAILED(t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive())))
+        return;
+    D2DUIRadioButton radio;
+    for (const wchar_t* text : {L"Off", L"Low", L"High", L"Auto"}) radio.AddOption(text, nullptr, 0);
+    radio.SetRect(RectF(0.0f, 10.0f, 440.0f, 50.0f));
+    radio.SetCurSel(1, nullptr);
+    D2DUICheckButton sw;
+    sw.switchLook = 1;
+    sw.checked = 1;
+    sw.SetRect(RectF(460.0f, 10.0f, 580.0f, 50.0f));
+    PrintTimes("controls", n, [&] {
+        t->BeginDraw();
+        t->Clear(D2D1::ColorF(0, 0, 0, 1));
+        radio.Draw(t.get(), brush.get());
+        sw.Draw(t.get(), brush.get());
+        t->EndDraw();
+    });
 }
 
 void StaticViewScene(CWnd& parent, int n) {
@@ -114,6 +153,7 @@ int main(int argc, char** argv) {
     StaticViewScene(parent, n);
     MessageBoxScene(n);
     ChartScene(parent, n);
+    ControlsScene(n);
     parent.DestroyWindow();
     CoUninitialize();
     return 0;
