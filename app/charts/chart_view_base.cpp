@@ -64,8 +64,9 @@ void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
     CRect client;
     GetClientRect(&client);
     const RectF area(1.0f, 1.0f, static_cast<float>(client.Width()), static_cast<float>(client.Height()));
-    if (auto gradient = MakeGradient(t, CLR(24, 22, 37), CLR(20, 20, 20), area, 2))
-        t->FillRectangle(ToD2DRect(area), gradient.get());
+    if (ID2D1LinearGradientBrush* gradient =
+            backgroundGradient_.Get(t, {CLR(24, 22, 37), CLR(20, 20, 20)}, GradientLine(area, 2)))
+        t->FillRectangle(ToD2DRect(area), gradient);
     // On pixel centres, so that all four edges of the frame land inside the window.
     const RectF frame(0.5f, 0.5f, area.right - 0.5f, area.bottom - 0.5f);
     if (!brush) return;

@@ -11,6 +11,7 @@
 #include "app/d2dui/d2dui_core.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
 #include "mfc/dialog.h"
 
 #include <memory>
@@ -128,7 +129,10 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void PostNcDestroy() override;
-    void OnDeviceLost() override { brush.reset(); }
+    void OnDeviceLost() override {
+        brush.reset();
+        backgroundGradient_.Reset();
+    }
 
     D2DUIControlList controls_;
 
@@ -143,4 +147,5 @@ private:
     int closeId_ = -1;
     ChartSettingsSlide slide_;
     bool slideStarted_ = false;
+    KeptLinearGradient backgroundGradient_;
 };

@@ -2,7 +2,6 @@
 
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/foundation/my_helper.h"
-#include "common/com_ptr.h"
 #include "mfc/pickers.h"
 
 namespace {
@@ -81,17 +80,20 @@ void D2DUICheckButton::DrawSwitch(ID2D1RenderTarget* t, ID2D1SolidColorBrush* br
         step = e->value;
     const SwitchFrame f = SwitchFrameAt(step);
 
-    D2D1_GRADIENT_STOP stops[2] = {{0.0f, ToD2DColor(f.centre)}, {0.7f, ToD2DColor(f.rim)}};
-    ComPtr<ID2D1GradientStopCollection> collection;
-    if (SUCCEEDED(
-            t->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, collection.receive()))) {
-        const PointF c = f.knob.Center();
-        const float rx = (f.knob.right - f.knob.left) / 2, ry = (f.knob.bottom - f.knob.top) / 2;
-        ComPtr<ID2D1RadialGradientBrush> radial;
-        if (SUCCEEDED(t->CreateRadialGradientBrush(
-                D2D1::RadialGradientBrushProperties(D2D1::Point2F(c.x, c.y), D2D1::Point2F(-5, -5), rx, ry),
-                D2D1::BrushProperties(opacity), collection.get(), radial.receive())))
-            t->FillEllipse(D2D1::Ellipse(D2D1::Point2F(c.x, c.y), rx, ry), radial.get());
+    // The knob and its glow are laid out around the origin and moved to the knob's centre, so that neither changes
+    // while the knob slides; only the glow's colours change along the way.
+    const PointF c = f.knob.Center();
+    const float rx = (f.knob.right - f.knob.left) / 2, ry = (f.knob.bottom - f.knob.top) / 2;
+    ID2D1EllipseGeometry* knob = knobShape_.Get(rx, ry);
+    ID2D1RadialGradientBrush* glow = knobGlow_.Get(
+        t, {f.centre, f.rim, 0.7f},
+        D2D1::RadialGradientBrushProperties(D2D1::Point2F(0, 0), D2D1::Point2F(-5, -5), rx, ry), opacity);
+    if (knob && glow) {
+        D2D1_MATRIX_3X2_F around;
+        t->GetTransform(&around);
+        t->SetTransform(D2D1::Matrix3x2F::Translation(c.x, c.y) * around);
+        t->FillGeometry(knob, glow);
+        t->SetTransform(around);
     }
     brush->SetOpacity(opacity);
     brush->SetColor(ToD2DColor(f.textColour));

@@ -4,6 +4,8 @@
 #include "app/d2dui/d2dui_button.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
+#include "app/d2dui/d2dui_path_cache.h"
 
 #include <functional>
 
@@ -48,6 +50,9 @@ public:
 
 private:
     void DrawSwitch(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
+
+    KeptRadialGradient knobGlow_;
+    EllipseCache knobShape_;
 };
 
 // Returns true and the chosen colour when the user pressed OK.

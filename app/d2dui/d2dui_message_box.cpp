@@ -155,8 +155,9 @@ void D2DUIMessageBox::OnPaint() {
         CRect c;
         GetClientRect(&c);
         RectF area(1.0f, 1.0f, static_cast<float>(c.right), static_cast<float>(c.bottom));
-        if (auto gradient = MakeGradient(t, CLR(30, 30, 30), CLR(24, 22, 37), area, 0))
-            t->FillRectangle(ToD2DRect(area), gradient.get());
+        if (ID2D1LinearGradientBrush* gradient =
+                backgroundGradient_.Get(t, {CLR(30, 30, 30), CLR(24, 22, 37)}, GradientLine(area, 0)))
+            t->FillRectangle(ToD2DRect(area), gradient);
         if (brush) {
             brush->SetOpacity(1.0f);
             brush->SetColor(ToD2DColor(CLR(64, 62, 77)));

@@ -7,6 +7,7 @@
 #include "app/d2dui/d2dui_control_list.h"
 #include "app/d2dui/d2dui_core.h"
 #include "app/d2dui/d2dui_grid.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
 #include "mfc/dialog.h"
 
 class D2DUIMessageBox : public CDialogEx, public D2DUICore, public D2DUIGrid, public ID2DUIEventHandler {
@@ -46,11 +47,15 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnDeviceLost() override { brush.reset(); }
+    void OnDeviceLost() override {
+        brush.reset();
+        backgroundGradient_.Reset();
+    }
 
 private:
     void CreateFrame();
     void LayOutPanels();
 
     D2DUIControlList controls_;
+    KeptLinearGradient backgroundGradient_;
 };

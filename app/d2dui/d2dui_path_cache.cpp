@@ -32,3 +32,16 @@ ID2D1PathGeometry* PathCache::Get(const std::vector<D2D1_POINT_2F>& points, bool
     closedAndFilled_ = closedAndFilled;
     return path_.get();
 }
+
+ID2D1EllipseGeometry* EllipseCache::Get(float radiusX, float radiusY) {
+    if (ellipse_ && radiusX == radiusX_ && radiusY == radiusY_) return ellipse_.get();
+    ellipse_.reset();
+    ID2D1Factory* factory = D2DManager::GetInstance().d2dFactory.get();
+    if (!factory ||
+        FAILED(factory->CreateEllipseGeometry(D2D1::Ellipse(D2D1::Point2F(0.0f, 0.0f), radiusX, radiusY),
+                                              ellipse_.receive())))
+        return nullptr;
+    radiusX_ = radiusX;
+    radiusY_ = radiusY;
+    return ellipse_.get();
+}

@@ -114,21 +114,16 @@ void D2DUIRadioButton::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) {
             brush->SetColor(ToD2DColor(optionHoverColor));
             FillShape(t, brush, o->rect, rounded, cornerRadius);
         } else {
-            D2D1_GRADIENT_STOP stops[2] = {{0.0f, ToD2DColor(CLR(80, 80, 80))}, {1.0f, ToD2DColor(CLR(40, 40, 40))}};
-            ComPtr<ID2D1GradientStopCollection> collection;
-            ComPtr<ID2D1LinearGradientBrush> gradient;
-            if (SUCCEEDED(t->CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                          collection.receive())) &&
-                SUCCEEDED(t->CreateLinearGradientBrush(
-                    D2D1::LinearGradientBrushProperties(D2D1::Point2F(o->rect.left, o->rect.top),
-                                                        D2D1::Point2F(o->rect.right, o->rect.bottom)),
-                    D2D1::BrushProperties(enabled ? opacity : 0.3f), collection.get(), gradient.receive()))) {
+            const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line = D2D1::LinearGradientBrushProperties(
+                D2D1::Point2F(o->rect.left, o->rect.top), D2D1::Point2F(o->rect.right, o->rect.bottom));
+            if (ID2D1LinearGradientBrush* gradient = optionGradient_.Get(
+                    t, {CLR(80, 80, 80), CLR(40, 40, 40)}, line, enabled ? opacity : 0.3f)) {
                 if (rounded)
                     t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(o->rect), static_cast<float>(cornerRadius.x),
                                                               static_cast<float>(cornerRadius.y)),
-                                            gradient.get());
+                                            gradient);
                 else
-                    t->FillRectangle(ToD2DRect(o->rect), gradient.get());
+                    t->FillRectangle(ToD2DRect(o->rect), gradient);
             }
         }
         if (o->icon)

@@ -4,6 +4,7 @@
 #include "app/d2dui/d2dui_effect.h"
 #include "app/foundation/counted_ptr.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
 #include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
@@ -62,6 +63,9 @@ public:
 
 private:
     const RadioOption* Selected() const;
+
+    // One brush for every idle option: the line is set to each option's diagonal as it is filled.
+    KeptLinearGradient optionGradient_;
 };
 
 // The slider's value for a point on its track, truncated toward zero and clamped to the range.

@@ -41,13 +41,14 @@ void D2DUIStaticView::OnPaint() {
         GetClientRect(&client);
         RectF area = ToRectF(client);
         if (gradientVisible) {
-            if (auto gradient = MakeGradient(t, gradientStartColor, gradientEndColor, area, gradientDirection)) {
+            if (ID2D1LinearGradientBrush* gradient = backgroundGradient_.Get(
+                    t, {gradientStartColor, gradientEndColor}, GradientLine(area, gradientDirection))) {
                 if (rounded)
                     t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(area), static_cast<float>(cornerRadius.x),
                                                               static_cast<float>(cornerRadius.y)),
-                                            gradient.get());
+                                            gradient);
                 else
-                    t->FillRectangle(ToD2DRect(area), gradient.get());
+                    t->FillRectangle(ToD2DRect(area), gradient);
             }
         }
         if (brush) D2DUIGrid::Draw(t, brush.get());

@@ -5,6 +5,7 @@
 #include "app/d2dui/d2dui_control_list.h"
 #include "app/d2dui/d2dui_core.h"
 #include "app/d2dui/d2dui_grid.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
 #include "mfc/controls.h"
 
 #include <atomic>
@@ -53,11 +54,15 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 protected:
-    void OnDeviceLost() override { brush.reset(); }
+    void OnDeviceLost() override {
+        brush.reset();
+        backgroundGradient_.Reset();
+    }
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void CancelShownTooltip();
 
     D2DUIControlList controls_;
+    KeptLinearGradient backgroundGradient_;
 };
 
 class D2DUIImageView : public CStatic, public D2DUICore {

@@ -26,14 +26,32 @@ ComPtr<ID2D1GradientStopCollection> PaletteStopCollection(ID2D1RenderTarget* t, 
 
 void DrawPaletteSwatch(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
                        float opacity) {
-    const ComPtr<ID2D1GradientStopCollection> collection = PaletteStopCollection(t, camera, palette, reversed);
-    if (!collection) return;
-    ComPtr<ID2D1LinearGradientBrush> gradient;
-    if (FAILED(t->CreateLinearGradientBrush(
-            D2D1::LinearGradientBrushProperties(D2D1::Point2F(r.left, r.top), D2D1::Point2F(r.right, r.bottom)),
-            D2D1::BrushProperties(opacity), collection.get(), gradient.receive())))
-        return;
-    t->FillRectangle(ToD2DRect(r), gradient.get());
+    KeptPaletteSwatch().Draw(t, camera, palette, reversed, r, opacity);
+}
+
+void KeptPaletteSwatch::Draw(ID2D1RenderTarget* t, ThermalCamera* camera, int palette, int reversed, const RectF& r,
+                             float opacity) {
+    if (!t) return;
+    const D2D1_POINT_2F start = D2D1::Point2F(r.left, r.top), end = D2D1::Point2F(r.right, r.bottom);
+    if (brush_ && t == target_.get() && camera == camera_ && palette == palette_ && reversed == reversed_) {
+        brush_->SetStartPoint(start);
+        brush_->SetEndPoint(end);
+        brush_->SetOpacity(opacity);
+    } else {
+        brush_.reset();
+        target_.reset();
+        const ComPtr<ID2D1GradientStopCollection> collection = PaletteStopCollection(t, camera, palette, reversed);
+        if (!collection || FAILED(t->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(start, end),
+                                                               D2D1::BrushProperties(opacity), collection.get(),
+                                                               brush_.receive())))
+            return;
+        target_.reset(t);
+        t->AddRef();
+        camera_ = camera;
+        palette_ = palette;
+        reversed_ = reversed;
+    }
+    t->FillRectangle(ToD2DRect(r), brush_.get());
 }
 
 void IPaletteComboHandler::DrawItem(ID2DUIControlBase* control, ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) {
@@ -59,7 +77,7 @@ void IPaletteComboHandler::DrawItem(ID2DUIControlBase* control, ID2D1RenderTarge
     }
     const float cy = (r.top + r.bottom) / 2;
     const RectF swatch(r.left + 10, cy - 10, r.left + 50, cy + 10);
-    DrawPaletteSwatch(t, camera_, palette, 1, swatch, isCombo && !item->enabled ? 0.3f : 1.0f);
+    swatches_[palette].Draw(t, camera_, palette, 1, swatch, isCombo && !item->enabled ? 0.3f : 1.0f);
     const CLR& colour = item->enabled ? item->textColor : item->textDisabledColor;
     brush->SetColor(ToD2DColor(colour));
     const float textLeft = r.left + 50 + (isCombo ? item->insets.left : 10.0f);

@@ -54,6 +54,30 @@ TEST(SwitchDraw, KnobSideColourAndDisabledTrack) {
     }
 }
 
+// A window draws its switch again and again on one target: the knob's glow and shape are kept there, and must
+// still follow the knob to its side and colour at every toggle.
+TEST(SwitchDraw, KnobFollowsEveryToggleOnOneTarget) {
+    UseFixedTextSizes();
+    D2DUICheckButton sw;
+    sw.switchLook = 1;
+    sw.SetRect(RectF(0, 0, 100, 40));
+    WicTarget t(100, 40);
+    for (int checked : {1, 0, 1, 0}) {
+        SCOPED_TRACE(checked);
+        sw.checked = checked;
+        DrawOn(t, sw);
+        const auto knob = t.Pixel(checked ? 20 : 80, 20);
+        const auto track = t.Pixel(checked ? 80 : 20, 8);
+        if (checked) {
+            EXPECT_GT(knob[1], knob[0] + 40) << "green knob on the left";
+        } else {
+            EXPECT_GE(knob[0], 95);
+            EXPECT_LE(std::abs(knob[0] - knob[1]) + std::abs(knob[1] - knob[2]), 4) << "grey knob on the right";
+        }
+        EXPECT_TRUE(Near(track, Rgb(64, 62, 77))) << "only the track on the other side";
+    }
+}
+
 TEST(SliderDraw, TrackAndThumbOnlyWhenEnabled) {
     D2DUISlider s(nullptr, nullptr);
     s.insets = RectF(10, 0, 10, 0);
@@ -87,6 +111,16 @@ TEST(RadioDraw, MarkAroundTheChosenOption) {
     EXPECT_TRUE(Near(t.Pixel(290, 30), Rgb(54, 52, 77))) << "hovered option";
     const auto gradient = t.Pixel(3, 8);
     EXPECT_GT(gradient[0], 60) << "idle option gradient starts light";
+    // The idle options share one brush: each runs from light to dark along its own diagonal.
+    r.options[2]->hovered = 0;
+    DrawOn(t, r);
+    for (const auto& o : r.options) {
+        SCOPED_TRACE(o->id);
+        const auto start = t.Pixel(UINT(o->rect.left) + 3, UINT(o->rect.top) + 3);
+        const auto end = t.Pixel(UINT(o->rect.right) - 3, UINT(o->rect.bottom) - 3);
+        EXPECT_GT(start[0], 60);
+        EXPECT_LT(end[0], 55);
+    }
 }
 
 }  // namespace

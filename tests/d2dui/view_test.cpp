@@ -144,6 +144,33 @@ TEST_F(StaticViewTest, PaintsGradientAndControlsIntoTheWindow) {
     EXPECT_EQ(hovered, RGB(54, 52, 77));
 }
 
+// The background gradient is kept from paint to paint; a colour set between paints still shows at the next one.
+TEST_F(StaticViewTest, GradientShowsTheColoursSetBeforeEachPaint) {
+    parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    view.gradientVisible = 1;
+    view.gradientDirection = 1;
+    const struct {
+        CLR start, end;
+    } paints[] = {{CLR(200, 0, 0), CLR(0, 0, 200)}, {CLR(0, 200, 0), CLR(200, 200, 0)}, {CLR(0, 200, 0), CLR(0, 0, 0)}};
+    for (const auto& p : paints) {
+        SCOPED_TRACE(testing::Message() << int(p.start.r) << "," << int(p.start.g) << " to " << int(p.end.r) << ","
+                                        << int(p.end.g) << "," << int(p.end.b));
+        view.gradientStartColor = p.start;
+        view.gradientEndColor = p.end;
+        view.Invalidate(FALSE);
+        view.UpdateWindow();
+        HDC dc = GetDC(view.m_hWnd);
+        const COLORREF left = GetPixel(dc, 1, 90), right = GetPixel(dc, 298, 90);
+        ReleaseDC(view.m_hWnd, dc);
+        EXPECT_NEAR(GetRValue(left), p.start.r, 4);
+        EXPECT_NEAR(GetGValue(left), p.start.g, 4);
+        EXPECT_NEAR(GetBValue(left), p.start.b, 4);
+        EXPECT_NEAR(GetRValue(right), p.end.r, 4);
+        EXPECT_NEAR(GetGValue(right), p.end.g, 4);
+        EXPECT_NEAR(GetBValue(right), p.end.b, 4);
+    }
+}
+
 TEST_F(StaticViewTest, EnterAndEscapeAreSwallowed) {
     MSG msg{view.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
     EXPECT_TRUE(AfxPreTranslateMessage(&msg));
