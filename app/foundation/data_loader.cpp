@@ -8,7 +8,10 @@
 #include "app/foundation/settings_readers.h"
 #include "app/foundation/settings_sections.h"
 #include "app/foundation/settings_writers.h"
+#include "common/pumping_wait.h"
 #include "mfc/conversion.h"
+
+#include <algorithm>
 
 using namespace settings_json;
 
@@ -109,8 +112,8 @@ int DataLoader::ThreadProc(void*) {
             {
                 std::lock_guard<std::mutex> guard(loadMutex_);
                 loadsAnswered_ = covered;
+                WakeWaiters();
             }
-            loadAnswered_.notify_all();
         } else {
             // Stop, or a failed wait: a save requested just before still happens.
             if (WaitForSingleObject(saveEvent_.get(), 0) == WAIT_OBJECT_0) SaveFile();
@@ -119,21 +122,43 @@ int DataLoader::ThreadProc(void*) {
             {
                 std::lock_guard<std::mutex> guard(loadMutex_);
                 loaderEnded_ = true;
+                WakeWaiters();
             }
-            loadAnswered_.notify_all();
             return 0;
         }
     }
 }
 
+void DataLoader::WakeWaiters() {
+    for (HANDLE waiter : waiters_) SetEvent(waiter);
+}
+
 void DataLoader::LoadAndWait() {
-    std::unique_lock<std::mutex> lock(loadMutex_);
-    // A loader that could not start, or has ended, would never answer.
-    if (loaderEnded_ || !thread_.IsRunning()) return;
-    uint64_t ticket = ++loadsRequested_;
-    // Several requests made before the loader wakes share one load.
-    SetEvent(loadEvent_.get());
-    loadAnswered_.wait(lock, [&] { return loadsAnswered_ >= ticket || loaderEnded_; });
+    halvex::HandleOwner woken(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!woken) return;
+    uint64_t ticket;
+    {
+        std::lock_guard<std::mutex> guard(loadMutex_);
+        // A loader that could not start, or has ended, would never answer.
+        if (loaderEnded_ || !thread_.IsRunning()) return;
+        ticket = ++loadsRequested_;
+        waiters_.push_back(woken.get());
+        // Several requests made before the loader wakes share one load.
+        SetEvent(loadEvent_.get());
+    }
+    // The window thread that connects waits here while the loader reads the file, and first writes a save that
+    // came before: for as long as that takes, what other threads send to its windows is still answered. Nothing
+    // posted is taken, so no click or paint runs in the middle of the caller's work.
+    for (;;) {
+        halvex::WaitServingSentMessages(woken.get(), INFINITE);
+        std::lock_guard<std::mutex> guard(loadMutex_);
+        if (loadsAnswered_ >= ticket || loaderEnded_) {
+            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), woken.get()));
+            return;
+        }
+        // Woken by a load that an earlier request started: the loader sets the event again under this lock.
+        ResetEvent(woken.get());
+    }
 }
 
 void DataLoader::RequestSave() {

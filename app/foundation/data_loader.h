@@ -11,11 +11,11 @@
 #include <json/json.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 class EnvironmentMan;
 
@@ -35,7 +35,9 @@ public:
     // Returns once the loader thread has read the file in a load that started
     // after this call (concurrent callers may share one); returns at once when
     // the loader thread no longer runs. A load-done event shared by callers
-    // could answer one caller with another's earlier load, or wake one of two.
+    // could answer one caller with another's earlier load, or wake one of two:
+    // each caller has its own. Meanwhile the caller's thread answers the
+    // messages other threads send to its windows.
     void LoadAndWait();
 
     // Does nothing while saves are suspended.
@@ -99,6 +101,8 @@ private:
     // Under the document lock: the bound camera's member, made when asked; null while none is bound.
     Json::Value* BoundCameraMember(Json::Value& document, CameraMember member);
     int ThreadProc(void* param);
+    // Under loadMutex_.
+    void WakeWaiters();
     // GENERAL, the isotherms, the ROIs, the whole-image correction and the
     // alarms of the bound camera, in that order, into its records.
     void ReadCameraSections();
@@ -114,7 +118,8 @@ private:
     halvex::HandleOwner loadEvent_;
     halvex::HandleOwner saveEvent_;
     std::mutex loadMutex_;
-    std::condition_variable loadAnswered_;
+    // One event per caller of LoadAndWait, set under loadMutex_ whenever a load is answered or the loader ends.
+    std::vector<HANDLE> waiters_;
     uint64_t loadsRequested_ = 0;
     // The latest request a finished load has answered.
     uint64_t loadsAnswered_ = 0;

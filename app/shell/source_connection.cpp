@@ -25,6 +25,8 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
+#include <iterator>
+
 namespace {
 
 CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
@@ -311,17 +313,25 @@ void SourceConnection::PaintPanesIfImageOverdue() {
     // The stream thread only asks for the image view's paints. While a file plays, a frame comes every few
     // milliseconds and some pane invalidated on every frame always waits for a paint: the system hands the
     // paints to the panes before the image view in their order, and the image view would keep its start-up
-    // logo. When it has waited too long, every pane of this thread that waits is painted now, in turn; the
-    // operator's input still goes first, and the panes never take more than half of this thread's time.
+    // logo. When it has waited too long, a round paints every pane of this thread that waits, in turn. One pane
+    // a pass, each pass on a frame's message: the window answers between them, where a whole round in one go
+    // kept it from answering for the sum of the paints. The operator's input still goes first, and the panes
+    // never take more than half of this thread's time.
     const DWORD now = GetTickCount();
     ScreenView& view = panes_.screenView;
-    if (static_cast<DWORD>(now - view.LastPaintTick()) <= kImagePaintOverdueMs) return;
+    if (forcedPane_ == 0 && static_cast<DWORD>(now - view.LastPaintTick()) <= kImagePaintOverdueMs) return;
     if (static_cast<DWORD>(now - forcedPaintEnd_) < forcedPaintLength_) return;
-    if (HIWORD(::GetQueueStatus(QS_INPUT)) || !view.PaintPending()) return;
-    for (CWnd* pane : std::initializer_list<CWnd*>{&view, &panes_.minimap, &panes_.player, &panes_.colorbar,
-                                                   &panes_.levelSpan, &panes_.statistics, &panes_.sourceInfo,
-                                                   &panes_.history})
-        if (pane->m_hWnd) pane->UpdateWindow();
+    if (HIWORD(::GetQueueStatus(QS_INPUT)) || (forcedPane_ == 0 && !view.PaintPending())) return;
+    CWnd* const round[] = {&view,          &panes_.minimap,    &panes_.player,     &panes_.colorbar,
+                           &panes_.levelSpan, &panes_.statistics, &panes_.sourceInfo, &panes_.history};
+    while (forcedPane_ < std::size(round)) {
+        CWnd* pane = round[forcedPane_++];
+        if (pane->m_hWnd && ::GetUpdateRect(pane->m_hWnd, nullptr, FALSE)) {
+            pane->UpdateWindow();
+            break;
+        }
+    }
+    if (forcedPane_ >= std::size(round)) forcedPane_ = 0;
     forcedPaintEnd_ = GetTickCount();
     forcedPaintLength_ = forcedPaintEnd_ - now;
 }

@@ -90,8 +90,9 @@ private:
     bool disconnecting_ = false;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
-    // for it, its end and its length.
+    // for it, its end and its length, and the pane of the round in progress that is looked at next.
     static constexpr DWORD kImagePaintOverdueMs = 50;
     DWORD forcedPaintEnd_ = 0;
     DWORD forcedPaintLength_ = 0;
+    size_t forcedPane_ = 0;
 };

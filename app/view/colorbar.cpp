@@ -4,7 +4,7 @@
 #include "app/camera/output_types.h"
 #include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
-#include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
@@ -207,9 +207,10 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
         if (framed) {
             CString text;
             text.Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
-            DrawCaption(t, b, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4, box);
+            DrawCachedCaption(t, b, tickLabels_, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4,
+                              ToD2DRect(box));
         } else {
-            DrawCaption(t, b, L"0.0", L"Arial", 15.0f, 0, 1, 4, box);
+            DrawCachedCaption(t, b, tickLabels_, L"0.0", L"Arial", 15.0f, 0, 1, 4, ToD2DRect(box));
         }
     }
     if (!live) return;

@@ -5,6 +5,7 @@
 // isotherm_bands.h; this window wires mouse input to them and writes the camera's isotherm records.
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/view/isotherm_bands.h"
 
 #include <functional>
@@ -89,4 +90,6 @@ private:
     IOutputRequests* outputs_ = nullptr;
     // The target the palette brushes were made on: brushes are bound to it.
     ID2D1RenderTarget* brushTarget_ = nullptr;
+    // The tick labels: the same texts paint after paint while the levels hold.
+    TextLayoutCache tickLabels_;
 };

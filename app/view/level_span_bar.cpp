@@ -3,7 +3,6 @@
 #include "app/camera/published_frame.h"
 #include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
-#include "app/d2dui/d2dui_draw_text.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/foundation/debug_trace.h"
@@ -351,13 +350,11 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const float value = windowLow + (windowHigh - windowLow) * float(e) / 8.0f;
         const CString text = FormatValue(value, live);
-        if (e == 0)
-            DrawCaption(t, b, text, font, 15.0f, 1, 0, 4, RectF(x, in.bottom + 22.0f, x + 60.0f, in.bottom + 50.0f));
-        else if (e == 8)
-            DrawCaption(t, b, text, font, 15.0f, 1, 2, 4, RectF(x - 60.0f, in.bottom + 22.0f, x, in.bottom + 50.0f));
-        else
-            DrawCaption(t, b, text, font, 15.0f, 1, 1, 4,
-                        RectF(x - 30.0f, in.bottom + 22.0f, x + 30.0f, in.bottom + 50.0f));
+        // The end labels lean inwards, the others centre on their tick.
+        const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
+        const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
+        DrawCachedCaption(t, b, captions_, text, font, 15.0f, 1, align, 4,
+                          D2D1::RectF(left, in.bottom + 22.0f, left + 60.0f, in.bottom + 50.0f));
     }
     const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
     const float rangeLow = camera ? im.agc.low : 0.0f;
@@ -368,7 +365,7 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         b->SetColor(ToD2DColor(hovered ? CLR(92, 153, 218) : CLR(54, 52, 77)));
         t->DrawRoundedRectangle(Rounded(r, 5.0f), b, 1.0f);
         b->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
-        DrawCaption(t, b, FormatValue(value, live), font, 15.0f, 0, 1, 4, r);
+        DrawCachedCaption(t, b, captions_, FormatValue(value, live), font, 15.0f, 0, 1, 4, ToD2DRect(r));
     };
     box(layout.lowBox, editingLow, hoverLowBox, rangeLow);
     box(layout.highBox, editingHigh, hoverHighBox, rangeHigh);

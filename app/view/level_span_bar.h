@@ -5,6 +5,7 @@
 // camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
 #include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_path_cache.h"
+#include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
@@ -97,4 +98,6 @@ private:
     int showingSelection_ = 0;
     // The histogram changes far less often than the bar is painted.
     PathCache histogramPath_;
+    // The axis labels and the two value boxes: the same texts paint after paint while the levels hold.
+    TextLayoutCache captions_;
 };

@@ -3,7 +3,11 @@
 // asks the main window every 50 ms (WM_NULL through SendMessageTimeout) and notes how long each answer took.
 // Prints, per phase, the slowest answer and when it came (from the click), and every answer slower than 250 ms.
 //   scripts/wine-run build/bin/shell_answer_bench.exe [--model WxH] [--seconds S] [--trace connect|open]
+// Winsock before windows.h: the SDK header needs it.
+#include <winsock2.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include "camsim.h"
 #include "operator_input.h"
@@ -73,11 +77,34 @@ private:
             if (!trace_ || !armed_ || !asked || asked == traced || GetTickCount64() - asked < 300 || traces >= 6)
                 continue;
             traced = asked;
-            wchar_t command[200];
-            swprintf(command, 200, L"cmd /c winedbg --command \"bt all\" %lu > answer_trace_%d.txt 2>&1",
-                     static_cast<unsigned long>(pid_), ++traces);
-            _wsystem(command);
+            Trace(++traces);
         }
+    }
+
+    // Only the program's own threads, its window's thread first: "bt all" walks every process of the Wine
+    // session and keeps the program stopped for half a minute on a busy machine.
+    void Trace(int n) {
+        const std::wstring script = L"answer_trace_" + std::to_wstring(n) + L".cmd";
+        FILE* commands = _wfopen(script.c_str(), L"w");
+        if (!commands) return;
+        const DWORD ui = GetWindowThreadProcessId(main_, nullptr);
+        std::fprintf(commands, "bt 0x%lx\n", static_cast<unsigned long>(ui));
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+                if (entry.th32OwnerProcessID == pid_ && entry.th32ThreadID != ui)
+                    std::fprintf(commands, "bt 0x%lx\n", static_cast<unsigned long>(entry.th32ThreadID));
+            CloseHandle(snapshot);
+        }
+        std::fprintf(commands, "detach\n");
+        std::fclose(commands);
+        wchar_t command[300];
+        swprintf(command, 300, L"cmd /c winedbg --file %ls %lu > answer_trace_%d.txt 2>&1", script.c_str(),
+                 static_cast<unsigned long>(pid_), n);
+        _wsystem(command);
+        DeleteFileW(script.c_str());
     }
 
     HWND main_;

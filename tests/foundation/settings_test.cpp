@@ -363,6 +363,47 @@ TEST(DataLoader, ConcurrentLoadsAllReturnAfterALoadThatStartedAfterTheirCall) {
     }
 }
 
+LRESULT CALLBACK AnsweringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_APP ? 42 : DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(DataLoader, AWindowThreadWaitingForALoadStillAnswersWhatOtherThreadsSend) {
+    Store store(L"settings_answering");
+    DataLoader& loader = *store.loader;
+    loader.LoadAndWait();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = AnsweringProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LoadWaitAnswering";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                  nullptr);
+    ASSERT_NE(window, nullptr);
+
+    // The load is held where it takes the document; it is let go only once the window has answered, or when
+    // the sender gives up (a deadline that only catches a window that never answers).
+    halvex::HandleOwner held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    halvex::HandleOwner release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread holder([&] {
+        ScopedLock guard(loader.GetDocumentLock());
+        SetEvent(held.get());
+        WaitForSingleObject(release.get(), 60000);
+    });
+    WaitForSingleObject(held.get(), INFINITE);
+    DWORD_PTR answer = 0;
+    bool answered = false;
+    std::thread sender([&] {
+        answered = SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_NORMAL, 20000, &answer) != 0;
+        SetEvent(release.get());
+    });
+    loader.LoadAndWait();
+    sender.join();
+    holder.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, 42u);
+    DestroyWindow(window);
+}
+
 TEST(DataLoader, CorruptFileIsKeptAsideAndNeverOverwrittenByAnEmptyDocument) {
     std::string broken = "{ \"ENVIRONMENT\" : { \"TEMP_FORMAT\" : \"1\" }, \"THERMAL_CAMERA\" : { \"A\" : ";
     Store store(L"settings_corrupt", &broken);
