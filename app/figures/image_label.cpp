@@ -1,38 +1,35 @@
 #include "app/figures/image_label.h"
 
-#include "app/figures/label_bitmap.h"
+#include "app/figures/label_sprite_cache.h"
 
-#include <cwchar>
+namespace {
+
+void DrawSprite(ID2D1RenderTarget* target, ID2D1Bitmap* bitmap, const LabelSprite& sprite, int left, int top) {
+    const float x = float(left + sprite.left), y = float(top + sprite.top);
+    target->DrawBitmap(bitmap, D2D1::RectF(x, y, x + float(sprite.width), y + float(sprite.height)), 1.0f,
+                       D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+}
+
+}  // namespace
+
+halvex::ComPtr<ID2D1Bitmap> UploadLabelSprite(ID2D1RenderTarget* target, const LabelSprite& sprite) {
+    halvex::ComPtr<ID2D1Bitmap> bitmap;
+    if (!target || sprite.width <= 0 || sprite.height <= 0) return bitmap;
+    const D2D1_BITMAP_PROPERTIES properties =
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+    if (FAILED(target->CreateBitmap(D2D1::SizeU(UINT32(sprite.width), UINT32(sprite.height)), sprite.pixels.data(),
+                                    UINT32(sprite.width) * 4, &properties, bitmap.receive())))
+        bitmap.reset();
+    return bitmap;
+}
 
 void DrawImageLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ImageLabel& label, int left, int top,
                     int width, int height) {
     if (!target || !format) return;
-    OutlinedTextParams p;
-    p.text = label.text;
-    p.left = left;
-    p.top = top;
-    p.right = left + width;
-    p.bottom = top + height;
-    p.fillFlag = 1;
-    p.fillColor = CLR(255, 255, 255);
-    p.outlineFlag = 1;
-    p.outlineColor = label.outline;
-    p.outlineWidth = label.outlineWidth;
-    p.haloWidth = kImageLabelHalo;
-    p.fontName = L"Arial";
-    if (label.colouredMarks) {
-        const wchar_t* s = label.text.GetString();
-        auto addRange = [&](const wchar_t* at, D2D1_COLOR_F colour) {
-            if (!at || p.rangeCount >= 4) return;
-            OutlinedTextParams::Range& r = p.ranges[p.rangeCount];
-            if (FAILED(target->CreateSolidColorBrush(colour, r.brush.receive()))) return;
-            r.range = {static_cast<UINT32>(at - s), 1};
-            ++p.rangeCount;
-        };
-        addRange(wcschr(s, L'\x25B2'), D2D1::ColorF(1, 0, 0, 1));
-        addRange(wcschr(s, L'\x25BC'), D2D1::ColorF(0, 0, 1, 1));
-    }
-    D2DManager::GetInstance().DrawOutlinedText(target, format, p, nullptr);
+    const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(format, label, width, height);
+    if (!sprite) return;
+    const halvex::ComPtr<ID2D1Bitmap> bitmap = UploadLabelSprite(target, *sprite);
+    if (bitmap) DrawSprite(target, bitmap.get(), *sprite, left, top);
 }
 
 TextSize ImageLabelStamp::Measure(const CString& text, IDWriteTextFormat* format) {
@@ -47,25 +44,13 @@ TextSize ImageLabelStamp::Measure(const CString& text, IDWriteTextFormat* format
 void ImageLabelStamp::Draw(ID2D1RenderTarget* t, IDWriteTextFormat* format, const ImageLabel& label, int left,
                            int top, int width, int height) {
     if (!t || !format) return;
-    auto draw = [&](ID2D1RenderTarget* target, int x, int y) {
-        DrawImageLabel(target, format, label, x, y, width, height);
-    };
-    if (width <= 0 || height <= 0) {
-        draw(t, left, top);
-        return;
-    }
-    const bool same = bitmap_ && target_.get() == t && format_ == format && width_ == width && height_ == height &&
-                      label_.text == label.text && label_.outline.r == label.outline.r &&
-                      label_.outline.g == label.outline.g && label_.outline.b == label.outline.b &&
-                      label_.outlineWidth == label.outlineWidth && label_.colouredMarks == label.colouredMarks;
-    if (!same) {
-        bitmap_ = RenderLabelBitmap(t, width, height, draw);
+    LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(format, label, width, height);
+    if (!sprite) return;
+    if (sprite != sprite_ || target_.get() != t) {
+        bitmap_ = UploadLabelSprite(t, *sprite);
         t->AddRef();
         target_.reset(t);
-        format_ = format;
-        label_ = label;
-        width_ = width;
-        height_ = height;
+        sprite_ = std::move(sprite);
     }
-    DrawLabelBitmap(t, bitmap_.get(), left, top, draw);
+    if (bitmap_) DrawSprite(t, bitmap_.get(), *sprite_, left, top);
 }

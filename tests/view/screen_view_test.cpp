@@ -435,9 +435,10 @@ TEST_F(ScreenViewTest, SelectedRectangleIsDrawnWithItsOutlineAndHandles) {
     // left handles and below the label's dark ring (the label is pushed down into the image over the rows above).
     EXPECT_EQ(wic.Pixel(19, 36), Rgb(255, 0, 0));
     EXPECT_EQ(wic.Pixel(40, 38), Rgb(0, 0, 0)) << "the inside is not filled";
-    // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside stays black.
+    // Handle 3 (right-centre), outlined with width 3 at (54..70, 23..39): its inside is not filled. The label's
+    // second line lies over it, so the faint rim of a glyph's coloured outline may tint the sample.
     EXPECT_EQ(wic.Pixel(70, 36), Rgb(255, 0, 0));
-    EXPECT_EQ(wic.Pixel(66, 31), Rgb(0, 0, 0));
+    EXPECT_LT(wic.Pixel(66, 31)[0], 96);
 
     // The label's white glyphs above the rectangle, the same from the second paint on (drawn from its bitmap).
     auto whiteCount = [&] {

@@ -77,7 +77,7 @@ void FrameComposer::Surface::Release() {
 void FrameComposer::Release() {
     image_.reset();
     main_.Release();
-    for (Layer* layer : {&bar_, &marks_, &stamp_}) *layer = Layer();
+    for (Layer* layer : {&bar_, &marks_}) *layer = Layer();
     spriteSurface_.Release();
     sprites_.clear();
     picture_.release();
@@ -346,9 +346,17 @@ PlacedLabel FrameComposer::MarkerLabelFor(const LabelPlacement& place, float val
     return MarkerLabel(place, DisplayTemperature(value, s.tempFormat), s.unit);
 }
 
+IDWriteTextFormat* FrameComposer::MarkerLabelFormat() {
+    return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+}
+
+IDWriteTextFormat* FrameComposer::TimestampFormat() {
+    return D2DManager::GetInstance().GetTextFormat(L"Arial", 20.0f, 0, 1, 4);
+}
+
 void FrameComposer::DrawMarkerLabel(const PlacedLabel& label) {
-    DrawImageLabel(Target(), D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4), label.look,
-                   label.left, label.top, label.right - label.left, label.bottom - label.top);
+    DrawImageLabel(Target(), MarkerLabelFormat(), label.look, label.left, label.top, label.right - label.left,
+                   label.bottom - label.top);
 }
 
 SYSTEMTIME FrameComposer::Now() const {
@@ -364,7 +372,7 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
     ImageLabel label;
     label.text = text.c_str();
     const int left = int(band.left), top = int(band.top);
-    DrawImageLabel(Target(), D2DManager::GetInstance().GetTextFormat(L"Arial", 20.0f, 0, 1, 4), label, left, top,
+    DrawImageLabel(Target(), TimestampFormat(), label, left, top,
                    int(band.right) - left, int(band.bottom) - top);
 }
 

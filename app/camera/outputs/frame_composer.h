@@ -5,10 +5,11 @@
 // PNG writer saves the bitmap, the AVI writer appends it to its video.
 //
 // A video frame is composed on the CPU instead: drawing a whole picture with Direct2D costs several times the
-// frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band, the ROIs
-// and the time stamp are drawn with Direct2D into small cached layers, each drawn again only when what it
-// shows changes; the bar's labels and the markers' labels come from a cache of small drawings by text, and the
-// marker figures are drawn on the picture itself.
+// frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band and the ROIs
+// are drawn with Direct2D into small cached layers, each drawn again only when what it
+// shows changes; the bar's labels come from a cache of small drawings by text, the markers' labels and the time
+// stamp from the shared cache of labels rasterised on the CPU, and the marker figures are drawn on the picture
+// itself.
 #include "app/camera/frame_records.h"
 #include "app/figures/compose_layout.h"
 #include "app/figures/marker_figure.h"
@@ -131,6 +132,8 @@ private:
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);
     static PlacedLabel MarkerLabelFor(const LabelPlacement& place, float value, const Settings& s);
     void DrawMarkerLabel(const PlacedLabel& label);
+    static IDWriteTextFormat* MarkerLabelFormat();
+    static IDWriteTextFormat* TimestampFormat();
     // Video frames: the markers drawn on the picture, their labels from the sprite cache.
     void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     // Small drawings kept by key (the text and its offset within the area, never where it lands): area is
@@ -166,7 +169,7 @@ private:
     halvex::ComPtr<ID2D1Bitmap> image_;
     // Video frames: the picture in blue, green, red, alpha, and its layers.
     cv::Mat picture_;
-    Layer bar_, marks_, stamp_;
+    Layer bar_, marks_;
     Surface spriteSurface_;
     std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;

@@ -6,6 +6,8 @@
 #include "app/camera/outputs/frame_composer.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/figures/label_sprite_cache.h"
+#include "app/figures/pixel_blend.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -33,24 +35,16 @@ cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
     return place & cv::Rect(0, 0, width, height);
 }
 
-// layer (premultiplied) over the picture at `at`, as Direct2D's source-over draws it; the picture stays opaque.
-// What falls outside the picture is left out.
+// layer (premultiplied) over the picture at `at`; the picture stays opaque.
 void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
-    const cv::Rect place = cv::Rect(at, layer.size()) & cv::Rect(0, 0, picture.cols, picture.rows);
-    for (int y = place.y; y < place.y + place.height; ++y) {
-        const uint8_t* s = layer.ptr<uint8_t>(y - at.y) + size_t(place.x - at.x) * 4;
-        uint8_t* d = picture.ptr<uint8_t>(y) + size_t(place.x) * 4;
-        for (int x = 0; x < place.width; ++x, s += 4, d += 4) {
-            const unsigned a = s[3];
-            if (a == 0) continue;
-            if (a == 255) {
-                d[0] = s[0], d[1] = s[1], d[2] = s[2];
-                continue;
-            }
-            const unsigned keep = 255 - a;
-            for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] + (d[c] * keep + 127) / 255);
-        }
-    }
+    ::BlendOver({picture.data, picture.cols, picture.rows, picture.step}, {layer.data, layer.cols, layer.rows, layer.step},
+                at.x, at.y);
+}
+
+// A cached label sprite over the picture, its layout box's top-left corner at (left, top).
+void BlendLabel(cv::Mat& picture, const LabelSprite* sprite, int left, int top) {
+    if (sprite) ::BlendOver({picture.data, picture.cols, picture.rows, picture.step}, sprite->Rows(),
+                            left + sprite->left, top + sprite->top);
 }
 
 // The marker figure rotated about p, filled and outlined with antialiasing (OpenCV's pixel centres lie on whole
@@ -168,18 +162,21 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
 
     if (layout.hasStamp) {
-        std::string inputs;
-        Put(inputs, layout.stampBand);
-        PutText(inputs, TimestampText(s.timestampFormat, Now()).c_str());
-        UpdateLayer(stamp_, PlaceOf(layout.stamp, width_, height_), inputs, false, [&] {
-            if (layout.stampBand) {
-                SetColor(50, 50, 50);
-                const D2D1_RECT_F band = ToD2D(layout.stamp);
-                Target()->FillRectangle(&band, Brush());
-            }
-            DrawTimestamp(layout.stamp, s);
-        });
-        if (stamp_.shown) BlendOver(picture_, stamp_.pixels, stamp_.place.tl());
+        // The time stamp's text changes every second: its band is filled here and its label comes from the
+        // sprite cache, with no Direct2D pass.
+        if (layout.stampBand) {
+            const cv::Rect band = PlaceOf(layout.stamp, width_, height_);
+            if (!band.empty()) picture_(band).setTo(cv::Scalar(50, 50, 50, 255));
+        }
+        const std::wstring text = TimestampText(s.timestampFormat, Now());
+        if (!text.empty()) {
+            ImageLabel label;
+            label.text = text.c_str();
+            const int left = int(layout.stamp.left), top = int(layout.stamp.top);
+            const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
+                TimestampFormat(), label, int(layout.stamp.right) - left, int(layout.stamp.bottom) - top);
+            BlendLabel(picture_, sprite.get(), left, top);
+        }
     }
     return true;
 }
@@ -227,34 +224,13 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
         cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
     } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
                    {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
-    LabelPlacement places[2];
-    PlacedLabel labels[2];
-    cv::Rect areas[2];
-    std::string keys[2];
-    std::vector<SpriteJob> missing;
     for (int index = 0; index < 2; ++index) {
-        places[index] = PlaceLabelBox(markers[index].p, index, image);
-        labels[index] = MarkerLabelFor(places[index], markers[index].value, s);
-        const PlacedLabel& params = labels[index];
-        // The label's box has whole coordinates: the same text looks the same wherever it lands.
-        areas[index] =
-            cv::Rect(params.left - 8, params.top - 8, params.right - params.left + 16, params.bottom - params.top + 16);
-        keys[index] = "marker";
-        PutText(keys[index], params.look.text.GetString());
-        Put(keys[index], areas[index].width), Put(keys[index], areas[index].height);
-        if (!sprites_.count(keys[index]) && (missing.empty() || missing[0].key != keys[index]))
-            missing.push_back({keys[index], areas[index], [this, &labels, index] { DrawMarkerLabel(labels[index]); }});
-    }
-    // Both labels new: drawn in one pass unless their areas meet (each would then hold part of the other).
-    if (missing.size() == 2 && (missing[0].area & missing[1].area).empty()) {
-        MakeSprites(missing);
-    } else {
-        for (const SpriteJob& job : missing) MakeSprites({job});
-    }
-    for (int index = 0; index < 2; ++index) {
-        FillMarkerFigure(picture_, markers[index].p, places[index].angle, markers[index].fill);
-        if (auto found = sprites_.find(keys[index]); found != sprites_.end())
-            BlendOver(picture_, found->second, areas[index].tl());
+        const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
+        const PlacedLabel label = MarkerLabelFor(place, markers[index].value, s);
+        FillMarkerFigure(picture_, markers[index].p, place.angle, markers[index].fill);
+        const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
+            MarkerLabelFormat(), label.look, label.right - label.left, label.bottom - label.top);
+        BlendLabel(picture_, sprite.get(), label.left, label.top);
     }
 }
 

@@ -1,0 +1,154 @@
+// Labels rasterised on the CPU: the cache's bounds and reuse, the outline that keeps white text readable on white,
+// the coloured range marks, and the sprite landing where the Direct2D drawing of the same label lands.
+#include "app/figures/image_label.h"
+#include "app/figures/label_sprite_cache.h"
+#include "d2dui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+IDWriteTextFormat* LabelFormat() { return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4); }
+
+ImageLabel Label(const wchar_t* text, CLR outline = CLR(0, 0, 0)) {
+    ImageLabel label;
+    label.text = text;
+    label.outline = outline;
+    return label;
+}
+
+TEST(LabelSpriteCache, KeepsOneSpritePerLookAndDropsTheLeastRecentlyUsed) {
+    LabelSpriteCache cache(3);
+    IDWriteTextFormat* format = LabelFormat();
+    ASSERT_NE(format, nullptr);
+    const auto a = cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 100, 30);
+    ASSERT_TRUE(a && a->width > 0 && a->height > 0);
+    EXPECT_EQ(cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 100, 30), a) << "the same label is rasterised once";
+    const auto red = cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]", CLR(255, 0, 0)), 100, 30);
+    EXPECT_NE(red, a) << "another outline colour is another sprite";
+    const auto wider = cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 140, 30);
+    EXPECT_NE(wider, a) << "another box places the text elsewhere";
+    EXPECT_EQ(cache.Size(), 3u);
+
+    // a was used last of the three: the next new label drops red, the least recently used.
+    EXPECT_EQ(cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 100, 30), a);
+    cache.Get(format, Label(L"[ 21.0\x00B0" L"C ]"), 100, 30);
+    EXPECT_EQ(cache.Size(), 3u);
+    EXPECT_EQ(cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 100, 30), a);
+    EXPECT_EQ(cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]"), 140, 30), wider);
+    const auto again = cache.Get(format, Label(L"[ 20.0\x00B0" L"C ]", CLR(255, 0, 0)), 100, 30);
+    EXPECT_NE(again, red) << "a dropped label is rasterised anew";
+    EXPECT_EQ(cache.Size(), 3u);
+    // A sprite that left the cache stays whole for whoever still holds it.
+    EXPECT_EQ(red->pixels.size(), size_t(red->width) * size_t(red->height) * 4);
+}
+
+// The sprite laid over a plain background of grey level `back`, as rows of (r, g, b).
+std::vector<std::array<int, 3>> OnBackground(const LabelSprite& s, int back) {
+    std::vector<std::array<int, 3>> out(size_t(s.width) * size_t(s.height));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = &s.pixels[i * 4];
+        const int keep = 255 - p[3];
+        out[i] = {p[2] + back * keep / 255, p[1] + back * keep / 255, p[0] + back * keep / 255};
+    }
+    return out;
+}
+
+TEST(LabelRaster, WhiteTextKeepsAClosedDarkRingOnWhiteAndOnBlack) {
+    LabelSpriteCache cache(4);
+    const auto s = cache.Get(LabelFormat(), Label(L"[ 88.8\x00B0" L"C ]"), 120, 30);
+    ASSERT_TRUE(s && s->width > 0);
+    const auto onWhite = OnBackground(*s, 255);
+    const auto onBlack = OnBackground(*s, 0);
+    auto lum = [&](const std::vector<std::array<int, 3>>& on, int x, int y) {
+        const auto& p = on[size_t(y) * size_t(s->width) + size_t(x)];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    // Around every white glyph pixel, whatever is not mostly glyph (dim on black paper) is dark on white paper:
+    // the ring closes around the glyphs, two pixels wide.
+    int white = 0, open = 0;
+    for (int y = 2; y < s->height - 2; ++y)
+        for (int x = 2; x < s->width - 2; ++x) {
+            if (lum(onBlack, x, y) < 240) continue;
+            ++white;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (dx * dx + dy * dy <= 4 && lum(onBlack, x + dx, y + dy) < 96 &&
+                        lum(onWhite, x + dx, y + dy) >= 128)
+                        ++open;
+        }
+    EXPECT_GT(white, 40) << "the glyphs are white";
+    EXPECT_EQ(open, 0) << "pixels beside the glyphs that stay light on white";
+    // The corners stay clear: the sprite is the label, not a box.
+    EXPECT_EQ(s->pixels[3], 0);
+}
+
+TEST(LabelRaster, RangeMarksKeepTheirColours) {
+    ImageLabel label = Label(L"Rect 1 [\x25B2" L"40.0\x00B0" L"C] [\x25BC" L"20.0\x00B0" L"C]");
+    label.colouredMarks = true;
+    LabelSpriteCache cache(4);
+    const auto s = cache.Get(LabelFormat(), label, 260, 30);
+    ASSERT_TRUE(s && s->width > 0);
+    int red = 0, blue = 0;
+    for (const auto& p : OnBackground(*s, 0)) {
+        red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+        blue += p[2] > 200 && p[0] < 60 && p[1] < 60;
+    }
+    EXPECT_GT(red, 5);
+    EXPECT_GT(blue, 5);
+    label.colouredMarks = false;
+    const auto plain = cache.Get(LabelFormat(), label, 260, 30);
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain, s);
+    int coloured = 0;
+    for (const auto& p : OnBackground(*plain, 0)) coloured += std::abs(p[0] - p[2]) > 60;
+    EXPECT_EQ(coloured, 0) << "without marks the label is white on its dark ring";
+}
+
+// The bounding box of the pixels that differ from the background, as left, top, right, bottom.
+std::array<int, 4> InkBox(WicTarget& t, int width, int height, int back) {
+    std::array<int, 4> box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto p = t.Pixel(UINT(x), UINT(y));
+            if (std::abs(p[0] - back) + std::abs(p[1] - back) + std::abs(p[2] - back) < 60) continue;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        }
+    return box;
+}
+
+TEST(LabelRaster, LandsWhereTheDirect2DDrawingOfTheLabelLands) {
+    // Boxes as the marker labels (centred in a wider box), the ROI labels (measured) and the time stamp get them.
+    const struct {
+        const wchar_t* text;
+        int left, top, width, height;
+    } cases[] = {{L"[ 23.4\x00B0" L"C ]", 30, 20, 140, 30},
+                 {L"Spot 1 [23.4\x00B0" L"C]", 12, 40, 110, 20},
+                 {L"[23.4\x00B0" L"C]\r\n[120, 45]", 50, 10, 90, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box at " << c.left << ", " << c.top);
+        const ImageLabel label = Label(c.text);
+        WicTarget before(200, 80), after(200, 80);
+        for (WicTarget* t : {&before, &after}) {
+            t->target->BeginDraw();
+            t->target->Clear(D2D1::ColorF(0.5f, 0.5f, 0.5f, 1.0f));
+        }
+        OutlinedTextParams p;
+        p.text = label.text;
+        p.left = c.left, p.top = c.top, p.right = c.left + c.width, p.bottom = c.top + c.height;
+        p.outlineFlag = 1;
+        p.outlineWidth = label.outlineWidth;
+        p.haloWidth = kImageLabelHalo;
+        D2DManager::GetInstance().DrawOutlinedText(before.target.get(), LabelFormat(), p);
+        DrawImageLabel(after.target.get(), LabelFormat(), label, c.left, c.top, c.width, c.height);
+        for (WicTarget* t : {&before, &after}) ASSERT_HRESULT_SUCCEEDED(t->target->EndDraw());
+        const auto want = InkBox(before, 200, 80, 128), got = InkBox(after, 200, 80, 128);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2) << "edge " << i;
+    }
+}
+
+}  // namespace
