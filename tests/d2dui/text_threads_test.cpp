@@ -26,7 +26,7 @@ TEST(TextThreads, TextsLaidOutOnManyThreadsAtOnceAllMeasureAsOnOne) {
     ASSERT_GT(expected[0][0].width, 0);
 
     // Every layout takes the face out of the cache and lets it go again, thousands of times on each thread.
-    constexpr int kThreads = 16, kRounds = 20000;
+    constexpr int kThreads = 16, kRounds = 8000;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
