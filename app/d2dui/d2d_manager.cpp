@@ -1,5 +1,7 @@
 #include "app/d2dui/d2d_manager.h"
 
+#include "app/d2dui/kept_font_faces.h"
+
 #include "app/foundation/file_helper.h"
 #include "app/foundation/logger.h"
 #include "mfc/string_list.h"
@@ -453,7 +455,12 @@ ComPtr<IDWriteTextFormat> D2DManager::CreateTextFormat(const CString& family, ID
     HRESULT hr = writeFactory->CreateTextFormat(family, collection, static_cast<DWRITE_FONT_WEIGHT>(weight),
                                                 DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"",
                                                 format.receive());
-    if (FAILED(hr)) LogD2DFailure(L"CreateTextFormat", hr);
+    if (FAILED(hr)) {
+        LogD2DFailure(L"CreateTextFormat", hr);
+        return format;
+    }
+    // Under Wine a face let go on one thread can be freed under a layout of another: see kept_font_faces.h.
+    KeepFontFaceOf(writeFactory.get(), format.get());
     return format;
 }
 

@@ -45,7 +45,7 @@ protected:
 
 // Every control's place, text and look, and every panel's rows and cells, as in the table in layouts/.
 TEST_F(ROIDialogTest, KeepsItsControlsPlacesAndLooks) {
-    Dlg dlg(&cam, &roi, nullptr);
+    Dlg dlg(&cam, 1, nullptr);
     std::string table;
     RunDialog(dlg, [&] {
         table = control_table::Table(dlg.Panels(), dlg.Controls());
