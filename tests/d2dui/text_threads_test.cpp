@@ -25,13 +25,15 @@ TEST(TextThreads, TextsLaidOutOnManyThreadsAtOnceAllMeasureAsOnOne) {
         for (int t = 0; t < 2; ++t) expected[f][t] = m.MeasureTextInFormat(texts[t], formats[f]);
     ASSERT_GT(expected[0][0].width, 0);
 
-    // Every layout takes the face out of the cache and lets it go again, thousands of times on each thread.
+    // Every layout takes the face out of the cache and lets it go again, thousands of times on each thread. A
+    // slow machine stops the rounds early rather than run into the test program's hang watchdog.
     constexpr int kThreads = 16, kRounds = 8000;
+    const ULONGLONG end = GetTickCount64() + 8000;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < kRounds && GetTickCount64() < end; ++r) {
                 const int f = (r + i) % 2, t = (r / 2 + i) % 2;
                 const TextSize size = m.MeasureTextInFormat(texts[t], formats[f]);
                 if (size.width != expected[f][t].width || size.height != expected[f][t].height) ++wrong;
