@@ -84,3 +84,45 @@ void KeptGradient<Brush, Shape>::Reset() {
 
 template class KeptGradient<ID2D1LinearGradientBrush, D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES>;
 template class KeptGradient<ID2D1RadialGradientBrush, D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES>;
+
+namespace {
+
+bool SameStops(const std::vector<D2D1_GRADIENT_STOP>& kept, const D2D1_GRADIENT_STOP* stops, int count) {
+    if (kept.size() != size_t(count)) return false;
+    for (int i = 0; i < count; ++i) {
+        const D2D1_GRADIENT_STOP &a = kept[size_t(i)], &b = stops[i];
+        if (a.position != b.position || a.color.r != b.color.r || a.color.g != b.color.g ||
+            a.color.b != b.color.b || a.color.a != b.color.a)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ID2D1LinearGradientBrush* KeptLinearStops::Get(ID2D1RenderTarget* t, const D2D1_GRADIENT_STOP* stops, int count,
+                                               const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& line) {
+    if (brush_ && t == target_.get() && SameStops(stops_, stops, count)) {
+        brush_->SetStartPoint(line.startPoint);
+        brush_->SetEndPoint(line.endPoint);
+        return brush_.get();
+    }
+    Reset();
+    if (!t || count <= 0) return nullptr;
+    ComPtr<ID2D1GradientStopCollection> collection;
+    if (FAILED(t->CreateGradientStopCollection(stops, UINT32(count), collection.receive())) ||
+        FAILED(t->CreateLinearGradientBrush(line, collection.get(), brush_.receive()))) {
+        brush_.reset();
+        return nullptr;
+    }
+    target_.reset(t);
+    t->AddRef();
+    stops_.assign(stops, stops + count);
+    return brush_.get();
+}
+
+void KeptLinearStops::Reset() {
+    brush_.reset();
+    target_.reset();
+    stops_.clear();
+}

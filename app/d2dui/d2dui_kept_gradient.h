@@ -8,6 +8,8 @@
 
 #include <d2d1.h>
 
+#include <vector>
+
 using halvex::ComPtr;
 
 // Two stops: start at 0, end at endPosition.
@@ -46,3 +48,18 @@ private:
 
 using KeptLinearGradient = KeptGradient<ID2D1LinearGradientBrush, D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES>;
 using KeptRadialGradient = KeptGradient<ID2D1RadialGradientBrush, D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES>;
+
+// A linear gradient over many stops (a palette's 256 along a temperature axis), kept while the target and every
+// stop stay; the line is set at each use.
+class KeptLinearStops {
+public:
+    // Null when t cannot make it.
+    ID2D1LinearGradientBrush* Get(ID2D1RenderTarget* t, const D2D1_GRADIENT_STOP* stops, int count,
+                                  const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& line);
+    void Reset();
+
+private:
+    ComPtr<ID2D1RenderTarget> target_;
+    ComPtr<ID2D1LinearGradientBrush> brush_;
+    std::vector<D2D1_GRADIENT_STOP> stops_;
+};

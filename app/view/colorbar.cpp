@@ -94,7 +94,27 @@ void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
     PlacePaletteBrushes();
 }
 
+ID2D1LinearGradientBrush* Colorbar::BandFill(ID2D1RenderTarget* t, int palette, D2D1_POINT_2F from, D2D1_POINT_2F to) {
+    if (!camera || !paletteBrushesBuilt || brushTarget_ != t) return nullptr;
+    ComPtr<ID2D1LinearGradientBrush>& fill = bandFills_[palette];
+    if (fill) {
+        fill->SetStartPoint(from);
+        fill->SetEndPoint(to);
+        return fill.get();
+    }
+    // The band shares the bar's stops of the palette: both were made on this target from the same table.
+    auto* scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(palette * 2));
+    if (!scale) return nullptr;
+    ComPtr<ID2D1GradientStopCollection> stops;
+    scale->GetGradientStopCollection(stops.receive());
+    if (!stops || FAILED(t->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(from, to), stops.get(),
+                                                      fill.receive())))
+        fill.reset();
+    return fill.get();
+}
+
 void Colorbar::ReleasePaletteBrushes() {
+    for (ComPtr<ID2D1LinearGradientBrush>& fill : bandFills_) fill.reset();
     if (camera) {
         for (int i = 0; i < kPaletteCount * 2; ++i) {
             IUnknown*& b = camera->ColorbarBrush(i);
@@ -226,13 +246,12 @@ void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const Iso
     if (!BandRect(r.config, s, rect)) return;
     const D2D1_RECT_F band = ToD2DRect(rect);
     const CLR colour(int(r.config.color));
-    ComPtr<ID2D1LinearGradientBrush> paletteFill;
     const int pal = int(r.config.paletteIndex);
-    if (r.config.usePalette && camera && pal >= 0 && pal < kPaletteCount)
-        paletteFill = MakePaletteBrush(t, camera->PaletteStops(pal, 0), D2D1::Point2F(rect.left, rect.bottom),
-                                       D2D1::Point2F(rect.left, rect.top));
+    ID2D1LinearGradientBrush* paletteFill = nullptr;
+    if (r.config.usePalette && pal >= 0 && pal < kPaletteCount)
+        paletteFill = BandFill(t, pal, D2D1::Point2F(rect.left, rect.bottom), D2D1::Point2F(rect.left, rect.top));
     if (paletteFill) {
-        t->FillRectangle(band, paletteFill.get());
+        t->FillRectangle(band, paletteFill);
     } else {
         b->SetColor(ToD2DColor(colour));
         b->SetOpacity(1.0f);

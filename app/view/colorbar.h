@@ -80,6 +80,9 @@ private:
     void BuildPaletteBrushes(ID2D1RenderTarget* target);
     void ReleasePaletteBrushes();
     void PlacePaletteBrushes();
+    // The fill of an isotherm band in a palette from `from` (its lowest value) to `to`; null before the bar's
+    // palette brushes are made on t.
+    ID2D1LinearGradientBrush* BandFill(ID2D1RenderTarget* t, int palette, D2D1_POINT_2F from, D2D1_POINT_2F to);
     void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
     // One step of the grabbed edge or body at y; false when nothing is grabbed.
     bool DragStep(float y);
@@ -90,6 +93,9 @@ private:
     IOutputRequests* outputs_ = nullptr;
     // The target the palette brushes were made on: brushes are bound to it.
     ID2D1RenderTarget* brushTarget_ = nullptr;
+    // Band fills by palette, made on brushTarget_ and dropped with the bar's brushes: a band repaints with every
+    // frame and every drag step.
+    ComPtr<ID2D1LinearGradientBrush> bandFills_[kPaletteCount];
     // The tick labels: the same texts paint after paint while the levels hold.
     TextLayoutCache tickLabels_;
 };

@@ -286,24 +286,28 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     if (!path) return;
 
     const ImageSnapshot im = camera->ImageCopy();
-    D2D1_GRADIENT_STOP stops[256];
-    const float span = s.rangeHigh - s.rangeLow;
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
     const uint8_t* rgb = camera->PaletteColours(pal, im.palette.reverse ? 1 : 0);
     if (!rgb) return;
+    // The stops run from the first level to the last, so that a linear mapping gives the same stops frame after
+    // frame whatever the range, and the kept brush only moves.
+    float from = levels[0], to = levels[255];
+    if (!(to > from)) {
+        from = s.rangeLow;
+        to = s.rangeHigh;
+    }
+    const float span = to - from;
+    D2D1_GRADIENT_STOP stops[256];
     for (int i = 0; i < 256; ++i) {
-        stops[i].position = span != 0.0f ? (levels[i] - s.rangeLow) / span : float(i) / 255.0f;
+        stops[i].position = span != 0.0f ? (levels[i] - from) / span : float(i) / 255.0f;
         stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
     }
-    ComPtr<ID2D1GradientStopCollection> collection;
-    ComPtr<ID2D1LinearGradientBrush> fill;
-    if (SUCCEEDED(t->CreateGradientStopCollection(stops, 256, collection.receive())))
-        t->CreateLinearGradientBrush(
-            D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, s.rangeLow), in.bottom),
-                                                D2D1::Point2F(AxisX(in, s, s.rangeHigh), in.bottom)),
-            collection.get(), fill.receive());
+    ID2D1LinearGradientBrush* fill = histogramFill_.Get(
+        t, stops, 256,
+        D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, from), in.bottom),
+                                            D2D1::Point2F(AxisX(in, s, to), in.bottom)));
     t->PushAxisAlignedClip(D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f), D2D1_ANTIALIAS_MODE_ALIASED);
-    if (fill) t->FillGeometry(path, fill.get());
+    if (fill) t->FillGeometry(path, fill);
     b->SetColor(ToD2DColor(CLR(150, 150, 150)));
     t->DrawGeometry(path, b, 0.5f);
     t->PopAxisAlignedClip();

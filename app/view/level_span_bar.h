@@ -4,6 +4,7 @@
 // level-mode and mapping-mode combos and the two mapping parameters. Everything goes straight into the
 // camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
 #include "app/d2dui/d2dui_combo.h"
+#include "app/d2dui/d2dui_kept_gradient.h"
 #include "app/d2dui/d2dui_path_cache.h"
 #include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/d2dui/d2dui_edit.h"
@@ -80,6 +81,12 @@ public:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
 
+protected:
+    void OnDeviceLost() override {
+        D2DUIStaticView::OnDeviceLost();
+        histogramFill_.Reset();
+    }
+
 private:
     void BuildControls();
     void ShowSelection(D2DUICombo* combo, int index);
@@ -98,6 +105,8 @@ private:
     int showingSelection_ = 0;
     // The histogram changes far less often than the bar is painted.
     PathCache histogramPath_;
+    // Its palette fill: the same stops while the palette and the level mapping hold.
+    KeptLinearStops histogramFill_;
     // The axis labels and the two value boxes: the same texts paint after paint while the levels hold.
     TextLayoutCache captions_;
 };

@@ -28,6 +28,14 @@ void Clear(WicTarget& t, CLR c) {
     t.target->Clear(ToD2DColor(c));
 }
 
+// The level-span bar at 820 x 160 on an axis from 0 to 100.
+void PlaceSpanBar(LevelSpanbar& bar, ThermalCamera* camera) {
+    bar.camera = camera;
+    bar.layout = LayoutSpan(RectF(0.0f, 0.0f, 820.0f, 160.0f));
+    bar.windowLow = 0.0f;
+    bar.windowHigh = 100.0f;
+}
+
 TEST(BarsDraw, ColorbarScaleAndBands) {
     auto camera = MakeBarsCamera();
     IsothermRecord& red = ThermalCameraTestAccess::Image(*camera).isotherms[0];
@@ -67,10 +75,7 @@ TEST(BarsDraw, LevelSpanBoxesAndBand) {
     auto camera = MakeBarsCamera();
     ThermalCameraTestAccess::Image(*camera).levelMode = 0;  // manual: the axis stays where the bar put it
     LevelSpanbar bar(nullptr);
-    bar.camera = camera.get();
-    bar.layout = LayoutSpan(RectF(0.0f, 0.0f, 820.0f, 160.0f));
-    bar.windowLow = 0.0f;
-    bar.windowHigh = 100.0f;
+    PlaceSpanBar(bar, camera.get());
     WicTarget t(820, 200);
     const RectF& low = bar.layout.lowBox;
     const RectF& high = bar.layout.highBox;
@@ -98,6 +103,64 @@ TEST(BarsDraw, LevelSpanBoxesAndBand) {
     ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
     EXPECT_TRUE(Near(t.Pixel(167, 60), Rgb(50, 72, 76))) << "the low handle";
     EXPECT_TRUE(Near(t.Pixel(330, 60), Rgb(34, 32, 47))) << "a band not hovered is only outlined";
+}
+
+// The bars keep their palette fills from paint to paint; a palette chosen between two paints on the same target
+// shows at once in the colour bar's palette band and under the level-span bar's histogram.
+TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {
+    auto camera = MakeBarsCamera();
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+    const uint8_t flat[3][3] = {{0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int p = 0; p < 3; ++p)
+        for (int j = 0; j < 256; ++j)
+            for (int c = 0; c < 3; ++c) im.palettes[size_t(p)].normal[3 * j + c] = flat[p][c];
+    IsothermRecord& band = im.isotherms[1];
+    band.config.enabled = 1;
+    band.config.levelMin = 20;  // y 244 .. 291
+    band.config.levelMax = 60;
+    band.config.usePalette = 1;
+    band.config.paletteIndex = 1;
+    im.levelMode = 0;
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
+    for (int i = 0; i < kHistogramBins; ++i) {  // a flat histogram over the levels 20..60
+        slot.histogram1.counts[i] = 100;
+        slot.histogram1.edges[i] = 20.0f + 40.0f * float(i) / float(kHistogramBins);
+    }
+    slot.histogram1.edges[kHistogramBins] = 60.0f;
+    PublishFrame(*camera);
+
+    Colorbar colours(nullptr);
+    colours.camera = camera.get();
+    WicTarget colourTarget(80, 330);
+    LevelSpanbar span(nullptr);
+    PlaceSpanBar(span, camera.get());
+    WicTarget spanTarget(820, 200);
+    const RectF& in = span.layout.inner;
+    const UINT histogramX = UINT(AxisX(in, span.ReadState(), 40.0f));
+    const UINT histogramY = UINT((in.top + in.bottom) / 2.0f);
+
+    const struct {
+        int bandPalette;
+        int imagePalette;
+        std::array<int, 3> band;
+        std::array<int, 3> histogram;
+    } paints[] = {{1, 0, Rgb(0, 0, 255), Rgb(0, 255, 0)},
+                  {2, 1, Rgb(255, 255, 0), Rgb(0, 0, 255)},
+                  {1, 2, Rgb(0, 0, 255), Rgb(255, 255, 0)}};
+    for (const auto& paint : paints) {
+        SCOPED_TRACE(paint.imagePalette);
+        band.config.paletteIndex = paint.bandPalette;
+        im.palette.palette = paint.imagePalette;
+        Clear(colourTarget, CLR(34, 32, 47));
+        colours.DrawContent(colourTarget.target.get(), colourTarget.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
+        ASSERT_HRESULT_SUCCEEDED(colourTarget.target->EndDraw());
+        EXPECT_TRUE(Near(colourTarget.Pixel(12, 270), paint.band)) << "the palette band";
+        Clear(spanTarget, CLR(34, 32, 47));
+        span.DrawContent(spanTarget.target.get(), spanTarget.brush.get());
+        ASSERT_HRESULT_SUCCEEDED(spanTarget.target->EndDraw());
+        EXPECT_TRUE(Near(spanTarget.Pixel(histogramX, histogramY), paint.histogram)) << "the histogram";
+    }
+    colours.camera = nullptr;  // the brushes stay with the camera, which releases them
 }
 
 class FakeZoom : public IZoomView {
