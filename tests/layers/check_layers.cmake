@@ -11,34 +11,31 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(failures "")
-foreach(probe ${FORBIDDEN})
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${probe}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(rc EQUAL 0)
-    list(APPEND failures "${probe}: compiled, so its header is reachable across a layer")
-  elseif(NOT out MATCHES "No such file or directory")
-    list(APPEND failures "${probe}: failed for another reason:\n${out}")
-  else()
-    message(STATUS "${probe}: refused as it should be")
-  endif()
-endforeach()
+# Builds each probe of `probes`; each must fail with an error matching `refusal`, else `why` is the failure.
+function(expect_refused probes refusal why)
+  foreach(probe ${probes})
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${probe}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(rc EQUAL 0)
+      list(APPEND failures "${probe}: compiled, so ${why}")
+    elseif(NOT out MATCHES "${refusal}")
+      list(APPEND failures "${probe}: failed for another reason:\n${out}")
+    else()
+      message(STATUS "${probe}: refused as it should be")
+    endif()
+  endforeach()
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+expect_refused("${FORBIDDEN}" "No such file or directory" "its header is reachable across a layer")
 
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${DOOR_ALLOWED}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   list(APPEND failures "${DOOR_ALLOWED}: the door's copies and edits do not build:\n${out}")
 endif()
-foreach(probe ${DOOR_FORBIDDEN})
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${probe}
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(rc EQUAL 0)
-    list(APPEND failures "${probe}: compiled, so a window can hold a reference into the camera's configuration")
-  elseif(NOT out MATCHES "is private within this context|cannot bind non-const lvalue reference")
-    list(APPEND failures "${probe}: failed for another reason:\n${out}")
-  else()
-    message(STATUS "${probe}: refused as it should be")
-  endif()
-endforeach()
+expect_refused("${DOOR_FORBIDDEN}" "is private within this context|cannot bind non-const lvalue reference"
+               "a window can hold a reference into the camera's configuration")
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/mfc/*.cpp ${SOURCE_DIR}/mfc/*.h
