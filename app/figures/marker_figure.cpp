@@ -1,6 +1,9 @@
 #include "app/figures/marker_figure.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <cmath>
+#include <vector>
 
 PlacedLabel MarkerLabel(const LabelPlacement& place, float value, const CString& unit) {
     PlacedLabel out;
@@ -37,4 +40,23 @@ void DrawMarkerFigure(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1Geomet
     D2D1_MATRIX_3X2_F identity{};
     identity._11 = identity._22 = 1.0f;
     t->SetTransform(identity);
+}
+
+void FillMarkerFigure(const PixelRows& picture, LayoutPoint p, float angle, int index) {
+    if (!picture.data || picture.width <= 0 || picture.height <= 0) return;
+    cv::Mat pixels(picture.height, picture.width, CV_8UC4, picture.data, picture.stride);
+    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    // OpenCV's pixel centres lie on whole coordinates, Direct2D's half a pixel further.
+    constexpr int kShift = 4;
+    std::vector<cv::Point> corners;
+    for (const LayoutPoint& f : MarkerFigure(p)) {
+        const double dx = double(f.x) - p.x, dy = double(f.y) - p.y;
+        const double x = p.x + dx * cs - dy * sn - 0.5, y = p.y + dx * sn + dy * cs - 0.5;
+        corners.emplace_back(cvRound(x * (1 << kShift)), cvRound(y * (1 << kShift)));
+    }
+    const std::vector<std::vector<cv::Point>> figure{corners};
+    const cv::Scalar fill = index == 0 ? cv::Scalar(255, 0, 0, 255) : cv::Scalar(0, 0, 255, 255);
+    cv::fillPoly(pixels, figure, fill, cv::LINE_AA, kShift);
+    cv::polylines(pixels, figure, true, cv::Scalar(0, 0, 0, 255), 1, cv::LINE_AA, kShift);
 }

@@ -3,6 +3,7 @@
 // its pixel from inside the picture, and its "[ value unit ]" label.
 #include "app/figures/compose_layout.h"
 #include "app/figures/image_label.h"
+#include "app/figures/pixel_blend.h"
 #include "mfc/cstring.h"
 
 #include <d2d1.h>
@@ -23,3 +24,7 @@ D2D1_MATRIX_3X2_F RotationAbout(float angle, LayoutPoint centre);
 // is the identity again afterwards.
 void DrawMarkerFigure(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, ID2D1Geometry* figure, LayoutPoint p,
                       float angle, int index);
+
+// The same figure drawn on opaque 32-bit pixels (blue, green, red, alpha) on the CPU, filled and outlined with
+// antialiasing, for pictures composed without Direct2D.
+void FillMarkerFigure(const PixelRows& picture, LayoutPoint p, float angle, int index);

@@ -7,6 +7,7 @@
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/figures/label_sprite_cache.h"
+#include "app/figures/marker_figure.h"
 #include "app/figures/pixel_blend.h"
 
 #include <opencv2/imgproc.hpp>
@@ -45,23 +46,6 @@ void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
 void BlendLabel(cv::Mat& picture, const LabelSprite* sprite, int left, int top) {
     if (sprite) ::BlendOver({picture.data, picture.cols, picture.rows, picture.step}, sprite->Rows(),
                             left + sprite->left, top + sprite->top);
-}
-
-// The marker figure rotated about p, filled and outlined with antialiasing (OpenCV's pixel centres lie on whole
-// coordinates, Direct2D's half a pixel further).
-void FillMarkerFigure(cv::Mat& picture, LayoutPoint p, float angle, const cv::Scalar& fill) {
-    const double radians = double(angle) * 3.14159265358979323846 / 180.0;
-    const double cs = std::cos(radians), sn = std::sin(radians);
-    constexpr int kShift = 4;
-    std::vector<cv::Point> corners;
-    for (const LayoutPoint& f : MarkerFigure(p)) {
-        const double dx = double(f.x) - p.x, dy = double(f.y) - p.y;
-        const double x = p.x + dx * cs - dy * sn - 0.5, y = p.y + dx * sn + dy * cs - 0.5;
-        corners.emplace_back(cvRound(x * (1 << kShift)), cvRound(y * (1 << kShift)));
-    }
-    const std::vector<std::vector<cv::Point>> figure{corners};
-    cv::fillPoly(picture, figure, fill, cv::LINE_AA, kShift);
-    cv::polylines(picture, figure, true, cv::Scalar(0, 0, 0, 255), 1, cv::LINE_AA, kShift);
 }
 
 }  // namespace
@@ -221,13 +205,13 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
     const struct {
         LayoutPoint p;
         float value;
-        cv::Scalar fill;  // blue, green, red, alpha: the PNG's colours
-    } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min, cv::Scalar(255, 0, 0, 255)},
-                   {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max, cv::Scalar(0, 0, 255, 255)}};
+    } markers[] = {{{float(w.minX) * scaleX_, float(w.minY) * scaleY_}, w.min},
+                   {{float(w.maxX) * scaleX_, float(w.maxY) * scaleY_}, w.max}};
     for (int index = 0; index < 2; ++index) {
         const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
         const PlacedLabel label = MarkerLabelFor(place, markers[index].value, s);
-        FillMarkerFigure(picture_, markers[index].p, place.angle, markers[index].fill);
+        FillMarkerFigure({picture_.data, picture_.cols, picture_.rows, picture_.step}, markers[index].p, place.angle,
+                         index);
         const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
             MarkerLabelFormat(), label.look, label.right - label.left, label.bottom - label.top);
         BlendLabel(picture_, sprite.get(), label.left, label.top);
