@@ -180,9 +180,42 @@ bool D2DUICore::PrepareFrame() {
     return true;
 }
 
+void D2DUICore::PresentComposed(const uint8_t* pixels, int width, int height, size_t stride) {
+    composed_ = {pixels, width, height, stride};
+}
+
+HRESULT D2DUICore::DrawComposedOnWindow(const Composed& composed) {
+    const D2D1_SIZE_U size = D2D1::SizeU(UINT32(composed.width), UINT32(composed.height));
+    if (composedBitmap_) {
+        const D2D1_SIZE_U kept = composedBitmap_->GetPixelSize();
+        if (kept.width != size.width || kept.height != size.height) composedBitmap_.reset();
+    }
+    if (!composedBitmap_) {
+        const D2D1_BITMAP_PROPERTIES props =
+            D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+        const HRESULT made = windowTarget->CreateBitmap(size, nullptr, 0, props, composedBitmap_.receive());
+        if (FAILED(made)) return made;
+    }
+    composedBitmap_->CopyFromMemory(nullptr, composed.pixels, UINT32(composed.stride));
+    windowTarget->BeginDraw();
+    windowTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+    windowTarget->DrawBitmap(composedBitmap_.get(),
+                             D2D1::RectF(0.0f, 0.0f, float(composed.width), float(composed.height)), 1.0f,
+                             D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    return windowTarget->EndDraw();
+}
+
 void D2DUICore::PresentFrame(HRESULT offscreenResult) {
     HRESULT hr = offscreenResult;
-    if (SUCCEEDED(hr) && offscreenPixels_) {
+    const Composed composed = composed_;
+    composed_ = Composed();
+    if (SUCCEEDED(hr) && composed.pixels) {
+        // Drawn on the CPU: straight to the window, the off-screen target untouched.
+        if (offscreenPixels_)
+            PresentPixelRows(composed.pixels, UINT(composed.width), UINT(composed.height), composed.stride);
+        else if (windowTarget)
+            hr = DrawComposedOnWindow(composed);
+    } else if (SUCCEEDED(hr) && offscreenPixels_) {
         PresentPixels();
     } else if (SUCCEEDED(hr) && windowTarget && compatibleTarget_) {
         ComPtr<ID2D1Bitmap> frame;
@@ -217,8 +250,13 @@ void D2DUICore::PresentPixels() {
     UINT stride = 0, size = 0;
     BYTE* pixels = nullptr;
     if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels ||
-        stride < width * 4 || stride % 4 != 0)
+        stride < width * 4)
         return;
+    PresentPixelRows(pixels, width, height, stride);
+}
+
+void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride) {
+    if (!pixels || stride < size_t(width) * 4 || stride % 4 != 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = static_cast<LONG>(stride / 4);
@@ -236,6 +274,7 @@ void D2DUICore::PresentPixels() {
 void D2DUICore::DropTargets() {
     // Controls keep picture ids, not these bitmaps: they fetch the new device's at their next draw.
     bitmaps_.clear();
+    composedBitmap_.reset();
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();

@@ -7,6 +7,8 @@
 #include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -35,6 +37,11 @@ public:
         HRESULT hr = drawOffscreen(offscreenTarget.get());
         PresentFrame(hr);
     }
+    // For a host that composes its picture on the CPU, called from its drawing in place of drawing on the off-screen
+    // target: the pixels (opaque blue, green, red, alpha rows of the client's size, kept by the caller until the
+    // paint ends) go to the window at the end of this paint.
+    void PresentComposed(const uint8_t* pixels, int width, int height, size_t stride);
+
     // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
     void ResizeTargets(UINT width, UINT height);
 
@@ -66,6 +73,13 @@ private:
     HRESULT MakeOffscreenTarget();
     HRESULT MakePixelTarget(UINT width, UINT height);
     void PresentPixels();
+    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride);
+    struct Composed {
+        const uint8_t* pixels = nullptr;
+        int width = 0, height = 0;
+        size_t stride = 0;
+    };
+    HRESULT DrawComposedOnWindow(const Composed& composed);
     void BindWindowDC();
     void DropTargets();
 
@@ -74,6 +88,9 @@ private:
     ComPtr<ID2D1BitmapRenderTarget> compatibleTarget_;
     ComPtr<IWICBitmap> offscreenPixels_;
     std::map<UINT, ComPtr<ID2D1Bitmap>> bitmaps_;
+    // The composed picture handed over for this paint, and its bitmap on the window target (not under Wine).
+    Composed composed_;
+    ComPtr<ID2D1Bitmap> composedBitmap_;
 };
 
 // The float point a - b.

@@ -69,6 +69,9 @@ private:
     // Where the figure puts a pixel: its centre on screen, its scaled corner in a picture.
     PointF Place(int x, int y) const { return s_.live ? Pixel(x, y).Center() : At(x, y); }
     bool LiveHot() const { return s_.live && s_.hot; }
+    // Without a target only the values and the label are worked out: the live view lays its labels on its picture
+    // apart from the figures.
+    bool Shapes() const { return t_ && b_; }
     ROILabelValues Values(float a, float b, float c, float d) const {
         const float key[4] = {a, b, c, d};
         return s_.values ? s_.values(key) : ROILabelValues{};
@@ -101,9 +104,11 @@ private:
         const int x = r_.config.x, y = r_.config.y;
         const RectF r = Pixel(x, y);
         const ROILabelValues v = Values(r.left, r.top, r.right, r.bottom);
-        if (AlarmBrush(false)) DrawCross(t_, b_, r, s_.alarm->thickness);
-        Colour();
-        DrawCross(t_, b_, r, LiveHot() ? 5.0f : 2.0f);
+        if (Shapes()) {
+            if (AlarmBrush(false)) DrawCross(t_, b_, r, s_.alarm->thickness);
+            Colour();
+            DrawCross(t_, b_, r, LiveHot() ? 5.0f : 2.0f);
+        }
         CString text = ValueLabel(r_.name, v.point, s_.unit);
         if (LiveHot()) text += PixelLine(x, y);
         // The live view outlines a spot's label twice as thick as the other labels.
@@ -121,9 +126,11 @@ private:
             ch = cell.bottom - cell.top;
         }
         const ROILabelValues v = Values(r.left, r.top, r.right, r.bottom);
-        if (AlarmBrush(false)) DrawCornerTicks(t_, b_, r, cw, ch, s_.alarm->thickness);
-        Colour();
-        DrawCornerTicks(t_, b_, r, cw, ch, LiveHot() ? 3.0f : 2.0f);
+        if (Shapes()) {
+            if (AlarmBrush(false)) DrawCornerTicks(t_, b_, r, cw, ch, s_.alarm->thickness);
+            Colour();
+            DrawCornerTicks(t_, b_, r, cw, ch, LiveHot() ? 3.0f : 2.0f);
+        }
         CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
         if (LiveHot()) text += PixelLine(x, y);
         Label(text, {(r.left + r.right) / 2.0f, r.top}, Offset(), 0.5f, true);
@@ -155,13 +162,16 @@ private:
         const PointF a = At(c.x, c.y), e = At(c.x + c.width, c.y + c.height);
         const RectF box(a.x, a.y, e.x, e.y);
         const ROILabelValues v = Values(box.left, box.top, box.right, box.bottom);
-        if (AlarmBrush(true))
-            for (int layer = 0; layer < s_.alarm->layers; ++layer)
-                BoxShape(box, ellipse, s_.alarm->fill != 0, s_.alarm->thickness);
-        Colour();
-        BoxShape(box, ellipse, false, 1.0f);
-        if (r_.flag == 1) DrawMinMaxMarkers(t_, b_, Place(v.maxPos.x, v.maxPos.y), Place(v.minPos.x, v.minPos.y));
-        if (LiveHot() && s_.handles) s_.handles();
+        if (Shapes()) {
+            if (AlarmBrush(true))
+                for (int layer = 0; layer < s_.alarm->layers; ++layer)
+                    BoxShape(box, ellipse, s_.alarm->fill != 0, s_.alarm->thickness);
+            Colour();
+            BoxShape(box, ellipse, false, 1.0f);
+            if (r_.flag == 1)
+                DrawMinMaxMarkers(t_, b_, Place(v.maxPos.x, v.maxPos.y), Place(v.minPos.x, v.minPos.y));
+            if (LiveHot() && s_.handles) s_.handles();
+        }
         CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
         if (LiveHot()) text += BoxLine(c.x, c.y, c.width, c.height);
         Label(text, {(box.left + box.right) / 2.0f, box.top}, Offset(), 0.5f, true);
@@ -179,14 +189,16 @@ private:
             t_->DrawLine(D2D1::Point2F(c0.x, c0.y), D2D1::Point2F(c1.x, c1.y), b_, width);
             t_->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         };
-        if (AlarmBrush(false)) line(s_.alarm->thickness);
-        Colour();
-        line(1.0f);
-        if (r_.flag == 1) {
-            auto at = [&](IPoint p) { return s_.live ? LineMarkerPoint(c0, c1, Pixel(p.x, p.y)) : At(p.x, p.y); };
-            DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
+        if (Shapes()) {
+            if (AlarmBrush(false)) line(s_.alarm->thickness);
+            Colour();
+            line(1.0f);
+            if (r_.flag == 1) {
+                auto at = [&](IPoint p) { return s_.live ? LineMarkerPoint(c0, c1, Pixel(p.x, p.y)) : At(p.x, p.y); };
+                DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
+            }
+            if (LiveHot() && s_.handles) s_.handles();
         }
-        if (LiveHot() && s_.handles) s_.handles();
         Label(text, {(c0.x + c1.x) / 2.0f, (c0.y + c1.y) / 2.0f}, s_.hot ? -30.0f : -20.0f, 0.5f, true);
     }
 
@@ -195,6 +207,21 @@ private:
         if (n < 1) return;
         PointF centres[kMaxROIPoints];
         for (int i = 0; i < n; ++i) centres[i] = Place(r_.config.points[i].x, r_.config.points[i].y);
+        if (Shapes()) PolygonShape(centres, n);
+        const ROIRect box = BoundsOf(r_.config.points, n);
+        const ROILabelValues v = Values(float(box.left), float(box.top), float(box.right), float(box.bottom));
+        CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
+        if (LiveHot()) text += CountLine(n);
+        if (r_.flag == 1 && Shapes()) {
+            auto at = [&](IPoint p) {
+                return s_.live ? PolygonMarkerPoint(centres, n, Pixel(p.x, p.y)) : At(p.x, p.y);
+            };
+            DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
+        }
+        Label(text, At((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0.0f, 0.5f, true);
+    }
+
+    void PolygonShape(const PointF* centres, int n) {
         Colour();
         D2DManager& d2d = D2DManager::GetInstance();
         ComPtr<ID2D1PathGeometry> path;
@@ -222,18 +249,6 @@ private:
         }
         // The outline keeps the brush of the alarm, when one is shown.
         if (path) t_->DrawGeometry(path.get(), b_, 1.0f);
-
-        const ROIRect box = BoundsOf(r_.config.points, n);
-        const ROILabelValues v = Values(float(box.left), float(box.top), float(box.right), float(box.bottom));
-        CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
-        if (LiveHot()) text += CountLine(n);
-        if (r_.flag == 1) {
-            auto at = [&](IPoint p) {
-                return s_.live ? PolygonMarkerPoint(centres, n, Pixel(p.x, p.y)) : At(p.x, p.y);
-            };
-            DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
-        }
-        Label(text, At((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0.0f, 0.5f, true);
     }
 
     const ROIRecord& r_;
@@ -287,8 +302,8 @@ void DrawCornerTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF&
 
 void DrawROIFigure(const ROIRecord& record, const ROIFigureScene& scene, ID2D1RenderTarget* target,
                    ID2D1SolidColorBrush* brush) {
-    if (!target || !brush || !scene.toTarget) return;
-    Figure(record, scene, target, brush).Draw();
+    if (!scene.toTarget) return;
+    Figure(record, scene, target && brush ? target : nullptr, target && brush ? brush : nullptr).Draw();
 }
 
 void DrawExportedROI(const ROIRecord& record, const ROILabelValues& values, const ROIAlarmStyle* alarm,

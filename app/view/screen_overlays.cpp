@@ -10,11 +10,19 @@
 #include "app/foundation/my_helper.h"
 #include "app/figures/image_label.h"
 #include "app/figures/marker_figure.h"
+#include "app/figures/placed_sprite.h"
 #include "app/view/overlay_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+struct ScreenOverlays::AlarmLook {
+    int color;
+    int fill;
+    float opacity;
+    float thickness;
+};
 
 struct ScreenOverlays::State {
     EnvironmentMan* environment = nullptr;
@@ -35,8 +43,6 @@ struct ScreenOverlays::State {
     BlinkCycle blink;
     // The marker labels' own format: one line, cut by character rather than wrapped near an edge.
     ComPtr<IDWriteTextFormat> markerFormat;
-    // The cold, hot and cursor labels.
-    ImageLabelStamp labels[3];
 
     EnvironmentMan& Environment() const { return environment ? *environment : EnvironmentMan::GetInstance(); }
     DWORD Now() const { return clock ? clock() : GetTickCount(); }
@@ -44,13 +50,6 @@ struct ScreenOverlays::State {
 };
 
 namespace {
-
-struct AlarmLook {
-    int color;
-    int fill;
-    float opacity;
-    float thickness;
-};
 
 ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
     ComPtr<IDWriteTextFormat> format = D2DManager::GetInstance().CreateTextFormat(L"Arial", nullptr, 950, 15.0f);
@@ -63,11 +62,15 @@ ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
     return format;
 }
 
-void DrawLabel(ID2D1RenderTarget* t, const ImageLabel& label, const RectF& box, ImageLabelStamp& stamp,
-               IDWriteTextFormat* own = nullptr) {
+// The label's sprite laid on the picture with its layout box at box's whole-pixel corners.
+void DrawLabel(const PixelRows& picture, const ImageLabel& label, const RectF& box, IDWriteTextFormat* own = nullptr) {
     IDWriteTextFormat* format = own ? own : D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
-    const int left = int(box.left), top = int(box.top);
-    stamp.Draw(t, format, label, left, top, int(box.right) - left, int(box.bottom) - top);
+    PlacedSprite placed;
+    placed.left = int(box.left);
+    placed.top = int(box.top);
+    placed.sprite = LabelSpriteCache::Shared().Get(format, label, int(box.right) - placed.left,
+                                                   int(box.bottom) - placed.top);
+    BlendSprite(picture, placed);
 }
 
 // The frame an overlay draws from: the paint's own, or the published one held for the overlay's length.
@@ -76,9 +79,10 @@ struct HeldFrame {
     const FrameSlot* slot = nullptr;
 };
 
-HeldFrame Hold(const OverlayFrame& f) {
+// The frame for an overlay that draws on Direct2D's target (onPicture false) or on the CPU picture.
+HeldFrame Hold(const OverlayFrame& f, bool onPicture = false) {
     HeldFrame held;
-    if (!f.target || !f.brush || !f.camera) return held;
+    if (!f.camera || (onPicture ? !f.picture.data : (!f.target || !f.brush))) return held;
     if (f.slot) {
         held.slot = f.slot;
     } else {
@@ -109,7 +113,7 @@ void ScreenOverlays::DrawIdleLogo(const OverlayFrame& f, ID2D1Bitmap* logo, floa
     f.target->DrawBitmap(logo, ToD2DRect(r), LogoOpacity(effectValue), D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
 }
 
-void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
+bool ScreenOverlays::ShownAlarmLook(const OverlayFrame& f, AlarmLook& shownLook) {
     State& st = *m_state;
     const uint32_t mask = st.alarmMask ? st.alarmMask() : 0u;
     std::vector<AlarmLook> looks;
@@ -121,8 +125,23 @@ void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
         }
     }
     const int shown = st.blink.Advance(int(looks.size()), st.Now());
-    if (shown < 0 || !f.target || !f.brush) return;
-    const AlarmLook& look = looks[size_t(shown)];
+    if (shown < 0) return false;
+    shownLook = looks[size_t(shown)];
+    return true;
+}
+
+void ScreenOverlays::AppendLayerKey(const OverlayFrame& f, std::string& key) {
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(m_state->drawingMode);
+    AlarmLook look{};
+    const bool shown = ShownAlarmLook(f, look);
+    put(shown);
+    if (shown) put(look.color), put(look.fill), put(look.opacity), put(look.thickness);
+}
+
+void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
+    AlarmLook look{};
+    if (!ShownAlarmLook(f, look) || !f.target || !f.brush) return;
     f.brush->SetColor(ToD2DColor(CLR(look.color)));
     if (look.fill) {
         f.brush->SetOpacity(look.opacity);
@@ -188,7 +207,7 @@ void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {
 
 void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
     if (!f.geometry) return;
-    const HeldFrame held = Hold(f);
+    const HeldFrame held = Hold(f, true);
     if (!held.slot) return;
     State& st = *m_state;
     const ViewGeometry& g = *f.geometry;
@@ -212,30 +231,24 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
             }
         }
     }
-    ID2D1RenderTarget* t = f.target;
-    ID2D1SolidColorBrush* b = f.brush;
     const CString unit = st.Environment().GetTempUnit();
     const LayoutRect bounds{f.client.left, f.client.top, f.client.right, f.client.bottom};
+    if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
     for (int index = 0; index < 2; ++index) {
         const PointF p = index == 0 ? st.coldPoint : st.hotPoint;
-        const auto figure = MarkerFigure({p.x, p.y});
-        std::vector<D2D1_POINT_2F> corners;
-        for (const auto& corner : figure) corners.push_back(D2D1::Point2F(corner.x, corner.y));
-        ID2D1PathGeometry* path = m_markers[index].Get(corners, true);
-        if (!path) continue;
         const LabelPlacement place = PlaceLabelBox({p.x, p.y}, index, bounds);
-        DrawMarkerFigure(t, b, path, {p.x, p.y}, place.angle, index);
+        FillMarkerFigure(f.picture, {p.x, p.y}, place.angle, index);
         const PlacedLabel label = MarkerLabel(place, index == 0 ? st.coldValue : st.hotValue, unit);
-        if (!st.markerFormat) st.markerFormat = MakeMarkerFormat();
-        DrawLabel(t, label.look, RectF(float(label.left), float(label.top), float(label.right), float(label.bottom)),
-                  st.labels[index], st.markerFormat.get());
+        DrawLabel(f.picture, label.look,
+                  RectF(float(label.left), float(label.top), float(label.right), float(label.bottom)),
+                  st.markerFormat.get());
     }
     st.markerLevel = g.level;
 }
 
 void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
     if (!f.geometry || f.geometry->imageWidth <= 0 || f.geometry->imageHeight <= 0) return;
-    const HeldFrame held = Hold(f);
+    const HeldFrame held = Hold(f, true);
     if (!held.slot) return;
     State& st = *m_state;
     const ViewGeometry& g = *f.geometry;
@@ -248,7 +261,7 @@ void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
     ImageLabel label;
     label.text.Format(L"[%.1f%s]\r\n[%d, %d]", double(st.cursorValue), st.Environment().GetTempUnit().GetString(), x,
                       y);
-    DrawLabel(f.target, label, CursorBox(cursor, f.client), st.labels[2]);
+    DrawLabel(f.picture, label, CursorBox(cursor, f.client));
 }
 
 void ScreenOverlays::DrawModeBox(const OverlayFrame& f) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the thermal image view draws besides the image and the ROIs: the idle
 // logo, the alarm effect, the pixel-value grid, the hot and cold markers, the
-// cursor readout and the drawing-mode box. The view calls these during its
-// paint, between its own BeginDraw and EndDraw, in that order.
-#include "app/d2dui/d2dui_path_cache.h"
+// cursor readout and the drawing-mode box. The alarm effect, the grid and the
+// mode box go onto the layer the view keeps with the ROI figures (Direct2D);
+// the markers and the readout, which change with every frame, are laid on the
+// view's picture on the CPU.
+#include "app/figures/pixel_blend.h"
 #include "app/foundation/value_types.h"
 #include "app/view/view_geometry.h"
 
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class ThermalCamera;
 struct FrameSlot;
@@ -25,6 +28,8 @@ struct OverlayFrame {
     ThermalCamera* camera = nullptr;
     // The frame the paint holds (published_frame.h); without one each overlay holds the published frame itself.
     const FrameSlot* slot = nullptr;
+    // The picture composed on the CPU (opaque blue, green, red, alpha), of the client's size.
+    PixelRows picture;
 };
 
 class ScreenOverlays {
@@ -50,16 +55,20 @@ public:
     // The idle view: the logo centred and fitted, at the fade's opacity (effect value / 100, at most 1).
     void DrawIdleLogo(const OverlayFrame& f, ID2D1Bitmap* logo, float effectValue);
     void DrawAlarmEffect(const OverlayFrame& f);
+    // What the alarm effect and the mode box show at this paint, as bytes (the alarm effect's blink advances).
+    void AppendLayerKey(const OverlayFrame& f, std::string& key);
     // Only while the zoom level has reached the grid level; the caller checks.
     void DrawPixelGrid(const OverlayFrame& f);
+    // On f.picture.
     void DrawHotColdMarkers(const OverlayFrame& f);
-    // Only while the cursor (client point) is inside the client area; the caller checks.
+    // On f.picture, only while the cursor (client point) is inside the client area; the caller checks.
     void DrawCursorTemp(const OverlayFrame& f, PointF cursor);
     void DrawModeBox(const OverlayFrame& f);
 
 private:
+    struct AlarmLook;
     struct State;
+    // The look of the alarm effect to show now (the blink advances); false for none.
+    bool ShownAlarmLook(const OverlayFrame& f, AlarmLook& look);
     State* m_state;
-    // The cold and the hot marker: their figures change only when a marker moves.
-    PathCache m_markers[2];
 };

@@ -9,6 +9,7 @@
 #include "app/foundation/file_helper.h"
 #include "app/foundation/my_helper.h"
 #include "app/view/roi/roi_man.h"
+#include "app/view/view_picture.h"
 
 #include <windowsx.h>
 
@@ -55,10 +56,12 @@ void ScreenView::OnDeviceLost() {
     D2DUIImageView::OnDeviceLost();
     // Made on the lost target: made again at the next idle paint.
     logo_.reset();
+    figures_.Reset();
 }
 
 void ScreenView::Reset() {
     overlays_.Reset();
+    figures_.Invalidate();
     EndPanning();
     geometry_.zoomed = 0;
     geometry_.level = 1;
@@ -139,41 +142,60 @@ void ScreenView::OnDraw() {
         PaintIdle(t);
         return;
     }
-    // The image fills the client opaquely whether zoomed or not: nothing under it needs clearing.
     const uint8_t* data = liveImage_.load();
     // The stream thread hands over the display image of each slot it publishes: the held slot's is that frame
     // or a later one.
     if (camera_->Frame().IsSlotDisplay(data)) data = frame->display.get();
-    ID2D1SolidColorBrush* b = data ? BeginOffscreenCovered(t, brush) : BeginOffscreen(t, brush, CLR(0, 0, 0));
-    const RectF client = ClientRectF();
-    if (data) {
-        image->CopyFromMemory(nullptr, data, static_cast<UINT32>(imageWidth) * 4);
-        const RectF& z = geometry_.zoomRect;
-        D2D1_RECT_F source = D2D1::RectF(z.left, z.top, z.right, z.bottom);
-        t->DrawBitmap(
-            image.get(), D2D1::RectF(client.left, client.top, client.right, client.bottom), 1.0f,
-            geometry_.zoomed ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
-            geometry_.zoomed ? &source : nullptr);
+    ComposePicture(frame.get(), data);
+    if (!picture_.empty())
+        PresentComposed(picture_.data(), pictureWidth_, pictureHeight_, size_t(pictureWidth_) * 4);
+}
+
+void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) {
+    CRect clientRect;
+    if (m_hWnd) GetClientRect(&clientRect);
+    const int w = clientRect.Width(), h = clientRect.Height();
+    if (w <= 0 || h <= 0) return;
+    if (w != pictureWidth_ || h != pictureHeight_) {
+        picture_.assign(size_t(w) * size_t(h) * 4, 0);
+        pictureWidth_ = w;
+        pictureHeight_ = h;
     }
-    if (b) {
-        OverlayFrame f;
-        f.target = t;
-        f.brush = b;
-        f.client = client;
-        f.geometry = &geometry_;
-        f.camera = camera_;
-        f.slot = frame.get();
-        overlays_.DrawAlarmEffect(f);
-        if (geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel) overlays_.DrawPixelGrid(f);
-        if (roiMan_) roiMan_->DrawROIs(t, b);
-        overlays_.DrawHotColdMarkers(f);
-        POINT cursor;
-        if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 && cursor.y >= 0 &&
-            cursor.x < client.right && cursor.y < client.bottom)
-            overlays_.DrawCursorTemp(f, {static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
-        overlays_.DrawModeBox(f);
-    }
-    t->EndDraw();
+    const PixelRows picture{picture_.data(), w, h, size_t(w) * 4};
+    ScaleToView(display, geometry_, picture);
+
+    OverlayFrame f;
+    f.client = ClientRectF();
+    f.geometry = &geometry_;
+    f.camera = camera_;
+    f.slot = frame;
+    f.picture = picture;
+    // The labels first: gathering them reads the values whose extremes the figures mark.
+    std::vector<PlacedSprite> labels;
+    std::string key;
+    if (roiMan_) roiMan_->GatherROILabels(labels, key);
+    overlays_.AppendLayerKey(f, key);
+    const bool grid = geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel;
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    const RectF& z = geometry_.zoomRect;
+    put(geometry_.zoomed), put(geometry_.level), put(z.left), put(z.top), put(z.right), put(z.bottom), put(grid);
+    // The grid shows the frame's values: drawn again with every paint while it shows.
+    figures_.Update(w, h, key, grid, [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+        OverlayFrame layer = f;
+        layer.target = t;
+        layer.brush = b;
+        overlays_.DrawAlarmEffect(layer);
+        if (grid) overlays_.DrawPixelGrid(layer);
+        if (roiMan_) roiMan_->DrawROIFigures(t, b);
+        overlays_.DrawModeBox(layer);
+    });
+    figures_.BlendOnto(picture);
+    for (const PlacedSprite& label : labels) BlendSprite(picture, label);
+    overlays_.DrawHotColdMarkers(f);
+    POINT cursor;
+    if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 && cursor.y >= 0 &&
+        cursor.x < w && cursor.y < h)
+        overlays_.DrawCursorTemp(f, {static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
 }
 
 BOOL ScreenView::PreTranslateMessage(MSG* msg) {
@@ -236,12 +258,15 @@ void ScreenView::OnMouseMove(UINT flags, CPoint point) {
         if (roiMan_) roiMan_->RelayoutAll();
     }
     if (roiMan_) roiMan_->OnMouseMove(flags, point);
+    // A ROI being drawn follows the pointer in ways its record does not show yet.
+    if (roiMan_ && (roiMan_->IsDrawing() || roiMan_->IsPlacing())) figures_.Invalidate();
     Invalidate(FALSE);
     StartMouseTracking(tracking, m_hWnd);
     Default();
 }
 
 void ScreenView::OnLButtonDown(UINT, CPoint point) {
+    figures_.Invalidate();
     CRect client;
     GetClientRect(&client);
     if (client.PtInRect(point)) SetFocus();
@@ -254,6 +279,7 @@ void ScreenView::OnLButtonDown(UINT, CPoint point) {
 }
 
 void ScreenView::OnLButtonUp(UINT, CPoint point) {
+    figures_.Invalidate();
     if (roiMan_) {
         if (roiMan_->IsDrawing() || roiMan_->IsPlacing()) {
             // Only a press that reached this view ends a drawing: a release dragged in from elsewhere does not.
@@ -273,12 +299,14 @@ void ScreenView::OnLButtonUp(UINT, CPoint point) {
 }
 
 void ScreenView::OnRButtonDown(UINT, CPoint point) {
+    figures_.Invalidate();
     if (roiMan_) roiMan_->OnRButtonDown(point);
     Invalidate(FALSE);
     Default();
 }
 
 void ScreenView::OnRButtonUp(UINT, CPoint point) {
+    figures_.Invalidate();
     if (roiMan_) {
         bool cancel = false;
         if (roiMan_->IsDrawing()) {

@@ -6,11 +6,14 @@
 #include "app/camera/camera_links.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/view/figure_layer.h"
 #include "app/view/roi/roi_object.h"
 #include "app/view/screen_overlays.h"
 #include "app/view/view_geometry.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 class ThermalCamera;
 class ROIMan;
@@ -56,6 +59,15 @@ public:
     const ViewGeometry& Geometry() const { return geometry_; }
     ScreenOverlays& Overlays() { return overlays_; }
     CEffectEx& Effects() { return effects_; }
+    // The figures' layer, for tests and benchmarks.
+    const FigureLayer& Figures() const { return figures_; }
+    // The picture of the last paint with a frame (blue, green, red, alpha rows of the client's size), composed on
+    // the CPU and handed to the window as it is; also for tests and benchmarks.
+    const std::vector<uint8_t>& Picture() const { return picture_; }
+    int PictureWidth() const { return pictureWidth_; }
+    int PictureHeight() const { return pictureHeight_; }
+    // Composes the picture of the frame (its display image, or null for black) without presenting it.
+    void ComposePicture(const FrameSlot* frame, const uint8_t* display);
     bool HasLogo() const { return static_cast<bool>(logo_); }
     // The logo file's path; "logo.png" beside the program unless a test sets another before Init.
     CString logoPath;
@@ -100,6 +112,9 @@ private:
     ComPtr<ID2D1Bitmap> logo_;
     std::atomic<const uint8_t*> liveImage_{nullptr};
     std::function<void()> zoomFollower_;
+    FigureLayer figures_;
+    std::vector<uint8_t> picture_;
+    int pictureWidth_ = 0, pictureHeight_ = 0;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
     DWORD lastPaint_ = 0;

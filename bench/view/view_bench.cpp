@@ -5,13 +5,13 @@
 //   paints     each window's WM_PAINT, median / p90
 // in two scenes: labels fixed (the statistics stand still), and labels changing every frame (the five ROI labels
 // and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them)
-//   breakdown  the image view's parts drawn one at a time on its own off-screen target (each part in its own
-//              BeginDraw/EndDraw, so each carries one flush); presentation is the view's paint less its
-//              direct OnDraw
+//   breakdown  the image view's picture composed on the CPU alone, with its figures' layer kept and drawn again;
+//              presentation is the view's paint less the composition; how often the layer was drawn
 //   view_bench.exe [frames, default 300]
 // Winsock before windows.h: the camera header needs it.
 #include <winsock2.h>
 
+#include "app/camera/published_frame.h"
 #include "app/foundation/environment.h"
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
@@ -182,74 +182,27 @@ int main(int argc, char** argv) {
         environment.REFRESH_INTERVAL = interval;
         return r;
     };
+    const int drawsBefore = view.Figures().Draws();
     const FrameSeries fixedLabels = runFrames(false);
     const FrameSeries changingLabels = runFrames(true);
-    const std::vector<double>& viewPaintMs = fixedLabels.view.ms;
+    const int layerDraws = view.Figures().Draws() - drawsBefore;
 
-    Series onDraw{"image view OnDraw alone", {}}, present{"presentation (paint-OnDraw)", {}},
-        upload{"image upload (copy call)", {}}, image{"image upload and draw", {}}, rois{"ROI drawing (5, labels)", {}},
-        overlays{"overlays", {}}, markers{"  hot/cold markers", {}}, cursor{"  cursor readout", {}};
-    Series roiSeries[5] = {{"  rectangle", {}}, {"  ellipse", {}}, {"  line", {}}, {"  polygon", {}}, {"  spot", {}}};
-    ID2D1RenderTarget* t = view.offscreenTarget.get();
-    ID2D1SolidColorBrush* brush = view.brush.get();
-    if (t && brush && view.image) {
-        for (int i = 0; i < frames; ++i) {
-            view.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
-            const int64_t start = Now();
-            view.OnDraw();
-            onDraw.ms.push_back(Ms(Now() - start));
-            present.ms.push_back(std::max(0.0, viewPaintMs[size_t(i)] - onDraw.ms.back()));
-            Pump();
-        }
-        OverlayFrame f;
-        f.target = t;
-        f.brush = brush;
-        f.client = view.ClientRectF();
-        f.geometry = &view.Geometry();
-        f.camera = camera.get();
-        // The pointer where the view's own paint finds it, so that both draw the same readout.
-        POINT pointer{};
-        GetCursorPos(&pointer);
-        ::ScreenToClient(view.m_hWnd, &pointer);
-        const PointF cursorAt{float(pointer.x), float(pointer.y)};
-        // Each part in a run of its own: the device's queued work of one part then lands in that part's figures,
-        // not in the next one's.
-        const std::pair<Series*, std::function<void(int)>> parts[] = {
-            {&image,
-             [&](int i) {
-                 const int64_t start = Now();
-                 view.image->CopyFromMemory(nullptr, display[i % 2].data(), kW * 4);
-                 upload.ms.push_back(Ms(Now() - start));
-                 t->DrawBitmap(view.image.get(), D2D1::RectF(0, 0, float(kW), float(kH)), 1.0f,
-                               D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-             }},
-            {&rois, [&](int) { roiMan.DrawROIs(t, brush); }},
-            {&overlays,
-             [&](int) {
-                 ScreenOverlays& o = view.Overlays();
-                 o.DrawAlarmEffect(f);
-                 o.DrawHotColdMarkers(f);
-                 o.DrawCursorTemp(f, cursorAt);
-                 o.DrawModeBox(f);
-             }},
-            {&markers, [&](int) { view.Overlays().DrawHotColdMarkers(f); }},
-            {&cursor, [&](int) { view.Overlays().DrawCursorTemp(f, cursorAt); }},
-        };
-        for (int n = 0; n < 5; ++n) {
-            _roi_obejct_interface_* object = roiMan.Object(kFirstUserROI + n);
-            ROIRecord& record = ThermalCameraTestAccess::ROI(*camera, kFirstUserROI + n).record;
-            for (int i = 0; i < frames && object; ++i) {
-                roiSeries[n].ms.push_back(
-                    Part(t, [&] { object->Draw(record, t, brush, roiMan.LabelFormat()); }));
-                Pump();
-            }
-        }
-        for (const auto& [series, draw] : parts) {
-            for (int i = 0; i < frames; ++i) {
-                series->ms.push_back(Part(t, [&] { draw(i); }));
-                Pump();
-            }
-        }
+    // The image view's picture alone, composed on the CPU: with the figures' layer kept (the usual paint), and with
+    // the layer drawn again through Direct2D (a ROI edited, hovered or blinking).
+    Series compose{"picture composed, layer kept", {}}, redraw{"picture composed, layer drawn", {}},
+        present{"presentation (paint-compose)", {}};
+    for (int i = 0; i < frames; ++i) {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
+        const FramePin frame = camera->Frame().Pin();
+        int64_t start = Now();
+        view.ComposePicture(frame.get(), data);
+        compose.ms.push_back(Ms(Now() - start));
+        present.ms.push_back(std::max(0.0, fixedLabels.view.ms[size_t(i)] - compose.ms.back()));
+        const_cast<FigureLayer&>(view.Figures()).Invalidate();
+        start = Now();
+        view.ComposePicture(frame.get(), data);
+        redraw.ms.push_back(Ms(Now() - start));
+        Pump();
     }
 
     std::printf(
@@ -259,10 +212,9 @@ int main(int argc, char** argv) {
     fixedLabels.Print();
     std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame:\n");
     changingLabels.Print();
-    std::printf("image view breakdown (each part in its own BeginDraw/EndDraw, one run per part):\n");
-    for (const Series* s : {&onDraw, &present, &image, &upload, &rois}) PrintSeries(*s);
-    for (const Series& s : roiSeries) PrintSeries(s);
-    for (const Series* s : {&overlays, &markers, &cursor}) PrintSeries(*s);
+    std::printf("image view breakdown:\n");
+    for (const Series* s : {&compose, &redraw, &present}) PrintSeries(*s);
+    std::printf("  figures' layer drawn %d times in the %d frames of the two scenes\n", layerDraws, 2 * frames);
 
     spanbar.DestroyWindow();
     colorbar.DestroyWindow();

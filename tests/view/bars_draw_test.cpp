@@ -28,6 +28,22 @@ void Clear(WicTarget& t, CLR c) {
     t.target->Clear(ToD2DColor(c));
 }
 
+// The image view's picture on the CPU, for the overlays laid on it there; read like a WicTarget.
+struct CpuPicture {
+    CpuPicture(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4) {}
+    PixelRows Rows() { return {pixels.data(), width, height, size_t(width) * 4}; }
+    void Fill(CLR c) {
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = c.b, pixels[i + 1] = c.g, pixels[i + 2] = c.r, pixels[i + 3] = 255;
+    }
+    std::array<int, 3> Pixel(UINT x, UINT y) const {
+        const uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + x) * 4;
+        return {p[2], p[1], p[0]};
+    }
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
 // The level-span bar at 820 x 160 on an axis from 0 to 100.
 void PlaceSpanBar(LevelSpanbar& bar, ThermalCamera* camera) {
     bar.camera = camera;
@@ -330,16 +346,17 @@ TEST(BarsDraw, ModeBoxAndMarkers) {
     g.imageHeight = 48;
     RecalcScales(g, 400.0f, 300.0f);
     f.geometry = &g;
-    Clear(t, CLR(255, 255, 255));
+    CpuPicture picture(400, 300);
+    picture.Fill(CLR(255, 255, 255));
+    f.picture = picture.Rows();
     overlays.DrawHotColdMarkers(f);
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
     const auto blueish = [](std::array<int, 3> c) { return c[2] > 200 && c[0] < 60 && c[1] < 60; };
     const auto redish = [](std::array<int, 3> c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
     int blue = 0, red = 0;
     for (int dy = -20; dy <= 20; ++dy)
         for (int dx = -20; dx <= 20; ++dx) {
-            blue += blueish(t.Pixel(UINT(62 + dx), UINT(62 + dy)));
-            red += redish(t.Pixel(UINT(250 + dx), UINT(187 + dy)));
+            blue += blueish(picture.Pixel(UINT(62 + dx), UINT(62 + dy)));
+            red += redish(picture.Pixel(UINT(250 + dx), UINT(187 + dy)));
         }
     EXPECT_GT(blue, 20) << "cold marker near (62, 62)";
     EXPECT_GT(red, 20) << "hot marker near (250, 187)";
@@ -351,15 +368,14 @@ TEST(BarsDraw, CursorReadoutFollowsTheCursorWhenItsTextRepeats) {
     auto camera = MakeBarsCamera();
     PublishFrame(*camera);
     ScreenOverlays overlays;
-    WicTarget t(400, 300);
+    CpuPicture t(400, 300);
     ViewGeometry g;
     // 50 client pixels per image pixel: a cursor can move far and keep the readout's text.
     g.imageWidth = 8;
     g.imageHeight = 6;
     RecalcScales(g, 400.0f, 300.0f);
     OverlayFrame f;
-    f.target = t.target.get();
-    f.brush = t.brush.get();
+    f.picture = t.Rows();
     f.client = RectF(0.0f, 0.0f, 400.0f, 300.0f);
     f.camera = camera.get();
     f.geometry = &g;
@@ -385,9 +401,8 @@ TEST(BarsDraw, CursorReadoutFollowsTheCursorWhenItsTextRepeats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Clear(t, CLR(0, 0, 0));
+        t.Fill(CLR(0, 0, 0));
         overlays.DrawCursorTemp(f, c.cursor);
-        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
         const RectF box = CursorBox(c.cursor, f.client);
         EXPECT_GT(lightIn(box), 20) << "text inside the readout box";
         EXPECT_EQ(lightIn(RectF(0.0f, 0.0f, 400.0f, 300.0f)),

@@ -349,7 +349,7 @@ TEST(ROILabel, CacheRefreshesFirstOnMoveAndAfterTheInterval) {
 }
 
 TEST(ROILabel, BlinkShowsEachAlarmInTurnThenADarkPhase) {
-    BlinkCycle one;
+    ROIAlarmBlink one;
     one.Reset(0);
     EXPECT_EQ(one.Step(1, 500), -1) << "dark until more than 500 ms have passed";
     EXPECT_EQ(one.Step(1, 501), 0);
@@ -357,7 +357,7 @@ TEST(ROILabel, BlinkShowsEachAlarmInTurnThenADarkPhase) {
     EXPECT_EQ(one.Step(1, 1002), -1);
     EXPECT_EQ(one.Step(1, 1503), 0);
 
-    BlinkCycle two;
+    ROIAlarmBlink two;
     two.Reset(0);
     std::vector<int> seen;
     for (uint32_t t = 0; t <= 3100; t += 100) seen.push_back(two.Step(2, t + 1));

@@ -7,7 +7,11 @@
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/foundation/environment.h"
 #include "app/view/colorbar.h"
+#include "app/camera/published_frame.h"
+#include "app/figures/compose_layout.h"
+#include "app/figures/marker_figure.h"
 #include "app/figures/roi_figure.h"
+#include "app/view/overlay_rules.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/minimap_view.h"
 #include "app/view/screen_view.h"
@@ -810,3 +814,191 @@ TEST_F(ScreenViewTest, IsothermBandsDraggedOnTheColourBarAreStoredOnRelease) {
 }
 
 }  // namespace
+
+// ---- The picture composed on the CPU: the frame scaled, the figures' kept layer, the label sprites, the markers.
+
+namespace {
+
+// A frame with a gradient and one hot pixel, through the engine.
+void PutGradientFrame(ThermalCamera& cam, IPoint hot) {
+    uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
+    const int w = int(cam.Width()), h = int(cam.Height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) raw[size_t(y) * size_t(w) + size_t(x)] = uint16_t(5000 + 4 * x + 2 * y);
+    raw[size_t(hot.y) * size_t(w) + size_t(hot.x)] = 16000;
+    ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
+    ThermalCameraTestAccess::LatestRaw(cam).store(raw);
+    cam.ProcessFrame();
+}
+
+// (r, g, b) of the view's last picture.
+std::array<int, 3> PicturePixel(const ScreenView& view, int x, int y) {
+    const uint8_t* p = view.Picture().data() + (size_t(y) * size_t(view.PictureWidth()) + size_t(x)) * 4;
+    return {p[2], p[1], p[0]};
+}
+
+bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+bool IsRed(std::array<int, 3> c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
+
+}  // namespace
+
+// Today's Direct2D drawing of the same frame, ROI, label and hot marker is what the composed picture must show.
+TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabelAndMarker) {
+    // The markers and labels take the values of the paint's frame, not of one read up to an interval before.
+    EnvironmentMan& environment = EnvironmentMan::GetInstance();
+    const int interval = environment.REFRESH_INTERVAL.load();
+    environment.REFRESH_INTERVAL = 0;
+    struct Restore {
+        EnvironmentMan& e;
+        int interval;
+        ~Restore() { e.REFRESH_INTERVAL = interval; }
+    } restore{environment, interval};
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(150, 100));
+    ASSERT_EQ(roiMan.GetHoveredROI(), -1);
+    PutGradientFrame(cam, {120, 80});
+    const FramePin frame = cam.Frame().Pin();
+    ASSERT_TRUE(frame);
+    view.ComposePicture(frame.get(), frame->display.get());
+    ASSERT_EQ(view.PictureWidth(), 2 * W);
+
+    // The reference: the display image drawn linearly over the client, the ROI with its label, the hot marker.
+    WicTarget ref(UINT(2 * W), UINT(2 * H));
+    ComPtr<ID2D1Bitmap> image;
+    ASSERT_HRESULT_SUCCEEDED(ref.target->CreateBitmap(
+        D2D1::SizeU(UINT(W), UINT(H)), frame->display.get(), UINT(W) * 4,
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE)),
+        image.receive()));
+    const RectF client = view.ClientRectF();
+    const EngineROIStatistics& whole = frame->rois[0].stats;
+    ASSERT_EQ(whole.maxX, 120);
+    const PointF hot = MarkerPoint(view.Geometry(), whole.maxX, whole.maxY, client);
+    const LabelPlacement place =
+        PlaceLabelBox({hot.x, hot.y}, 1, LayoutRect{client.left, client.top, client.right, client.bottom});
+    ComPtr<ID2D1PathGeometry> figure;
+    D2DManager::GetInstance().d2dFactory->CreatePathGeometry(figure.receive());
+    {
+        ComPtr<ID2D1GeometrySink> sink;
+        figure->Open(sink.receive());
+        const auto corners = MarkerFigure({hot.x, hot.y});
+        sink->BeginFigure(D2D1::Point2F(corners[0].x, corners[0].y), D2D1_FIGURE_BEGIN_FILLED);
+        for (size_t i = 1; i < corners.size(); ++i) sink->AddLine(D2D1::Point2F(corners[i].x, corners[i].y));
+        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+        sink->Close();
+    }
+    ref.target->BeginDraw();
+    ref.target->DrawBitmap(image.get(), D2D1::RectF(0.0f, 0.0f, float(2 * W), float(2 * H)), 1.0f,
+                           D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    roiMan.DrawROIs(ref.target.get(), ref.brush.get());
+    DrawMarkerFigure(ref.target.get(), ref.brush.get(), figure.get(), {hot.x, hot.y}, place.angle, 1);
+    ASSERT_HRESULT_SUCCEEDED(ref.target->EndDraw());
+
+    // The image, away from every figure and label.
+    for (const POINT p : {POINT{150, 200}, POINT{300, 30}, POINT{5, 230}}) {
+        SCOPED_TRACE(::testing::Message() << "image at " << p.x << "," << p.y);
+        EXPECT_TRUE(Near(PicturePixel(view, p.x, p.y), ref.Pixel(UINT(p.x), UINT(p.y)), 4));
+    }
+    // The rectangle's left edge, below its label.
+    int edge = -1;
+    for (int x = 16; x <= 24 && edge < 0; ++x)
+        if (IsRed(ref.Pixel(UINT(x), 36))) edge = x;
+    ASSERT_GE(edge, 0);
+    EXPECT_TRUE(IsRed(PicturePixel(view, edge, 36))) << "outline at column " << edge;
+    EXPECT_FALSE(IsRed(PicturePixel(view, 40, 36))) << "the inside is not filled";
+    // The label's white glyphs above the rectangle land on the same pixels.
+    int glyphs = 0, same = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 2 * W; ++x) {
+            const auto r = ref.Pixel(UINT(x), UINT(y));
+            if (r[0] < 240 || r[1] < 240 || r[2] < 240) continue;
+            ++glyphs;
+            const auto c = PicturePixel(view, x, y);
+            same += c[0] > 200 && c[1] > 200 && c[2] > 200;
+        }
+    EXPECT_GT(glyphs, 20);
+    EXPECT_GE(same, glyphs * 95 / 100);
+    // The hot marker: red inside its figure, at the middle of its corners turned about the pixel.
+    const auto corners = MarkerFigure({hot.x, hot.y});
+    const D2D1_MATRIX_3X2_F turn = RotationAbout(place.angle, {hot.x, hot.y});
+    float mx = 0.0f, my = 0.0f;
+    for (const auto& c : corners) {
+        mx += c.x * turn._11 + c.y * turn._21 + turn._31;
+        my += c.y * turn._22 + c.x * turn._12 + turn._32;
+    }
+    mx /= float(corners.size());
+    my /= float(corners.size());
+    ASSERT_TRUE(IsRed(ref.Pixel(UINT(mx), UINT(my))));
+    EXPECT_TRUE(IsRed(PicturePixel(view, int(mx), int(my)))) << "marker at " << mx << "," << my;
+}
+
+// The figures' layer is kept from paint to paint: it must be drawn again for every change of what it shows, and
+// only then.
+TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(150, 100));
+    PutGradientFrame(cam, {120, 80});
+    auto compose = [&] {
+        const FramePin frame = cam.Frame().Pin();
+        view.ComposePicture(frame.get(), frame->display.get());
+    };
+    // Red along the rectangle's left edge (client x = 2 * image x) at client row y.
+    auto edgeAt = [&](int imageX, int y) {
+        for (int x = 2 * imageX - 2; x <= 2 * imageX + 1; ++x)
+            if (IsRed(PicturePixel(view, x, y))) return true;
+        return false;
+    };
+    compose();
+    ASSERT_TRUE(edgeAt(10, 36));
+    int draws = view.Figures().Draws();
+    auto drawn = [&] {
+        const int now = view.Figures().Draws();
+        const bool again = now != draws;
+        draws = now;
+        return again;
+    };
+
+    PutGradientFrame(cam, {40, 90});
+    compose();
+    EXPECT_FALSE(drawn()) << "a new frame alone keeps the figures";
+
+    // Moved through the camera's door, as a dialog or a loaded ROI set does: no mouse in the view.
+    cam.EditROI(1, [](CameraROISlot& slot) { slot.record.config.x = 50; });
+    compose();
+    EXPECT_TRUE(drawn()) << "moved";
+    EXPECT_TRUE(edgeAt(50, 36));
+    EXPECT_FALSE(edgeAt(10, 36)) << "no outline left at the old place";
+
+    cam.EditROI(1, [](CameraROISlot& slot) { slot.record.color = 0x00FF00; });
+    compose();
+    EXPECT_TRUE(drawn()) << "recoloured";
+    EXPECT_FALSE(edgeAt(50, 36));
+
+    // Hovered: its handles appear.
+    Hover(Px(60, 15));
+    ASSERT_EQ(roiMan.GetHoveredROI(), 1);
+    compose();
+    EXPECT_TRUE(drawn()) << "hovered";
+
+    // An alarm raised on it: the highlight shows once the blink's first dark phase is over.
+    AlarmSlot& alarm = ThermalCameraTestAccess::Alarms(cam)[0];
+    alarm.enabled = 1;
+    alarm.effect = AlarmEffect{0, 1.0f, 6, 0x0000FF};
+    cam.EditROI(1, [](CameraROISlot& slot) { slot.record.alarmMask = 1; });
+    Sleep(600);
+    compose();
+    EXPECT_TRUE(drawn()) << "alarm raised";
+    alarm.enabled = 0;
+    cam.EditROI(1, [](CameraROISlot& slot) { slot.record.alarmMask = 0; });
+
+    compose();
+    drawn();
+    compose();
+    EXPECT_FALSE(drawn()) << "nothing changed";
+}

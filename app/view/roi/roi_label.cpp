@@ -28,14 +28,14 @@ bool LabelCache::NeedsRefresh(const float newKey[4], uint32_t now, int interval)
     return false;
 }
 
-void BlinkCycle::Reset(uint32_t now) {
+void ROIAlarmBlink::Reset(uint32_t now) {
     index = -1;
     on = 0;
     visibleStart = now;
     hiddenStart = now;
 }
 
-int BlinkCycle::Step(int active, uint32_t now) {
+int ROIAlarmBlink::Step(int active, uint32_t now) {
     if (active <= 0) {
         on = 0;
         index = -1;

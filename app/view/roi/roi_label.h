@@ -19,7 +19,7 @@ struct LabelCache {
 };
 
 // The alarm highlight of a ROI: each active alarm shown for 500 ms in turn, then 500 ms of nothing.
-struct BlinkCycle {
+struct ROIAlarmBlink {
     int index = -1;  // the alarm shown, as a position among the active ones
     int on = 0;
     uint32_t visibleStart = 0;

@@ -381,6 +381,35 @@ void ROIMan::onBtnClk(int id) {
     }
 }
 
+void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {
+    for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
+        ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
+        if (!r || !r->config.enabled) continue;
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kLeaveOut);
+        objects_[i]->Draw(*r, target, brush, labelFormat_);
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
+    }
+    // A ROI being drawn follows the pointer: it is drawn whole, its label with it.
+    if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
+}
+
+void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::string& figureKey) {
+    auto put = [&figureKey](const auto& value) {
+        figureKey.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
+        ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
+        if (!r || !r->config.enabled) continue;
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels);
+        objects_[i]->Draw(*r, nullptr, nullptr, labelFormat_);
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
+        put(i);
+        objects_[i]->AppendFigureKey(*r, figureKey);
+    }
+    put(drawing_), put(placing_), put(selected_.load()), put(hovered_.load());
+    if (drawing_ || placing_) figureKey.append(reinterpret_cast<const char*>(&working_.config), sizeof working_.config);
+}
+
 void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 _roi_obejct_interface_::_roi_obejct_interface_() { blink_.Reset(GetTickCount()); }
@@ -158,7 +159,10 @@ void _roi_obejct_interface_::DrawFigure(ROIRecord& record, ID2D1RenderTarget* t,
     if (CurrentAlarm(record, alarm)) scene.alarm = &alarm;
     scene.unit = Unit();
     scene.values = [&](const float key[4]) { return LabelValues(record, key); };
-    scene.label = [&](const ROIFigureLabel& label) { DrawLabel(t, format, label); };
+    scene.label = [&](const ROIFigureLabel& label) {
+        if (labelMode_ == LabelMode::kDraw) DrawLabel(t, format, label);
+        if (labelMode_ == LabelMode::kGather) GatherLabel(format, label);
+    };
     scene.handles = handles;
     DrawROIFigure(record, scene, t, brush);
 }
@@ -189,6 +193,46 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
     if (!format) return;
     const LabelBoxI box = PlaceROILabel(label, labelStamp_.Measure(label.look.text, format), ImageExtent());
     labelStamp_.Draw(t, format, label.look, box.left, box.top, box.width, box.height);
+}
+
+void _roi_obejct_interface_::SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* gathered) {
+    labelMode_ = mode;
+    gathered_ = mode == LabelMode::kGather ? gathered : nullptr;
+}
+
+void _roi_obejct_interface_::GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label) {
+    if (!format || !gathered_) return;
+    const LabelBoxI box = PlaceROILabel(label, labelStamp_.Measure(label.look.text, format), ImageExtent());
+    PlacedSprite placed;
+    placed.sprite = LabelSpriteCache::Shared().Get(format, label.look, box.width, box.height);
+    placed.left = box.left;
+    placed.top = box.top;
+    if (placed.sprite) gathered_->push_back(std::move(placed));
+}
+
+void _roi_obejct_interface_::AppendFigureKey(const ROIRecord& record, std::string& key) {
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    // The configuration up to its isotherm band: all four-byte fields, no padding.
+    key.append(reinterpret_cast<const char*>(&record.config), offsetof(EngineROIConfig, iso));
+    put(record.index), put(record.color), put(record.flag);
+    put(IsHovered(record)), put(IsSelected(record)), put(HasSelection());
+    ROIAlarmStyle alarm;
+    const bool alarmShown = CurrentAlarm(record, alarm);
+    put(alarmShown);
+    if (alarmShown) put(alarm.color), put(alarm.fill), put(alarm.alpha), put(alarm.thickness), put(alarm.layers);
+    // The extremes' markers move with the values the label last read.
+    if (record.flag == 1) put(cached.minPos), put(cached.maxPos);
+    AppendHandleKey(key);
+}
+
+void _roi_obejct_interface_::AppendHandles(std::string& key, const RectF* handles, int count, int hovered,
+                                           int grabbed) {
+    for (int i = 0; i < count; ++i) {
+        const float corners[4] = {handles[i].left, handles[i].top, handles[i].right, handles[i].bottom};
+        key.append(reinterpret_cast<const char*>(corners), sizeof corners);
+    }
+    key.append(reinterpret_cast<const char*>(&hovered), sizeof hovered);
+    key.append(reinterpret_cast<const char*>(&grabbed), sizeof grabbed);
 }
 
 void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,

@@ -5,6 +5,7 @@
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/figures/image_label.h"
+#include "app/figures/placed_sprite.h"
 #include "app/figures/roi_figure.h"
 #include "app/foundation/value_types.h"
 #include "app/view/roi/roi_geometry.h"
@@ -14,6 +15,8 @@
 #include <dwrite.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class ThermalCamera;
 class ROIMan;
@@ -66,6 +69,16 @@ public:
     virtual void UpdateLayout(ROIRecord& record) {}
     virtual void InsertVertex(int segment, POINT imagePoint, ROIRecord& record) {}
     virtual void DeleteVertex(ROIRecord& record) {}
+
+    // How Draw treats the ROI's label. The live view draws its figures into a layer that it keeps while they stay
+    // the same, without the labels, whose values change far more often; it gathers the labels apart (Draw with a
+    // null target then draws nothing) and lays their sprites over its picture.
+    enum class LabelMode { kDraw, kLeaveOut, kGather };
+    void SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* gathered = nullptr);
+    // What the figure without its label shows at this paint, as bytes: its shape, colour and markers' places,
+    // whether it is hovered or selected, and the alarm look of the blink's current phase. Handle states that only
+    // the mouse over the view changes are not in it.
+    void AppendFigureKey(const ROIRecord& record, std::string& key);
 
     // The polygon's vertex under the cursor when its menu opened; -1 for the other kinds.
     virtual int HoveredVertex() const { return -1; }
@@ -128,13 +141,19 @@ protected:
                         const CString& text, RectF box, const RectF& bounds) const;
     RectF ImageExtent() const;
     uint32_t Now() const;
+    // The handles' places and states in a figure's key; the kinds with handles add theirs.
+    virtual void AppendHandleKey(std::string& key) const {}
+    static void AppendHandles(std::string& key, const RectF* handles, int count, int hovered, int grabbed);
 
     ROILinks links_;
-    BlinkCycle blink_;
+    ROIAlarmBlink blink_;
 
 private:
     // The label as last drawn, stamped from a bitmap while it stays the same.
     ImageLabelStamp labelStamp_;
+    LabelMode labelMode_ = LabelMode::kDraw;
+    std::vector<PlacedSprite>* gathered_ = nullptr;
+    void GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label);
 
     struct Geometry {
         int32_t x = 0, y = 0, width = 0, height = 0, pointCount = 0;

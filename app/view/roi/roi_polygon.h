@@ -31,6 +31,9 @@ private:
     void Step(ROIRecord& record, POINT point);
     int Count(const ROIRecord& record) const;
 
+    void AppendHandleKey(std::string& key) const override {
+        AppendHandles(key, handles_, int(sizeof handles_ / sizeof handles_[0]), hovered_, grabbed_);
+    }
     RectF handles_[kMaxROIPoints];
     int hovered_ = -1;
     int grabbed_ = -1;

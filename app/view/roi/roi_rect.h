@@ -29,6 +29,9 @@ protected:
                ID2D1StrokeStyle* stroke) const;
 
     bool ellipse_;
+    void AppendHandleKey(std::string& key) const override {
+        AppendHandles(key, handles_, int(sizeof handles_ / sizeof handles_[0]), hovered_, grabbed_);
+    }
     RectF handles_[8];
     int hovered_ = -1;
     int grabbed_ = -1;
