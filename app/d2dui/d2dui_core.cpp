@@ -158,6 +158,8 @@ void D2DUICore::ResizeTargets(UINT width, UINT height) {
 }
 
 bool D2DUICore::PrepareFrame() {
+    // Pixels handed over outside a paint are not this paint's.
+    composed_ = Composed();
     // A lost device left no targets: make them again for this paint.
     if (!WindowTarget() && hostWindow_ && ::IsWindow(hostWindow_)) {
         CWnd* window = CWnd::FromHandle(hostWindow_);

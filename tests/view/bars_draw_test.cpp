@@ -4,6 +4,7 @@
 #include "app/view/minimap_view.h"
 #include "app/view/overlay_rules.h"
 #include "app/view/screen_overlays.h"
+#include "app/view/view_picture.h"
 #include "bars_fixture.h"
 #include "d2dui_fixture.h"
 #include "testkit/camera_access.h"
@@ -260,6 +261,63 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
     minimap.DrawContent(shown.target.get(), shown.brush.get(), RectF(0, 0, kPaneW, kPaneH));
     ASSERT_HRESULT_SUCCEEDED(shown.target->EndDraw());
     EXPECT_TRUE(Near(shown.Pixel(100, 100), Rgb(24, 22, 37))) << "the background once the image is gone";
+}
+
+// The image view's picture is scaled on the CPU as Direct2D's bitmap drawing scaled it: linearly over the whole
+// image, by nearest neighbour over a zoomed part (a fractional one too), opaque whatever the fourth byte says.
+TEST(BarsDraw, ViewPictureIsTheFrameAsDirect2DScaledIt) {
+    constexpr int kW = 96, kH = 72;
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t r = uint32_t(x * 255 / (kW - 1)), g = (x / 3 + y / 2) % 2 ? 250u : 10u;
+            const uint32_t b = uint32_t((y * 7) % 256);
+            frame[size_t(y) * kW + x] = (uint32_t((x + y) % 256) << 24) | (r << 16) | (g << 8) | b;
+        }
+    struct Case {
+        const char* name;
+        int width, height;
+        int level;  // 1: the whole image
+        RectF zoom;
+    };
+    const Case cases[] = {
+        {"whole image, enlarged", 320, 200, 1, RectF()},
+        {"whole image, same size", kW, kH, 1, RectF()},
+        {"whole image, reduced", 60, 50, 1, RectF()},
+        {"zoomed on whole pixels", 320, 240, 4, RectF(10.0f, 8.0f, 34.0f, 26.0f)},
+        {"zoomed on a fractional part", 300, 220, 3, RectF(20.25f, 10.5f, 52.75f, 34.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewGeometry g;
+        g.imageWidth = kW;
+        g.imageHeight = kH;
+        g.level = c.level;
+        g.zoomed = c.level > 1;
+        g.zoomRect = c.level > 1 ? c.zoom : RectF(0.0f, 0.0f, float(kW), float(kH));
+        CpuPicture picture(c.width, c.height);
+        ScaleToView(reinterpret_cast<const uint8_t*>(frame.data()), g, picture.Rows());
+        WicTarget reference(UINT(c.width), UINT(c.height));
+        ComPtr<ID2D1Bitmap> full;
+        ASSERT_HRESULT_SUCCEEDED(reference.target->CreateBitmap(
+            D2D1::SizeU(kW, kH), frame.data(), kW * 4,
+            D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE)),
+            full.receive()));
+        const D2D1_RECT_F source = D2D1::RectF(c.zoom.left, c.zoom.top, c.zoom.right, c.zoom.bottom);
+        reference.target->BeginDraw();
+        reference.target->DrawBitmap(
+            full.get(), D2D1::RectF(0, 0, float(c.width), float(c.height)), 1.0f,
+            g.zoomed ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+            g.zoomed ? &source : nullptr);
+        ASSERT_HRESULT_SUCCEEDED(reference.target->EndDraw());
+        int off = 0;
+        for (UINT y = 0; y < UINT(c.height); ++y)
+            for (UINT x = 0; x < UINT(c.width); ++x) off += !Near(picture.Pixel(x, y), reference.Pixel(x, y));
+        EXPECT_EQ(off, 0) << "pixels off by more than 3";
+        int opaque = 0;
+        for (size_t i = 3; i < picture.pixels.size(); i += 4) opaque += picture.pixels[i] == 255;
+        EXPECT_EQ(size_t(opaque), picture.pixels.size() / 4);
+    }
 }
 
 TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {

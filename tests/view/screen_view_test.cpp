@@ -845,19 +845,25 @@ bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance) {
 
 bool IsRed(std::array<int, 3> c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
 
+// The markers and labels take the values of the paint's frame, not the ones read up to an interval before.
+class ValuesAtEveryPaint {
+public:
+    ValuesAtEveryPaint() : interval_(EnvironmentMan::GetInstance().REFRESH_INTERVAL.load()) {
+        EnvironmentMan::GetInstance().REFRESH_INTERVAL = 0;
+    }
+    ~ValuesAtEveryPaint() { EnvironmentMan::GetInstance().REFRESH_INTERVAL = interval_; }
+    ValuesAtEveryPaint(const ValuesAtEveryPaint&) = delete;
+    ValuesAtEveryPaint& operator=(const ValuesAtEveryPaint&) = delete;
+
+private:
+    const int interval_;
+};
+
 }  // namespace
 
 // Today's Direct2D drawing of the same frame, ROI, label and hot marker is what the composed picture must show.
 TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabelAndMarker) {
-    // The markers and labels take the values of the paint's frame, not of one read up to an interval before.
-    EnvironmentMan& environment = EnvironmentMan::GetInstance();
-    const int interval = environment.REFRESH_INTERVAL.load();
-    environment.REFRESH_INTERVAL = 0;
-    struct Restore {
-        EnvironmentMan& e;
-        int interval;
-        ~Restore() { e.REFRESH_INTERVAL = interval; }
-    } restore{environment, interval};
+    const ValuesAtEveryPaint everyPaint;
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 100));
@@ -940,6 +946,7 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
 // The figures' layer is kept from paint to paint: it must be drawn again for every change of what it shows, and
 // only then.
 TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
+    const ValuesAtEveryPaint everyPaint;
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 100));
