@@ -24,43 +24,37 @@ void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
 bool MinimapView::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
 
 void MinimapView::OnDraw() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    if (!t) return;
-    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush.receive());
     CRect client;
     GetClientRect(&client);
+    if (ComposePicture(client.Width(), client.Height())) {
+        PresentComposed(reinterpret_cast<const uint8_t*>(picture_.data()), client.Width(), client.Height(),
+                        size_t(client.Width()) * 4);
+        return;
+    }
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    if (!t) return;
     t->BeginDraw();
-    if (brush) DrawContent(t, brush.get(), ToRectF(client));
+    t->SetTransform(D2D1::Matrix3x2F::Identity());
+    t->Clear(D2D1::ColorF(0.0941f, 0.0863f, 0.1451f, 1.0f));
     t->EndDraw();
 }
 
-void MinimapView::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
-    const D2D1_COLOR_F background = D2D1::ColorF(0.0941f, 0.0863f, 0.1451f, 1.0f);
-    t->SetTransform(D2D1::Matrix3x2F::Identity());
+bool MinimapView::ComposePicture(int width, int height) {
     const FramePin frame = camera ? camera->Frame().Pin() : FramePin();
-    if (!frame) {
-        t->Clear(background);
-        return;
-    }
+    if (!frame || width <= 0 || height <= 0) return false;
     // The serial first: a frame handed over between the two reads is then made again at the next paint.
     const uint32_t serial = frameSerial_.load();
     const void* data = imageData.load();
     // The display image the stream thread handed over belongs to the held slot's frame or an earlier one.
     if (camera->Frame().IsSlotDisplay(data)) data = frame->display.get();
-    const int width = int(client.right - client.left + 0.5f), height = int(client.bottom - client.top + 0.5f);
-    // The thumbnail covers the pane opaquely; the background shows only without one.
-    if (ID2D1Bitmap* thumbnail = imageChannels == 4 ? Thumbnail(t, data, serial, width, height) : nullptr)
-        t->DrawBitmap(thumbnail, ToD2DRect(client), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    if (imageChannels == 4 && Thumbnail(data, serial, width, height))
+        picture_ = thumbnailPixels_;
     else
-        t->Clear(background);
-    if (zoomView && zoomView->IsZoomed()) {
-        const RectF outline = MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY);
-        b->SetColor(D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f));
-        b->SetOpacity(1.0f);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        t->DrawRectangle(ToD2DRect(outline), b, 1.0f);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    }
+        picture_.assign(size_t(width) * size_t(height), kMinimapBackground);
+    if (zoomView && zoomView->IsZoomed())
+        StrokeAliasedRect(picture_.data(), width, height, MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY),
+                          0xFFFF0000u);
+    return true;
 }
 
 void MinimapView::SetImageSize(int width, int height, int channels) {
@@ -72,16 +66,8 @@ void MinimapView::SetImageSize(int width, int height, int channels) {
     UpdateScale();
 }
 
-void MinimapView::OnDeviceLost() {
-    D2DUIImageView::OnDeviceLost();
-    thumbnailBitmap_.reset();
-    thumbnailTarget_.reset();
-}
-
-ID2D1Bitmap* MinimapView::Thumbnail(ID2D1RenderTarget* t, const void* frame, uint32_t serial, int width,
-                                    int height) {
-    if (width <= 0 || height <= 0 || imageWidth <= 0 || imageHeight <= 0) return nullptr;
-    if (!frame) return nullptr;
+bool MinimapView::Thumbnail(const void* frame, uint32_t serial, int width, int height) {
+    if (width <= 0 || height <= 0 || imageWidth <= 0 || imageHeight <= 0 || !frame) return false;
     if (frame != thumbnailFrame_ || serial != thumbnailSerial_ || width != thumbnailWidth_ ||
         height != thumbnailHeight_) {
         thumbnailPixels_.resize(size_t(width) * size_t(height));
@@ -91,26 +77,8 @@ ID2D1Bitmap* MinimapView::Thumbnail(ID2D1RenderTarget* t, const void* frame, uin
         thumbnailSerial_ = serial;
         thumbnailWidth_ = width;
         thumbnailHeight_ = height;
-        thumbnailUploaded_ = false;
     }
-    const bool sized = thumbnailBitmap_ && thumbnailBitmap_->GetPixelSize().width == UINT32(width) &&
-                       thumbnailBitmap_->GetPixelSize().height == UINT32(height);
-    if (!sized || thumbnailTarget_.get() != t) {
-        thumbnailBitmap_.reset();
-        const auto props =
-            D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
-        if (FAILED(t->CreateBitmap(D2D1::SizeU(UINT32(width), UINT32(height)), nullptr, 0, props,
-                                   thumbnailBitmap_.receive())))
-            return nullptr;
-        t->AddRef();
-        thumbnailTarget_.reset(t);
-        thumbnailUploaded_ = false;
-    }
-    if (!thumbnailUploaded_) {
-        thumbnailBitmap_->CopyFromMemory(nullptr, thumbnailPixels_.data(), UINT32(width) * 4);
-        thumbnailUploaded_ = true;
-    }
-    return thumbnailBitmap_.get();
+    return true;
 }
 
 void MinimapView::OnLButtonDown(UINT, CPoint point) {

@@ -13,6 +13,9 @@
 
 class ThermalCamera;
 
+// The pane's colour where no picture shows (red 24, green 22, blue 37), as a pixel of its picture.
+constexpr uint32_t kMinimapBackground = 0xFF181625u;
+
 class MinimapView : public D2DUIImageView, public ID2DUIImageViewHandler, public ICameraImageView {
 public:
     MinimapView();
@@ -33,8 +36,12 @@ public:
     void SetImageSize(int width, int height, int channels) override;
     HWND GetViewWindow() const override { return m_hWnd; }
 
-    // The whole pane on any target (the window's off-screen one, or a test's).
-    void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    // The pane's picture while a frame is published, composed on the CPU at width x height: the thumbnail (or the
+    // background before the first image), with the zoomed part outlined. False without a frame: the pane then
+    // shows its background alone.
+    bool ComposePicture(int width, int height);
+    // The picture of the last composition: blue, green, red, alpha rows of width x 4 bytes.
+    const std::vector<uint32_t>& Picture() const { return picture_; }
     void OnDraw() override;
 
     bool HasFrame() const;
@@ -50,13 +57,10 @@ public:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
 
-protected:
-    void OnDeviceLost() override;
-
 private:
-    // The thumbnail of the newest frame at width x height, uploaded to a bitmap on t; made again only for a new
-    // frame, another size or another target. Null without a frame.
-    ID2D1Bitmap* Thumbnail(ID2D1RenderTarget* t, const void* frame, uint32_t serial, int width, int height);
+    // The thumbnail of the newest frame at width x height, made again only for a new frame or another size;
+    // false without a frame.
+    bool Thumbnail(const void* frame, uint32_t serial, int width, int height);
 
     std::atomic<uint32_t> frameSerial_{0};
     // What the CPU thumbnail was made from: the frame's serial and buffer, at the pane size of the moment.
@@ -65,8 +69,5 @@ private:
     int thumbnailWidth_ = 0;
     int thumbnailHeight_ = 0;
     std::vector<uint32_t> thumbnailPixels_;
-    // Its bitmap, on the target kept alive beside it, so that a new target is never taken for the old one.
-    ComPtr<ID2D1Bitmap> thumbnailBitmap_;
-    ComPtr<ID2D1RenderTarget> thumbnailTarget_;
-    bool thumbnailUploaded_ = false;
+    std::vector<uint32_t> picture_;
 };

@@ -1,6 +1,7 @@
 // The bars, the minimap and the overlays drawn on WIC targets, sampled away from edges and text.
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
+#include "app/view/minimap_model.h"
 #include "app/view/minimap_view.h"
 #include "app/view/overlay_rules.h"
 #include "app/view/screen_overlays.h"
@@ -193,6 +194,8 @@ public:
     int moves = 0;
 };
 
+// The outline lies on the pixels Direct2D's aliased one-pixel rectangle covered, wherever the scale puts its
+// edges (whole, half and other fractions of a pixel).
 TEST(BarsDraw, MinimapBackgroundAndOutline) {
     auto camera = MakeBarsCamera();
     FakeZoom zoom;
@@ -200,16 +203,37 @@ TEST(BarsDraw, MinimapBackgroundAndOutline) {
     minimap.camera = camera.get();
     minimap.zoomView = &zoom;
     minimap.scaleX = minimap.scaleY = 0.5f;
-    WicTarget t(320, 240);
-    for (int live = 0; live < 2; ++live) {
-        if (live) PublishFrame(*camera);
+    auto pixel = [&](UINT x, UINT y) {
+        const uint32_t c = minimap.Picture()[size_t(y) * 320 + x];
+        return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+    };
+    EXPECT_FALSE(minimap.ComposePicture(320, 240)) << "no frame: the background alone, drawn by the window";
+    PublishFrame(*camera);
+    ASSERT_TRUE(minimap.ComposePicture(320, 240));
+    EXPECT_TRUE(Near(pixel(10, 10), Rgb(24, 22, 37))) << "the background before the first image";
+    EXPECT_TRUE(Near(pixel(100, 80), Rgb(24, 22, 37)));
+    const RectF zooms[] = {{100.0f, 100.0f, 300.0f, 250.0f}, {101.0f, 99.0f, 299.0f, 251.0f},
+                           {100.6f, 120.3f, 250.9f, 200.2f}, {0.0f, 0.0f, 640.0f, 480.0f}};
+    for (const RectF& z : zooms) {
+        SCOPED_TRACE(::testing::Message() << z.left << "," << z.top << " - " << z.right << "," << z.bottom);
+        zoom.rect = z;
+        ASSERT_TRUE(minimap.ComposePicture(320, 240));
+        WicTarget t(320, 240);
         t.target->BeginDraw();
-        minimap.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 320.0f, 240.0f));
+        t.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        t.brush->SetColor(D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f));
+        t.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        t.target->DrawRectangle(ToD2DRect(MinimapOutline(z, 0.5f, 0.5f)), t.brush.get(), 1.0f);
         ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-        EXPECT_TRUE(Near(t.Pixel(10, 10), Rgb(24, 22, 37)));
-        const bool outline = Near(t.Pixel(50, 80), Rgb(255, 0, 0)) || Near(t.Pixel(49, 80), Rgb(255, 0, 0));
-        EXPECT_EQ(outline, live == 1) << "the zoomed part is outlined only with a frame";
-        EXPECT_TRUE(Near(t.Pixel(100, 80), Rgb(24, 22, 37)));
+        int outline = 0, off = 0;
+        for (UINT y = 0; y < 240; ++y)
+            for (UINT x = 0; x < 320; ++x) {
+                const bool want = t.Pixel(x, y)[0] > 128, got = Near(pixel(x, y), Rgb(255, 0, 0));
+                outline += want;
+                off += want != got;
+            }
+        EXPECT_GT(outline, 100);
+        EXPECT_EQ(off, 0);
     }
 }
 
@@ -233,7 +257,11 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
     MinimapView minimap;
     minimap.camera = camera.get();
     minimap.SetImageSize(kW, kH, 4);
-    WicTarget shown(kPaneW, kPaneH), reference(kPaneW, kPaneH);
+    WicTarget reference(kPaneW, kPaneH);
+    auto shown = [&](UINT x, UINT y) {
+        const uint32_t c = minimap.Picture()[size_t(y) * kPaneW + x];
+        return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+    };
     ComPtr<ID2D1Bitmap> full;
     ASSERT_HRESULT_SUCCEEDED(reference.target->CreateBitmap(
         D2D1::SizeU(kW, kH), nullptr, 0,
@@ -243,9 +271,7 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
         SCOPED_TRACE(shift ? "second frame" : "first frame");
         fill(shift);
         minimap.SetImageData(reinterpret_cast<const uint8_t*>(frame.data()));
-        shown.target->BeginDraw();
-        minimap.DrawContent(shown.target.get(), shown.brush.get(), RectF(0, 0, kPaneW, kPaneH));
-        ASSERT_HRESULT_SUCCEEDED(shown.target->EndDraw());
+        ASSERT_TRUE(minimap.ComposePicture(kPaneW, kPaneH));
         full->CopyFromMemory(nullptr, frame.data(), kW * 4);
         reference.target->BeginDraw();
         reference.target->DrawBitmap(full.get(), D2D1::RectF(0, 0, kPaneW, kPaneH), 1.0f,
@@ -253,14 +279,12 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
         ASSERT_HRESULT_SUCCEEDED(reference.target->EndDraw());
         for (UINT y = 0; y < UINT(kPaneH); y += 17)
             for (UINT x = 0; x < UINT(kPaneW); x += 13)
-                EXPECT_TRUE(Near(shown.Pixel(x, y), reference.Pixel(x, y))) << "at " << x << "," << y;
-        EXPECT_TRUE(Near(shown.Pixel(kPaneW - 1, kPaneH - 1), reference.Pixel(kPaneW - 1, kPaneH - 1)));
+                EXPECT_TRUE(Near(shown(x, y), reference.Pixel(x, y))) << "at " << x << "," << y;
+        EXPECT_TRUE(Near(shown(kPaneW - 1, kPaneH - 1), reference.Pixel(kPaneW - 1, kPaneH - 1)));
     }
     minimap.ClearImage();
-    shown.target->BeginDraw();
-    minimap.DrawContent(shown.target.get(), shown.brush.get(), RectF(0, 0, kPaneW, kPaneH));
-    ASSERT_HRESULT_SUCCEEDED(shown.target->EndDraw());
-    EXPECT_TRUE(Near(shown.Pixel(100, 100), Rgb(24, 22, 37))) << "the background once the image is gone";
+    ASSERT_TRUE(minimap.ComposePicture(kPaneW, kPaneH));
+    EXPECT_TRUE(Near(shown(100, 100), Rgb(24, 22, 37))) << "the background once the image is gone";
 }
 
 // The image view's picture is scaled on the CPU as Direct2D's bitmap drawing scaled it: linearly over the whole
