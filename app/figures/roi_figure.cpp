@@ -4,6 +4,7 @@
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -99,6 +100,12 @@ private:
         s_.label(label);
     }
     float Offset() const { return LiveHot() ? -30.0f : -20.0f; }
+    void Extremes(PointF hottest, PointF coldest) const {
+        if (s_.extremes)
+            s_.extremes(hottest, coldest);
+        else if (Shapes())
+            DrawMinMaxMarkers(t_, b_, hottest, coldest);
+    }
 
     void Spot() {
         const int x = r_.config.x, y = r_.config.y;
@@ -168,10 +175,9 @@ private:
                     BoxShape(box, ellipse, s_.alarm->fill != 0, s_.alarm->thickness);
             Colour();
             BoxShape(box, ellipse, false, 1.0f);
-            if (r_.flag == 1)
-                DrawMinMaxMarkers(t_, b_, Place(v.maxPos.x, v.maxPos.y), Place(v.minPos.x, v.minPos.y));
-            if (LiveHot() && s_.handles) s_.handles();
         }
+        if (r_.flag == 1) Extremes(Place(v.maxPos.x, v.maxPos.y), Place(v.minPos.x, v.minPos.y));
+        if (Shapes() && LiveHot() && s_.handles) s_.handles();
         CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
         if (LiveHot()) text += BoxLine(c.x, c.y, c.width, c.height);
         Label(text, {(box.left + box.right) / 2.0f, box.top}, Offset(), 0.5f, true);
@@ -193,12 +199,12 @@ private:
             if (AlarmBrush(false)) line(s_.alarm->thickness);
             Colour();
             line(1.0f);
-            if (r_.flag == 1) {
-                auto at = [&](IPoint p) { return s_.live ? LineMarkerPoint(c0, c1, Pixel(p.x, p.y)) : At(p.x, p.y); };
-                DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
-            }
-            if (LiveHot() && s_.handles) s_.handles();
         }
+        if (r_.flag == 1) {
+            auto at = [&](IPoint p) { return s_.live ? LineMarkerPoint(c0, c1, Pixel(p.x, p.y)) : At(p.x, p.y); };
+            Extremes(at(v.maxPos), at(v.minPos));
+        }
+        if (Shapes() && LiveHot() && s_.handles) s_.handles();
         Label(text, {(c0.x + c1.x) / 2.0f, (c0.y + c1.y) / 2.0f}, s_.hot ? -30.0f : -20.0f, 0.5f, true);
     }
 
@@ -212,11 +218,11 @@ private:
         const ROILabelValues v = Values(float(box.left), float(box.top), float(box.right), float(box.bottom));
         CString text = RangeLabel(r_.name, v.maximum, v.minimum, s_.unit);
         if (LiveHot()) text += CountLine(n);
-        if (r_.flag == 1 && Shapes()) {
+        if (r_.flag == 1) {
             auto at = [&](IPoint p) {
                 return s_.live ? PolygonMarkerPoint(centres, n, Pixel(p.x, p.y)) : At(p.x, p.y);
             };
-            DrawMinMaxMarkers(t_, b_, at(v.maxPos), at(v.minPos));
+            Extremes(at(v.maxPos), at(v.minPos));
         }
         Label(text, At((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0.0f, 0.5f, true);
     }
@@ -278,6 +284,29 @@ LabelBoxI PlaceROILabel(const ROIFigureLabel& label, TextSize size, const RectF&
     out.width = static_cast<int>(box.right) - out.left;
     out.height = static_cast<int>(box.bottom) - out.top;
     return out;
+}
+
+void FillExtremeMarker(const PixelRows& picture, PointF p, bool hottest) {
+    if (!picture.data) return;
+    // A disc of radius 3 outlined one pixel wide on its rim, each pixel covered by how far its centre lies inside
+    // (as Direct2D's antialiased ellipse gives it), blended fill first, then the outline.
+    const uint8_t fill[3] = {uint8_t(hottest ? 0 : 255), 0, uint8_t(hottest ? 255 : 0)};  // blue, green, red
+    const uint8_t rim[3] = {64, 62, 77};
+    auto blend = [](uint8_t* d, const uint8_t c[3], float coverage) {
+        if (coverage <= 0.0f) return;
+        const float keep = 1.0f - std::min(coverage, 1.0f);
+        for (int i = 0; i < 3; ++i) d[i] = uint8_t(float(c[i]) * (1.0f - keep) + float(d[i]) * keep + 0.5f);
+    };
+    const int x0 = std::max(0, int(std::floor(p.x - 4.0f))), x1 = std::min(picture.width - 1, int(p.x + 4.0f));
+    const int y0 = std::max(0, int(std::floor(p.y - 4.0f))), y1 = std::min(picture.height - 1, int(p.y + 4.0f));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const float dx = float(x) + 0.5f - p.x, dy = float(y) + 0.5f - p.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            uint8_t* px = picture.data + size_t(y) * picture.stride + size_t(x) * 4;
+            blend(px, fill, 3.0f - d + 0.5f);
+            blend(px, rim, 1.0f - std::fabs(d - 3.0f));
+        }
 }
 
 D2D1_COLOR_F ROIRecordColor(int color) {

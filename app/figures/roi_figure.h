@@ -5,6 +5,7 @@
 // image pixels land on the target.
 #include "app/d2dui/d2d_manager.h"
 #include "app/figures/image_label.h"
+#include "app/figures/pixel_blend.h"
 #include "app/figures/roi_figure_geometry.h"
 #include "app/foundation/value_types.h"
 #include "app/records/camera_records.h"
@@ -70,6 +71,9 @@ struct ROIFigureScene {
     // moves or is zoomed).
     std::function<ROILabelValues(const float key[4])> values;
     std::function<void(const ROIFigureLabel&)> label;
+    // Where the markers of the extremes go (the hottest first), when they are shown: set, it is handed their
+    // places instead of the figure drawing them (the live view lays them on its picture with its labels).
+    std::function<void(PointF hottest, PointF coldest)> extremes;
     // The live view's handles, drawn at their place in the figure's order.
     std::function<void()> handles;
 };
@@ -87,6 +91,9 @@ struct ROIExportView {
 void DrawExportedROI(const ROIRecord& record, const ROILabelValues& values, const ROIAlarmStyle* alarm,
                      const CString& unit, const ROIExportView& view, ID2D1RenderTarget* target,
                      ID2D1SolidColorBrush* brush);
+
+// The marker of a ROI's hottest (red) or coldest (blue) pixel, drawn on opaque CPU pixels as the figure draws it.
+void FillExtremeMarker(const PixelRows& picture, PointF p, bool hottest);
 
 // The parts the view's shapes also draw while a ROI is being made.
 D2D1_COLOR_F ROIRecordColor(int color);

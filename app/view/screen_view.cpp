@@ -170,10 +170,11 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     f.camera = camera_;
     f.slot = frame;
     f.picture = picture;
-    // The labels first: gathering them reads the values whose extremes the figures mark.
+    // The labels and the extremes' markers first: they follow the values, the kept figures do not.
     std::vector<PlacedSprite> labels;
+    std::vector<ROIExtremeMarks> extremes;
     std::string key;
-    if (roiMan_) roiMan_->GatherROILabels(labels, key);
+    if (roiMan_) roiMan_->GatherROILabels(labels, extremes, key);
     overlays_.AppendLayerKey(f, key);
     const bool grid = geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel;
     auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
@@ -190,6 +191,10 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
         overlays_.DrawModeBox(layer);
     });
     figures_.BlendOnto(picture);
+    for (const ROIExtremeMarks& marks : extremes) {
+        FillExtremeMarker(picture, marks.hottest, true);
+        FillExtremeMarker(picture, marks.coldest, false);
+    }
     for (const PlacedSprite& label : labels) BlendSprite(picture, label);
     overlays_.DrawHotColdMarkers(f);
     POINT cursor;

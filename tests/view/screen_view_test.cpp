@@ -819,13 +819,14 @@ TEST_F(ScreenViewTest, IsothermBandsDraggedOnTheColourBarAreStoredOnRelease) {
 
 namespace {
 
-// A frame with a gradient and one hot pixel, through the engine.
+// A frame with a gradient, one hot pixel and one cold pixel near the bottom-right corner, through the engine.
 void PutGradientFrame(ThermalCamera& cam, IPoint hot) {
     uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
     const int w = int(cam.Width()), h = int(cam.Height());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) raw[size_t(y) * size_t(w) + size_t(x)] = uint16_t(5000 + 4 * x + 2 * y);
     raw[size_t(hot.y) * size_t(w) + size_t(hot.x)] = 16000;
+    raw[size_t(h - 20) * size_t(w) + size_t(w - 20)] = 1000;
     ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
     ThermalCameraTestAccess::LatestRaw(cam).store(raw);
     cam.ProcessFrame();
@@ -869,6 +870,8 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
     Hover(Px(150, 100));
     ASSERT_EQ(roiMan.GetHoveredROI(), -1);
     PutGradientFrame(cam, {120, 80});
+    // The pointer off the view: no readout over the figures compared.
+    SetCursorPos(2 * W + 100, 2 * H + 100);
     const FramePin frame = cam.Frame().Pin();
     ASSERT_TRUE(frame);
     view.ComposePicture(frame.get(), frame->display.get());
@@ -929,6 +932,17 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
         }
     EXPECT_GT(glyphs, 20);
     EXPECT_GE(same, glyphs * 95 / 100);
+    // Inside the ROI's box and around it: its outline and the markers of its extremes (the coldest pixel at its
+    // top-left, the hottest at its bottom-right), the same pixels give or take their antialiased rims (Wine draws
+    // a disc this small coarsely).
+    int differing = 0;
+    for (int y = 14; y < 48; ++y)
+        for (int x = 14; x < 68; ++x) differing += !Near(PicturePixel(view, x, y), ref.Pixel(UINT(x), UINT(y)), 48);
+    EXPECT_LT(differing, 30);
+    for (const POINT p : {POINT{21, 21}, POINT{61, 41}}) {
+        SCOPED_TRACE(::testing::Message() << "extreme's marker at " << p.x << "," << p.y);
+        EXPECT_TRUE(Near(PicturePixel(view, p.x, p.y), ref.Pixel(UINT(p.x), UINT(p.y)), 8));
+    }
     // The hot marker: red inside its figure, at the middle of its corners turned about the pixel.
     const auto corners = MarkerFigure({hot.x, hot.y});
     const D2D1_MATRIX_3X2_F turn = RotationAbout(place.angle, {hot.x, hot.y});

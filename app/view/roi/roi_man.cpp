@@ -393,14 +393,15 @@ void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* bru
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
 }
 
-void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::string& figureKey) {
+void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
+                             std::string& figureKey) {
     auto put = [&figureKey](const auto& value) {
         figureKey.append(reinterpret_cast<const char*>(&value), sizeof value);
     };
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
         if (!r || !r->config.enabled) continue;
-        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels);
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels, &extremes);
         objects_[i]->Draw(*r, nullptr, nullptr, labelFormat_);
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
         put(i);

@@ -101,11 +101,12 @@ public:
 
     // ---- Drawing from the image view's paint: the enabled slots' objects, then the drawing in progress.
     void DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
-    // The composed paint draws the same in two halves: the figures without their labels onto the layer it keeps,
-    // and the labels gathered as sprites with their places (nothing drawn), with the bytes of everything the
-    // figures show at this paint, so that the layer is drawn again only when they change.
+    // The composed paint draws the same in two halves: the figures without their labels and extremes' markers onto
+    // the layer it keeps, and those two gathered with their places (nothing drawn), with the bytes of everything
+    // the figures show at this paint, so that the layer is drawn again only when they change.
     void DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
-    void GatherROILabels(std::vector<PlacedSprite>& labels, std::string& figureKey);
+    void GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
+                         std::string& figureKey);
 
     // ---- State.
     int IsDrawing() const { return drawing_; }

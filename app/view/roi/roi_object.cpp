@@ -163,6 +163,10 @@ void _roi_obejct_interface_::DrawFigure(ROIRecord& record, ID2D1RenderTarget* t,
         if (labelMode_ == LabelMode::kDraw) DrawLabel(t, format, label);
         if (labelMode_ == LabelMode::kGather) GatherLabel(format, label);
     };
+    if (labelMode_ != LabelMode::kDraw)
+        scene.extremes = [this](PointF hottest, PointF coldest) {
+            if (gatheredExtremes_) gatheredExtremes_->push_back({hottest, coldest});
+        };
     scene.handles = handles;
     DrawROIFigure(record, scene, t, brush);
 }
@@ -195,9 +199,11 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
     labelStamp_.Draw(t, format, label.look, box.left, box.top, box.width, box.height);
 }
 
-void _roi_obejct_interface_::SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* gathered) {
+void _roi_obejct_interface_::SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* labels,
+                                          std::vector<ROIExtremeMarks>* extremes) {
     labelMode_ = mode;
-    gathered_ = mode == LabelMode::kGather ? gathered : nullptr;
+    gathered_ = mode == LabelMode::kGather ? labels : nullptr;
+    gatheredExtremes_ = mode == LabelMode::kGather ? extremes : nullptr;
 }
 
 void _roi_obejct_interface_::GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label) {
@@ -220,8 +226,6 @@ void _roi_obejct_interface_::AppendFigureKey(const ROIRecord& record, std::strin
     const bool alarmShown = CurrentAlarm(record, alarm);
     put(alarmShown);
     if (alarmShown) put(alarm.color), put(alarm.fill), put(alarm.alpha), put(alarm.thickness), put(alarm.layers);
-    // The extremes' markers move with the values the label last read.
-    if (record.flag == 1) put(cached.minPos), put(cached.maxPos);
     AppendHandleKey(key);
 }
 

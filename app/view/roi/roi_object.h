@@ -21,6 +21,11 @@
 class ThermalCamera;
 class ROIMan;
 
+// Where a ROI's hottest and coldest pixels are marked on the view.
+struct ROIExtremeMarks {
+    PointF hottest, coldest;
+};
+
 // What the ROI objects need of the image view: its coordinate mapping and its window.
 class IROIView {
 public:
@@ -70,14 +75,14 @@ public:
     virtual void InsertVertex(int segment, POINT imagePoint, ROIRecord& record) {}
     virtual void DeleteVertex(ROIRecord& record) {}
 
-    // How Draw treats the ROI's label. The live view draws its figures into a layer that it keeps while they stay
-    // the same, without the labels, whose values change far more often; it gathers the labels apart (Draw with a
-    // null target then draws nothing) and lays their sprites over its picture.
+    // How Draw treats the ROI's label and the markers of its extremes. The live view draws its figures into a
+    // layer that it keeps while they stay the same, without these two, which follow the values and change far more
+    // often; it gathers them apart (Draw with a null target then draws nothing) and lays them on its picture.
     enum class LabelMode { kDraw, kLeaveOut, kGather };
-    void SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* gathered = nullptr);
-    // What the figure without its label shows at this paint, as bytes: its shape, colour and markers' places,
-    // whether it is hovered or selected, and the alarm look of the blink's current phase. Handle states that only
-    // the mouse over the view changes are not in it.
+    void SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* labels = nullptr,
+                      std::vector<ROIExtremeMarks>* extremes = nullptr);
+    // What the figure without its label and markers shows at this paint, as bytes: its shape and colour, whether
+    // it is hovered or selected, its handles, and the alarm look of the blink's current phase.
     void AppendFigureKey(const ROIRecord& record, std::string& key);
 
     // The polygon's vertex under the cursor when its menu opened; -1 for the other kinds.
@@ -153,6 +158,7 @@ private:
     ImageLabelStamp labelStamp_;
     LabelMode labelMode_ = LabelMode::kDraw;
     std::vector<PlacedSprite>* gathered_ = nullptr;
+    std::vector<ROIExtremeMarks>* gatheredExtremes_ = nullptr;
     void GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label);
 
     struct Geometry {
