@@ -1,5 +1,5 @@
-// Video frames on the CPU: the image scaled by OpenCV, the overlays from cached layers and drawings, the marker
-// figures drawn on the picture.
+// Video frames on the CPU: the image scaled by OpenCV, the overlays from cached layers and label sprites, the
+// marker figures drawn on the picture.
 #include <winsock2.h>
 
 #include "app/camera/outputs/compose_d2d.h"
