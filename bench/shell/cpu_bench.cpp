@@ -1,7 +1,8 @@
 // The live program's CPU use: the shipped program against the camera simulator (1024x768 at 30 fps unless told
 // otherwise), connected once through the camera list and left alone. Once the live view has run for a few seconds,
 // ten seconds are sampled:
-// - each Windows thread of the program (toolhelp snapshot, GetThreadTimes), named by the windows it owns;
+// - each Windows thread of the program (toolhelp snapshot, GetThreadTimes), by its own name (the program's
+//   workers carry theirs, Wine names its Direct3D command thread) and the windows it owns;
 // - the process as the system counts it (GetProcessTimes);
 // - under Wine, the Unix process behind it (/proc/<pid>/stat and its tasks): every thread, Wine's own Unix-side
 //   threads too (the Direct3D command thread, the software rasteriser's threads), which no Windows call lists;
