@@ -6,6 +6,7 @@
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
 #include "app/camera/published_frame.h"
+#include "app/foundation/debug_trace.h"
 #include "common/le_bytes.h"
 
 #include <cstring>
@@ -140,6 +141,15 @@ void ThermalCamera::ProcessFrame() {
     m_processedRate.Tick();
     ++m_processedFrames;
     if (!m_streaming) m_streaming = 1;
+    // Once a second for a debugger that watches the program, never the log: how many passes ran the engine,
+    // which the source information's rates do not tell (a benchmark of the live program reads it).
+    if (now - m_countsTick >= 1000 && IsDebuggerPresent()) {
+        m_countsTick = now;
+        DebugTrace(L"< ThermalCamera > counts at %u ms: receive passes %I64u, stream passes %I64u, computed %I64u", unsigned(now),
+                   static_cast<unsigned long long>(m_receivePasses.load()),
+                   static_cast<unsigned long long>(m_processedFrames.load()),
+                   static_cast<unsigned long long>(m_computedFrames.load()));
+    }
 }
 
 bool ThermalCamera::RepeatLevels(FrameSlot& published) {

@@ -352,6 +352,8 @@ private:
     std::atomic<HWND> m_owner{nullptr};
     // When the views were last invalidated; the stream thread's own, as is the record of its last computed pass.
     uint32_t m_repaintTick = 0;
+    // When the pass counts were last traced for a debugger; the stream thread's own.
+    uint32_t m_countsTick = 0;
     FrameReuse m_reuse;
     IROISelection* m_roiMan = nullptr;
     ICameraImageView* m_screenView = nullptr;

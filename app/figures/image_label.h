@@ -17,6 +17,14 @@ struct ImageLabel {
     float outlineWidth = 0.5f;
     // "▲" in red and "▼" in blue, for the ROI labels that show a range.
     bool colouredMarks = false;
+    // The glyphs' colour.
+    CLR fill{255, 255, 255};
+    // The glyphs alone, with neither ring nor outline: text on a plain band of its own (the colour bar's
+    // captions), where nothing under it needs the ring.
+    bool plain = false;
+    // How far past its whole pixel the layout box lies (0 up to 1): the glyphs land as they would in a box at
+    // that fraction, as Direct2D lands them in a box between pixels.
+    float offsetX = 0.0f, offsetY = 0.0f;
 };
 
 struct LabelSprite;

@@ -39,7 +39,8 @@ struct GlyphRun {
 // Keeps the glyph runs a text layout draws, with the ink of their range.
 class GlyphCollector : public IDWriteTextRenderer {
 public:
-    explicit GlyphCollector(const InkEffect* const* inks, int inkCount) : inks_(inks), inkCount_(inkCount) {}
+    GlyphCollector(const InkEffect* const* inks, int inkCount, bool trimmingSigns)
+        : inks_(inks), inkCount_(inkCount), trimmingSigns_(trimmingSigns) {}
     virtual ~GlyphCollector() = default;
     std::vector<GlyphRun> runs;
 
@@ -67,9 +68,10 @@ public:
     HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*, IUnknown*) override {
         return S_OK;
     }
-    // The trimming sign of a cut text is left out, as the Direct2D drawing left it out.
-    HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL,
-                                               IUnknown*) override {
+    // The trimming sign of a cut text: Direct2D's own text drawing shows it, the outlined drawing left it out.
+    HRESULT STDMETHODCALLTYPE DrawInlineObject(void* context, FLOAT x, FLOAT y, IDWriteInlineObject* object,
+                                               BOOL sideways, BOOL rightToLeft, IUnknown* effect) override {
+        if (trimmingSigns_ && object) return object->Draw(context, this, x, y, sideways, rightToLeft, effect);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT x, FLOAT y, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
@@ -95,6 +97,7 @@ public:
 private:
     const InkEffect* const* inks_;
     int inkCount_;
+    bool trimmingSigns_;
 };
 
 // The run's coverage, one byte a pixel, and where it lies relative to the layout's origin.
@@ -210,13 +213,18 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
                                          float(std::max(height, 0)), layout.receive())))
         return sprite;
     layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
-    halvex::ComPtr<IDWriteInlineObject> ellipsis;
-    factory->CreateEllipsisTrimmingSign(layout.get(), ellipsis.receive());
-    layout->SetTrimming(&trimming, ellipsis.get());
+    // Plain text keeps the format's own trimming, as Direct2D's text drawing does; the outlined drawing cut by
+    // character alone.
+    if (!label.plain) {
+        const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+        halvex::ComPtr<IDWriteInlineObject> ellipsis;
+        factory->CreateEllipsisTrimmingSign(layout.get(), ellipsis.receive());
+        layout->SetTrimming(&trimming, ellipsis.get());
+    }
 
-    // Ink 0: white glyphs outlined in the label's colour; 1 and 2: the range marks, red and blue outlined in white.
-    const Ink inks[3] = {{CLR(255, 255, 255), label.outline}, {CLR(255, 0, 0), CLR(255, 255, 255)},
+    // Ink 0: the glyphs in their fill, outlined in the label's colour; 1 and 2: the range marks, red and blue
+    // outlined in white.
+    const Ink inks[3] = {{label.fill, label.outline}, {CLR(255, 0, 0), CLR(255, 255, 255)},
                          {CLR(0, 0, 255), CLR(255, 255, 255)}};
     const InkEffect red(1), blue(2);
     const InkEffect* const effects[2] = {&red, &blue};
@@ -227,8 +235,8 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
         if (const wchar_t* at = wcschr(s, L'\x25BC'))
             layout->SetDrawingEffect(const_cast<InkEffect*>(&blue), {UINT32(at - s), 1});
     }
-    GlyphCollector collector(effects, 2);
-    if (FAILED(layout->Draw(nullptr, &collector, 0.0f, 0.0f))) return sprite;
+    GlyphCollector collector(effects, 2, label.plain);
+    if (FAILED(layout->Draw(nullptr, &collector, label.offsetX, label.offsetY))) return sprite;
 
     std::vector<Coverage> coverages(collector.runs.size());
     RECT all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -240,8 +248,9 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
     }
     if (all.right <= all.left || all.bottom <= all.top) return sprite;
 
-    const float outlineWidth = std::max(label.outlineWidth, 0.0f);
-    const int pad = int(std::ceil(std::max(kImageLabelHalo, outlineWidth))) + 1;
+    const float outlineWidth = label.plain ? 0.0f : std::max(label.outlineWidth, 0.0f);
+    const float halo = label.plain ? 0.0f : kImageLabelHalo;
+    const int pad = int(std::ceil(std::max(halo, outlineWidth))) + 1;
     sprite.left = int(all.left) - pad;
     sprite.top = int(all.top) - pad;
     sprite.width = int(all.right - all.left) + 2 * pad;
@@ -265,23 +274,31 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
         }
     }
 
-    // The dark ring under everything, then each ink's outline, then the fills over all outlines.
     std::vector<float> pixels(count * 4, 0.0f);
-    std::vector<uint8_t> grown(count);
-    DilateCoverage(glyphs.data(), grown.data(), sprite.width, sprite.height, kImageLabelHalo);
-    for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], CLR(0, 0, 0), grown[i]);
-    for (int ink = 0; ink < 3; ++ink) {
-        if (!used[ink]) continue;
-        DilateCoverage(cover[ink].data(), grown.data(), sprite.width, sprite.height, outlineWidth);
-        for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], inks[ink].outline, grown[i]);
-    }
-    // The fill goes on twice, before and after the outline in the Direct2D drawing: a glyph's antialiased edge
-    // pixels keep that brightness, which is what makes thin stems read on a busy palette.
-    for (int ink = 0; ink < 3; ++ink) {
-        if (!used[ink]) continue;
-        for (size_t i = 0; i < count; ++i) {
-            Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
-            Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+    if (label.plain) {
+        // Text drawn once in its colour, as Direct2D draws plain text.
+        for (int ink = 0; ink < 3; ++ink) {
+            if (!used[ink]) continue;
+            for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+        }
+    } else {
+        // The dark ring under everything, then each ink's outline, then the fills over all outlines.
+        std::vector<uint8_t> grown(count);
+        DilateCoverage(glyphs.data(), grown.data(), sprite.width, sprite.height, halo);
+        for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], CLR(0, 0, 0), grown[i]);
+        for (int ink = 0; ink < 3; ++ink) {
+            if (!used[ink]) continue;
+            DilateCoverage(cover[ink].data(), grown.data(), sprite.width, sprite.height, outlineWidth);
+            for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], inks[ink].outline, grown[i]);
+        }
+        // The fill goes on twice, before and after the outline in the Direct2D drawing: a glyph's antialiased
+        // edge pixels keep that brightness, which is what makes thin stems read on a busy palette.
+        for (int ink = 0; ink < 3; ++ink) {
+            if (!used[ink]) continue;
+            for (size_t i = 0; i < count; ++i) {
+                Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+                Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+            }
         }
     }
     sprite.pixels.resize(count * 4);

@@ -1,5 +1,5 @@
 #pragma once
-// Rasterised labels kept by what they show (text, font, box, colours, outline), the least recently used dropped
+// Rasterised labels kept by what they show (text, font, box, colours, outline, offset), the least recently used dropped
 // once the cache is full. A live view's labels change with the readings, but most texts come back: the cache
 // makes each text once and hands the same sprite to every later drawing of it, on screen and in exports.
 #include "app/figures/label_raster.h"
@@ -38,5 +38,5 @@ private:
 };
 
 // What a sprite depends on, as bytes: the format's font (family, size, weight, style, stretch, collection) and
-// alignment, the box size and the label's text and look.
+// alignment, the box size and the label's text, look and offset within its pixel.
 std::string LabelSpriteKey(IDWriteTextFormat* format, const ImageLabel& label, int width, int height);

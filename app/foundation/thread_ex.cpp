@@ -4,6 +4,19 @@
 
 #include <process.h>
 
+namespace {
+
+// The worker's name on its thread, for debuggers and the system's lists of threads (under Wine the Unix thread's
+// name too), so that a thread's CPU can be told by its name. Looked up: older systems lack the call.
+void NameThread(HANDLE thread, const CString& name) {
+    using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (describe && !name.IsEmpty()) describe(thread, name.GetString());
+}
+
+}  // namespace
+
 IThreadExBase::IThreadExBase(const CString& name, IThreadObsvr* observer) : IThreadEx(name), observer_(observer) {}
 
 IThreadExBase::~IThreadExBase() = default;
@@ -48,6 +61,7 @@ unsigned IThreadExBase::Start(const CString& name, int loop, void* param, unsign
         DebugTrace(L"[%s] - CThreadEx Run failed (%lu).", m_name.GetString(), GetLastError());
         return 0;
     }
+    NameThread(thread_.get(), m_name);
     if (observer_) observer_->OnThreadStart(this, id);
     ResumeThread(thread_.get());
     return id;

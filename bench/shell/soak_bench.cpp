@@ -6,7 +6,8 @@
 
 #include <psapi.h>
 
-#include "operator_input.h"
+#include "live_program.h"
+#include "unix_process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,23 +32,6 @@ double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0)
 struct Memory {
     double privateMiB = 0, workingMiB = 0;
 };
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::wstring UnixStatusOf(const std::wstring& program) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::wstring status;
-    do {
-        if (found.cFileName[0] < L'1' || found.cFileName[0] > L'9') continue;
-        const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-        const std::string command = ReadFile(dir + L"\\cmdline");
-        if (_stricmp(command.c_str(), Narrow(program).c_str()) == 0) status = dir + L"\\status";
-    } while (status.empty() && FindNextFileW(h, &found));
-    FindClose(h);
-    return status;
-}
 
 double StatusKiB(const std::string& status, const char* key) {
     const size_t at = status.find(key);
@@ -105,41 +89,17 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
 
-    // Everything of the run goes beside the build's bin folder, whatever folder the bench is started from.
-    const std::wstring work = Folder(OwnFolder()) + L"\\soak";
-    CreateDirectoryW(work.c_str(), nullptr);
-    SetCurrentDirectoryW(work.c_str());
-    const std::wstring folder = CopyShippedFolder(L"Halvex");
-    Simulator simulator(CurrentFolder() + L"\\camsim-soak.scenario", L"--model " + model + L" --fps " + fps);
-    const int port = simulator.WaitForPort(60000);
-    if (port <= 0) {
-        std::printf("the simulator did not start\n");
+    LiveProgram live(L"soak", model, fps, false);
+    if (!live.Failure().empty()) {
+        std::printf("%s\n", live.Failure().c_str());
         return 1;
     }
-    ProgramRun run(folder);
-    HWND main = run.Started() ? run.WaitForMainWindow(60000, nullptr) : nullptr;
-    if (!main) {
-        std::printf("no main window\n");
-        return 1;
-    }
-    SetForegroundWindow(main);
-    Sleep(3000);
-    // A loaded machine may still be setting the window up when the first click comes: the operator tries again.
-    bool connected = false;
-    for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
-        ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
-        connected = WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000);
-    }
-    if (!connected) {
-        std::printf("no connect:\n%s\n", ReadLog(folder).c_str());
-        PostMessageW(main, WM_CLOSE, 0, 0);
-        return 1;
-    }
-    // Out of the way of the image pane, so that no hover changes what is drawn.
-    SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+    const std::wstring folder = live.ProgramFolder();
+    const HWND main = live.Main();
 
     std::wprintf(L"Halvex live at %ls, %ls fps, no operator input, %d minutes\n", model.c_str(), fps.c_str(), minutes);
-    const std::wstring unixStatus = UnixStatusOf(folder + L"\\Halvex.exe");
+    const std::wstring unixFolder = UnixProcessFolderOf(folder + L"\\Halvex.exe");
+    const std::wstring unixStatus = unixFolder.empty() ? unixFolder : unixFolder + L"\\status";
     std::wprintf(L"memory from %ls\n", unixStatus.empty() ? L"the system's process counters" : unixStatus.c_str());
     std::printf("%6s %12s %10s %12s %14s\n", "minute", "private MiB", "+MiB", "working MiB", "slowest answer");
     std::vector<Sample> samples;
@@ -154,12 +114,12 @@ int main(int argc, char** argv) {
             DWORD_PTR answer = 0;
             SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
             slowest = std::max(slowest, GetTickCount64() - asked);
-            if (WaitForSingleObject(run.Process(), 1000) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(live.Process(), 1000) == WAIT_OBJECT_0) {
                 std::printf("the program ended at minute %d\n", minute);
                 return 1;
             }
         }
-        const Memory memory = MemoryOf(run.Process(), unixStatus);
+        const Memory memory = MemoryOf(live.Process(), unixStatus);
         const double now = memory.privateMiB;
         samples.push_back({double(minute), now});
         std::printf("%6d %12.2f %+10.2f %12.2f %11llu ms\n", minute, now, minute ? now - previous : 0.0,
@@ -168,8 +128,5 @@ int main(int argc, char** argv) {
     }
     std::printf("growth of private bytes: %.3f MiB/minute over the whole run, %.3f MiB/minute after minute %d\n",
                 Slope(samples, 0.0), Slope(samples, kWarmUpMinutes), kWarmUpMinutes);
-
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(run.Process(), 30000) != WAIT_OBJECT_0) std::printf("the program did not end\n");
     return 0;
 }

@@ -1,5 +1,6 @@
 // Labels rasterised on the CPU: the cache's bounds and reuse, the outline that keeps white text readable on white,
-// the coloured range marks, and the sprite landing where the Direct2D drawing of the same label lands.
+// the coloured range marks, and the sprite landing where the Direct2D drawing of the same label lands, outlined
+// or plain.
 #include "app/figures/image_label.h"
 #include "app/figures/label_sprite_cache.h"
 #include "d2dui_fixture.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +48,27 @@ TEST(LabelSpriteCache, KeepsOneSpritePerLookAndDropsTheLeastRecentlyUsed) {
     EXPECT_EQ(cache.Size(), 3u);
     // A sprite that left the cache stays whole for whoever still holds it.
     EXPECT_EQ(red->pixels.size(), size_t(red->width) * size_t(red->height) * 4);
+}
+
+TEST(LabelSpriteCache, EverythingThatChangesTheLooksPixelsChangesItsKey) {
+    IDWriteTextFormat* format = LabelFormat();
+    ASSERT_NE(format, nullptr);
+    const ImageLabel base = Label(L"55.1");
+    const std::string baseKey = LabelSpriteKey(format, base, 40, 30);
+    const struct {
+        const char* what;
+        void (*change)(ImageLabel&);
+    } cases[] = {{"fill", [](ImageLabel& l) { l.fill = CLR(200, 200, 200); }},
+                 {"plain", [](ImageLabel& l) { l.plain = true; }},
+                 {"offset across", [](ImageLabel& l) { l.offsetX = 0.5f; }},
+                 {"offset down", [](ImageLabel& l) { l.offsetY = 0.5f; }},
+                 {"outline", [](ImageLabel& l) { l.outline = CLR(0, 0, 255); }},
+                 {"text", [](ImageLabel& l) { l.text = L"55.2"; }}};
+    for (const auto& c : cases) {
+        ImageLabel changed = base;
+        c.change(changed);
+        EXPECT_NE(LabelSpriteKey(format, changed, 40, 30), baseKey) << c.what;
+    }
 }
 
 // The sprite laid over a plain background of grey level `back`, as rows of (r, g, b).
@@ -148,6 +172,52 @@ TEST(LabelRaster, LandsWhereTheDirect2DDrawingOfTheLabelLands) {
         for (WicTarget* t : {&before, &after}) ASSERT_HRESULT_SUCCEEDED(t->target->EndDraw());
         const auto want = InkBox(before, 200, 80, 128), got = InkBox(after, 200, 80, 128);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2) << "edge " << i;
+    }
+}
+
+TEST(LabelRaster, PlainTextLandsAndShadesAsDirect2DDrawsIt) {
+    // Grey text straight on a dark band, its box between pixels, as the colour bar's captions are: the sprite's
+    // ink covers what Direct2D's drawing of the text covers, in the same grey, with no ring. The last text is
+    // wider than its box.
+    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+    ASSERT_NE(format, nullptr);
+    const struct {
+        const wchar_t* text;
+        float offsetX, offsetY;
+    } cases[] = {{L"60.0", 0.0f, 0.0f}, {L"-40.5", 0.5f, 0.5f}, {L"12345.6", 0.25f, 0.75f}};
+    constexpr int kLeft = 60, kTop = 20, kWidth = 40, kHeight = 30, kBack = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(std::wstring(c.text)));
+        ImageLabel label = Label(c.text);
+        label.plain = true;
+        label.fill = CLR(200, 200, 200);
+        label.offsetX = c.offsetX, label.offsetY = c.offsetY;
+        WicTarget before(160, 70), after(160, 70);
+        for (WicTarget* t : {&before, &after}) {
+            t->target->BeginDraw();
+            t->target->Clear(D2D1::ColorF(kBack / 255.0f, kBack / 255.0f, kBack / 255.0f, 1.0f));
+        }
+        before.brush->SetColor(D2D1::ColorF(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f));
+        const D2D1_RECT_F box = D2D1::RectF(kLeft + c.offsetX, kTop + c.offsetY, kLeft + c.offsetX + kWidth,
+                                            kTop + c.offsetY + kHeight);
+        before.target->DrawText(c.text, UINT32(wcslen(c.text)), format, &box, before.brush.get());
+        DrawImageLabel(after.target.get(), format, label, kLeft, kTop, kWidth, kHeight);
+        for (WicTarget* t : {&before, &after}) ASSERT_HRESULT_SUCCEEDED(t->target->EndDraw());
+        const auto want = InkBox(before, 160, 70, kBack), got = InkBox(after, 160, 70, kBack);
+        ASSERT_GE(want[2], want[0]) << "Direct2D drew the text";
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1) << "edge " << i;
+        int brightest[2] = {0, 0}, darkest[2] = {255, 255};
+        for (int k = 0; k < 2; ++k) {
+            WicTarget& t = k ? after : before;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 160; ++x) {
+                    const auto p = t.Pixel(UINT(x), UINT(y));
+                    brightest[k] = std::max({brightest[k], p[0], p[1], p[2]});
+                    darkest[k] = std::min({darkest[k], p[0], p[1], p[2]});
+                }
+        }
+        EXPECT_NEAR(brightest[1], brightest[0], 12) << "the text's grey";
+        EXPECT_EQ(darkest[1], kBack) << "nothing darker than the band: no ring";
     }
 }
 

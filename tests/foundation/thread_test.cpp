@@ -158,6 +158,32 @@ TEST(CThreadEx, DebugLinesAndEmptyRunNameKeepsTheConstructorName) {
     EXPECT_TRUE(DebugCapture::Contains(L"[renamed] - CThreadEx Destructor.\r\n"));
 }
 
+TEST(CThreadEx, TheThreadCarriesTheWorkersName) {
+    using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    if (!describe) GTEST_SKIP() << "the system keeps no thread names";
+    struct Owner {
+        Describe describe;
+        std::wstring name;
+        int Member(void*) {
+            PWSTR text = nullptr;
+            if (SUCCEEDED(describe(GetCurrentThread(), &text)) && text) {
+                name = text;
+                LocalFree(text);
+            }
+            return 0;
+        }
+    } owner{describe, {}};
+    CThreadEx<Owner> worker(L"*** Named ***");
+    worker.Run(&owner, &Owner::Member);
+    worker.Stop(INFINITE);
+    EXPECT_EQ(owner.name, L"*** Named ***");
+    worker.Run(&owner, &Owner::Member, L"renamed");
+    worker.Stop(INFINITE);
+    EXPECT_EQ(owner.name, L"renamed");
+}
+
 TEST(CThreadEx, NeverStartedWorkerFailsWaitAtOnceAndRunsAgainAfterStop) {
     struct Owner {
         int Member(void*) { return ++runs < 0; }

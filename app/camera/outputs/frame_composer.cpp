@@ -78,8 +78,6 @@ void FrameComposer::Release() {
     image_.reset();
     main_.Release();
     for (Layer* layer : {&bar_, &marks_}) *layer = Layer();
-    spriteSurface_.Release();
-    sprites_.clear();
     picture_.release();
     surface_ = &main_;
 }
@@ -243,10 +241,14 @@ FrameComposer::BarLabel FrameComposer::BarLabelFor(const LayoutRect& band, const
     return label;
 }
 
+IDWriteTextFormat* FrameComposer::BarLabelFormat() {
+    return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+}
+
 void FrameComposer::DrawBarLabel(const BarLabel& label) {
-    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 0, 1, 4);
+    IDWriteTextFormat* format = BarLabelFormat();
     if (!format) return;
-    SetColor(200, 200, 200);
+    SetColor(kBarLabelGrey, kBarLabelGrey, kBarLabelGrey);
     const D2D1_RECT_F box = ToD2D(label.box);
     Target()->DrawText(label.text, UINT32(wcslen(label.text)), format, &box, Brush(), D2D1_DRAW_TEXT_OPTIONS_NONE,
                        DWRITE_MEASURING_MODE_NATURAL);

@@ -7,9 +7,8 @@
 // A video frame is composed on the CPU instead: drawing a whole picture with Direct2D costs several times the
 // frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band and the ROIs
 // are drawn with Direct2D into small cached layers, each drawn again only when what it
-// shows changes; the bar's labels come from a cache of small drawings by text, the markers' labels and the time
-// stamp from the shared cache of labels rasterised on the CPU, and the marker figures are drawn on the picture
-// itself.
+// shows changes; the bar's captions, the markers' labels and the time stamp come from the shared cache of labels
+// rasterised on the CPU, and the marker figures are drawn on the picture itself.
 #include "app/camera/frame_records.h"
 #include "app/figures/compose_layout.h"
 #include "app/figures/marker_figure.h"
@@ -123,6 +122,9 @@ private:
     void DrawColorBar(const LayoutRect& band, const FrameCopy& frame, const Settings& s, bool labels = true);
     static BarLabel BarLabelFor(const LayoutRect& band, const FrameCopy& frame, const Settings& s, int i);
     void DrawBarLabel(const BarLabel& label);
+    static IDWriteTextFormat* BarLabelFormat();
+    // The captions' grey, plain text on the bar's band.
+    static constexpr uint8_t kBarLabelGrey = 200;
     void DrawIsotherms(const LayoutRect& bar);
     // Copies of the enabled ROIs' records and of the alarms' looks for DrawROIs; the caller holds the
     // configuration lock.
@@ -136,15 +138,6 @@ private:
     static IDWriteTextFormat* TimestampFormat();
     // Video frames: the markers drawn on the picture, their labels from the sprite cache.
     void DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
-    // Small drawings kept by key (the text and its offset within the area, never where it lands): area is
-    // where one lands in the picture, draw draws it in picture coordinates.
-    struct SpriteJob {
-        std::string key;
-        cv::Rect area;
-        std::function<void()> draw;
-    };
-    // Draws several sprites in one Direct2D pass; their areas must hold no part of each other's drawing.
-    void MakeSprites(const std::vector<SpriteJob>& jobs);
     void DrawTimestamp(const LayoutRect& band, const Settings& s);
     SYSTEMTIME Now() const;
     ID2D1LinearGradientBrush* GradientBrush(int palette, int reversed, float bottomY, float topY);
@@ -170,8 +163,6 @@ private:
     // Video frames: the picture in blue, green, red, alpha, and its layers.
     cv::Mat picture_;
     Layer bar_, marks_;
-    Surface spriteSurface_;
-    std::map<std::string, cv::Mat> sprites_;
     uint64_t layerDraws_ = 0;
     bool drawFailed_ = false;
     std::function<SYSTEMTIME()> clock_;

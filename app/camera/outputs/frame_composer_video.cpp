@@ -1,11 +1,12 @@
-// Video frames on the CPU: the image scaled by OpenCV, the overlays from cached layers and drawings, the marker
-// figures drawn on the picture.
+// Video frames on the CPU: the image scaled by OpenCV, the overlays from cached layers and label sprites, the
+// marker figures drawn on the picture.
 #include <winsock2.h>
 
 #include "app/camera/outputs/compose_d2d.h"
 #include "app/camera/outputs/frame_composer.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/figures/image_label.h"
 #include "app/figures/label_sprite_cache.h"
 #include "app/figures/marker_figure.h"
 #include "app/figures/pixel_blend.h"
@@ -51,8 +52,6 @@ void BlendLabel(cv::Mat& picture, const LabelSprite* sprite, int left, int top) 
 }  // namespace
 
 bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
-    // Texts of a long recording come and go; the cache starts over rather than grow without end.
-    if (sprites_.size() > 512) sprites_.clear();
     picture_.setTo(cv::Scalar(0, 0, 0, 255));
     const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
     if (!imagePlace.empty()) {
@@ -94,29 +93,22 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
             DrawColorBar(layout.bar, frame, s, false);
         });
         if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
-        // The labels follow the levels, often from frame to frame; each text is drawn once, the new ones of a
-        // frame together.
-        BarLabel labels[9];
-        cv::Rect areas[9];
-        std::string keys[9];
-        std::vector<SpriteJob> missing;
+        // The captions follow the levels, often from frame to frame: each text is rasterised once into the
+        // shared sprite cache and only laid over at each frame.
+        IDWriteTextFormat* format = BarLabelFormat();
         for (int i = 0; i <= 8; ++i) {
-            labels[i] = BarLabelFor(layout.bar, frame, s, i);
-            const LayoutRect& box = labels[i].box;
-            // Room for a text wider than its box (drawn centred, not clipped); tick spacing leaves the areas of
-            // two labels no glyph of the other.
-            areas[i] = cv::Rect(int(std::floor(box.left)) - 20, int(std::floor(box.top)) - 2, 80, 34);
-            keys[i] = "bar";
-            PutText(keys[i], labels[i].text);
-            Put(keys[i], box.left - std::floor(box.left));
-            Put(keys[i], box.top - std::floor(box.top));
-            if (!sprites_.count(keys[i]))
-                missing.push_back({keys[i], areas[i], [this, &labels, i] { DrawBarLabel(labels[i]); }});
-        }
-        if (!missing.empty()) MakeSprites(missing);
-        for (int i = 0; i <= 8; ++i) {
-            if (auto found = sprites_.find(keys[i]); found != sprites_.end())
-                BlendOver(picture_, found->second, areas[i].tl());
+            const BarLabel label = BarLabelFor(layout.bar, frame, s, i);
+            const LayoutRect& box = label.box;
+            const int left = int(std::floor(box.left)), top = int(std::floor(box.top));
+            ImageLabel look;
+            look.text = label.text;
+            look.plain = true;
+            look.fill = CLR(kBarLabelGrey, kBarLabelGrey, kBarLabelGrey);
+            look.offsetX = box.left - float(left);
+            look.offsetY = box.top - float(top);
+            const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
+                format, look, int(std::lround(box.right - box.left)), int(std::lround(box.bottom - box.top)));
+            BlendLabel(picture_, sprite.get(), left, top);
         }
     }
 
@@ -215,45 +207,5 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
         const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
             MarkerLabelFormat(), label.look, label.right - label.left, label.bottom - label.top);
         BlendLabel(picture_, sprite.get(), label.left, label.top);
-    }
-}
-
-void FrameComposer::MakeSprites(const std::vector<SpriteJob>& jobs) {
-    cv::Rect all;
-    for (const SpriteJob& job : jobs) {
-        if (job.area.empty()) continue;
-        all = all.empty() ? job.area : (all | job.area);
-    }
-    if (all.empty()) return;
-    if ((spriteSurface_.width < all.width || spriteSurface_.height < all.height) &&
-        !spriteSurface_.Make(std::max(all.width, spriteSurface_.width), std::max(all.height, spriteSurface_.height)))
-        return;
-    // One pass for all of them: each Direct2D pass costs about as much again as a small drawing.
-    surface_ = &spriteSurface_;
-    ID2D1RenderTarget* rt = Target();
-    rt->BeginDraw();
-    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
-    for (const SpriteJob& job : jobs) {
-        rt->SetTransform(ShiftTo(all.x, all.y));
-        job.draw();
-    }
-    rt->SetTransform(Identity());
-    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    surface_ = &main_;
-    ++layerDraws_;
-    if (FAILED(hr)) {
-        LogD2DFailure(L"EndDraw", hr);
-        return;
-    }
-    WICRect rect{0, 0, all.width, all.height};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(spriteSurface_.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
-        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
-        return;
-    const cv::Mat drawn(all.height, all.width, CV_8UC4, pixels, stride);
-    for (const SpriteJob& job : jobs) {
-        if (!job.area.empty()) drawn(job.area - all.tl()).copyTo(sprites_[job.key]);
     }
 }

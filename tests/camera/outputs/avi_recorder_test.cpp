@@ -213,15 +213,15 @@ TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {
     roi.record.rect = ROIRect{400, 60, 459, 119};
     compare("ROI moved");
     EXPECT_EQ(video.LayerDraws(), drawn + 1);
-    // Other levels: the bar's nine labels are new texts, drawn together; the bar itself stays.
+    // Other levels: the bar's nine captions are new texts, rasterised on the CPU; the bar itself stays.
     for (int i = 0; i < 257; ++i) slot.levels[i] += 5.0f;
     compare("levels changed");
-    EXPECT_EQ(video.LayerDraws(), drawn + 2);
-    // The hottest pixel moves: its marker is drawn on the picture, at most its label is drawn anew; back where
-    // it was, nothing is drawn.
+    EXPECT_EQ(video.LayerDraws(), drawn + 1);
+    // The hottest pixel moves: its marker is drawn on the picture and its label comes from the CPU's sprites;
+    // back where it was, nothing is drawn either.
     slot.rois[0].stats.maxX = 50, slot.rois[0].stats.maxY = 400;
     compare("hottest pixel moved");
-    EXPECT_LE(video.LayerDraws(), drawn + 3);
+    EXPECT_EQ(video.LayerDraws(), drawn + 1);
     const uint64_t moved = video.LayerDraws();
     slot.rois[0].stats.maxX = 500, slot.rois[0].stats.maxY = 300;
     compare("hottest pixel back");

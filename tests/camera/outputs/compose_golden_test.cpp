@@ -15,6 +15,8 @@
 #include <objbase.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -163,6 +165,54 @@ TEST_F(ComposeGoldenTest, PictureAndVideoFrameDrawAsTheGoldenOnes) {
     for (const auto& c : cases) {
         std::string where;
         EXPECT_EQ(Differences(Compose(c.video), c.golden, kTolerance, where), 0) << c.golden << ":" << where;
+    }
+}
+
+// What shows of one colour-bar caption on the band: the box of its ink, its brightest and its darkest pixel.
+struct CaptionInk {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    cv::Vec4b brightest{0, 0, 0, 0}, darkest{255, 255, 255, 255};
+};
+CaptionInk InkOf(const cv::Mat& picture, const cv::Rect& area, int band) {
+    CaptionInk ink;
+    auto level = [](const cv::Vec4b& p) { return int(p[0]) + int(p[1]) + int(p[2]); };
+    for (int y = area.y; y < area.br().y; ++y)
+        for (int x = area.x; x < area.br().x; ++x) {
+            const cv::Vec4b p = picture.at<cv::Vec4b>(y, x);
+            if (level(p) > level(ink.brightest)) ink.brightest = p;
+            if (level(p) < level(ink.darkest)) ink.darkest = p;
+            if (std::abs(level(p) - 3 * band) < 90) continue;
+            ink.left = std::min(ink.left, x), ink.top = std::min(ink.top, y);
+            ink.right = std::max(ink.right, x), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+TEST_F(ComposeGoldenTest, ColourBarCaptionsOfAVideoFrameLandAndShadeAsThePicturesDo) {
+    // The picture draws the bar's captions with Direct2D, a video frame lays over their sprites: the ink of each
+    // caption (grey text straight on the band, no ring) is in the same place and of the same shades. The ticks
+    // fall between pixels on this bar, so the captions' boxes do too.
+    const cv::Mat picture = Compose(false), video = Compose(true);
+    const ComposeLayout layout = LayoutFor(picture.cols, picture.rows, true, true, 1);
+    const LayoutRect bar = ColorBarRect(layout.bar);
+    ASSERT_NE(ColorBarTickY(bar, 1), std::floor(ColorBarTickY(bar, 1)));
+    for (int i = 0; i <= 8; ++i) {
+        SCOPED_TRACE(testing::Message() << "caption " << i);
+        const float y = ColorBarTickY(bar, i);
+        // Right of the ticks, and well within half the tick spacing above and below.
+        const cv::Rect area = cv::Rect(int(layout.bar.left) + 27, int(y) - 16, 53, 33) &
+                              cv::Rect(0, 0, picture.cols, picture.rows);
+        const CaptionInk want = InkOf(picture, area, 50), got = InkOf(video, area, 50);
+        ASSERT_GE(want.right, want.left) << "the picture shows the caption";
+        ASSERT_GE(got.right, got.left) << "the video frame shows the caption";
+        EXPECT_NEAR(got.left, want.left, 1);
+        EXPECT_NEAR(got.top, want.top, 1);
+        EXPECT_NEAR(got.right, want.right, 1);
+        EXPECT_NEAR(got.bottom, want.bottom, 1);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(got.brightest[c], want.brightest[c], 12) << "channel " << c << " of the text's colour";
+            EXPECT_NEAR(got.darkest[c], want.darkest[c], 12) << "channel " << c << " of the darkest pixel";
+        }
     }
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+// The shipped program live against the camera simulator, as the benchmarks of the live program start it: a copy
+// of the program folder beside the build's bin folder, the simulator at the model and rate asked for, and one
+// connect through the camera list as an operator makes it. Closed when it goes out of scope.
+#include <windows.h>
+
+#include "operator_input.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class LiveProgram {
+public:
+    // work: the folder of the run, beside the build's bin folder; captureDebug: the program runs under a
+    // debugger of the benchmark, which keeps its trace lines.
+    LiveProgram(const wchar_t* work, const std::wstring& model, const std::wstring& fps, bool captureDebug) {
+        // Everything of the run goes there, whatever folder the benchmark is started from.
+        const std::wstring workFolder = Folder(OwnFolder()) + L"\\" + work;
+        CreateDirectoryW(workFolder.c_str(), nullptr);
+        SetCurrentDirectoryW(workFolder.c_str());
+        folder_ = CopyShippedFolder(L"Halvex");
+        simulator_ = std::make_unique<Simulator>(CurrentFolder() + L"\\camsim-" + work + L".scenario",
+                                                 L"--model " + model + L" --fps " + fps);
+        const int port = simulator_->WaitForPort(60000);
+        if (port <= 0) {
+            failure_ = "the simulator did not start";
+            return;
+        }
+        run_ = std::make_unique<ProgramRun>(folder_, captureDebug);
+        main_ = run_->Started() ? run_->WaitForMainWindow(60000, nullptr) : nullptr;
+        if (!main_) {
+            failure_ = "no main window";
+            return;
+        }
+        SetForegroundWindow(main_);
+        Sleep(3000);
+        // A loaded machine may still be setting the window up when the first click comes: the operator tries
+        // again.
+        bool connected = false;
+        for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
+            ConnectTo(main_, L"127.0.0.1:" + std::to_wstring(port));
+            connected = WaitForLog(folder_, "< ThermalCamera > camera connect success.", 30000);
+        }
+        if (!connected) {
+            failure_ = "no connect:\n" + ReadLog(folder_);
+            return;
+        }
+        // Out of the way of the image pane, so that no hover changes what is drawn.
+        SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    ~LiveProgram() {
+        if (!main_ || WaitForSingleObject(run_->Process(), 0) == WAIT_OBJECT_0) return;
+        PostMessageW(main_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(run_->Process(), 30000) != WAIT_OBJECT_0) std::printf("the program did not end\n");
+    }
+    LiveProgram(const LiveProgram&) = delete;
+    LiveProgram& operator=(const LiveProgram&) = delete;
+
+    // Empty once the program is live; what went wrong otherwise.
+    const std::string& Failure() const { return failure_; }
+    HWND Main() const { return main_; }
+    const ProgramRun& Run() const { return *run_; }
+    HANDLE Process() const { return run_->Process(); }
+    // The program folder of the run.
+    const std::wstring& ProgramFolder() const { return folder_; }
+
+private:
+    std::wstring folder_;
+    std::string failure_;
+    std::unique_ptr<Simulator> simulator_;
+    std::unique_ptr<ProgramRun> run_;
+    HWND main_ = nullptr;
+};
+
+}  // namespace
