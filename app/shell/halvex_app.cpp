@@ -4,6 +4,8 @@
 #include "app/shell/halvex_app.h"
 #include "app/shell/service_check.h"
 
+#include "app/d2dui/d2d_warm_up.h"
+
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
@@ -33,6 +35,10 @@ BOOL CHalvexApp::InitInstance() {
     auto shellManager = std::make_unique<CShellManager>();
     CMFCVisualManager::SetDefaultManager(nullptr);
     SetRegistryKey(L"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램");
+    // Beside the settings, the language and the panes being built: the main window's first paint then finds
+    // the drawing device started. Waited for when the program ends.
+    D2DWarmUp warmUp;
+    warmUp.Start();
 
     // Bounded: a loader that no longer runs answers at once; ENVIRONMENT is valid from here on.
     DataLoader::GetInstance().LoadAndWait();
