@@ -91,7 +91,9 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
 
 }  // namespace
 
-D2DWarmUp::~D2DWarmUp() {
+D2DWarmUp::~D2DWarmUp() { Finish(); }
+
+void D2DWarmUp::Finish() {
     if (thread_.joinable()) thread_.join();
 }
 

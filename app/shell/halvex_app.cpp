@@ -35,8 +35,8 @@ BOOL CHalvexApp::InitInstance() {
     auto shellManager = std::make_unique<CShellManager>();
     CMFCVisualManager::SetDefaultManager(nullptr);
     SetRegistryKey(L"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램");
-    // Beside the settings, the language and the panes being built: the main window's first paint then finds
-    // the drawing device started. Waited for when the program ends.
+    // Beside the settings and the language being loaded: the main window's first paint then finds the drawing
+    // device started. Over before the window and its chart threads draw anything.
     D2DWarmUp warmUp;
     warmUp.Start();
 
@@ -55,6 +55,7 @@ BOOL CHalvexApp::InitInstance() {
     if (*report.logLine) log.Write(report.logLine);
     if (report.showMessage) AfxMessageBox(MyHelper::GetInstance().GetResString(30000), MB_ICONERROR);
 
+    warmUp.Finish();
     {
         auto dialog = std::make_unique<CHalvexDlg>();
         m_pMainWnd = dialog.get();
