@@ -4,6 +4,8 @@
 #include "app/shell/halvex_app.h"
 #include "app/shell/service_check.h"
 
+#include "app/d2dui/d2d_warm_up.h"
+
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
@@ -33,6 +35,10 @@ BOOL CHalvexApp::InitInstance() {
     auto shellManager = std::make_unique<CShellManager>();
     CMFCVisualManager::SetDefaultManager(nullptr);
     SetRegistryKey(L"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램");
+    // Beside the settings and the language being loaded: the main window's first paint then finds the drawing
+    // device started. Over before the window and its chart threads draw anything.
+    D2DWarmUp warmUp;
+    warmUp.Start();
 
     // Bounded: a loader that no longer runs answers at once; ENVIRONMENT is valid from here on.
     DataLoader::GetInstance().LoadAndWait();
@@ -49,6 +55,7 @@ BOOL CHalvexApp::InitInstance() {
     if (*report.logLine) log.Write(report.logLine);
     if (report.showMessage) AfxMessageBox(MyHelper::GetInstance().GetResString(30000), MB_ICONERROR);
 
+    warmUp.Finish();
     {
         auto dialog = std::make_unique<CHalvexDlg>();
         m_pMainWnd = dialog.get();

@@ -2,7 +2,7 @@
 // recording: the shipped program against the camera simulator, worked through real input, while a second thread
 // asks the main window every 50 ms (WM_NULL through SendMessageTimeout) and notes how long each answer took.
 // Prints, per phase, the slowest answer and when it came (from the click), and every answer slower than 250 ms.
-//   scripts/wine-run build/bin/shell_answer_bench.exe [--model WxH] [--seconds S] [--trace connect|open]
+//   scripts/wine-run build/bin/shell_answer_bench.exe [--model WxH] [--seconds S] [--trace start|connect|open]
 // Winsock before windows.h: the SDK header needs it.
 #include <winsock2.h>
 #include <windows.h>
@@ -165,7 +165,7 @@ bool WriteRecording(const std::wstring& path, const camsim::Model& model, int fr
 int main(int argc, char** argv) {
     std::wstring model = L"384x288";
     DWORD seconds = 10;
-    std::string trace;  // the phase to trace: connect or open
+    std::string trace;  // the phase to trace: start, connect or open
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--model" && i + 1 < argc) {
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--seconds" && i + 1 < argc) {
             seconds = DWORD(std::max(1, std::atoi(argv[++i])));
         } else {
-            std::printf("usage: shell_answer_bench.exe [--model WxH] [--seconds S] [--trace connect|open]\n");
+            std::printf("usage: shell_answer_bench.exe [--model WxH] [--seconds S] [--trace start|connect|open]\n");
             return 2;
         }
     }
@@ -208,13 +208,18 @@ int main(int argc, char** argv) {
         std::printf("no main window\n");
         return 1;
     }
+    // Asked from the moment the main window exists: its first paint of every pane is the start-up's own stall,
+    // and on a slow machine it is still running when the operator first clicks.
+    ULONGLONG from = GetTickCount64();
+    Prober prober(main, GetProcessId(run.Process()), !trace.empty());
+    prober.Arm(trace == "start");
     SetForegroundWindow(main);
     Sleep(3000);
-    Prober prober(main, GetProcessId(run.Process()), !trace.empty());
+    prober.Arm(false);
     std::wprintf(L"Halvex against the simulator (%ls), the main window asked every 50 ms, %lu s per phase\n",
                  model.c_str(), static_cast<unsigned long>(seconds));
+    Report("start-up (3 s)", prober, from);
 
-    ULONGLONG from = GetTickCount64();
     bool connected = false;
     for (int attempt = 0; attempt < 3 && !connected; ++attempt) {
         from = GetTickCount64();
