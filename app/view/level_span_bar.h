@@ -5,6 +5,7 @@
 // camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
 #include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_kept_gradient.h"
+#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/d2dui/d2dui_path_cache.h"
 #include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/d2dui/d2dui_edit.h"
@@ -44,6 +45,9 @@ public:
     // The plot content on any target (the window's off-screen one, or a test's).
     void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void OnDraw() override;
+    // The controls and the plot's frame from the kept layer, the plot's moving parts over them.
+    void OnPaint() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool HasFrame() const;
     // The camera's range and the axis window as the model sees them, and back.
@@ -82,10 +86,7 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 protected:
-    void OnDeviceLost() override {
-        D2DUIStaticView::OnDeviceLost();
-        histogramFill_.Reset();
-    }
+    void OnDeviceLost() override;
 
 private:
     void BuildControls();
@@ -93,6 +94,11 @@ private:
     void ApplySliderStates();
     void EndDrags();
     void OpenEdit(bool low);
+    // Whatever may have changed a control's look: the kept layer of the controls is drawn again.
+    void ControlsChanged() { ++controlsGeneration_; }
+    void DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The histogram, the range handles, the axis labels and the value boxes.
+    void DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
@@ -109,4 +115,12 @@ private:
     KeptLinearStops histogramFill_;
     // The axis labels and the two value boxes: the same texts paint after paint while the levels hold.
     TextLayoutCache captions_;
+    uint64_t controlsGeneration_ = 0;
+    // What a paint draws back from its last drawing while it holds.
+    KeptLayer controlsLayer_;
+    KeptLayer histogramLayer_;
+    KeptLayer axisLabelLayer_{KeptLayer::Kind::Text};
+    // Each value box: its shape, and its text on the box's fill.
+    KeptLayer lowBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
+    KeptLayer highBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
 };
