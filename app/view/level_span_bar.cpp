@@ -253,24 +253,28 @@ void LevelSpanbar::OnPaint() {
         ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
         CRect client;
         GetClientRect(&client);
-        LayerKey key;
-        key.Add(controlsGeneration_).Add(layout);
-        // The background, the controls, the plot's frame and the ticks: the same from frame to frame.
-        const bool kept =
-            b && controlsLayer_.Draw(t, ToD2DRect(ToRectF(client)), key, true, ToD2DColor(kBackground),
-                                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                                         D2DUIGrid::Draw(layer, layerBrush);
-                                         DrawFrameAndTicks(layer, layerBrush);
-                                     });
-        if (!kept) {
-            t->Clear(ToD2DColor(kBackground));
-            if (!b) return t->EndDraw();
-            D2DUIGrid::Draw(t, b);
-            DrawFrameAndTicks(t, b);
-        }
-        DrawPlot(t, b);
+        DrawPane(t, b, ToRectF(client));
         return t->EndDraw();
     });
+}
+
+void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
+    LayerKey key;
+    key.Add(controlsGeneration_).Add(layout);
+    // The background, the controls, the plot's frame and the ticks: the same from frame to frame.
+    const bool kept =
+        b && controlsLayer_.Draw(t, ToD2DRect(client), key, true, ToD2DColor(kBackground),
+                                 [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                                     D2DUIGrid::Draw(layer, layerBrush);
+                                     DrawFrameAndTicks(layer, layerBrush);
+                                 });
+    if (!kept) {
+        t->Clear(ToD2DColor(kBackground));
+        if (!b) return;
+        D2DUIGrid::Draw(t, b);
+        DrawFrameAndTicks(t, b);
+    }
+    DrawPlot(t, b);
 }
 
 void LevelSpanbar::OnDeviceLost() {

@@ -45,7 +45,9 @@ public:
     // The plot content on any target (the window's off-screen one, or a test's).
     void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void OnDraw() override;
-    // The controls and the plot's frame from the kept layer, the plot's moving parts over them.
+    // The whole pane as its paint draws it: the background, the controls, the plot's frame and its ticks from a
+    // kept layer, the plot's moving parts over them.
+    void DrawPane(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
     void OnPaint() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
