@@ -280,7 +280,7 @@ void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const
 void LevelSpanbar::OnDeviceLost() {
     D2DUIStaticView::OnDeviceLost();
     histogramFill_.Reset();
-    for (KeptLayer* layer : {&controlsLayer_, &histogramLayer_, &axisLabelLayer_, &lowBoxLayers_[0], &lowBoxLayers_[1],
+    for (KeptLayer* layer : {&controlsLayer_, &plotLayer_, &axisLabelLayer_, &lowBoxLayers_[0], &lowBoxLayers_[1],
                              &highBoxLayers_[0], &highBoxLayers_[1]})
         layer->Reset();
 }
@@ -319,23 +319,51 @@ void LevelSpanbar::DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         RepairWindow(s);
         windowLow = s.windowLow;
         windowHigh = s.windowHigh;
-        DrawHistogram(t, b);
-        DrawRangeHandles(t, b);
+        DrawHistogramAndRange(t);
     }
     DrawAxis(t, b);
 }
 
-void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+void LevelSpanbar::DrawHistogramAndRange(ID2D1RenderTarget* t) {
+    HistogramFigure figure;
+    const bool histogram = MakeHistogram(figure);
+    const SpanRects r = CurrentRects();
+    // Drawn again only when the histogram, its colours or the range move: the same often come frame after frame.
+    LayerKey key;
+    key.Add(layout.outer).Add(r).Add(hover.range).Add(hover.low).Add(hover.high).Add(dragRange).Add(dragLow);
+    key.Add(dragHigh).Add(histogram);
+    if (histogram) {
+        key.Add(figure.clip).Add(figure.line).Add(figure.stops);
+        for (const D2D1_POINT_2F& p : figure.outline) key.Add(p);
+    }
+    const RectF& o = layout.outer;
+    plotLayer_.Draw(t, D2D1::RectF(o.left - 2.0f, o.top - 2.0f, o.right + 2.0f, o.bottom + 2.0f), key, false,
+                    D2D1::ColorF(0, 0, 0, 0),
+                    [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                        ID2D1PathGeometry* path = histogram ? histogramPath_.Get(figure.outline, true) : nullptr;
+                        if (path) {
+                            ID2D1LinearGradientBrush* fill = histogramFill_.Get(layer, figure.stops, 256, figure.line);
+                            layer->PushAxisAlignedClip(figure.clip, D2D1_ANTIALIAS_MODE_ALIASED);
+                            if (fill) layer->FillGeometry(path, fill);
+                            layerBrush->SetColor(ToD2DColor(CLR(150, 150, 150)));
+                            layer->DrawGeometry(path, layerBrush, 0.5f);
+                            layer->PopAxisAlignedClip();
+                        }
+                        DrawRangeHandles(layer, layerBrush);
+                    });
+}
+
+bool LevelSpanbar::MakeHistogram(HistogramFigure& figure) const {
     const SpanState s = ReadState();
     const RectF& in = layout.inner;
-    if (!AxisUsable(in, s)) return;
+    if (!AxisUsable(in, s)) return false;
     HistogramResult h;
     float levels[257];
     if (!camera->Frame().Copy([&](const FrameSlot& slot) {
             h = slot.histogram1;
             std::memcpy(levels, slot.levels, sizeof levels);
         }))
-        return;
+        return false;
     const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
     int largest = 0;
     for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
@@ -343,7 +371,8 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
         return largest > 0 ? in.bottom - (in.bottom - in.top) * float(count) / float(largest) : in.bottom;
     };
     const float firstX = AxisX(in, s, h.edges[0]);
-    std::vector<D2D1_POINT_2F> outline;
+    std::vector<D2D1_POINT_2F>& outline = figure.outline;
+    outline.clear();
     outline.reserve(size_t(bins) + 2);
     outline.push_back(D2D1::Point2F(firstX, yOf(h.counts[0])));
     for (int i = 1; i < bins; ++i) outline.push_back(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
@@ -354,7 +383,7 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     const ImageSnapshot im = camera->ImageCopy();
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
     const uint8_t* rgb = camera->PaletteColours(pal, im.palette.reverse ? 1 : 0);
-    if (!rgb) return;
+    if (!rgb) return false;
     // The stops run from the first level to the last, so that a linear mapping gives the same stops frame after
     // frame whatever the range, and the kept brush only moves.
     float from = levels[0], to = levels[255];
@@ -363,30 +392,15 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
         to = s.rangeHigh;
     }
     const float span = to - from;
-    D2D1_GRADIENT_STOP stops[256];
+    D2D1_GRADIENT_STOP* stops = figure.stops;
     for (int i = 0; i < 256; ++i) {
         stops[i].position = span != 0.0f ? (levels[i] - from) / span : float(i) / 255.0f;
         stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
     }
-    const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line = D2D1::LinearGradientBrushProperties(
-        D2D1::Point2F(AxisX(in, s, from), in.bottom), D2D1::Point2F(AxisX(in, s, to), in.bottom));
-    const D2D1_RECT_F clip = D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f);
-    // Drawn again only when the outline or its colours move: the same histogram often comes frame after frame.
-    LayerKey key;
-    key.Add(clip).Add(line);
-    key.Add(stops);
-    for (const D2D1_POINT_2F& p : outline) key.Add(p);
-    histogramLayer_.Draw(t, clip, key, false, D2D1::ColorF(0, 0, 0, 0),
-                         [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                             ID2D1PathGeometry* path = histogramPath_.Get(outline, true);
-                             if (!path) return;
-                             ID2D1LinearGradientBrush* fill = histogramFill_.Get(layer, stops, 256, line);
-                             layer->PushAxisAlignedClip(clip, D2D1_ANTIALIAS_MODE_ALIASED);
-                             if (fill) layer->FillGeometry(path, fill);
-                             layerBrush->SetColor(ToD2DColor(CLR(150, 150, 150)));
-                             layer->DrawGeometry(path, layerBrush, 0.5f);
-                             layer->PopAxisAlignedClip();
-                         });
+    figure.line = D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, from), in.bottom),
+                                                      D2D1::Point2F(AxisX(in, s, to), in.bottom));
+    figure.clip = D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f);
+    return true;
 }
 
 void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {

@@ -13,6 +13,8 @@
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/view/level_span_model.h"
 
+#include <vector>
+
 class ThermalCamera;
 class EnvironmentMan;
 
@@ -101,7 +103,16 @@ private:
     void DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     // The histogram, the range handles, the axis labels and the value boxes.
     void DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
-    void DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The histogram as drawn: its outline, its palette fill along the axis and the clip to the plot.
+    struct HistogramFigure {
+        std::vector<D2D1_POINT_2F> outline;
+        D2D1_GRADIENT_STOP stops[256];
+        D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line;
+        D2D1_RECT_F clip;
+    };
+    // False when there is no histogram to draw.
+    bool MakeHistogram(HistogramFigure& figure) const;
+    void DrawHistogramAndRange(ID2D1RenderTarget* t);
     void DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void RequestTooltip(int number, const RectF& at, bool show);
@@ -120,7 +131,7 @@ private:
     uint64_t controlsGeneration_ = 0;
     // What a paint draws back from its last drawing while it holds.
     KeptLayer controlsLayer_;
-    KeptLayer histogramLayer_;
+    KeptLayer plotLayer_;  // the histogram and the range
     KeptLayer axisLabelLayer_{KeptLayer::Kind::Text};
     // Each value box: its shape, and its text on the box's fill.
     KeptLayer lowBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};

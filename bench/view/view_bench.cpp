@@ -3,8 +3,10 @@
 // level/span bar, each through its own WM_PAINT as the main window's frame notice causes them.
 //   frame      the four paints together, median / p90 / max
 //   paints     each window's WM_PAINT, median / p90
-// in two scenes: labels fixed (the statistics stand still), and labels changing every frame (the five ROI labels
-// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them)
+// in three scenes: labels fixed (the statistics stand still), labels changing every frame (the five ROI labels
+// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them), and the
+// bars' inputs changing every frame (levels and range a tenth of a degree up or down, the histogram shifted by a
+// bin), so that the bars draw their tick labels, value boxes and histogram anew at every paint
 //   breakdown  the image view's parts drawn one at a time on its own off-screen target (each part in its own
 //              BeginDraw/EndDraw, so each carries one flush); presentation is the view's paint less its
 //              direct OnDraw
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
 
     // changingLabels: every frame moves the statistics by a tenth of a degree (up for 25 frames, then down), and
     // the labels refresh at every paint, so that each of the seven labels is drawn anew every frame.
-    auto runFrames = [&](bool changingLabels) {
+    auto runFrames = [&](bool changingLabels, bool changingBars) {
         FrameSeries r;
         EnvironmentMan& environment = EnvironmentMan::GetInstance();
         const int interval = environment.REFRESH_INTERVAL.load();
@@ -169,6 +171,16 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) {
             const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
             if (changingLabels) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
+            if (changingBars) {
+                const float step = i % 2 ? -0.1f : 0.1f;
+                FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
+                for (float& level : slot.levels) level += step;
+                ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+                im.agc.low += step;
+                im.agc.high += step;
+                std::rotate(slot.histogram1.counts, slot.histogram1.counts + 1,
+                            slot.histogram1.counts + slot.histogram1.binCount);
+            }
             view.SetImageData(data);
             minimap.SetImageData(data);
             const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
@@ -182,8 +194,9 @@ int main(int argc, char** argv) {
         environment.REFRESH_INTERVAL = interval;
         return r;
     };
-    const FrameSeries fixedLabels = runFrames(false);
-    const FrameSeries changingLabels = runFrames(true);
+    const FrameSeries fixedLabels = runFrames(false, false);
+    const FrameSeries changingLabels = runFrames(true, false);
+    const FrameSeries changingBars = runFrames(false, true);
     const std::vector<double>& viewPaintMs = fixedLabels.view.ms;
 
     Series onDraw{"image view OnDraw alone", {}}, present{"presentation (paint-OnDraw)", {}},
@@ -259,6 +272,8 @@ int main(int argc, char** argv) {
     fixedLabels.Print();
     std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame:\n");
     changingLabels.Print();
+    std::printf("per frame on the UI thread, the bars' levels, range and histogram changing every frame:\n");
+    changingBars.Print();
     std::printf("image view breakdown (each part in its own BeginDraw/EndDraw, one run per part):\n");
     for (const Series* s : {&onDraw, &present, &image, &upload, &rois}) PrintSeries(*s);
     for (const Series& s : roiSeries) PrintSeries(s);
