@@ -91,6 +91,7 @@ void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
     }
     brushTarget_ = t;
     paletteBrushesBuilt = 1;
+    ++paletteBrushGeneration_;
     PlacePaletteBrushes();
 }
 
@@ -194,16 +195,18 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
     PlacePaletteBrushes();
     const bool live = HasFrame();
     ID2D1LinearGradientBrush* scale = nullptr;
+    int palette = -1, reversed = 0;
     if (camera) {
         const ImageSnapshot im = camera->ImageCopy();
-        const int p = im.palette.palette, reversed = im.palette.reverse ? 1 : 0;
-        if (p >= 0 && p < kPaletteCount)
-            scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(p * 2 + reversed));
+        palette = im.palette.palette;
+        reversed = im.palette.reverse ? 1 : 0;
+        if (palette >= 0 && palette < kPaletteCount)
+            scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(palette * 2 + reversed));
     }
     const bool editFrame = live && drawing.editing;
     // The palette scale, its frame and the ticks change only with the palette, the size and the drawing mode.
     LayerKey scaleKey;
-    scaleKey.Add(barRect).Add(scale).Add(editFrame);
+    scaleKey.Add(barRect).Add(paletteBrushGeneration_).Add(palette).Add(reversed).Add(scale != nullptr).Add(editFrame);
     scaleLayer_.Draw(t, D2D1::RectF(client.left, client.top, barRect.right + 8.0f, client.bottom), scaleKey, false,
                      D2D1::ColorF(0, 0, 0, 0),
                      [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {

@@ -100,6 +100,8 @@ private:
     // Band fills by palette, made on brushTarget_ and dropped with the bar's brushes: a band repaints with every
     // frame and every drag step.
     ComPtr<ID2D1LinearGradientBrush> bandFills_[kPaletteCount];
+    // Counts the makings of the palette brushes: the scale's kept layer is drawn again with new ones.
+    int paletteBrushGeneration_ = 0;
     // The tick labels: the same texts paint after paint while the levels hold.
     TextLayoutCache tickLabels_;
     // The scale and the tick labels as drawn at the last paint; the bands go over them at every paint.
