@@ -31,6 +31,18 @@ bool KeptLayer::MakeTarget(ID2D1RenderTarget* t, UINT32 width, UINT32 height, bo
 bool KeptLayer::Draw(ID2D1RenderTarget* t, const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
                      const Drawing& draw) {
     if (!t) return false;
+    if (DrawKept(t, area, key, opaque, fill, draw)) return true;
+    // A target that cannot make the layer still shows the part: drawn straight on it, as at every paint.
+    ComPtr<ID2D1SolidColorBrush> brush;
+    if (FAILED(t->CreateSolidColorBrush(fill, brush.receive()))) return false;
+    if (opaque) t->FillRectangle(area, brush.get());
+    brush->SetColor(D2D1::ColorF(0, 0, 0, 1));
+    draw(t, brush.get(), D2D1::Point2F(0, 0));
+    return true;
+}
+
+bool KeptLayer::DrawKept(ID2D1RenderTarget* t, const D2D1_RECT_F& area, const LayerKey& key, bool opaque,
+                         D2D1_COLOR_F fill, const Drawing& draw) {
     // Whole pixels: the layer then lands on the target pixel for pixel, with nothing resampled.
     const D2D1_RECT_F at =
         D2D1::RectF(std::floor(area.left), std::floor(area.top), std::ceil(area.right), std::ceil(area.bottom));

@@ -43,7 +43,8 @@ public:
     // brush of the layer's own, when the layer is new or key differs from the one it was drawn with: at t's
     // coordinates less origin (a Shapes layer is translated and gets (0, 0); a Text layer gets its corner on t).
     // An opaque layer starts from fill, and text on it is antialiased as on an opaque pane; otherwise it starts
-    // transparent and is laid over what t holds. False when nothing could be drawn.
+    // transparent and is laid over what t holds. When t cannot make the layer, the part is drawn straight on t.
+    // False when nothing could be drawn.
     using Drawing = std::function<void(ID2D1RenderTarget* layer, ID2D1SolidColorBrush* brush, D2D1_POINT_2F origin)>;
     bool Draw(ID2D1RenderTarget* t, const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
               const Drawing& draw);
@@ -52,6 +53,8 @@ public:
     int Redraws() const { return redraws_; }
 
 private:
+    bool DrawKept(ID2D1RenderTarget* t, const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
+                  const Drawing& draw);
     bool MakeTarget(ID2D1RenderTarget* t, UINT32 width, UINT32 height, bool opaque);
 
     Kind kind_;
