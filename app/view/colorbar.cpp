@@ -91,6 +91,7 @@ void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
     }
     brushTarget_ = t;
     paletteBrushesBuilt = 1;
+    ++paletteBrushGeneration_;
     PlacePaletteBrushes();
 }
 
@@ -140,6 +141,8 @@ void Colorbar::PlacePaletteBrushes() {
 void Colorbar::OnDeviceLost() {
     D2DUIStaticView::OnDeviceLost();
     ReleasePaletteBrushes();
+    scaleLayer_.Reset();
+    tickLabelLayer_.Reset();
 }
 
 bool Colorbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
@@ -190,55 +193,87 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
     barRect = ColorbarRect(client);
     if (camera && (!paletteBrushesBuilt || brushTarget_ != t)) BuildPaletteBrushes(t);
     PlacePaletteBrushes();
-    const D2D1_RECT_F bar = ToD2DRect(barRect);
+    const bool live = HasFrame();
+    ID2D1LinearGradientBrush* scale = nullptr;
+    int palette = -1, reversed = 0;
     if (camera) {
         const ImageSnapshot im = camera->ImageCopy();
-        const int p = im.palette.palette, reversed = im.palette.reverse ? 1 : 0;
-        if (p >= 0 && p < kPaletteCount) {
-            if (IUnknown* scale = camera->ColorbarBrush(p * 2 + reversed)) {
-                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-                t->FillRectangle(bar, static_cast<ID2D1LinearGradientBrush*>(scale));
-                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-            }
-        }
+        palette = im.palette.palette;
+        reversed = im.palette.reverse ? 1 : 0;
+        if (palette >= 0 && palette < kPaletteCount)
+            scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(palette * 2 + reversed));
     }
-    const bool live = HasFrame();
+    const bool editFrame = live && drawing.editing;
+    // The palette scale, its frame and the ticks change only with the palette, the size and the drawing mode.
+    LayerKey scaleKey;
+    scaleKey.Add(barRect).Add(paletteBrushGeneration_).Add(palette).Add(reversed).Add(scale != nullptr).Add(editFrame);
+    scaleLayer_.Draw(t, D2D1::RectF(client.left, client.top, barRect.right + 8.0f, client.bottom), scaleKey, false,
+                     D2D1::ColorF(0, 0, 0, 0),
+                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                         DrawScale(layer, layerBrush, scale, editFrame);
+                     });
+
+    float levels[257];
+    const bool framed =
+        live && camera->Frame().Copy([&](const FrameSlot& slot) { std::memcpy(levels, slot.levels, sizeof levels); });
+    const int tempFormat = Environment().TEMP_FORMAT;
+    const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
+    CString texts[9];
+    LayerKey labelKey;
+    labelKey.Add(barRect).Add(framed).Add(backgroundColor).AddText(font);
+    for (int h = 0; h <= 8; ++h) {
+        if (framed)
+            texts[h].Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
+        else
+            texts[h] = L"0.0";
+        labelKey.AddText(texts[h]);
+    }
+    // The tick labels move only with the levels: drawn again when a text changes. Opaque on the pane's
+    // background, which is all there is under them: a transparent target would not take ClearType text.
+    tickLabelLayer_.Draw(
+        t, D2D1::RectF(barRect.right + 8.0f, client.top, client.right, client.bottom), labelKey, true,
+        ToD2DColor(backgroundColor), [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
+            layerBrush->SetColor(ToD2DColor(kTickColor));
+            for (int h = 0; h <= 8; ++h) {
+                const float y = TickY(h);
+                DrawCachedCaption(layer, layerBrush, tickLabels_, texts[h], font, 15.0f, framed ? 1 : 0, 1, 4,
+                                  D2D1::RectF(barRect.right + 10.0f - o.x, y - 15.0f - o.y, barRect.right + 60.0f - o.x,
+                                              y + 15.0f - o.y));
+            }
+        });
+    if (!live) return;
     b->SetOpacity(1.0f);
-    if (live && drawing.editing) {
+    const BandScale s = CurrentScale();
+    const ImageSnapshot im = camera->ImageCopy();
+    for (const IsothermRecord& r : im.isotherms)
+        if (r.config.enabled) DrawBand(t, b, r, s);
+    if (drawing.editing && drawing.working.config.enabled) DrawBand(t, b, drawing.working, s);
+}
+
+float Colorbar::TickY(int h) const { return barRect.bottom - float(h) * (barRect.bottom - barRect.top) / 8.0f; }
+
+void Colorbar::DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* scale,
+                         bool editFrame) {
+    const D2D1_RECT_F bar = ToD2DRect(barRect);
+    if (scale) {
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        t->FillRectangle(bar, scale);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    }
+    if (editFrame) {
         b->SetColor(D2D1::ColorF(199 / 255.0f, 99 / 255.0f, 92 / 255.0f, 1.0f));
         t->DrawRectangle(bar, b, 3.0f);
     } else {
         b->SetColor(ToD2DColor(CLR(54, 52, 77)));
         t->DrawRectangle(bar, b, 1.0f);
     }
-    const float top = barRect.top, bottom = barRect.bottom;
-    float levels[257];
-    const bool framed = live && camera->Frame().Copy([&](const FrameSlot& slot) {
-        std::memcpy(levels, slot.levels, sizeof levels);
-    });
-    const int tempFormat = Environment().TEMP_FORMAT;
+    b->SetColor(ToD2DColor(kTickColor));
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
     for (int h = 0; h <= 8; ++h) {
-        const float y = bottom - float(h) * (bottom - top) / 8.0f;
-        b->SetColor(ToD2DColor(kTickColor));
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        const float y = TickY(h);
         FillLine(t, b, D2D1::Point2F(barRect.right + 2.0f, y), D2D1::Point2F(barRect.right + 6.0f, y), 1.0f);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-        const RectF box(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f);
-        if (framed) {
-            CString text;
-            text.Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
-            DrawCachedCaption(t, b, tickLabels_, text, D2DManager::GetInstance().GetFontSlotName(3), 15.0f, 1, 1, 4,
-                              ToD2DRect(box));
-        } else {
-            DrawCachedCaption(t, b, tickLabels_, L"0.0", L"Arial", 15.0f, 0, 1, 4, ToD2DRect(box));
-        }
     }
-    if (!live) return;
-    const BandScale s = CurrentScale();
-    const ImageSnapshot im = camera->ImageCopy();
-    for (const IsothermRecord& r : im.isotherms)
-        if (r.config.enabled) DrawBand(t, b, r, s);
-    if (drawing.editing && drawing.working.config.enabled) DrawBand(t, b, drawing.working, s);
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
 void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const IsothermRecord& r, const BandScale& s) {

@@ -3,6 +3,7 @@
 // the camera's four isotherms as bands on it. Bands are drawn new with the mouse, moved or resized by
 // dragging, and deleted, edited or exported from a context menu. The geometry and rules live in
 // isotherm_bands.h; this window wires mouse input to them and writes the camera's isotherm records.
+#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/d2dui/d2dui_text_layout_cache.h"
@@ -83,6 +84,9 @@ private:
     // The fill of an isotherm band in a palette from `from` (its lowest value) to `to`; null before the bar's
     // palette brushes are made on t.
     ID2D1LinearGradientBrush* BandFill(ID2D1RenderTarget* t, int palette, D2D1_POINT_2F from, D2D1_POINT_2F to);
+    // The scale in the palette's fill, its frame (the drawing mode's when editFrame) and the ticks.
+    void DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* scale, bool editFrame);
+    float TickY(int h) const;
     void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
     // One step of the grabbed edge or body at y; false when nothing is grabbed.
     bool DragStep(float y);
@@ -96,6 +100,11 @@ private:
     // Band fills by palette, made on brushTarget_ and dropped with the bar's brushes: a band repaints with every
     // frame and every drag step.
     ComPtr<ID2D1LinearGradientBrush> bandFills_[kPaletteCount];
+    // Counts the makings of the palette brushes: the scale's kept layer is drawn again with new ones.
+    int paletteBrushGeneration_ = 0;
     // The tick labels: the same texts paint after paint while the levels hold.
     TextLayoutCache tickLabels_;
+    // The scale and the tick labels as drawn at the last paint; the bands go over them at every paint.
+    KeptLayer scaleLayer_;
+    KeptLayer tickLabelLayer_{KeptLayer::Kind::Text};
 };

@@ -133,9 +133,11 @@ void LevelSpanbar::ApplySliderStates() {
     const int sliders = SlidersForMappingMode(mode);
     if (integerSlider) integerSlider->enabled = (sliders & 1) ? 1 : 0;
     if (floatSlider) floatSlider->enabled = (sliders & 2) ? 1 : 0;
+    ControlsChanged();
 }
 
 void LevelSpanbar::SetEnable(int enable) {
+    ControlsChanged();
     if (levelModeCombo) levelModeCombo->enabled = enable ? 1 : 0;
     if (mappingCombo) mappingCombo->enabled = enable ? 1 : 0;
     ApplySliderStates();
@@ -194,9 +196,11 @@ void LevelSpanbar::ShowSelection(D2DUICombo* combo, int index) {
     showingSelection_ = 1;
     combo->SetCurSel(index);
     showingSelection_ = 0;
+    ControlsChanged();
 }
 
 void LevelSpanbar::onComboSel(int id, int index) {
+    ControlsChanged();
     if (!camera || showingSelection_) return;
     if (id == kLevelModeCombo) {
         camera->SetLevelMode(index);
@@ -210,12 +214,14 @@ void LevelSpanbar::onComboSel(int id, int index) {
 }
 
 void LevelSpanbar::onSliderPos(int id, int position) {
+    ControlsChanged();
     if (!camera) return;
     if (id == kIntegerSlider) camera->SetMappingPlateau(std::clamp(position, 0, 20000));
     if (id == kFloatSlider) camera->SetMappingDetailGain(float(std::clamp(position, 0, 50)) * 10.0f);
 }
 
 void LevelSpanbar::OnSize(UINT type, int cx, int cy) {
+    ControlsChanged();
     SetPanelRect(kGridId, RectF(0.0f, 0.0f, float(cx), float(cy)));
     D2DUIStaticView::OnSize(type, cx, cy);
     RectF cell(0.0f, 0.0f, float(cx), float(cy) - 40.0f);
@@ -234,13 +240,75 @@ void LevelSpanbar::OnDraw() {
     if (offscreenTarget && brush) DrawContent(offscreenTarget.get(), brush.get());
 }
 
+LRESULT LevelSpanbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The controls change their look only through this window's messages (pointer, keys, focus, their effects'
+    // notices) or through this bar's own calls; a paint alone leaves them as they were.
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) ControlsChanged();
+    return D2DUIStaticView::WindowProc(message, wParam, lParam);
+}
+
+void LevelSpanbar::OnPaint() {
+    CPaintDC dc(m_hWnd);
+    PaintFrame([this](ID2D1RenderTarget* t) {
+        ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
+        CRect client;
+        GetClientRect(&client);
+        DrawPane(t, b, ToRectF(client));
+        return t->EndDraw();
+    });
+}
+
+void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
+    LayerKey key;
+    key.Add(controlsGeneration_).Add(layout);
+    // The background, the controls, the plot's frame and the ticks: the same from frame to frame.
+    const bool kept =
+        b && controlsLayer_.Draw(t, ToD2DRect(client), key, true, ToD2DColor(kBackground),
+                                 [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                                     D2DUIGrid::Draw(layer, layerBrush);
+                                     DrawFrameAndTicks(layer, layerBrush);
+                                 });
+    if (!kept) {
+        t->Clear(ToD2DColor(kBackground));
+        if (!b) return;
+        D2DUIGrid::Draw(t, b);
+        DrawFrameAndTicks(t, b);
+    }
+    DrawPlot(t, b);
+}
+
+void LevelSpanbar::OnDeviceLost() {
+    D2DUIStaticView::OnDeviceLost();
+    histogramFill_.Reset();
+    for (KeptLayer* layer : {&controlsLayer_, &plotLayer_, &axisLabelLayer_, &lowBoxLayers_[0], &lowBoxLayers_[1],
+                             &highBoxLayers_[0], &highBoxLayers_[1]})
+        layer->Reset();
+}
+
 void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    DrawFrameAndTicks(t, b);
+    DrawPlot(t, b);
+}
+
+void LevelSpanbar::DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     b->SetOpacity(1.0f);
     b->SetColor(ToD2DColor(CLR(64, 62, 77)));
     RectF frame = layout.outer;
     frame.left += 1.0f;
     frame.top += 1.0f;
     t->DrawRoundedRectangle(Rounded(frame, 10.0f), b, 1.0f);
+    const RectF& in = layout.inner;
+    b->SetColor(ToD2DColor(kAxis));
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    for (int e = 0; e <= 8; ++e) {
+        const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
+        FillLine(t, b, D2D1::Point2F(x, in.bottom + 15.0f), D2D1::Point2F(x, in.bottom + 20.0f), 1.0f);
+    }
+    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+}
+
+void LevelSpanbar::DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    b->SetOpacity(1.0f);
     if (HasFrame()) {
         const ImageSnapshot im = camera->ImageCopy();
         if (im.levelMode == 2) {
@@ -251,23 +319,51 @@ void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         RepairWindow(s);
         windowLow = s.windowLow;
         windowHigh = s.windowHigh;
-        DrawHistogram(t, b);
-        DrawRangeHandles(t, b);
+        DrawHistogramAndRange(t);
     }
     DrawAxis(t, b);
 }
 
-void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+void LevelSpanbar::DrawHistogramAndRange(ID2D1RenderTarget* t) {
+    HistogramFigure figure;
+    const bool histogram = MakeHistogram(figure);
+    const SpanRects r = CurrentRects();
+    // Drawn again only when the histogram, its colours or the range move: the same often come frame after frame.
+    LayerKey key;
+    key.Add(layout.outer).Add(r).Add(hover.range).Add(hover.low).Add(hover.high).Add(dragRange).Add(dragLow);
+    key.Add(dragHigh).Add(histogram);
+    if (histogram) {
+        key.Add(figure.clip).Add(figure.line).Add(figure.stops);
+        for (const D2D1_POINT_2F& p : figure.outline) key.Add(p);
+    }
+    const RectF& o = layout.outer;
+    plotLayer_.Draw(t, D2D1::RectF(o.left - 2.0f, o.top - 2.0f, o.right + 2.0f, o.bottom + 2.0f), key, false,
+                    D2D1::ColorF(0, 0, 0, 0),
+                    [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                        ID2D1PathGeometry* path = histogram ? histogramPath_.Get(figure.outline, true) : nullptr;
+                        if (path) {
+                            ID2D1LinearGradientBrush* fill = histogramFill_.Get(layer, figure.stops, 256, figure.line);
+                            layer->PushAxisAlignedClip(figure.clip, D2D1_ANTIALIAS_MODE_ALIASED);
+                            if (fill) layer->FillGeometry(path, fill);
+                            layerBrush->SetColor(ToD2DColor(CLR(150, 150, 150)));
+                            layer->DrawGeometry(path, layerBrush, 0.5f);
+                            layer->PopAxisAlignedClip();
+                        }
+                        DrawRangeHandles(layer, layerBrush);
+                    });
+}
+
+bool LevelSpanbar::MakeHistogram(HistogramFigure& figure) const {
     const SpanState s = ReadState();
     const RectF& in = layout.inner;
-    if (!AxisUsable(in, s)) return;
+    if (!AxisUsable(in, s)) return false;
     HistogramResult h;
     float levels[257];
     if (!camera->Frame().Copy([&](const FrameSlot& slot) {
             h = slot.histogram1;
             std::memcpy(levels, slot.levels, sizeof levels);
         }))
-        return;
+        return false;
     const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
     int largest = 0;
     for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
@@ -275,20 +371,19 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
         return largest > 0 ? in.bottom - (in.bottom - in.top) * float(count) / float(largest) : in.bottom;
     };
     const float firstX = AxisX(in, s, h.edges[0]);
-    std::vector<D2D1_POINT_2F> outline;
+    std::vector<D2D1_POINT_2F>& outline = figure.outline;
+    outline.clear();
     outline.reserve(size_t(bins) + 2);
     outline.push_back(D2D1::Point2F(firstX, yOf(h.counts[0])));
     for (int i = 1; i < bins; ++i) outline.push_back(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
     const float lastX = AxisX(in, s, h.edges[bins - 1]);
     outline.push_back(D2D1::Point2F(lastX, layout.outer.bottom));
     outline.push_back(D2D1::Point2F(firstX, layout.outer.bottom));
-    ID2D1PathGeometry* path = histogramPath_.Get(outline, true);
-    if (!path) return;
 
     const ImageSnapshot im = camera->ImageCopy();
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
     const uint8_t* rgb = camera->PaletteColours(pal, im.palette.reverse ? 1 : 0);
-    if (!rgb) return;
+    if (!rgb) return false;
     // The stops run from the first level to the last, so that a linear mapping gives the same stops frame after
     // frame whatever the range, and the kept brush only moves.
     float from = levels[0], to = levels[255];
@@ -297,20 +392,15 @@ void LevelSpanbar::DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
         to = s.rangeHigh;
     }
     const float span = to - from;
-    D2D1_GRADIENT_STOP stops[256];
+    D2D1_GRADIENT_STOP* stops = figure.stops;
     for (int i = 0; i < 256; ++i) {
         stops[i].position = span != 0.0f ? (levels[i] - from) / span : float(i) / 255.0f;
         stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
     }
-    ID2D1LinearGradientBrush* fill = histogramFill_.Get(
-        t, stops, 256,
-        D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, from), in.bottom),
-                                            D2D1::Point2F(AxisX(in, s, to), in.bottom)));
-    t->PushAxisAlignedClip(D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f), D2D1_ANTIALIAS_MODE_ALIASED);
-    if (fill) t->FillGeometry(path, fill);
-    b->SetColor(ToD2DColor(CLR(150, 150, 150)));
-    t->DrawGeometry(path, b, 0.5f);
-    t->PopAxisAlignedClip();
+    figure.line = D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, from), in.bottom),
+                                                      D2D1::Point2F(AxisX(in, s, to), in.bottom));
+    figure.clip = D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f);
+    return true;
 }
 
 void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -346,33 +436,59 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     const bool live = HasFrame();
     const CString font = D2DManager::GetInstance().GetFontSlotName(3);
     b->SetOpacity(1.0f);
+    CString texts[9];
+    LayerKey key;
+    key.Add(in).AddText(font);
     for (int e = 0; e <= 8; ++e) {
-        const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
-        b->SetColor(ToD2DColor(kAxis));
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        FillLine(t, b, D2D1::Point2F(x, in.bottom + 15.0f), D2D1::Point2F(x, in.bottom + 20.0f), 1.0f);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-        const float value = windowLow + (windowHigh - windowLow) * float(e) / 8.0f;
-        const CString text = FormatValue(value, live);
-        // The end labels lean inwards, the others centre on their tick.
-        const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
-        const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
-        DrawCachedCaption(t, b, captions_, text, font, 15.0f, 1, align, 4,
-                          D2D1::RectF(left, in.bottom + 22.0f, left + 60.0f, in.bottom + 50.0f));
+        texts[e] = FormatValue(windowLow + (windowHigh - windowLow) * float(e) / 8.0f, live);
+        key.AddText(texts[e]);
     }
+    // The axis labels move only with the axis window: drawn again when a text changes. Opaque on the pane's
+    // background, which is all there is under them: a transparent target would not take ClearType text.
+    axisLabelLayer_.Draw(
+        t, D2D1::RectF(in.left - 4.0f, in.bottom + 20.0f, in.right + 4.0f, in.bottom + 52.0f), key, true,
+        ToD2DColor(kBackground), [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
+            layerBrush->SetColor(ToD2DColor(kAxis));
+            for (int e = 0; e <= 8; ++e) {
+                const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
+                // The end labels lean inwards, the others centre on their tick.
+                const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
+                const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
+                DrawCachedCaption(
+                    layer, layerBrush, captions_, texts[e], font, 15.0f, 1, align, 4,
+                    D2D1::RectF(left - o.x, in.bottom + 22.0f - o.y, left + 60.0f - o.x, in.bottom + 50.0f - o.y));
+            }
+        });
     const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
     const float rangeLow = camera ? im.agc.low : 0.0f;
     const float rangeHigh = camera ? im.agc.high : 0.0f;
-    auto box = [&](const RectF& r, int editing, int hovered, float value) {
-        b->SetColor(ToD2DColor(editing ? CLR(24, 22, 37) : kBackground));
-        t->FillRoundedRectangle(Rounded(r, 5.0f), b);
-        b->SetColor(ToD2DColor(hovered ? CLR(92, 153, 218) : CLR(54, 52, 77)));
-        t->DrawRoundedRectangle(Rounded(r, 5.0f), b, 1.0f);
-        b->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
-        DrawCachedCaption(t, b, captions_, FormatValue(value, live), font, 15.0f, 0, 1, 4, ToD2DRect(r));
+    auto box = [&](KeptLayer* kept, const RectF& r, int editing, int hovered, float value) {
+        const CString text = FormatValue(value, live);
+        const CLR fill = editing ? CLR(24, 22, 37) : kBackground;
+        LayerKey shapeKey;
+        shapeKey.Add(r).Add(fill).Add(hovered);
+        // The box's rounded corners let the plot show through; its text goes on an opaque layer of the box's
+        // fill inside the outline, where ClearType text can be drawn as on the pane itself.
+        kept[0].Draw(t, D2D1::RectF(r.left - 1.0f, r.top - 1.0f, r.right + 1.0f, r.bottom + 1.0f), shapeKey, false,
+                     D2D1::ColorF(0, 0, 0, 0),
+                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
+                         layerBrush->SetColor(ToD2DColor(fill));
+                         layer->FillRoundedRectangle(Rounded(r, 5.0f), layerBrush);
+                         layerBrush->SetColor(ToD2DColor(hovered ? CLR(92, 153, 218) : CLR(54, 52, 77)));
+                         layer->DrawRoundedRectangle(Rounded(r, 5.0f), layerBrush, 1.0f);
+                     });
+        LayerKey textKey;
+        textKey.Add(r).Add(fill).AddText(font).AddText(text);
+        kept[1].Draw(t, D2D1::RectF(r.left + 3.0f, r.top + 3.0f, r.right - 3.0f, r.bottom - 3.0f), textKey, true,
+                     ToD2DColor(fill),
+                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
+                         layerBrush->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+                         DrawCachedCaption(layer, layerBrush, captions_, text, font, 15.0f, 0, 1, 4,
+                                           D2D1::RectF(r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y));
+                     });
     };
-    box(layout.lowBox, editingLow, hoverLowBox, rangeLow);
-    box(layout.highBox, editingHigh, hoverHighBox, rangeHigh);
+    box(lowBoxLayers_, layout.lowBox, editingLow, hoverLowBox, rangeLow);
+    box(highBoxLayers_, layout.highBox, editingHigh, hoverHighBox, rangeHigh);
 }
 
 void LevelSpanbar::RequestTooltip(int number, const RectF& at, bool show) {

@@ -5,12 +5,15 @@
 // camera's fields for the next frame. The rules live in level_span_model.h; this window wires input to them.
 #include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_kept_gradient.h"
+#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/d2dui/d2dui_path_cache.h"
 #include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/view/level_span_model.h"
+
+#include <vector>
 
 class ThermalCamera;
 class EnvironmentMan;
@@ -44,6 +47,11 @@ public:
     // The plot content on any target (the window's off-screen one, or a test's).
     void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void OnDraw() override;
+    // The whole pane as its paint draws it: the background, the controls, the plot's frame and its ticks from a
+    // kept layer, the plot's moving parts over them.
+    void DrawPane(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    void OnPaint() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool HasFrame() const;
     // The camera's range and the axis window as the model sees them, and back.
@@ -82,10 +90,7 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 protected:
-    void OnDeviceLost() override {
-        D2DUIStaticView::OnDeviceLost();
-        histogramFill_.Reset();
-    }
+    void OnDeviceLost() override;
 
 private:
     void BuildControls();
@@ -93,7 +98,21 @@ private:
     void ApplySliderStates();
     void EndDrags();
     void OpenEdit(bool low);
-    void DrawHistogram(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // Whatever may have changed a control's look: the kept layer of the controls is drawn again.
+    void ControlsChanged() { ++controlsGeneration_; }
+    void DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The histogram, the range handles, the axis labels and the value boxes.
+    void DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The histogram as drawn: its outline, its palette fill along the axis and the clip to the plot.
+    struct HistogramFigure {
+        std::vector<D2D1_POINT_2F> outline;
+        D2D1_GRADIENT_STOP stops[256];
+        D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line;
+        D2D1_RECT_F clip;
+    };
+    // False when there is no histogram to draw.
+    bool MakeHistogram(HistogramFigure& figure) const;
+    void DrawHistogramAndRange(ID2D1RenderTarget* t);
     void DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void RequestTooltip(int number, const RectF& at, bool show);
@@ -109,4 +128,12 @@ private:
     KeptLinearStops histogramFill_;
     // The axis labels and the two value boxes: the same texts paint after paint while the levels hold.
     TextLayoutCache captions_;
+    uint64_t controlsGeneration_ = 0;
+    // What a paint draws back from its last drawing while it holds.
+    KeptLayer controlsLayer_;
+    KeptLayer plotLayer_;  // the histogram and the range
+    KeptLayer axisLabelLayer_{KeptLayer::Kind::Text};
+    // Each value box: its shape, and its text on the box's fill.
+    KeptLayer lowBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
+    KeptLayer highBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
 };

@@ -3,8 +3,10 @@
 // level/span bar, each through its own WM_PAINT as the main window's frame notice causes them.
 //   frame      the four paints together, median / p90 / max
 //   paints     each window's WM_PAINT, median / p90
-// in two scenes: labels fixed (the statistics stand still), and labels changing every frame (the five ROI labels
-// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them)
+// in three scenes: labels fixed (the statistics stand still), labels changing every frame (the five ROI labels
+// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them), and the
+// bars' inputs changing every frame (levels and range a tenth of a degree up or down, the histogram shifted by a
+// bin), so that the bars draw their tick labels, value boxes and histogram anew at every paint
 //   breakdown  the image view's picture composed on the CPU alone, with its figures' layer kept and drawn again;
 //              presentation is the view's paint less the composition; how often the layer was drawn
 //   view_bench.exe [frames, default 300]
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
 
     // changingLabels: every frame moves the statistics by a tenth of a degree (up for 25 frames, then down), and
     // the labels refresh at every paint, so that each of the seven labels is drawn anew every frame.
-    auto runFrames = [&](bool changingLabels) {
+    auto runFrames = [&](bool changingLabels, bool changingBars) {
         FrameSeries r;
         EnvironmentMan& environment = EnvironmentMan::GetInstance();
         const int interval = environment.REFRESH_INTERVAL.load();
@@ -169,6 +171,16 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) {
             const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
             if (changingLabels) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
+            if (changingBars) {
+                const float step = i % 2 ? -0.1f : 0.1f;
+                FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
+                for (float& level : slot.levels) level += step;
+                ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+                im.agc.low += step;
+                im.agc.high += step;
+                std::rotate(slot.histogram1.counts, slot.histogram1.counts + 1,
+                            slot.histogram1.counts + slot.histogram1.binCount);
+            }
             view.SetImageData(data);
             minimap.SetImageData(data);
             const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
@@ -183,9 +195,10 @@ int main(int argc, char** argv) {
         return r;
     };
     const int drawsBefore = view.Figures().Draws();
-    const FrameSeries fixedLabels = runFrames(false);
-    const FrameSeries changingLabels = runFrames(true);
+    const FrameSeries fixedLabels = runFrames(false, false);
+    const FrameSeries changingLabels = runFrames(true, false);
     const int layerDraws = view.Figures().Draws() - drawsBefore;
+    const FrameSeries changingBars = runFrames(false, true);
 
     // The image view's picture alone, composed on the CPU: with the figures' layer kept (the usual paint), and with
     // the layer drawn again through Direct2D (a ROI edited, hovered or blinking).
@@ -212,9 +225,11 @@ int main(int argc, char** argv) {
     fixedLabels.Print();
     std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame:\n");
     changingLabels.Print();
+    std::printf("per frame on the UI thread, the bars' levels, range and histogram changing every frame:\n");
+    changingBars.Print();
     std::printf("image view breakdown:\n");
     for (const Series* s : {&compose, &redraw, &present}) PrintSeries(*s);
-    std::printf("  figures' layer drawn %d times in the %d frames of the two scenes\n", layerDraws, 2 * frames);
+    std::printf("  figures' layer drawn %d times in the %d frames of the two label scenes\n", layerDraws, 2 * frames);
 
     spanbar.DestroyWindow();
     colorbar.DestroyWindow();
