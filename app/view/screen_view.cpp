@@ -73,7 +73,11 @@ void ScreenView::Reset() {
 }
 
 void ScreenView::SetImageSize(int width, int height, int channels) {
-    D2DUIImageView::SetImageSize(width, height, channels);
+    // Sizes and scales only: the picture is composed on the CPU, the target keeps no bitmap of the frame.
+    imageWidth = width;
+    imageHeight = height;
+    imageChannels = channels;
+    UpdateScale();
     geometry_.imageWidth = width;
     geometry_.imageHeight = height;
     RecalcScales();
@@ -136,9 +140,7 @@ void ScreenView::OnDraw() {
     if (!t) return;
     // The frame stays as it is for the whole paint: image, markers and readouts show the same one.
     const FramePin frame = camera_ ? camera_->Frame().Pin() : FramePin();
-    if (!image && imageWidth > 0 && imageHeight > 0 && frame)
-        D2DUIImageView::SetImageSize(imageWidth, imageHeight, imageChannels);
-    if (!frame || !image) {
+    if (!frame || imageWidth <= 0 || imageHeight <= 0) {
         PaintIdle(t);
         return;
     }

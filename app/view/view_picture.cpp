@@ -1,10 +1,9 @@
 #include "app/view/view_picture.h"
 
-#include <opencv2/imgproc.hpp>
+#include "app/figures/picture_scale.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,13 +20,6 @@ std::vector<int> NearestIndexes(int count, float from, float span, int size) {
     return index;
 }
 
-void MakeOpaque(const PixelRows& out) {
-    for (int y = 0; y < out.height; ++y) {
-        uint32_t* p = reinterpret_cast<uint32_t*>(out.data + size_t(y) * out.stride);
-        for (int x = 0; x < out.width; ++x) p[x] |= 0xFF000000u;
-    }
-}
-
 }  // namespace
 
 void ScaleToView(const uint8_t* display, const ViewGeometry& g, const PixelRows& out) {
@@ -40,8 +32,6 @@ void ScaleToView(const uint8_t* display, const ViewGeometry& g, const PixelRows&
         }
         return;
     }
-    cv::Mat target(out.height, out.width, CV_8UC4, out.data, out.stride);
-    const cv::Mat source(h, w, CV_8UC4, const_cast<uint8_t*>(display));
     if (g.zoomed) {
         const RectF& z = g.zoomRect;
         const std::vector<int> xs = NearestIndexes(out.width, z.left, z.right - z.left, w);
@@ -53,15 +43,5 @@ void ScaleToView(const uint8_t* display, const ViewGeometry& g, const PixelRows&
         }
         return;
     }
-    if (w == out.width && h == out.height) {
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* s = reinterpret_cast<const uint32_t*>(display) + size_t(y) * size_t(w);
-            uint32_t* d = reinterpret_cast<uint32_t*>(out.data + size_t(y) * out.stride);
-            for (int x = 0; x < w; ++x) d[x] = s[x] | 0xFF000000u;
-        }
-        return;
-    }
-    // The centre-aligned bilinear mapping of Direct2D's linear interpolation.
-    cv::resize(source, target, target.size(), 0.0, 0.0, cv::INTER_LINEAR);
-    MakeOpaque(out);
+    ScaleLinearOpaque({display, w, h, size_t(w) * 4}, out);
 }

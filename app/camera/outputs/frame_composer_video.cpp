@@ -9,6 +9,7 @@
 #include "app/figures/image_label.h"
 #include "app/figures/label_sprite_cache.h"
 #include "app/figures/marker_figure.h"
+#include "app/figures/picture_scale.h"
 #include "app/figures/pixel_blend.h"
 
 #include <opencv2/imgproc.hpp>
@@ -55,18 +56,9 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     picture_.setTo(cv::Scalar(0, 0, 0, 255));
     const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
     if (!imagePlace.empty()) {
-        const cv::Mat display(int(frame.height), int(frame.width), CV_8UC4, const_cast<uint8_t*>(frame.display.data()));
         cv::Mat image = picture_(imagePlace);
-        // The centre-aligned bilinear mapping of Direct2D's linear interpolation.
-        if (image.size() == display.size())
-            display.copyTo(image);
-        else
-            cv::resize(display, image, image.size(), 0.0, 0.0, cv::INTER_LINEAR);
-        // The display image's fourth byte is not an alpha.
-        for (int y = 0; y < image.rows; ++y) {
-            uint8_t* p = image.ptr<uint8_t>(y) + 3;
-            for (int x = 0; x < image.cols; ++x) p[size_t(x) * 4] = 255;
-        }
+        ScaleLinearOpaque({frame.display.data(), int(frame.width), int(frame.height), size_t(frame.width) * 4},
+                          {image.data, image.cols, image.rows, image.step});
     }
 
     if (layout.hasBar) {
