@@ -8,6 +8,7 @@
 
 #include <d2d1.h>
 
+#include <cstdint>
 #include <vector>
 
 using halvex::ComPtr;
@@ -49,17 +50,26 @@ private:
 using KeptLinearGradient = KeptGradient<ID2D1LinearGradientBrush, D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES>;
 using KeptRadialGradient = KeptGradient<ID2D1RadialGradientBrush, D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES>;
 
-// A linear gradient over many stops (a palette's 256 along a temperature axis), kept while the target and every
-// stop stay; the line is set at each use.
-class KeptLinearStops {
+// A horizontal linear gradient over many stops (a palette's 256 along a temperature axis) as a one-row bitmap of
+// the colour at the middle of every pixel column, drawn through a bitmap brush. Under Wine a gradient brush's
+// fragments walk every stop, so 256 stops over a plot cost the software rasteriser more than the rest of the pane;
+// a bitmap brush reads one texel. The row is uploaded again only when a column's colour changes.
+class KeptColumnFill {
 public:
-    // Null when t cannot make it.
-    ID2D1LinearGradientBrush* Get(ID2D1RenderTarget* t, const D2D1_GRADIENT_STOP* stops, int count,
-                                  const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& line);
+    // The brush over the columns [floor(left), ceil(right)) of t, each column the gradient's colour at its middle
+    // along line (its y ignored; clamped beyond its ends). Null when t cannot make it or nothing spans.
+    ID2D1BitmapBrush* Get(ID2D1RenderTarget* t, const D2D1_GRADIENT_STOP* stops, int count,
+                          const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& line, float left, float right);
     void Reset();
 
 private:
     ComPtr<ID2D1RenderTarget> target_;
-    ComPtr<ID2D1LinearGradientBrush> brush_;
-    std::vector<D2D1_GRADIENT_STOP> stops_;
+    ComPtr<ID2D1Bitmap> bitmap_;
+    ComPtr<ID2D1BitmapBrush> brush_;
+    std::vector<uint32_t> columns_;
 };
+
+// The colours of that gradient at the middles of the columns first, first + 1, ... as opaque BGRA, interpolated
+// between stops as Direct2D does (straight, in the stops' own values).
+void GradientColumns(const D2D1_GRADIENT_STOP* stops, int count, const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES& line,
+                     int first, std::vector<uint32_t>& bgra);

@@ -22,6 +22,9 @@ struct ImageLabel {
     // The glyphs alone, with neither ring nor outline: text on a plain band of its own (the colour bar's
     // captions), where nothing under it needs the ring.
     bool plain = false;
+    // Plain glyphs as Direct2D draws text on an opaque pane: rasterised at the pixel grid itself, crisper than
+    // the supersampled glyphs the picture's labels use.
+    bool onPane = false;
     // How far past its whole pixel the layout box lies (0 up to 1): the glyphs land as they would in a box at
     // that fraction, as Direct2D lands them in a box between pixels.
     float offsetX = 0.0f, offsetY = 0.0f;

@@ -110,7 +110,7 @@ struct Coverage {
 // as Direct2D's geometry drawing gave it, rather than the thinner strokes of hinting at the label's size.
 constexpr int kSupersample = 4;
 
-bool RasteriseRun(IDWriteFactory* factory, const GlyphRun& g, Coverage& out) {
+bool RasteriseRun(IDWriteFactory* factory, const GlyphRun& g, int k, Coverage& out) {
     DWRITE_GLYPH_RUN run{};
     run.fontFace = g.face.get();
     run.fontEmSize = g.emSize;
@@ -120,7 +120,6 @@ bool RasteriseRun(IDWriteFactory* factory, const GlyphRun& g, Coverage& out) {
     run.glyphOffsets = g.offsets.empty() ? nullptr : g.offsets.data();
     run.isSideways = g.sideways;
     run.bidiLevel = g.bidiLevel;
-    constexpr int k = kSupersample;
     halvex::ComPtr<IDWriteGlyphRunAnalysis> analysis;
     // Antialiased coverage comes as three subpixel values a pixel; their mean is the grey coverage.
     if (FAILED(factory->CreateGlyphRunAnalysis(&run, float(k), nullptr, DWRITE_RENDERING_MODE_CLEARTYPE_NATURAL_SYMMETRIC,
@@ -136,7 +135,7 @@ bool RasteriseRun(IDWriteFactory* factory, const GlyphRun& g, Coverage& out) {
     const int perPixel = type == DWRITE_TEXTURE_CLEARTYPE_3x1 ? 3 : 1;
     std::vector<uint8_t> texture(size_t(w) * size_t(h) * size_t(perPixel));
     if (FAILED(analysis->CreateAlphaTexture(type, &r, texture.data(), UINT32(texture.size())))) return false;
-    auto floorDiv = [](LONG v) { return LONG(v >= 0 ? v / k : -((-v + k - 1) / k)); };
+    auto floorDiv = [k](LONG v) { return LONG(v >= 0 ? v / k : -((-v + k - 1) / k)); };
     out.bounds = {floorDiv(r.left), floorDiv(r.top), floorDiv(r.right - 1) + 1, floorDiv(r.bottom - 1) + 1};
     const int ow = int(out.bounds.right - out.bounds.left), oh = int(out.bounds.bottom - out.bounds.top);
     std::vector<unsigned> sums(size_t(ow) * size_t(oh), 0);
@@ -241,7 +240,8 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
     std::vector<Coverage> coverages(collector.runs.size());
     RECT all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (size_t i = 0; i < collector.runs.size(); ++i) {
-        if (!RasteriseRun(factory, collector.runs[i], coverages[i])) continue;
+        if (!RasteriseRun(factory, collector.runs[i], label.plain && label.onPane ? 1 : kSupersample, coverages[i]))
+            continue;
         const RECT& r = coverages[i].bounds;
         all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
                std::max(all.bottom, r.bottom)};

@@ -34,6 +34,7 @@ std::string LabelSpriteKey(IDWriteTextFormat* format, const ImageLabel& label, i
     Put(key, label.outline.r), Put(key, label.outline.g), Put(key, label.outline.b);
     Put(key, label.outlineWidth), Put(key, label.colouredMarks);
     Put(key, label.fill.r), Put(key, label.fill.g), Put(key, label.fill.b), Put(key, label.plain);
+    Put(key, label.onPane);
     Put(key, label.offsetX), Put(key, label.offsetY);
     PutText(key, label.text.GetString(), size_t(label.text.GetLength()));
     return key;

@@ -1,6 +1,8 @@
 #include "level_span_bar.h"
 
 #include "app/camera/published_frame.h"
+#include "app/figures/cpu_shapes.h"
+#include "app/figures/placed_sprite.h"
 #include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_line.h"
@@ -10,6 +12,7 @@
 #include "app/foundation/my_helper.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -250,12 +253,112 @@ LRESULT LevelSpanbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void LevelSpanbar::OnPaint() {
     CPaintDC dc(m_hWnd);
     PaintFrame([this](ID2D1RenderTarget* t) {
-        ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
         CRect client;
         GetClientRect(&client);
+        // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
+        if (!composeFailed_) {
+            if (ComposePicture(client.Width(), client.Height())) {
+                PresentComposed(picture_.data(), pictureWidth_, pictureHeight_, size_t(pictureWidth_) * 4);
+                return S_OK;
+            }
+            composeFailed_ = true;
+        }
+        ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
         DrawPane(t, b, ToRectF(client));
         return t->EndDraw();
     });
+}
+
+bool LevelSpanbar::ComposePicture(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width != pictureWidth_ || height != pictureHeight_) {
+        picture_.assign(size_t(width) * size_t(height) * 4, 0);
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
+    const PixelRows picture{picture_.data(), width, height, size_t(width) * 4};
+    LayerKey key;
+    key.Add(controlsGeneration_).Add(layout);
+    const bool kept = controlsPixels_.Update(D2D1::RectF(0.0f, 0.0f, float(width), float(height)), key, true,
+                                             ToD2DColor(kBackground),
+                                             [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                                 D2DUIGrid::Draw(layer, b);
+                                                 DrawFrameAndTicks(layer, b);
+                                             });
+    if (!kept) return false;
+    controlsPixels_.PutOnto(picture);
+    if (HasFrame()) {
+        FollowFrame();
+        ComposeHistogramAndRange(picture);
+    }
+    ComposeAxis(picture);
+    return true;
+}
+
+void LevelSpanbar::ComposeHistogramAndRange(const PixelRows& picture) {
+    HistogramFigure figure;
+    if (MakeHistogram(figure) && figure.outline.size() > 2) {
+        const PixelSpan clip = AliasedClip(figure.clip, picture);
+        std::vector<uint32_t> columns(size_t(std::max(clip.right - clip.left, 1)));
+        GradientColumns(figure.stops, 256, figure.line, clip.left, columns);
+        // The outline ends with its two corners on the plot's bottom; the fill runs under the rest.
+        const std::vector<D2D1_POINT_2F> top(figure.outline.begin(), figure.outline.end() - 2);
+        FillUnderLine(picture, top, layout.outer.bottom, clip, columns, clip.left);
+        StrokePolygon(picture, figure.outline, 0.5f, CLR(150, 150, 150), clip);
+    }
+    RangeFigures(
+        [&](const RectF& r, float radius, CLR c, float opacity) {
+            FillRoundedRect(picture, ToD2DRect(r), radius, c, opacity);
+        },
+        [&](const RectF& r, float radius, float width, CLR c, float opacity) {
+            StrokeRoundedRect(picture, ToD2DRect(r), radius, width, c, opacity);
+        });
+}
+
+void LevelSpanbar::ComposeAxis(const PixelRows& picture) {
+    const RectF& in = layout.inner;
+    const CString font = D2DManager::GetInstance().GetFontSlotName(3);
+    D2DManager& manager = D2DManager::GetInstance();
+    auto text = [&](const CString& content, CLR colour, int bold, int align, const D2D1_RECT_F& box) {
+        if (content.IsEmpty()) return;
+        PlacedSprite placed;
+        placed.left = int(std::floor(box.left));
+        placed.top = int(std::floor(box.top));
+        ImageLabel look;
+        look.text = content;
+        look.plain = true;
+        look.onPane = true;
+        look.fill = colour;
+        look.offsetX = box.left - float(placed.left);
+        look.offsetY = box.top - float(placed.top);
+        placed.sprite = LabelSpriteCache::Shared().Get(manager.GetTextFormat(font, 15.0f, bold, align, 4), look,
+                                                       int(std::lround(box.right - box.left)),
+                                                       int(std::lround(box.bottom - box.top)));
+        BlendSprite(picture, placed);
+    };
+    CString texts[9];
+    AxisTexts(texts);
+    for (int e = 0; e <= 8; ++e) {
+        const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
+        const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
+        const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
+        text(texts[e], kAxis, 1, align, D2D1::RectF(left, in.bottom + 22.0f, left + 60.0f, in.bottom + 50.0f));
+    }
+    const bool live = HasFrame();
+    const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
+    auto box = [&](const RectF& r, int editing, int hovered, float value) {
+        BoxFigure(
+            r, BoxFill(editing), hovered,
+            [&](const RectF& at, float radius, CLR c, float opacity) {
+                FillRoundedRect(picture, ToD2DRect(at), radius, c, opacity);
+            },
+            [&](const RectF& at, float radius, float width, CLR c, float opacity) {
+                StrokeRoundedRect(picture, ToD2DRect(at), radius, width, c, opacity);
+            });
+        text(FormatValue(value, live), CLR(255, 255, 255), 0, 1, ToD2DRect(r));
+    };
+    box(layout.lowBox, editingLow, hoverLowBox, camera ? im.agc.low : 0.0f);
+    box(layout.highBox, editingHigh, hoverHighBox, camera ? im.agc.high : 0.0f);
 }
 
 void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
@@ -279,6 +382,8 @@ void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const
 
 void LevelSpanbar::OnDeviceLost() {
     D2DUIStaticView::OnDeviceLost();
+    controlsPixels_.Reset();
+    composeFailed_ = false;
     histogramFill_.Reset();
     for (KeptLayer* layer : {&controlsLayer_, &plotLayer_, &axisLabelLayer_, &lowBoxLayers_[0], &lowBoxLayers_[1],
                              &highBoxLayers_[0], &highBoxLayers_[1]})
@@ -307,18 +412,22 @@ void LevelSpanbar::DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush*
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
+void LevelSpanbar::FollowFrame() {
+    const ImageSnapshot im = camera->ImageCopy();
+    if (im.levelMode == 2) {
+        windowLow = im.imageMin - 5.0f;
+        windowHigh = im.imageMax + 5.0f;
+    }
+    SpanState s = ReadState();
+    RepairWindow(s);
+    windowLow = s.windowLow;
+    windowHigh = s.windowHigh;
+}
+
 void LevelSpanbar::DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     b->SetOpacity(1.0f);
     if (HasFrame()) {
-        const ImageSnapshot im = camera->ImageCopy();
-        if (im.levelMode == 2) {
-            windowLow = im.imageMin - 5.0f;
-            windowHigh = im.imageMax + 5.0f;
-        }
-        SpanState s = ReadState();
-        RepairWindow(s);
-        windowLow = s.windowLow;
-        windowHigh = s.windowHigh;
+        FollowFrame();
         DrawHistogramAndRange(t);
     }
     DrawAxis(t, b);
@@ -342,7 +451,8 @@ void LevelSpanbar::DrawHistogramAndRange(ID2D1RenderTarget* t) {
                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
                         ID2D1PathGeometry* path = histogram ? histogramPath_.Get(figure.outline, true) : nullptr;
                         if (path) {
-                            ID2D1LinearGradientBrush* fill = histogramFill_.Get(layer, figure.stops, 256, figure.line);
+                            ID2D1BitmapBrush* fill = histogramFill_.Get(layer, figure.stops, 256, figure.line,
+                                                                        figure.clip.left, figure.clip.right);
                             layer->PushAxisAlignedClip(figure.clip, D2D1_ANTIALIAS_MODE_ALIASED);
                             if (fill) layer->FillGeometry(path, fill);
                             layerBrush->SetColor(ToD2DColor(CLR(150, 150, 150)));
@@ -403,32 +513,49 @@ bool LevelSpanbar::MakeHistogram(HistogramFigure& figure) const {
     return true;
 }
 
-void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+template <class Fill, class Stroke>
+void LevelSpanbar::RangeFigures(const Fill& fill, const Stroke& stroke) const {
     const SpanRects r = CurrentRects();
     if (hover.range) {
-        b->SetColor(ToD2DColor(kBand));
-        b->SetOpacity(0.3f);
-        t->FillRoundedRectangle(Rounded(r.range, 10.0f), b);
-        b->SetColor(ToD2DColor(kBandHover));
-        b->SetOpacity(1.0f);
-        t->DrawRoundedRectangle(Rounded(r.range, 10.0f), b, 1.0f);
+        fill(r.range, 10.0f, kBand, 0.3f);
+        stroke(r.range, 10.0f, 1.0f, kBandHover, 1.0f);
     } else if (!dragRange) {
-        b->SetColor(ToD2DColor(kBand));
-        b->SetOpacity(0.7f);
-        t->DrawRoundedRectangle(Rounded(r.range, 10.0f), b, 2.0f);
-        b->SetOpacity(1.0f);
+        stroke(r.range, 10.0f, 2.0f, kBand, 0.7f);
     }
     auto handle = [&](const RectF& h) {
-        b->SetColor(ToD2DColor(kBand));
-        b->SetOpacity(0.3f);
-        t->FillRoundedRectangle(Rounded(h, 5.0f), b);
-        b->SetColor(ToD2DColor(kBandHover));
-        b->SetOpacity(1.0f);
-        t->DrawRoundedRectangle(Rounded(h, 5.0f), b, 1.0f);
+        fill(h, 5.0f, kBand, 0.3f);
+        stroke(h, 5.0f, 1.0f, kBandHover, 1.0f);
     };
     if (hover.low || dragLow) handle(r.lowHandle);
     if (hover.high || dragHigh) handle(r.highHandle);
+}
+
+template <class Fill, class Stroke>
+void LevelSpanbar::BoxFigure(const RectF& r, CLR colour, int hovered, const Fill& fill, const Stroke& stroke) {
+    fill(r, 5.0f, colour, 1.0f);
+    stroke(r, 5.0f, 1.0f, hovered ? CLR(92, 153, 218) : CLR(54, 52, 77), 1.0f);
+}
+
+CLR LevelSpanbar::BoxFill(int editing) { return editing ? CLR(24, 22, 37) : kBackground; }
+
+void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    RangeFigures(
+        [&](const RectF& r, float radius, CLR c, float opacity) {
+            b->SetColor(ToD2DColor(c));
+            b->SetOpacity(opacity);
+            t->FillRoundedRectangle(Rounded(r, radius), b);
+        },
+        [&](const RectF& r, float radius, float width, CLR c, float opacity) {
+            b->SetColor(ToD2DColor(c));
+            b->SetOpacity(opacity);
+            t->DrawRoundedRectangle(Rounded(r, radius), b, width);
+        });
     b->SetOpacity(1.0f);
+}
+
+void LevelSpanbar::AxisTexts(CString (&texts)[9]) const {
+    const bool live = HasFrame();
+    for (int e = 0; e <= 8; ++e) texts[e] = FormatValue(windowLow + (windowHigh - windowLow) * float(e) / 8.0f, live);
 }
 
 void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -437,12 +564,10 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     const CString font = D2DManager::GetInstance().GetFontSlotName(3);
     b->SetOpacity(1.0f);
     CString texts[9];
+    AxisTexts(texts);
     LayerKey key;
     key.Add(in).AddText(font);
-    for (int e = 0; e <= 8; ++e) {
-        texts[e] = FormatValue(windowLow + (windowHigh - windowLow) * float(e) / 8.0f, live);
-        key.AddText(texts[e]);
-    }
+    for (const CString& text : texts) key.AddText(text);
     // The axis labels move only with the axis window: drawn again when a text changes. Opaque on the pane's
     // background, which is all there is under them: a transparent target would not take ClearType text.
     axisLabelLayer_.Draw(
@@ -464,7 +589,7 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     const float rangeHigh = camera ? im.agc.high : 0.0f;
     auto box = [&](KeptLayer* kept, const RectF& r, int editing, int hovered, float value) {
         const CString text = FormatValue(value, live);
-        const CLR fill = editing ? CLR(24, 22, 37) : kBackground;
+        const CLR fill = BoxFill(editing);
         LayerKey shapeKey;
         shapeKey.Add(r).Add(fill).Add(hovered);
         // The box's rounded corners let the plot show through; its text goes on an opaque layer of the box's
@@ -472,10 +597,16 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         kept[0].Draw(t, D2D1::RectF(r.left - 1.0f, r.top - 1.0f, r.right + 1.0f, r.bottom + 1.0f), shapeKey, false,
                      D2D1::ColorF(0, 0, 0, 0),
                      [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                         layerBrush->SetColor(ToD2DColor(fill));
-                         layer->FillRoundedRectangle(Rounded(r, 5.0f), layerBrush);
-                         layerBrush->SetColor(ToD2DColor(hovered ? CLR(92, 153, 218) : CLR(54, 52, 77)));
-                         layer->DrawRoundedRectangle(Rounded(r, 5.0f), layerBrush, 1.0f);
+                         BoxFigure(
+                             r, fill, hovered,
+                             [&](const RectF& at, float radius, CLR c, float) {
+                                 layerBrush->SetColor(ToD2DColor(c));
+                                 layer->FillRoundedRectangle(Rounded(at, radius), layerBrush);
+                             },
+                             [&](const RectF& at, float radius, float width, CLR c, float) {
+                                 layerBrush->SetColor(ToD2DColor(c));
+                                 layer->DrawRoundedRectangle(Rounded(at, radius), layerBrush, width);
+                             });
                      });
         LayerKey textKey;
         textKey.Add(r).Add(fill).AddText(font).AddText(text);

@@ -11,6 +11,7 @@
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/figures/pixel_layer.h"
 #include "app/view/level_span_model.h"
 
 #include <vector>
@@ -50,6 +51,12 @@ public:
     // The whole pane as its paint draws it: the background, the controls, the plot's frame and its ticks from a
     // kept layer, the plot's moving parts over them.
     void DrawPane(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    // The whole pane composed on the CPU at width x height, as DrawPane draws it: the kept controls layer read back
+    // once, the moving parts drawn on the pixels. False when the kept layer could not be drawn.
+    bool ComposePicture(int width, int height);
+    // The last composed picture: blue, green, red, alpha rows of ComposedWidth() x 4 bytes.
+    const std::vector<uint8_t>& ComposedPicture() const { return picture_; }
+    int ComposedWidth() const { return pictureWidth_; }
     void OnPaint() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -103,6 +110,8 @@ private:
     void DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     // The histogram, the range handles, the axis labels and the value boxes.
     void DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // With a frame: the axis window follows the image in the automatic level mode, and is kept usable.
+    void FollowFrame();
     // The histogram as drawn: its outline, its palette fill along the axis and the clip to the plot.
     struct HistogramFigure {
         std::vector<D2D1_POINT_2F> outline;
@@ -114,7 +123,19 @@ private:
     bool MakeHistogram(HistogramFigure& figure) const;
     void DrawHistogramAndRange(ID2D1RenderTarget* t);
     void DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The range band and its handles as hover and drags show them, and a value box's shape, through
+    // fill(rect, radius, colour, opacity) and stroke(rect, radius, width, colour, opacity): the Direct2D drawing and
+    // the CPU picture show the same figures.
+    template <class Fill, class Stroke>
+    void RangeFigures(const Fill& fill, const Stroke& stroke) const;
+    template <class Fill, class Stroke>
+    static void BoxFigure(const RectF& r, CLR colour, int hovered, const Fill& fill, const Stroke& stroke);
     void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // The texts under the axis ticks, and the fill of a value box.
+    void AxisTexts(CString (&texts)[9]) const;
+    static CLR BoxFill(int editing);
+    void ComposeHistogramAndRange(const PixelRows& picture);
+    void ComposeAxis(const PixelRows& picture);
     void RequestTooltip(int number, const RectF& at, bool show);
     CString FormatValue(float celsius, bool live) const;
     EnvironmentMan& Environment() const;
@@ -124,8 +145,8 @@ private:
     int showingSelection_ = 0;
     // The histogram changes far less often than the bar is painted.
     PathCache histogramPath_;
-    // Its palette fill: the same stops while the palette and the level mapping hold.
-    KeptLinearStops histogramFill_;
+    // Its palette fill along the axis.
+    KeptColumnFill histogramFill_;
     // The axis labels and the two value boxes: the same texts paint after paint while the levels hold.
     TextLayoutCache captions_;
     uint64_t controlsGeneration_ = 0;
@@ -133,6 +154,12 @@ private:
     KeptLayer controlsLayer_;
     KeptLayer plotLayer_;  // the histogram and the range
     KeptLayer axisLabelLayer_{KeptLayer::Kind::Text};
+    // The composed picture's kept part: the background, the controls, the plot's frame and its ticks.
+    PixelLayer controlsPixels_;
+    // Set when that layer could not be drawn: the paints draw through Direct2D until the device is made again.
+    bool composeFailed_ = false;
+    std::vector<uint8_t> picture_;
+    int pictureWidth_ = 0, pictureHeight_ = 0;
     // Each value box: its shape, and its text on the box's fill.
     KeptLayer lowBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
     KeptLayer highBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};

@@ -183,7 +183,9 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     const RectF& z = geometry_.zoomRect;
     put(geometry_.zoomed), put(geometry_.level), put(z.left), put(z.top), put(z.right), put(z.bottom), put(grid);
     // The grid shows the frame's values: drawn again with every paint while it shows.
-    figures_.Update(w, h, key, grid, [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    if (grid) figures_.Invalidate();
+    figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),
+                    [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
         OverlayFrame layer = f;
         layer.target = t;
         layer.brush = b;
@@ -192,7 +194,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
         if (roiMan_) roiMan_->DrawROIFigures(t, b);
         overlays_.DrawModeBox(layer);
     });
-    figures_.BlendOnto(picture);
+    figures_.PutOnto(picture);
     for (const ROIExtremeMarks& marks : extremes) {
         FillExtremeMarker(picture, marks.hottest, true);
         FillExtremeMarker(picture, marks.coldest, false);

@@ -6,7 +6,7 @@
 #include "app/camera/camera_links.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_static_view.h"
-#include "app/view/figure_layer.h"
+#include "app/figures/pixel_layer.h"
 #include "app/view/roi/roi_object.h"
 #include "app/view/screen_overlays.h"
 #include "app/view/view_geometry.h"
@@ -60,7 +60,7 @@ public:
     ScreenOverlays& Overlays() { return overlays_; }
     CEffectEx& Effects() { return effects_; }
     // The figures' layer, for tests and benchmarks.
-    const FigureLayer& Figures() const { return figures_; }
+    const PixelLayer& Figures() const { return figures_; }
     // The picture of the last paint with a frame (blue, green, red, alpha rows of the client's size), composed on
     // the CPU and handed to the window as it is; also for tests and benchmarks.
     const std::vector<uint8_t>& Picture() const { return picture_; }
@@ -112,7 +112,7 @@ private:
     ComPtr<ID2D1Bitmap> logo_;
     std::atomic<const uint8_t*> liveImage_{nullptr};
     std::function<void()> zoomFollower_;
-    FigureLayer figures_;
+    PixelLayer figures_;
     std::vector<uint8_t> picture_;
     int pictureWidth_ = 0, pictureHeight_ = 0;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.

@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
         environment.REFRESH_INTERVAL = interval;
         return r;
     };
-    const int drawsBefore = view.Figures().Draws();
+    const int drawsBefore = view.Figures().Redraws();
     const FrameSeries fixedLabels = runFrames(false, false);
     const FrameSeries changingLabels = runFrames(true, false);
-    const int layerDraws = view.Figures().Draws() - drawsBefore;
+    const int layerDraws = view.Figures().Redraws() - drawsBefore;
     const FrameSeries changingBars = runFrames(false, true);
 
     // The image view's picture alone, composed on the CPU: with the figures' layer kept (the usual paint), and with
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         view.ComposePicture(frame.get(), data);
         compose.ms.push_back(Ms(Now() - start));
         present.ms.push_back(std::max(0.0, fixedLabels.view.ms[size_t(i)] - compose.ms.back()));
-        const_cast<FigureLayer&>(view.Figures()).Invalidate();
+        const_cast<PixelLayer&>(view.Figures()).Invalidate();
         start = Now();
         view.ComposePicture(frame.get(), data);
         redraw.ms.push_back(Ms(Now() - start));

@@ -60,6 +60,7 @@ TEST(LabelSpriteCache, EverythingThatChangesTheLooksPixelsChangesItsKey) {
         void (*change)(ImageLabel&);
     } cases[] = {{"fill", [](ImageLabel& l) { l.fill = CLR(200, 200, 200); }},
                  {"plain", [](ImageLabel& l) { l.plain = true; }},
+                 {"on a pane", [](ImageLabel& l) { l.onPane = true; }},
                  {"offset across", [](ImageLabel& l) { l.offsetX = 0.5f; }},
                  {"offset down", [](ImageLabel& l) { l.offsetY = 0.5f; }},
                  {"outline", [](ImageLabel& l) { l.outline = CLR(0, 0, 255); }},

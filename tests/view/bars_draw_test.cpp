@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -179,6 +181,101 @@ TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {
         EXPECT_TRUE(Near(spanTarget.Pixel(histogramX, histogramY), paint.histogram)) << "the histogram";
     }
     colours.camera = nullptr;  // the brushes stay with the camera, which releases them
+}
+
+// The level-span bar composed on the CPU shows what its Direct2D drawing shows: the histogram in the palette's
+// colours along the axis, its outline, the range band and handles as hover and drags show them, the value boxes
+// and the axis labels.
+TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
+    auto camera = MakeBarsCamera();
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+    im.levelMode = 0;  // manual: the axis stays where the bar put it
+    for (int j = 0; j < 256; ++j) {
+        uint8_t* rgb = &im.palettes[0].normal[3 * j];
+        rgb[0] = uint8_t(j), rgb[1] = uint8_t(255 - j), rgb[2] = uint8_t(64 + j / 2);
+    }
+    HistogramResult& h = ThermalCameraTestAccess::Slot(*camera, 0).histogram1;
+    h.binCount = kHistogramBins;
+    for (int i = 0; i < kHistogramBins; ++i) {
+        h.counts[i] = uint32_t(400 + 380 * std::sin(float(i) / 9.0f)) + uint32_t(i % 7) * 40;
+        h.edges[i] = 20.0f + 40.0f * float(i) / float(kHistogramBins);
+    }
+    h.edges[kHistogramBins] = 60.0f;
+    PublishFrame(*camera);
+    LevelSpanbar bar(nullptr);
+    PlaceSpanBar(bar, camera.get());
+    const RectF& in = bar.layout.inner;
+    const SpanRects range = RangeRects(bar.layout, bar.ReadState());
+
+    const struct {
+        const char* name;
+        SpanHover hover;
+        int hoverLowBox, editingHigh, dragRange;
+    } cases[] = {{"idle", {}, 0, 0, 0},
+                 {"the band hovered, the high value typed", {1, 0, 0}, 0, 1, 0},
+                 {"the low handle hovered and its box lit", {0, 1, 0}, 1, 0, 0},
+                 {"the band dragged", {}, 0, 0, 1}};
+    constexpr int kWidth = 820, kHeight = 200;
+    WicTarget t(kWidth, kHeight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.hover = c.hover;
+        bar.hoverLowBox = c.hoverLowBox;
+        bar.editingHigh = c.editingHigh;
+        bar.dragRange = c.dragRange;
+        Clear(t, CLR(34, 32, 47));
+        bar.DrawContent(t.target.get(), t.brush.get());
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        ASSERT_TRUE(bar.ComposePicture(kWidth, kHeight));
+        const uint8_t* composed = bar.ComposedPicture().data();
+        auto cpu = [&](int x, int y) {
+            const uint8_t* p = composed + (size_t(y) * kWidth + size_t(x)) * 4;
+            return std::array<int, 3>{p[2], p[1], p[0]};
+        };
+        // Named points: inside the histogram (its palette colour), the band's outline, the boxes' fill.
+        const int hx = int(AxisX(in, bar.ReadState(), 40.0f)), hy = int(in.bottom) - 3;
+        EXPECT_TRUE(Near(cpu(hx, hy), t.Pixel(UINT(hx), UINT(hy)))) << "the histogram";
+        const int ox = int((range.range.left + range.range.right) / 2.0f), oy = int(range.range.top);
+        EXPECT_TRUE(Near(cpu(ox, oy), t.Pixel(UINT(ox), UINT(oy)))) << "the band's outline";
+        for (const RectF* box : {&bar.layout.lowBox, &bar.layout.highBox}) {
+            const int bx = int(box->left) + 6, by = int(box->bottom) - 4;
+            EXPECT_TRUE(Near(cpu(bx, by), t.Pixel(UINT(bx), UINT(by)))) << "a value box";
+        }
+        // Away from the histogram, pixel for pixel but for a glyph's edge now and then. Over it, every pixel near
+        // one of Direct2D's: Wine's Direct2D leaves stripes and dashes of its own along a jagged outline.
+        const RectF& plot = bar.layout.outer;
+        const int plotLeft = int(range.range.left) - 5, plotRight = int(range.range.right) + 5;
+        auto close = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > 40) return false;
+            return true;
+        };
+        int farOff = 0, farInPlot = 0, plotPixels = 0, glyphs = 0, glyphsShown = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::array<int, 3> want = t.Pixel(UINT(x), UINT(y)), got = cpu(x, y);
+                if (x >= plotLeft && x < plotRight && y < int(plot.bottom) + 5) {
+                    ++plotPixels;
+                    bool matched = false;
+                    for (int dy = -1; dy <= 1 && !matched; ++dy)
+                        for (int dx = -1; dx <= 1 && !matched; ++dx)
+                            matched = close(got, t.Pixel(UINT(std::clamp(x + dx, 0, kWidth - 1)),
+                                                      UINT(std::clamp(y + dy, 0, kHeight - 1))));
+                    if (!matched) ++farInPlot;
+                } else if (!close(want, got)) {
+                    ++farOff;
+                }
+                // Text is light on the dark pane: the pixels Direct2D lit brightly should be lit here too.
+                if (y > int(in.bottom) + 20 && want[0] > 150 && want[1] > 150) {
+                    ++glyphs;
+                    if (got[0] > 90 && got[1] > 90) ++glyphsShown;
+                }
+            }
+        EXPECT_LT(farOff, 60) << "pixels off away from the histogram";
+        EXPECT_LT(farInPlot * 50, plotPixels) << farInPlot << " of " << plotPixels << " pixels off over the histogram";
+        ASSERT_GT(glyphs, 100);
+        EXPECT_GT(glyphsShown * 100, glyphs * 95) << glyphsShown << " of " << glyphs << " label pixels";
+    }
 }
 
 class FakeZoom : public IZoomView {

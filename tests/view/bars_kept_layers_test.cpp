@@ -189,7 +189,8 @@ struct Parent : CWnd {
     BOOL Make() { return CreateEx(0, nullptr, L"bars parent", WS_POPUP, CRect(0, 0, 900, 400), nullptr, 0); }
 };
 
-TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) {
+// The composed picture of the paints, or the pane drawn by Direct2D.
+void LevelSpanControlsShowEachChangeAsOnesDrawnAnew(bool composed) {
     const std::vector<Step<LevelSpanbar>> steps = {
         // Through the window's messages only.
         {"the pointer on a slider's thumb",
@@ -217,6 +218,10 @@ TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) {
     }
     WicTarget targets[2] = {WicTarget(kSpanW, kSpanH), WicTarget(kSpanW, kSpanH)};
     FollowSteps<LevelSpanbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](LevelSpanbar& bar, int n) {
+        if (composed) {
+            EXPECT_TRUE(bar.ComposePicture(int(kSpanW), int(kSpanH)));
+            return std::vector<BYTE>(bar.ComposedPicture());
+        }
         WicTarget& t = targets[n];
         t.target->BeginDraw();
         bar.DrawPane(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, float(kSpanW), float(kSpanH)));
@@ -226,6 +231,12 @@ TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) {
     kept.DestroyWindow();
     anew.DestroyWindow();
     parent.DestroyWindow();
+}
+
+TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) { LevelSpanControlsShowEachChangeAsOnesDrawnAnew(false); }
+
+TEST(BarsKeptLayers, LevelSpanControlsComposedShowEachChangeAsOnesDrawnAnew) {
+    LevelSpanControlsShowEachChangeAsOnesDrawnAnew(true);
 }
 
 }  // namespace

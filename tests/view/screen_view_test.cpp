@@ -977,9 +977,9 @@ TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
     };
     compose();
     ASSERT_TRUE(edgeAt(10, 36));
-    int draws = view.Figures().Draws();
+    int draws = view.Figures().Redraws();
     auto drawn = [&] {
-        const int now = view.Figures().Draws();
+        const int now = view.Figures().Redraws();
         const bool again = now != draws;
         draws = now;
         return again;

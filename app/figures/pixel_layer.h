@@ -1,0 +1,59 @@
+#pragma once
+// A part of a pane drawn by Direct2D once into pixels of its own, read back and kept on the CPU while what it
+// shows holds; each paint lays the kept pixels on a picture composed on the CPU. Under Wine every Direct2D paint
+// of a pane wakes the Direct3D command thread and the software rasteriser and reads the target back, several
+// milliseconds even for a few bitmaps; a pane that repaints with the live frames keeps its unchanging parts here
+// and presents its picture without touching Direct2D.
+#include "app/d2dui/d2dui_kept_layer.h"
+#include "app/figures/pixel_blend.h"
+#include "common/com_ptr.h"
+
+#include <d2d1.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PixelLayer {
+public:
+    explicit PixelLayer(KeptLayer::Kind kind = KeptLayer::Kind::Shapes) : kind_(kind) {}
+
+    // Draws the layer again when it is new, or its key, its area (corners rounded out to whole pixels) or its
+    // opacity changed; draw gets the layer's target and brush at the pane's coordinates less origin, as
+    // KeptLayer::Draw gives them. An opaque layer starts from fill and takes text as an opaque pane does; another
+    // starts transparent. False when the layer could not be drawn: it then shows nothing.
+    bool Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
+                const KeptLayer::Drawing& draw) {
+        return Update(area, key.Bytes(), opaque, fill, draw);
+    }
+    // The same with the key's bytes as they are.
+    bool Update(const D2D1_RECT_F& area, const std::string& key, bool opaque, D2D1_COLOR_F fill,
+                const KeptLayer::Drawing& draw);
+    // The next Update draws whatever the key says (something the key does not hold changed, or the layer shows
+    // what changes with every frame).
+    void Invalidate() { valid_ = false; }
+    // The kept pixels at their place on picture: copied when opaque, laid over (premultiplied) otherwise, only
+    // within the rows and columns that show anything.
+    void PutOnto(const PixelRows& picture) const;
+    void Reset();
+    // How many times the layer was drawn anew.
+    int Redraws() const { return redraws_; }
+
+private:
+    bool MakeTarget(int width, int height, bool opaque);
+
+    KeptLayer::Kind kind_;
+    halvex::ComPtr<IWICBitmap> bitmap_;
+    halvex::ComPtr<ID2D1RenderTarget> target_;
+    halvex::ComPtr<ID2D1SolidColorBrush> brush_;
+    std::vector<uint8_t> pixels_;  // width x 4 bytes a row
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    // Of a transparent layer, the part that shows anything (layer coordinates): columns [shownLeft_, shownRight_),
+    // rows [shownTop_, shownBottom_); empty when shownRight_ <= shownLeft_.
+    int shownLeft_ = 0, shownTop_ = 0, shownRight_ = 0, shownBottom_ = 0;
+    bool opaque_ = false;
+    bool valid_ = false;
+    std::string key_;
+    int redraws_ = 0;
+};
