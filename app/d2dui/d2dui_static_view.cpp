@@ -35,26 +35,28 @@ BOOL D2DUIStaticView::PreTranslateMessage(MSG* msg) {
 
 void D2DUIStaticView::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1RenderTarget* t) {
-        BeginOffscreen(t, brush, backgroundColor);
-        CRect client;
-        GetClientRect(&client);
-        RectF area = ToRectF(client);
-        if (gradientVisible) {
-            if (ID2D1LinearGradientBrush* gradient = backgroundGradient_.Get(
-                    t, {gradientStartColor, gradientEndColor}, GradientLine(area, gradientDirection))) {
-                if (rounded)
-                    t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(area), static_cast<float>(cornerRadius.x),
-                                                              static_cast<float>(cornerRadius.y)),
-                                            gradient);
-                else
-                    t->FillRectangle(ToD2DRect(area), gradient);
-            }
+    PaintFrame([this](ID2D1RenderTarget* t) { return DrawFrame(t); });
+}
+
+HRESULT D2DUIStaticView::DrawFrame(ID2D1RenderTarget* t) {
+    BeginOffscreen(t, brush, backgroundColor);
+    CRect client;
+    GetClientRect(&client);
+    RectF area = ToRectF(client);
+    if (gradientVisible) {
+        if (ID2D1LinearGradientBrush* gradient = backgroundGradient_.Get(
+                t, {gradientStartColor, gradientEndColor}, GradientLine(area, gradientDirection))) {
+            if (rounded)
+                t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(area), static_cast<float>(cornerRadius.x),
+                                                          static_cast<float>(cornerRadius.y)),
+                                        gradient);
+            else
+                t->FillRectangle(ToD2DRect(area), gradient);
         }
-        if (brush) D2DUIGrid::Draw(t, brush.get());
-        if (contentHandler) contentHandler->OnDraw();
-        return t->EndDraw();
-    });
+    }
+    if (brush) D2DUIGrid::Draw(t, brush.get());
+    if (contentHandler) contentHandler->OnDraw();
+    return t->EndDraw();
 }
 
 void D2DUIStaticView::OnSize(UINT, int cx, int cy) {

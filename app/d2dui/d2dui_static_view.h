@@ -44,6 +44,9 @@ public:
     int tooltipBelow = 0;
 
     void OnPaint() override;
+    // A paint's drawing on the off-screen target: the background, the grid and the handler's content, between
+    // BeginDraw and EndDraw; EndDraw's result.
+    HRESULT DrawFrame(ID2D1RenderTarget* t);
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint point) override;

@@ -60,6 +60,57 @@ void StrokeRoundedRect(const PixelRows& picture, const D2D1_RECT_F& r, float rad
     PaintRounded(picture, r, radius, half + 1.0f, colour, opacity, [half](float d) { return std::fabs(d) <= half; });
 }
 
+namespace {
+
+// The pixels whose samples lie in [from, to).
+void SampledRange(float from, float to, int limit, int& first, int& end) {
+    first = std::max(0, int(std::ceil(from - kSample)));
+    end = std::min(limit, int(std::ceil(to - kSample)));
+}
+
+template <class RowColour>
+void PaintRect(const PixelRows& picture, const D2D1_RECT_F& r, const RowColour& rowColour) {
+    if (!picture.data) return;
+    int x0, x1, y0, y1;
+    SampledRange(r.left, r.right, picture.width, x0, x1);
+    SampledRange(r.top, r.bottom, picture.height, y0, y1);
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t c = rowColour(y);
+        for (int x = x0; x < x1; ++x) {
+            uint8_t* p = At(picture, x, y);
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+        }
+    }
+}
+
+uint32_t Packed(CLR c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); }
+
+}  // namespace
+
+void FillRect(const PixelRows& picture, const D2D1_RECT_F& r, CLR colour) {
+    const uint32_t c = Packed(colour);
+    PaintRect(picture, r, [c](int) { return c; });
+}
+
+void FillRectRows(const PixelRows& picture, const D2D1_RECT_F& r, const std::vector<uint32_t>& rows, int firstRow) {
+    if (rows.empty()) return;
+    PaintRect(picture, r, [&](int y) { return rows[size_t(std::clamp(y - firstRow, 0, int(rows.size()) - 1))]; });
+}
+
+void StrokeRect(const PixelRows& picture, const D2D1_RECT_F& r, float width, CLR colour) {
+    if (!picture.data || !(width > 0.0f)) return;
+    const float h = width / 2.0f;
+    int x0, x1, y0, y1, ix0, ix1, iy0, iy1;
+    SampledRange(r.left - h, r.right + h, picture.width, x0, x1);
+    SampledRange(r.top - h, r.bottom + h, picture.height, y0, y1);
+    // What lies inside the stroke's inner edge stays as it is.
+    SampledRange(r.left + h, r.right - h, picture.width, ix0, ix1);
+    SampledRange(r.top + h, r.bottom - h, picture.height, iy0, iy1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!(x >= ix0 && x < ix1 && y >= iy0 && y < iy1)) Put(At(picture, x, y), colour, 1.0f);
+}
+
 PixelSpan AliasedClip(const D2D1_RECT_F& r, const PixelRows& picture) {
     PixelSpan s;
     s.left = std::max(0, int(std::ceil(r.left - 0.5f)));

@@ -16,6 +16,13 @@ void FillRoundedRect(const PixelRows& picture, const D2D1_RECT_F& r, float radiu
 void StrokeRoundedRect(const PixelRows& picture, const D2D1_RECT_F& r, float radius, float width, CLR colour,
                        float opacity);
 
+// An axis-aligned rectangle filled in colour, or each row in the colour of rows[y - firstRow] (opaque blue, green,
+// red, alpha; the nearest end row beyond them).
+void FillRect(const PixelRows& picture, const D2D1_RECT_F& r, CLR colour);
+void FillRectRows(const PixelRows& picture, const D2D1_RECT_F& r, const std::vector<uint32_t>& rows, int firstRow);
+// Its outline stroked width wide (half inside, half outside) with square corners.
+void StrokeRect(const PixelRows& picture, const D2D1_RECT_F& r, float width, CLR colour);
+
 // The pixels an aliased clip to r keeps: [left, right) x [top, bottom).
 struct PixelSpan {
     int left = 0, top = 0, right = 0, bottom = 0;

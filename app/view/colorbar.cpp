@@ -9,6 +9,12 @@
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
 
+#include "app/d2dui/d2dui_kept_gradient.h"
+#include "app/figures/cpu_shapes.h"
+#include "app/figures/pane_picture.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,13 +25,17 @@ constexpr int kMenuExportCsv = 30016;
 const CLR kTickColor(200, 200, 200);
 const CLR kHighlight(118, 194, 175);
 
-ComPtr<ID2D1LinearGradientBrush> MakePaletteBrush(ID2D1RenderTarget* t, const GradientStop* stops, D2D1_POINT_2F from,
-                                                  D2D1_POINT_2F to) {
-    D2D1_GRADIENT_STOP d2dStops[256];
+void ToD2DStops(const GradientStop* stops, D2D1_GRADIENT_STOP (&d2dStops)[256]) {
     for (int i = 0; i < 256; ++i) {
         d2dStops[i].position = stops[i].position;
         d2dStops[i].color = D2D1::ColorF(stops[i].color[0], stops[i].color[1], stops[i].color[2], stops[i].color[3]);
     }
+}
+
+ComPtr<ID2D1LinearGradientBrush> MakePaletteBrush(ID2D1RenderTarget* t, const GradientStop* stops, D2D1_POINT_2F from,
+                                                  D2D1_POINT_2F to) {
+    D2D1_GRADIENT_STOP d2dStops[256];
+    ToD2DStops(stops, d2dStops);
     ComPtr<ID2D1GradientStopCollection> collection;
     ComPtr<ID2D1LinearGradientBrush> brush;
     if (FAILED(t->CreateGradientStopCollection(d2dStops, 256, collection.receive()))) return brush;
@@ -143,6 +153,8 @@ void Colorbar::OnDeviceLost() {
     ReleasePaletteBrushes();
     scaleLayer_.Reset();
     tickLabelLayer_.Reset();
+    scalePixels_.Reset();
+    composeFailed_ = false;
 }
 
 bool Colorbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
@@ -189,6 +201,118 @@ void Colorbar::OnDraw() {
     DrawContent(offscreenTarget.get(), brush.get(), ToRectF(client));
 }
 
+void Colorbar::OnPaint() {
+    if (composeFailed_) {
+        D2DUIStaticView::OnPaint();
+        return;
+    }
+    CPaintDC dc(m_hWnd);
+    PaintFrame([this](ID2D1RenderTarget* t) {
+        CRect client;
+        GetClientRect(&client);
+        // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
+        if (ComposePicture(client.Width(), client.Height())) {
+            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
+                            size_t(picture_.Width()) * 4);
+            return S_OK;
+        }
+        composeFailed_ = true;
+        return DrawFrame(t);
+    });
+}
+
+bool Colorbar::TickTexts(CString (&texts)[9]) const {
+    float levels[257];
+    const bool framed = HasFrame() &&
+                        camera->Frame().Copy([&](const FrameSlot& slot) { std::memcpy(levels, slot.levels, sizeof levels); });
+    const int tempFormat = Environment().TEMP_FORMAT;
+    for (int h = 0; h <= 8; ++h) {
+        if (framed)
+            texts[h].Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
+        else
+            texts[h] = L"0.0";
+    }
+    return framed;
+}
+
+template <class Visit>
+void Colorbar::ForEachBand(const Visit& visit) const {
+    if (!HasFrame()) return;
+    const BandScale s = CurrentScale();
+    const ImageSnapshot im = camera->ImageCopy();
+    for (const IsothermRecord& r : im.isotherms)
+        if (r.config.enabled) visit(r, s);
+    if (drawing.editing && drawing.working.config.enabled) visit(drawing.working, s);
+}
+
+bool Colorbar::ComposePicture(int width, int height) {
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data) return false;
+    const RectF client(0.0f, 0.0f, float(width), float(height));
+    barRect = ColorbarRect(client);
+    int palette = -1, reversed = 0;
+    if (camera) {
+        const ImageSnapshot im = camera->ImageCopy();
+        palette = im.palette.palette;
+        reversed = im.palette.reverse ? 1 : 0;
+    }
+    const bool editFrame = HasFrame() && drawing.editing;
+    // The palette's stops are the camera's table: the kept scale is drawn again when the palette is another.
+    LayerKey key;
+    key.Add(barRect).Add(palette).Add(reversed).Add(editFrame).Add(backgroundColor).Add(camera != nullptr);
+    if (camera && palette >= 0 && palette < kPaletteCount) {
+        const GradientStop* stops = camera->PaletteStops(palette, reversed);
+        for (int i = 0; stops && i < 256; ++i) key.Add(stops[i]);
+    }
+    const bool kept = scalePixels_.Update(
+        ToD2DRect(client), key, true, ToD2DColor(backgroundColor),
+        [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+            D2DUIGrid::Draw(layer, b);
+            // The scale's brush is made on the layer's own target, from the same table as the pane's.
+            ComPtr<ID2D1LinearGradientBrush> scale;
+            if (camera && palette >= 0 && palette < kPaletteCount)
+                scale = MakePaletteBrush(layer, camera->PaletteStops(palette, reversed),
+                                         D2D1::Point2F(barRect.left, barRect.bottom),
+                                         D2D1::Point2F(barRect.left, barRect.top));
+            DrawScale(layer, b, scale.get(), editFrame);
+        });
+    if (!kept) return false;
+    scalePixels_.PutOnto(picture);
+
+    CString texts[9];
+    const bool framed = TickTexts(texts);
+    const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
+    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(font, 15.0f, framed ? 1 : 0, 1, 4);
+    for (int h = 0; h <= 8; ++h) {
+        const float y = TickY(h);
+        BlendPaneText(picture, format, texts[h], kTickColor,
+                      D2D1::RectF(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f));
+    }
+
+    ForEachBand([&](const IsothermRecord& r, const BandScale& s) {
+        BandFigures(
+            r, s, [&](const RectF& at, CLR c, bool) { FillRect(picture, ToD2DRect(at), c); },
+            [&](const RectF& at, int pal) {
+                if (!camera) return false;
+                const GradientStop* stops = camera->PaletteStops(pal, 0);
+                if (!stops) return false;
+                D2D1_GRADIENT_STOP d2dStops[256];
+                ToD2DStops(stops, d2dStops);
+                // Bottom to top: the band's rows, each the palette's colour at its middle.
+                const int first = int(std::ceil(at.top - 0.5f)), last = int(std::ceil(at.bottom - 0.5f));
+                std::vector<uint32_t> rows(size_t(std::max(last - first, 1)));
+                GradientColumns(d2dStops, 256,
+                                D2D1::LinearGradientBrushProperties(D2D1::Point2F(at.bottom, 0.0f),
+                                                                    D2D1::Point2F(at.top, 0.0f)),
+                                first, rows);
+                FillRectRows(picture, ToD2DRect(at), rows, first);
+                return true;
+            },
+            [&](const RectF& at, CLR c, float width) { StrokeRect(picture, ToD2DRect(at), width, c); });
+    });
+    return true;
+}
+
 void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
     barRect = ColorbarRect(client);
     if (camera && (!paletteBrushesBuilt || brushTarget_ != t)) BuildPaletteBrushes(t);
@@ -213,21 +337,12 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
                          DrawScale(layer, layerBrush, scale, editFrame);
                      });
 
-    float levels[257];
-    const bool framed =
-        live && camera->Frame().Copy([&](const FrameSlot& slot) { std::memcpy(levels, slot.levels, sizeof levels); });
-    const int tempFormat = Environment().TEMP_FORMAT;
-    const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
     CString texts[9];
+    const bool framed = TickTexts(texts);
+    const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
     LayerKey labelKey;
     labelKey.Add(barRect).Add(framed).Add(backgroundColor).AddText(font);
-    for (int h = 0; h <= 8; ++h) {
-        if (framed)
-            texts[h].Format(L"%.1f", ColorBarTickValue(levels, h, tempFormat));
-        else
-            texts[h] = L"0.0";
-        labelKey.AddText(texts[h]);
-    }
+    for (const CString& text : texts) labelKey.AddText(text);
     // The tick labels move only with the levels: drawn again when a text changes. Opaque on the pane's
     // background, which is all there is under them: a transparent target would not take ClearType text.
     tickLabelLayer_.Draw(
@@ -241,13 +356,8 @@ void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const 
                                               y + 15.0f - o.y));
             }
         });
-    if (!live) return;
     b->SetOpacity(1.0f);
-    const BandScale s = CurrentScale();
-    const ImageSnapshot im = camera->ImageCopy();
-    for (const IsothermRecord& r : im.isotherms)
-        if (r.config.enabled) DrawBand(t, b, r, s);
-    if (drawing.editing && drawing.working.config.enabled) DrawBand(t, b, drawing.working, s);
+    ForEachBand([&](const IsothermRecord& r, const BandScale& s) { DrawBand(t, b, r, s); });
 }
 
 float Colorbar::TickY(int h) const { return barRect.bottom - float(h) * (barRect.bottom - barRect.top) / 8.0f; }
@@ -276,41 +386,51 @@ void Colorbar::DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1Lin
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
-void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const IsothermRecord& r, const BandScale& s) {
+template <class FillSolid, class FillPalette, class Stroke>
+void Colorbar::BandFigures(const IsothermRecord& r, const BandScale& s, const FillSolid& fillSolid,
+                           const FillPalette& fillPalette, const Stroke& stroke) const {
     RectF rect;
     if (!BandRect(r.config, s, rect)) return;
-    const D2D1_RECT_F band = ToD2DRect(rect);
     const CLR colour(int(r.config.color));
     const int pal = int(r.config.paletteIndex);
-    ID2D1LinearGradientBrush* paletteFill = nullptr;
-    if (r.config.usePalette && pal >= 0 && pal < kPaletteCount)
-        paletteFill = BandFill(t, pal, D2D1::Point2F(rect.left, rect.bottom), D2D1::Point2F(rect.left, rect.top));
-    if (paletteFill) {
-        t->FillRectangle(band, paletteFill);
-    } else {
-        b->SetColor(ToD2DColor(colour));
-        b->SetOpacity(1.0f);
-        t->FillRectangle(band, b);
-    }
+    if (!(r.config.usePalette && pal >= 0 && pal < kPaletteCount && fillPalette(rect, pal)))
+        fillSolid(rect, colour, false);
+    if (&r == &drawing.working) return;
     const int index = int(r.index);
-    const bool isWorking = &r == &drawing.working;
-    if (isWorking) return;
-    auto outline = [&](const D2D1_RECT_F& area, bool fill) {
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        if (fill) {
-            b->SetColor(ToD2DColor(colour));
-            t->FillRectangle(area, b);
-        }
-        b->SetColor(ToD2DColor(kHighlight));
-        t->DrawRectangle(area, b, 3.0f);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    auto outline = [&](const RectF& area, bool fill) {
+        if (fill) fillSolid(area, colour, true);
+        stroke(area, kHighlight, 3.0f);
     };
     if (index == hover.top)
-        outline(D2D1::RectF(rect.left, rect.top, rect.right, rect.top + 8.0f), true);
+        outline(RectF(rect.left, rect.top, rect.right, rect.top + 8.0f), true);
     else if (index == hover.bottom)
-        outline(D2D1::RectF(rect.left, rect.bottom - 8.0f, rect.right, rect.bottom), true);
+        outline(RectF(rect.left, rect.bottom - 8.0f, rect.right, rect.bottom), true);
     else if (index == hover.body)
-        outline(band, false);
+        outline(rect, false);
+}
+
+void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const IsothermRecord& r, const BandScale& s) {
+    // The band's body antialiased; the hover outlines and their fills on whole pixels.
+    auto solid = [&](const RectF& at, CLR c, bool aliased) {
+        if (aliased) t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        b->SetColor(ToD2DColor(c));
+        b->SetOpacity(1.0f);
+        t->FillRectangle(ToD2DRect(at), b);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    };
+    auto palette = [&](const RectF& at, int pal) {
+        ID2D1LinearGradientBrush* fill =
+            BandFill(t, pal, D2D1::Point2F(at.left, at.bottom), D2D1::Point2F(at.left, at.top));
+        if (fill) t->FillRectangle(ToD2DRect(at), fill);
+        return fill != nullptr;
+    };
+    auto stroke = [&](const RectF& at, CLR c, float width) {
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        b->SetColor(ToD2DColor(c));
+        t->DrawRectangle(ToD2DRect(at), b, width);
+        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    };
+    BandFigures(r, s, solid, palette, stroke);
 }
 
 void Colorbar::OnSize(UINT, int cx, int cy) {

@@ -7,9 +7,12 @@
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
 #include "app/d2dui/d2dui_text_layout_cache.h"
+#include "app/figures/pane_picture.h"
+#include "app/figures/pixel_layer.h"
 #include "app/view/isotherm_bands.h"
 
 #include <functional>
+#include <vector>
 
 class ThermalCamera;
 class EnvironmentMan;
@@ -46,6 +49,12 @@ public:
     // The whole content on any target (the window's off-screen one, or a test's).
     void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
     void OnDraw() override;
+    // The whole pane composed on the CPU at width x height, as its paint draws it through Direct2D: the scale kept
+    // as pixels, the tick labels and the bands drawn on them. False when the kept part could not be drawn.
+    bool ComposePicture(int width, int height);
+    // The last composed picture: blue, green, red, alpha rows of the width asked for.
+    const std::vector<uint8_t>& ComposedPicture() const { return picture_.Pixels(); }
+    void OnPaint() override;
     void onBtnClk(int id) override;
 
     BandScale CurrentScale() const;
@@ -88,6 +97,16 @@ private:
     void DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* scale, bool editFrame);
     float TickY(int h) const;
     void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
+    // A band's figures, through fillSolid(rect, colour, aliased), fillPalette(rect, palette) (false when it cannot) and
+    // strokeAliased(rect, colour, width): the Direct2D drawing and the CPU picture show the same.
+    template <class FillSolid, class FillPalette, class Stroke>
+    void BandFigures(const IsothermRecord& r, const BandScale& s, const FillSolid& fillSolid,
+                     const FillPalette& fillPalette, const Stroke& stroke) const;
+    // The texts of the nine ticks, and whether they come from a frame.
+    bool TickTexts(CString (&texts)[9]) const;
+    // The bands of the enabled isotherms (and the one being drawn), with a frame only.
+    template <class Visit>
+    void ForEachBand(const Visit& visit) const;
     // One step of the grabbed edge or body at y; false when nothing is grabbed.
     bool DragStep(float y);
     float DisplayValue(float celsius) const;
@@ -107,4 +126,9 @@ private:
     // The scale and the tick labels as drawn at the last paint; the bands go over them at every paint.
     KeptLayer scaleLayer_;
     KeptLayer tickLabelLayer_{KeptLayer::Kind::Text};
+    // The composed picture's kept part: the background and the scale with its frame and ticks.
+    PixelLayer scalePixels_;
+    // Set when that layer could not be drawn: the paints draw through Direct2D until the device is made again.
+    bool composeFailed_ = false;
+    PanePicture picture_;
 };

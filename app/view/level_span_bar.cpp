@@ -2,7 +2,7 @@
 
 #include "app/camera/published_frame.h"
 #include "app/figures/cpu_shapes.h"
-#include "app/figures/placed_sprite.h"
+#include "app/figures/pane_picture.h"
 #include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2dui_line.h"
@@ -258,7 +258,8 @@ void LevelSpanbar::OnPaint() {
         // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
         if (!composeFailed_) {
             if (ComposePicture(client.Width(), client.Height())) {
-                PresentComposed(picture_.data(), pictureWidth_, pictureHeight_, size_t(pictureWidth_) * 4);
+                PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
+                                size_t(picture_.Width()) * 4);
                 return S_OK;
             }
             composeFailed_ = true;
@@ -270,13 +271,8 @@ void LevelSpanbar::OnPaint() {
 }
 
 bool LevelSpanbar::ComposePicture(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    if (width != pictureWidth_ || height != pictureHeight_) {
-        picture_.assign(size_t(width) * size_t(height) * 4, 0);
-        pictureWidth_ = width;
-        pictureHeight_ = height;
-    }
-    const PixelRows picture{picture_.data(), width, height, size_t(width) * 4};
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data) return false;
     LayerKey key;
     key.Add(controlsGeneration_).Add(layout);
     const bool kept = controlsPixels_.Update(D2D1::RectF(0.0f, 0.0f, float(width), float(height)), key, true,
@@ -320,21 +316,7 @@ void LevelSpanbar::ComposeAxis(const PixelRows& picture) {
     const CString font = D2DManager::GetInstance().GetFontSlotName(3);
     D2DManager& manager = D2DManager::GetInstance();
     auto text = [&](const CString& content, CLR colour, int bold, int align, const D2D1_RECT_F& box) {
-        if (content.IsEmpty()) return;
-        PlacedSprite placed;
-        placed.left = int(std::floor(box.left));
-        placed.top = int(std::floor(box.top));
-        ImageLabel look;
-        look.text = content;
-        look.plain = true;
-        look.onPane = true;
-        look.fill = colour;
-        look.offsetX = box.left - float(placed.left);
-        look.offsetY = box.top - float(placed.top);
-        placed.sprite = LabelSpriteCache::Shared().Get(manager.GetTextFormat(font, 15.0f, bold, align, 4), look,
-                                                       int(std::lround(box.right - box.left)),
-                                                       int(std::lround(box.bottom - box.top)));
-        BlendSprite(picture, placed);
+        BlendPaneText(picture, manager.GetTextFormat(font, 15.0f, bold, align, 4), content, colour, box);
     };
     CString texts[9];
     AxisTexts(texts);

@@ -11,6 +11,7 @@
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "app/view/level_span_model.h"
 
@@ -54,9 +55,8 @@ public:
     // The whole pane composed on the CPU at width x height, as DrawPane draws it: the kept controls layer read back
     // once, the moving parts drawn on the pixels. False when the kept layer could not be drawn.
     bool ComposePicture(int width, int height);
-    // The last composed picture: blue, green, red, alpha rows of ComposedWidth() x 4 bytes.
-    const std::vector<uint8_t>& ComposedPicture() const { return picture_; }
-    int ComposedWidth() const { return pictureWidth_; }
+    // The last composed picture: blue, green, red, alpha rows of the width asked for.
+    const std::vector<uint8_t>& ComposedPicture() const { return picture_.Pixels(); }
     void OnPaint() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -158,8 +158,7 @@ private:
     PixelLayer controlsPixels_;
     // Set when that layer could not be drawn: the paints draw through Direct2D until the device is made again.
     bool composeFailed_ = false;
-    std::vector<uint8_t> picture_;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
+    PanePicture picture_;
     // Each value box: its shape, and its text on the box's fill.
     KeptLayer lowBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};
     KeptLayer highBoxLayers_[2] = {KeptLayer(), KeptLayer(KeptLayer::Kind::Text)};

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -276,6 +277,88 @@ TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
         ASSERT_GT(glyphs, 100);
         EXPECT_GT(glyphsShown * 100, glyphs * 95) << glyphsShown << " of " << glyphs << " label pixels";
     }
+}
+
+// The colour bar composed on the CPU shows what its Direct2D drawing shows: the palette scale with its frame and
+// ticks, the tick labels with and without a frame, the isotherm bands in their colour or palette, the hover
+// outlines and the drawing mode's frame with the band being drawn.
+TEST(BarsDraw, ColourBarComposedAsDirect2DDrawsIt) {
+    auto camera = MakeBarsCamera();
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+    for (int p = 0; p < 2; ++p)
+        for (int j = 0; j < 256; ++j) {
+            GradientStop& stop = im.Stops(p, 0)[j];
+            const float f = float(j) / 255.0f;
+            stop.color[0] = p ? 1.0f - f : f, stop.color[1] = p ? 0.3f : 1.0f - f, stop.color[2] = p ? f : 0.5f;
+        }
+    IsothermRecord& solid = im.isotherms[0];
+    solid.config.enabled = 1;  // levels 100..200 in red
+    IsothermRecord& palette = im.isotherms[1];
+    palette.config.enabled = 1;
+    palette.config.levelMin = 20;
+    palette.config.levelMax = 60;
+    palette.config.usePalette = 1;
+    palette.config.paletteIndex = 1;
+    Colorbar bar(nullptr);
+    bar.camera = camera.get();
+    constexpr int kWidth = 80, kHeight = 330;
+    WicTarget t(kWidth, kHeight);
+    const struct {
+        const char* name;
+        bool live;
+        std::function<void(Colorbar&)> set;
+    } cases[] = {
+        {"without a frame", false, [](Colorbar&) {}},
+        {"two bands", true, [](Colorbar&) {}},
+        {"a band's body hovered", true, [](Colorbar& b) { b.hover.body = 0; }},
+        {"a band's top hovered", true,
+         [](Colorbar& b) {
+             b.hover = BandHover{};
+             b.hover.top = 1;
+         }},
+        {"a band being drawn", true,
+         [](Colorbar& b) {
+             b.hover = BandHover{};
+             b.drawing.editing = 1;
+             b.drawing.working.config.enabled = 1;
+             b.drawing.working.config.levelMin = 200;
+             b.drawing.working.config.levelMax = 240;
+             b.drawing.working.config.color = 0x00ff00;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.live) PublishFrame(*camera);
+        c.set(bar);
+        Clear(t, CLR(34, 32, 47));
+        bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, float(kWidth), float(kHeight)));
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        ASSERT_TRUE(bar.ComposePicture(kWidth, kHeight));
+        const uint8_t* composed = bar.ComposedPicture().data();
+        int off = 0, glyphs = 0, glyphsShown = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = composed + (size_t(y) * kWidth + size_t(x)) * 4;
+                const std::array<int, 3> want = t.Pixel(UINT(x), UINT(y)), got{p[2], p[1], p[0]};
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(want[k] - got[k]) > 24) {
+                        if (++off <= 5)
+                            ADD_FAILURE() << "at " << x << "," << y << ": (" << got[0] << "," << got[1] << ","
+                                          << got[2] << ") instead of (" << want[0] << "," << want[1] << ","
+                                          << want[2] << ")";
+                        break;
+                    }
+                if (x > 30 && want[0] > 150) {
+                    ++glyphs;
+                    if (got[0] > 90) ++glyphsShown;
+                }
+            }
+        // A glyph's edge pixel now and then.
+        EXPECT_LT(off, 40) << "pixels off";
+        ASSERT_GT(glyphs, 50);
+        EXPECT_GT(glyphsShown * 100, glyphs * 95) << glyphsShown << " of " << glyphs << " label pixels";
+    }
+    bar.camera = nullptr;  // the brushes stay with the camera, which releases them
 }
 
 class FakeZoom : public IZoomView {

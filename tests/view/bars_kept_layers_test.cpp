@@ -103,7 +103,8 @@ void FollowSteps(const std::vector<Step<Bar>>& steps, Bar& kept, ThermalCamera& 
     }
 }
 
-TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) {
+// The composed picture of the paints, or the pane drawn by Direct2D.
+void ColourBarShowsEachChangeAsOneDrawnAnew(bool composed) {
     const std::vector<Step<Colorbar>> steps = {
         {"the levels (tick labels)",
          [](Colorbar&, ThermalCamera& c) {
@@ -126,6 +127,10 @@ TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) {
     anew.camera = anewCamera.get();
     WicTarget targets[2] = {WicTarget(kColourW, kColourH), WicTarget(kColourW, kColourH)};
     FollowSteps<Colorbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](Colorbar& bar, int n) {
+        if (composed) {
+            EXPECT_TRUE(bar.ComposePicture(int(kColourW), int(kColourH)));
+            return std::vector<BYTE>(bar.ComposedPicture());
+        }
         WicTarget& t = targets[n];
         t.target->BeginDraw();
         t.target->Clear(ToD2DColor(CLR(34, 32, 47)));
@@ -135,6 +140,10 @@ TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) {
     });
     kept.camera = anew.camera = nullptr;  // the brushes stay with the cameras, which release them
 }
+
+TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) { ColourBarShowsEachChangeAsOneDrawnAnew(false); }
+
+TEST(BarsKeptLayers, ColourBarComposedShowsEachChangeAsOneDrawnAnew) { ColourBarShowsEachChangeAsOneDrawnAnew(true); }
 
 std::unique_ptr<ThermalCamera> MakeSpanCamera() {
     auto camera = MakeBarsCamera();
