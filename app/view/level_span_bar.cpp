@@ -312,19 +312,17 @@ void LevelSpanbar::ComposeHistogramAndRange(const PixelRows& picture) {
 }
 
 void LevelSpanbar::ComposeAxis(const PixelRows& picture) {
-    const RectF& in = layout.inner;
-    const CString font = D2DManager::GetInstance().GetFontSlotName(3);
     D2DManager& manager = D2DManager::GetInstance();
+    const CString font = manager.GetFontSlotName(3);
     auto text = [&](const CString& content, CLR colour, int bold, int align, const D2D1_RECT_F& box) {
         BlendPaneText(picture, manager.GetTextFormat(font, 15.0f, bold, align, 4), content, colour, box);
     };
     CString texts[9];
     AxisTexts(texts);
     for (int e = 0; e <= 8; ++e) {
-        const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
-        const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
-        const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
-        text(texts[e], kAxis, 1, align, D2D1::RectF(left, in.bottom + 22.0f, left + 60.0f, in.bottom + 50.0f));
+        int align = 0;
+        const D2D1_RECT_F box = AxisLabelBox(e, align);
+        text(texts[e], kAxis, 1, align, box);
     }
     const bool live = HasFrame();
     const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
@@ -535,6 +533,15 @@ void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* 
     b->SetOpacity(1.0f);
 }
 
+D2D1_RECT_F LevelSpanbar::AxisLabelBox(int e, int& align) const {
+    const RectF& in = layout.inner;
+    const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
+    // The end labels lean inwards, the others centre on their tick.
+    align = e == 0 ? 0 : (e == 8 ? 2 : 1);
+    const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
+    return D2D1::RectF(left, in.bottom + 22.0f, left + 60.0f, in.bottom + 50.0f);
+}
+
 void LevelSpanbar::AxisTexts(CString (&texts)[9]) const {
     const bool live = HasFrame();
     for (int e = 0; e <= 8; ++e) texts[e] = FormatValue(windowLow + (windowHigh - windowLow) * float(e) / 8.0f, live);
@@ -557,13 +564,10 @@ void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
         ToD2DColor(kBackground), [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
             layerBrush->SetColor(ToD2DColor(kAxis));
             for (int e = 0; e <= 8; ++e) {
-                const float x = in.left + (in.right - in.left) * float(e) / 8.0f;
-                // The end labels lean inwards, the others centre on their tick.
-                const int align = e == 0 ? 0 : (e == 8 ? 2 : 1);
-                const float left = e == 0 ? x : (e == 8 ? x - 60.0f : x - 30.0f);
-                DrawCachedCaption(
-                    layer, layerBrush, captions_, texts[e], font, 15.0f, 1, align, 4,
-                    D2D1::RectF(left - o.x, in.bottom + 22.0f - o.y, left + 60.0f - o.x, in.bottom + 50.0f - o.y));
+                int align = 0;
+                const D2D1_RECT_F box = AxisLabelBox(e, align);
+                DrawCachedCaption(layer, layerBrush, captions_, texts[e], font, 15.0f, 1, align, 4,
+                                  D2D1::RectF(box.left - o.x, box.top - o.y, box.right - o.x, box.bottom - o.y));
             }
         });
     const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();

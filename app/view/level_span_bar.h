@@ -133,6 +133,8 @@ private:
     void DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     // The texts under the axis ticks, and the fill of a value box.
     void AxisTexts(CString (&texts)[9]) const;
+    // The box of tick e's label, and its alignment in it.
+    D2D1_RECT_F AxisLabelBox(int e, int& align) const;
     static CLR BoxFill(int editing);
     void ComposeHistogramAndRange(const PixelRows& picture);
     void ComposeAxis(const PixelRows& picture);

@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -63,16 +62,6 @@ double Paint(CWnd& window) {
     ::InvalidateRect(window.m_hWnd, nullptr, FALSE);
     const int64_t start = Now();
     ::UpdateWindow(window.m_hWnd);
-    return Ms(Now() - start);
-}
-
-// One part drawn alone on the target, between its own BeginDraw and EndDraw.
-double Part(ID2D1RenderTarget* t, const std::function<void()>& draw) {
-    const int64_t start = Now();
-    t->BeginDraw();
-    t->SetTransform(D2D1::Matrix3x2F::Identity());
-    draw();
-    t->EndDraw();
     return Ms(Now() - start);
 }
 
