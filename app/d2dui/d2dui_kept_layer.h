@@ -22,6 +22,11 @@ public:
         return *this;
     }
     LayerKey& AddText(const wchar_t* text);
+    // size bytes from data, as they are.
+    LayerKey& AddBytes(const void* data, size_t size) {
+        bytes_.append(static_cast<const char*>(data), size);
+        return *this;
+    }
     const std::string& Bytes() const { return bytes_; }
 
 private:

@@ -48,7 +48,7 @@ void PixelLayer::Reset() {
     key_.clear();
 }
 
-bool PixelLayer::Update(const D2D1_RECT_F& area, const std::string& key, bool opaque, D2D1_COLOR_F fill,
+bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
                         const KeptLayer::Drawing& draw) {
     // Whole pixels: the layer lands on the picture pixel for pixel.
     const float left = std::floor(area.left), top = std::floor(area.top);
@@ -58,7 +58,7 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const std::string& key, bool op
         return false;
     }
     if (valid_ && width == width_ && height == height_ && opaque == opaque_ && int(left) == left_ &&
-        int(top) == top_ && key == key_)
+        int(top) == top_ && key.Bytes() == key_)
         return true;
     if ((width != width_ || height != height_ || opaque != opaque_ || !target_) && !MakeTarget(width, height, opaque))
         return false;
@@ -110,7 +110,7 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const std::string& key, bool op
     if (opaque) shownLeft = 0, shownTop = 0, shownRight = width, shownBottom = height;
     if (shownRight <= shownLeft) shownLeft = shownRight = shownTop = shownBottom = 0;
     shownLeft_ = shownLeft, shownTop_ = shownTop, shownRight_ = shownRight, shownBottom_ = shownBottom;
-    key_ = key;
+    key_ = key.Bytes();
     valid_ = true;
     return true;
 }

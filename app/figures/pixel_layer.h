@@ -24,11 +24,6 @@ public:
     // KeptLayer::Draw gives them. An opaque layer starts from fill and takes text as an opaque pane does; another
     // starts transparent. False when the layer could not be drawn: it then shows nothing.
     bool Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
-                const KeptLayer::Drawing& draw) {
-        return Update(area, key.Bytes(), opaque, fill, draw);
-    }
-    // The same with the key's bytes as they are.
-    bool Update(const D2D1_RECT_F& area, const std::string& key, bool opaque, D2D1_COLOR_F fill,
                 const KeptLayer::Drawing& draw);
     // The next Update draws whatever the key says (something the key does not hold changed, or the layer shows
     // what changes with every frame).

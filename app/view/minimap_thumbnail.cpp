@@ -49,14 +49,3 @@ void DownscaleBilinear(const uint32_t* source, int width, int height, uint32_t* 
         }
     }
 }
-
-void StrokeAliasedRect(uint32_t* pixels, int width, int height, const RectF& r, uint32_t colour) {
-    // The pixel whose centre lies in [edge - 0.5, edge + 0.5).
-    auto at = [](float edge) { return int(std::ceil(edge)) - 1; };
-    const int left = at(r.left), right = at(r.right), top = at(r.top), bottom = at(r.bottom);
-    auto put = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
-    };
-    for (int x = left; x <= right; ++x) put(x, top), put(x, bottom);
-    for (int y = top; y <= bottom; ++y) put(left, y), put(right, y);
-}

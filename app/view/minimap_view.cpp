@@ -1,6 +1,7 @@
 #include "minimap_view.h"
 
 #include "app/camera/published_frame.h"
+#include "app/figures/cpu_shapes.h"
 #include "app/camera/thermal_camera.h"
 #include "app/view/minimap_model.h"
 #include "app/view/minimap_thumbnail.h"
@@ -51,9 +52,10 @@ bool MinimapView::ComposePicture(int width, int height) {
         picture_ = thumbnailPixels_;
     else
         picture_.assign(size_t(width) * size_t(height), kMinimapBackground);
-    if (zoomView && zoomView->IsZoomed())
-        StrokeAliasedRect(picture_.data(), width, height, MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY),
-                          0xFFFF0000u);
+    if (zoomView && zoomView->IsZoomed()) {
+        const PixelRows rows{reinterpret_cast<uint8_t*>(picture_.data()), width, height, size_t(width) * 4};
+        StrokeRect(rows, ToD2DRect(MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY)), 1.0f, CLR(255, 0, 0));
+    }
     return true;
 }
 

@@ -130,13 +130,12 @@ bool ScreenOverlays::ShownAlarmLook(const OverlayFrame& f, AlarmLook& shownLook)
     return true;
 }
 
-void ScreenOverlays::AppendLayerKey(const OverlayFrame& f, std::string& key) {
-    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    put(m_state->drawingMode);
+void ScreenOverlays::AppendLayerKey(const OverlayFrame& f, LayerKey& key) {
+    key.Add(m_state->drawingMode);
     AlarmLook look{};
     const bool shown = ShownAlarmLook(f, look);
-    put(shown);
-    if (shown) put(look.color), put(look.fill), put(look.opacity), put(look.thickness);
+    key.Add(shown);
+    if (shown) key.Add(look.color).Add(look.fill).Add(look.opacity).Add(look.thickness);
 }
 
 void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {

@@ -5,6 +5,7 @@
 // mode box go onto the layer the view keeps with the ROI figures (Direct2D);
 // the markers and the readout, which change with every frame, are laid on the
 // view's picture on the CPU.
+#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/figures/pixel_blend.h"
 #include "app/foundation/value_types.h"
 #include "app/view/view_geometry.h"
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 class ThermalCamera;
 struct FrameSlot;
@@ -56,7 +56,7 @@ public:
     void DrawIdleLogo(const OverlayFrame& f, ID2D1Bitmap* logo, float effectValue);
     void DrawAlarmEffect(const OverlayFrame& f);
     // What the alarm effect and the mode box show at this paint, as bytes (the alarm effect's blink advances).
-    void AppendLayerKey(const OverlayFrame& f, std::string& key);
+    void AppendLayerKey(const OverlayFrame& f, LayerKey& key);
     // Only while the zoom level has reached the grid level; the caller checks.
     void DrawPixelGrid(const OverlayFrame& f);
     // On f.picture.

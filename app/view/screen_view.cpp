@@ -149,21 +149,16 @@ void ScreenView::OnDraw() {
     // or a later one.
     if (camera_->Frame().IsSlotDisplay(data)) data = frame->display.get();
     ComposePicture(frame.get(), data);
-    if (!picture_.empty())
-        PresentComposed(picture_.data(), pictureWidth_, pictureHeight_, size_t(pictureWidth_) * 4);
+    if (!picture_.Pixels().empty())
+        PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
 }
 
 void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) {
     CRect clientRect;
     if (m_hWnd) GetClientRect(&clientRect);
-    const int w = clientRect.Width(), h = clientRect.Height();
-    if (w <= 0 || h <= 0) return;
-    if (w != pictureWidth_ || h != pictureHeight_) {
-        picture_.assign(size_t(w) * size_t(h) * 4, 0);
-        pictureWidth_ = w;
-        pictureHeight_ = h;
-    }
-    const PixelRows picture{picture_.data(), w, h, size_t(w) * 4};
+    const PixelRows picture = picture_.Rows(clientRect.Width(), clientRect.Height());
+    if (!picture.data) return;
+    const int w = picture.width, h = picture.height;
     ScaleToView(display, geometry_, picture);
 
     OverlayFrame f;
@@ -175,13 +170,12 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     // The labels and the extremes' markers first: they follow the values, the kept figures do not.
     std::vector<PlacedSprite> labels;
     std::vector<ROIExtremeMarks> extremes;
-    std::string key;
+    LayerKey key;
     if (roiMan_) roiMan_->GatherROILabels(labels, extremes, key);
     overlays_.AppendLayerKey(f, key);
     const bool grid = geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel;
-    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
     const RectF& z = geometry_.zoomRect;
-    put(geometry_.zoomed), put(geometry_.level), put(z.left), put(z.top), put(z.right), put(z.bottom), put(grid);
+    key.Add(geometry_.zoomed).Add(geometry_.level).Add(z.left).Add(z.top).Add(z.right).Add(z.bottom).Add(grid);
     // The grid shows the frame's values: drawn again with every paint while it shows.
     if (grid) figures_.Invalidate();
     figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),

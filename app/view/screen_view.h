@@ -6,6 +6,7 @@
 #include "app/camera/camera_links.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "app/view/roi/roi_object.h"
 #include "app/view/screen_overlays.h"
@@ -63,9 +64,9 @@ public:
     const PixelLayer& Figures() const { return figures_; }
     // The picture of the last paint with a frame (blue, green, red, alpha rows of the client's size), composed on
     // the CPU and handed to the window as it is; also for tests and benchmarks.
-    const std::vector<uint8_t>& Picture() const { return picture_; }
-    int PictureWidth() const { return pictureWidth_; }
-    int PictureHeight() const { return pictureHeight_; }
+    const std::vector<uint8_t>& Picture() const { return picture_.Pixels(); }
+    int PictureWidth() const { return picture_.Width(); }
+    int PictureHeight() const { return picture_.Height(); }
     // Composes the picture of the frame (its display image, or null for black) without presenting it.
     void ComposePicture(const FrameSlot* frame, const uint8_t* display);
     bool HasLogo() const { return static_cast<bool>(logo_); }
@@ -113,8 +114,7 @@ private:
     std::atomic<const uint8_t*> liveImage_{nullptr};
     std::function<void()> zoomFollower_;
     PixelLayer figures_;
-    std::vector<uint8_t> picture_;
-    int pictureWidth_ = 0, pictureHeight_ = 0;
+    PanePicture picture_;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
     DWORD lastPaint_ = 0;

@@ -23,7 +23,7 @@ private:
     void Step(ROIRecord& record, POINT point);
     void Place(ROIRecord& record, POINT point);
 
-    void AppendHandleKey(std::string& key) const override {
+    void AppendHandleKey(LayerKey& key) const override {
         AppendHandles(key, handles_, int(sizeof handles_ / sizeof handles_[0]), hovered_, grabbed_);
     }
     RectF handles_[2];

@@ -394,21 +394,18 @@ void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* bru
 }
 
 void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
-                             std::string& figureKey) {
-    auto put = [&figureKey](const auto& value) {
-        figureKey.append(reinterpret_cast<const char*>(&value), sizeof value);
-    };
+                             LayerKey& figureKey) {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
         if (!r || !r->config.enabled) continue;
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels, &extremes);
         objects_[i]->Draw(*r, nullptr, nullptr, labelFormat_);
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
-        put(i);
+        figureKey.Add(i);
         objects_[i]->AppendFigureKey(*r, figureKey);
     }
-    put(drawing_), put(placing_), put(selected_.load()), put(hovered_.load());
-    if (drawing_ || placing_) figureKey.append(reinterpret_cast<const char*>(&working_.config), sizeof working_.config);
+    figureKey.Add(drawing_).Add(placing_).Add(selected_.load()).Add(hovered_.load());
+    if (drawing_ || placing_) figureKey.Add(working_.config);
 }
 
 void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {

@@ -106,7 +106,7 @@ public:
     // the figures show at this paint, so that the layer is drawn again only when they change.
     void DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
-                         std::string& figureKey);
+                         LayerKey& figureKey);
 
     // ---- State.
     int IsDrawing() const { return drawing_; }

@@ -216,27 +216,25 @@ void _roi_obejct_interface_::GatherLabel(IDWriteTextFormat* format, const ROIFig
     if (placed.sprite) gathered_->push_back(std::move(placed));
 }
 
-void _roi_obejct_interface_::AppendFigureKey(const ROIRecord& record, std::string& key) {
-    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+void _roi_obejct_interface_::AppendFigureKey(const ROIRecord& record, LayerKey& key) {
     // The configuration up to its isotherm band: all four-byte fields, no padding.
-    key.append(reinterpret_cast<const char*>(&record.config), offsetof(EngineROIConfig, iso));
-    put(record.index), put(record.color), put(record.flag);
-    put(IsHovered(record)), put(IsSelected(record)), put(HasSelection());
+    key.AddBytes(&record.config, offsetof(EngineROIConfig, iso));
+    key.Add(record.index).Add(record.color).Add(record.flag);
+    key.Add(IsHovered(record)).Add(IsSelected(record)).Add(HasSelection());
     ROIAlarmStyle alarm;
     const bool alarmShown = CurrentAlarm(record, alarm);
-    put(alarmShown);
-    if (alarmShown) put(alarm.color), put(alarm.fill), put(alarm.alpha), put(alarm.thickness), put(alarm.layers);
+    key.Add(alarmShown);
+    if (alarmShown) key.Add(alarm.color).Add(alarm.fill).Add(alarm.alpha).Add(alarm.thickness).Add(alarm.layers);
     AppendHandleKey(key);
 }
 
-void _roi_obejct_interface_::AppendHandles(std::string& key, const RectF* handles, int count, int hovered,
+void _roi_obejct_interface_::AppendHandles(LayerKey& key, const RectF* handles, int count, int hovered,
                                            int grabbed) {
     for (int i = 0; i < count; ++i) {
         const float corners[4] = {handles[i].left, handles[i].top, handles[i].right, handles[i].bottom};
-        key.append(reinterpret_cast<const char*>(corners), sizeof corners);
+        key.Add(corners);
     }
-    key.append(reinterpret_cast<const char*>(&hovered), sizeof hovered);
-    key.append(reinterpret_cast<const char*>(&grabbed), sizeof grabbed);
+    key.Add(hovered).Add(grabbed);
 }
 
 void _roi_obejct_interface_::DrawHandleText(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const ROIRecord& record,

@@ -4,6 +4,7 @@
 // or the manager's working record while a ROI is drawn or copied.
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/figures/image_label.h"
 #include "app/figures/placed_sprite.h"
 #include "app/figures/roi_figure.h"
@@ -15,7 +16,6 @@
 #include <dwrite.h>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 class ThermalCamera;
@@ -83,7 +83,7 @@ public:
                       std::vector<ROIExtremeMarks>* extremes = nullptr);
     // What the figure without its label and markers shows at this paint, as bytes: its shape and colour, whether
     // it is hovered or selected, its handles, and the alarm look of the blink's current phase.
-    void AppendFigureKey(const ROIRecord& record, std::string& key);
+    void AppendFigureKey(const ROIRecord& record, LayerKey& key);
 
     // The polygon's vertex under the cursor when its menu opened; -1 for the other kinds.
     virtual int HoveredVertex() const { return -1; }
@@ -147,8 +147,8 @@ protected:
     RectF ImageExtent() const;
     uint32_t Now() const;
     // The handles' places and states in a figure's key; the kinds with handles add theirs.
-    virtual void AppendHandleKey(std::string& key) const {}
-    static void AppendHandles(std::string& key, const RectF* handles, int count, int hovered, int grabbed);
+    virtual void AppendHandleKey(LayerKey& key) const {}
+    static void AppendHandles(LayerKey& key, const RectF* handles, int count, int hovered, int grabbed);
 
     ROILinks links_;
     ROIAlarmBlink blink_;

@@ -29,7 +29,7 @@ protected:
                ID2D1StrokeStyle* stroke) const;
 
     bool ellipse_;
-    void AppendHandleKey(std::string& key) const override {
+    void AppendHandleKey(LayerKey& key) const override {
         AppendHandles(key, handles_, int(sizeof handles_ / sizeof handles_[0]), hovered_, grabbed_);
     }
     RectF handles_[8];
