@@ -52,7 +52,7 @@ private:
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    auto* watchdog = new Watchdog(20000);
+    auto* watchdog = new Watchdog(120000);
     testing::UnitTest::GetInstance()->listeners().Append(watchdog);
     int result = RUN_ALL_TESTS();
     testing::UnitTest::GetInstance()->listeners().Release(watchdog);

@@ -124,6 +124,7 @@ bool CameraSimulator::Start(uint16_t port) {
     {
         std::lock_guard lock(mutex_);
         stopping_ = false;
+        running_ = true;
     }
     io_ = std::move(io);
     thread_ = std::thread([this] { Run(); });
@@ -146,11 +147,18 @@ void CameraSimulator::Run() {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
             io.settings = settings_;
+            ++passes_;
+            changed_.notify_all();
         }
         if (io.client)
             io.ServeOnce();
         else
             io.AcceptOnce();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        changed_.notify_all();
     }
     if (io.client) io.CloseNow();
     io.listener.reset();

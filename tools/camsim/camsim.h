@@ -139,7 +139,8 @@ public:
     uint16_t Port() const { return port_; }
     const std::string& Error() const { return error_; }
 
-    // Settings can be changed while running; they apply to the next reply or frame.
+    // Settings can be changed while running. Update returns once the I/O thread has taken them, so whatever it
+    // does after the call (a frame counted, a reply sent) follows the new settings.
     void Update(const std::function<void(Settings&)>& change);
     Settings Current() const;
 
@@ -195,6 +196,8 @@ private:
     std::unique_ptr<Io> io_;
     std::thread thread_;
     bool stopping_ = false;
+    bool running_ = false;  // the I/O thread takes the settings at the start of each pass
+    uint64_t passes_ = 0;
     uint16_t port_ = 0;
     std::string error_;
 };

@@ -1,5 +1,6 @@
 // The simulator's settings and capture side: what tests read and wait for while the I/O thread runs.
 #include <algorithm>
+#include <thread>
 
 #include "camsim.h"
 #include "protocol.h"
@@ -17,8 +18,12 @@ uint32_t ReceivedPacket::U32(size_t offset) const {
 }
 
 void CameraSimulator::Update(const std::function<void(Settings&)>& change) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     change(settings_);
+    // The pass under way took the old settings: once the next one has begun, it has ended.
+    const uint64_t taken = passes_ + 1;
+    if (running_ && std::this_thread::get_id() != thread_.get_id())
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return passes_ >= taken || !running_; });
 }
 
 Settings CameraSimulator::Current() const {

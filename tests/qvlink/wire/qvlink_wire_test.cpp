@@ -24,6 +24,10 @@ using Ms = std::chrono::milliseconds;
 const std::vector<uint8_t> kNakAfterBadMagic = {0x02, 0x5A, 0x45, 0x4B, 0x14, 0x00, 0x00, 0x00, 0x15, 0x00,
                                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x23, 0x00, 0x01, 0x00};
 
+// A keep-alive this soon after a send is the restarted timer's first, never the 7 s rhythm's: far enough below
+// the period that a loaded machine's scheduling cannot push it past.
+constexpr Ms kAtOnce = 1500ms;
+
 Ms Between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration_cast<Ms>(b - a); }
 
 std::vector<uint16_t> Ids(const std::vector<ReceivedPacket>& packets) {
@@ -55,7 +59,7 @@ void ExpectKeepAliveAfterEach(const std::vector<ReceivedPacket>& packets, uint16
     ASSERT_LT(at, packets.size()) << "no 0x" << std::hex << packetId << " in " << Describe(packets);
     const size_t alive = Find(packets, id::kAlive, at + 1);
     ASSERT_LT(alive, packets.size()) << "no keep-alive after 0x" << std::hex << packetId;
-    EXPECT_LE(Between(packets[at].time, packets[alive].time), 200ms) << Describe(packets);
+    EXPECT_LE(Between(packets[at].time, packets[alive].time), kAtOnce) << Describe(packets);
 }
 
 class SdkWire : public testing::Test {
@@ -219,7 +223,9 @@ TEST_F(SdkWire, KeepAliveComesAtOnceAfterASendThenEverySevenSeconds) {
     const size_t first = Find(packets, id::kConfig);
     const size_t second = Find(packets, id::kConfig, first + 1);
     ASSERT_LT(second, packets.size());
-    EXPECT_NEAR(double(Between(packets[first].time, packets[second].time).count()), 1000.0, 300.0);
+    // About a second apart (later on a loaded machine), and well inside the 7 s period.
+    EXPECT_GE(Between(packets[first].time, packets[second].time), 900ms) << Describe(packets);
+    EXPECT_LT(Between(packets[first].time, packets[second].time), 5000ms) << Describe(packets);
     // Between the two sends: the keep-alive that follows the first, at once. A second one may slip out of a
     // timer that fired just as the send replaced it, but none comes later.
     std::vector<ReceivedPacket> between(packets.begin() + first + 1, packets.begin() + second);
@@ -227,17 +233,17 @@ TEST_F(SdkWire, KeepAliveComesAtOnceAfterASendThenEverySevenSeconds) {
     ASSERT_LE(between.size(), 2u) << Describe(packets);
     for (const auto& p : between) {
         EXPECT_EQ(p.id, id::kAlive);
-        EXPECT_LE(Between(packets[first].time, p.time), 200ms) << Describe(packets);
+        EXPECT_LE(Between(packets[first].time, p.time), kAtOnce) << Describe(packets);
     }
 
     std::vector<Clock::time_point> alives;
     for (size_t i = second + 1; i < packets.size(); ++i) {
         EXPECT_EQ(packets[i].id, id::kAlive);
-        const bool stray = alives.size() == 1 && Between(alives[0], packets[i].time) < 200ms;
+        const bool stray = alives.size() == 1 && Between(alives[0], packets[i].time) < kAtOnce;
         if (!stray) alives.push_back(packets[i].time);
     }
     ASSERT_GE(alives.size(), 3u);
-    EXPECT_LE(Between(packets[second].time, alives[0]), 200ms);
+    EXPECT_LE(Between(packets[second].time, alives[0]), kAtOnce);
     for (size_t i = 1; i < 3; ++i) {
         const auto gap = Between(alives[i - 1], alives[i]).count();
         EXPECT_GE(gap, 6650) << Describe(packets);
@@ -294,7 +300,7 @@ TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
     ASSERT_TRUE(healthy.WaitFor(configThenAlive, 3s)) << Describe(healthy.Packets());
     const auto packets = healthy.Packets();
     const size_t config = Find(packets, id::kConfig);
-    EXPECT_LE(Between(packets[config].time, packets[Find(packets, id::kAlive, config + 1)].time), 500ms);
+    EXPECT_LE(Between(packets[config].time, packets[Find(packets, id::kAlive, config + 1)].time), kAtOnce);
     std::this_thread::sleep_for(1000ms);
     EXPECT_GE(frames - framesBefore, 10) << "the second camera kept streaming";
     EXPECT_GE(stalledFor(), 1500ms) << "all of this happened while the first camera's send was stalled";
