@@ -16,11 +16,26 @@ function(halvex_add_test name)
   endif()
   set(workdir "${CMAKE_BINARY_DIR}/testrun/${name}")
   file(MAKE_DIRECTORY "${workdir}")
+  halvex_test_run_folder(${name} "${workdir}")
   foreach(f ${T_DATA})
     file(COPY "${f}" DESTINATION "${workdir}")
   endforeach()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY "${workdir}")
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# halvex_test_run_folder(TARGET FOLDER)
+# The test program TARGET moves into FOLDER when it starts, whatever folder it was started from (a temporary
+# folder of its own when FOLDER is gone), so that what it writes never lands in the checkout. The program learns
+# FOLDER relative to itself from a source generated beside it, rewritten only when the place changes.
+function(halvex_test_run_folder target folder)
+  if(NOT TARGET halvex_testkit_run_folder)
+    return()
+  endif()
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_run_folder.cpp")
+  file(GENERATE OUTPUT "${source}" CONTENT
+       "extern const wchar_t* const kHalvexTestRunFolder = L\"$<PATH:RELATIVE_PATH,${folder},$<TARGET_FILE_DIR:${target}>>\";\n")
+  target_sources(${target} PRIVATE "${source}" $<TARGET_OBJECTS:halvex_testkit_run_folder>)
 endfunction()
 
 # halvex_own_display(TEST...)

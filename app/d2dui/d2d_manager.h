@@ -67,31 +67,6 @@ struct TextSize {
     int height = 0;
 };
 
-// A label drawing request for DrawOutlinedText: glyphs filled and/or outlined,
-// with up to four ranges in colours of their own.
-struct OutlinedTextParams {
-    struct Range {
-        DWRITE_TEXT_RANGE range{0, 0};
-        ComPtr<ID2D1SolidColorBrush> brush;
-    };
-
-    CString text;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int fillFlag = 1;
-    CLR fillColor{255, 255, 255};
-    int outlineFlag = 0;
-    CLR outlineColor;
-    float outlineWidth = 1.0f;
-    // How far a dark ring reaches out of the glyphs, under the outline; 0 draws none.
-    float haloWidth = 0.0f;
-    CString fontName;
-    // -1 keeps the text format's own alignment.
-    int textAlignment = -1;
-    int paragraphAlignment = -1;
-    int rangeCount = 0;
-    Range ranges[4];
-};
-
 // White text on the picture (marker and ROI labels, the cursor readout, the time stamp) sits on whatever the
 // palette puts there, white included: a dark ring of this reach around every glyph keeps it readable. A thin
 // outline alone leaves white text on white as a broken one-pixel edge.
@@ -118,8 +93,6 @@ public:
                                                float size);
     TextSize MeasureTextInFormat(const CString& text, IDWriteTextFormat* format);
     TextSize MeasureText(const CString& text, const CString& fontName, float size, int bold);
-    void DrawOutlinedText(ID2D1RenderTarget* target, IDWriteTextFormat* format, const OutlinedTextParams& params,
-                          IDWriteFactory* textFactory = nullptr);
     HRESULT LoadBitmapFromFile(ID2D1RenderTarget* target, const CString& path, ID2D1Bitmap** bitmap);
     // Frame 0 of a decoder as a 32bppPBGRA bitmap of the target; frameStep names the first step in the log.
     HRESULT BitmapFromDecoder(IWICBitmapDecoder* decoder, ID2D1RenderTarget* target, ID2D1Bitmap** bitmap,

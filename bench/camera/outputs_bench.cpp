@@ -13,6 +13,7 @@
 #include "app/camera/outputs/output_raw.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/figures/image_label.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
 #include "testkit/camera_access.h"
@@ -401,18 +402,29 @@ int main(int argc, char** argv) {
     const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
         D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
     d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, rt.receive());
-    OutlinedTextParams params;
-    params.text = L"[ 123.4\u00B0C ] outlined";
-    params.left = 10, params.top = 10, params.right = 300, params.bottom = 60;
-    params.outlineFlag = 1;
+    // A picture's label as the product writes it: a sprite from the shared cache, uploaded and drawn. The same
+    // text again costs the upload and the drawing; a new text its rasterisation too.
     IDWriteTextFormat* bold = d2d.GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    ImageLabel label;
+    label.text = L"[ 123.4\u00B0C ] outlined";
     const int draws = quick ? 20 : 200;
-    const double outlinedMs = MedianMs(3, [&] {
+    const double cachedMs = MedianMs(3, [&] {
         rt->BeginDraw();
-        for (int i = 0; i < draws; ++i) d2d.DrawOutlinedText(rt.get(), bold, params);
+        for (int i = 0; i < draws; ++i) DrawImageLabel(rt.get(), bold, label, 10, 10, 290, 50);
         rt->EndDraw(nullptr, nullptr);
     });
-    Report("DrawOutlinedText 20 chars", "-", outlinedMs * 1000.0 / draws, "us", "");
+    Report("DrawImageLabel 20 chars, same text", "-", cachedMs * 1000.0 / draws, "us", "");
+    int serial = 0;
+    const double newMs = MedianMs(3, [&] {
+        rt->BeginDraw();
+        for (int i = 0; i < draws; ++i) {
+            label.text.Format(L"[ %d.%d\u00B0C ] outlined", 100 + serial / 10 % 900, serial % 10);
+            ++serial;
+            DrawImageLabel(rt.get(), bold, label, 10, 10, 290, 50);
+        }
+        rt->EndDraw(nullptr, nullptr);
+    });
+    Report("DrawImageLabel 20 chars, new text", "-", newMs * 1000.0 / draws, "us", "");
 
     RemoveTree(folder);
     CoUninitialize();

@@ -3,9 +3,11 @@
 // level/span bar, each through its own WM_PAINT as the main window's frame notice causes them.
 //   frame      the four paints together, median / p90 / max
 //   paints     each window's WM_PAINT, median / p90
-// in three scenes: labels fixed (the statistics stand still), labels changing every frame (the five ROI labels
-// and the hot and cold markers' labels get new texts each frame, as a live camera's refresh gives them), and the
-// bars' inputs changing every frame (levels and range a tenth of a degree up or down, the histogram shifted by a
+// in four scenes: labels fixed (the statistics stand still), labels changing every frame (the five ROI labels
+// and the hot and cold markers' labels step a tenth of a degree up for 25 frames and down again, so that after the
+// first 50 frames their texts are ones drawn before), labels new every frame (the statistics only climb, so that
+// every frame's seven texts were never drawn before, as a live camera's refresh gives them), and the bars' inputs
+// changing every frame (levels and range a tenth of a degree up or down, the histogram shifted by a
 // bin), so that the bars draw their tick labels, value boxes and histogram anew at every paint
 //   breakdown  the image view's picture composed on the CPU alone, with its figures' layer kept and drawn again;
 //              presentation is the view's paint less the composition; how often the layer was drawn
@@ -150,16 +152,19 @@ int main(int argc, char** argv) {
         Pump();
     }
 
-    // changingLabels: every frame moves the statistics by a tenth of a degree (up for 25 frames, then down), and
-    // the labels refresh at every paint, so that each of the seven labels is drawn anew every frame.
-    auto runFrames = [&](bool changingLabels, bool changingBars) {
+    // Labels that change: every frame moves the statistics by a tenth of a degree and the labels refresh at every
+    // paint. Stepping up for 25 frames and then down brings back texts already drawn; climbing never does.
+    enum class Labels { fixed, stepping, climbing };
+    auto runFrames = [&](Labels labels, bool changingBars) {
+        const bool changingLabels = labels != Labels::fixed;
         FrameSeries r;
         EnvironmentMan& environment = EnvironmentMan::GetInstance();
         const int interval = environment.REFRESH_INTERVAL.load();
         if (changingLabels) environment.REFRESH_INTERVAL = 0;
         for (int i = 0; i < frames; ++i) {
             const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
-            if (changingLabels) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
+            if (labels == Labels::stepping) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
+            if (labels == Labels::climbing) viewscene::StepStatistics(*camera, 0.1f);
             if (changingBars) {
                 const float step = i % 2 ? -0.1f : 0.1f;
                 FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
@@ -184,10 +189,11 @@ int main(int argc, char** argv) {
         return r;
     };
     const int drawsBefore = view.Figures().Redraws();
-    const FrameSeries fixedLabels = runFrames(false, false);
-    const FrameSeries changingLabels = runFrames(true, false);
+    const FrameSeries fixedLabels = runFrames(Labels::fixed, false);
+    const FrameSeries changingLabels = runFrames(Labels::stepping, false);
     const int layerDraws = view.Figures().Redraws() - drawsBefore;
-    const FrameSeries changingBars = runFrames(false, true);
+    const FrameSeries newLabels = runFrames(Labels::climbing, false);
+    const FrameSeries changingBars = runFrames(Labels::fixed, true);
 
     // The image view's picture alone, composed on the CPU: with the figures' layer kept (the usual paint), and with
     // the layer drawn again through Direct2D (a ROI edited, hovered or blinking).
@@ -212,8 +218,12 @@ int main(int argc, char** argv) {
         kH, frames);
     std::printf("per frame on the UI thread (target: under 8 ms), labels fixed:\n");
     fixedLabels.Print();
-    std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame:\n");
+    std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels changing every frame, "
+                "stepping 25 frames up and back (texts seen before):\n");
     changingLabels.Print();
+    std::printf("per frame on the UI thread, the 5 ROI labels and the 2 marker labels new every frame "
+                "(texts never seen before):\n");
+    newLabels.Print();
     std::printf("per frame on the UI thread, the bars' levels, range and histogram changing every frame:\n");
     changingBars.Print();
     std::printf("image view breakdown:\n");

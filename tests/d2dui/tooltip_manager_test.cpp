@@ -38,6 +38,22 @@ struct FocusSpy : D2DUIDialog {
     int focused = 0;
 };
 
+// Counts the focus losses of one window: a focus moved away and handed back is still a loss its owner acts on
+// (an edit box commits its value and closes), though the focus ends where it was.
+struct FocusLosses {
+    static inline int count = 0;
+    static inline WNDPROC original = nullptr;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_KILLFOCUS) ++count;
+        return CallWindowProcW(original, window, message, wParam, lParam);
+    }
+    static void Watch(HWND window) {
+        count = 0;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FocusLosses::Proc)));
+    }
+};
+
 bool PumpUntil(DWORD limitMs, const std::function<bool()>& done) {
     const ULONGLONG began = GetTickCount64();
     while (GetTickCount64() - began < limitMs) {
@@ -103,6 +119,7 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 5, 5, 150, 24, pane, nullptr, nullptr, nullptr);
     SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
+    FocusLosses::Watch(edit);
     focus.focused = 0;
     const ULONGLONG asked = GetTickCount64();
     tips.Request({300, 400}, 5, 2, &focus);
@@ -118,6 +135,7 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     EXPECT_EQ(Narrow(tips.Window()->bodyLabel->labelText), "The fifth tooltip");
     PumpUntil(200, [] { return false; });
     EXPECT_EQ(GetFocus(), edit) << "the focus stays in the other pane";
+    EXPECT_EQ(FocusLosses::count, 0) << "the edit lost the focus while the tooltip showed";
     EXPECT_EQ(focus.focused, 0);
 
     // The next control within the grace after leaving shows at once; leaving hides it.
@@ -128,6 +146,7 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     EXPECT_EQ(Narrow(tips.Window()->titleLabel->labelText), "One hundred and three");
     PumpUntil(200, [] { return false; });
     EXPECT_EQ(GetFocus(), edit) << "a tooltip asked for without a focus window does not focus its owner either";
+    EXPECT_EQ(FocusLosses::count, 0);
     DestroyWindow(pane);
     tips.Cancel(103);
     EXPECT_TRUE(PumpUntil(500, [&] { return !IsWindowVisible(tipWindow); }));

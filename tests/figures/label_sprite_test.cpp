@@ -1,6 +1,6 @@
-// Labels rasterised on the CPU: the cache's bounds and reuse, the outline that keeps white text readable on white,
-// the coloured range marks, and the sprite landing where the Direct2D drawing of the same label lands, outlined
-// or plain.
+// Labels rasterised on the CPU: the cache's bounds and reuse, the ring that keeps white text readable on any
+// background, the coloured range marks, the label drawn on a target within its box, and the sprite landing where
+// Direct2D's own drawing of the same text lands, ringed or plain.
 #include "app/figures/image_label.h"
 #include "app/figures/label_sprite_cache.h"
 #include "d2dui_fixture.h"
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -72,44 +74,155 @@ TEST(LabelSpriteCache, EverythingThatChangesTheLooksPixelsChangesItsKey) {
     }
 }
 
-// The sprite laid over a plain background of grey level `back`, as rows of (r, g, b).
-std::vector<std::array<int, 3>> OnBackground(const LabelSprite& s, int back) {
-    std::vector<std::array<int, 3>> out(size_t(s.width) * size_t(s.height));
+using Rgb = std::array<int, 3>;
+
+// The sprite laid over a plain background of colour `back`, as rows of (r, g, b).
+std::vector<Rgb> OnBackground(const LabelSprite& s, Rgb back) {
+    std::vector<Rgb> out(size_t(s.width) * size_t(s.height));
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* p = &s.pixels[i * 4];
         const int keep = 255 - p[3];
-        out[i] = {p[2] + back * keep / 255, p[1] + back * keep / 255, p[0] + back * keep / 255};
+        out[i] = {p[2] + back[0] * keep / 255, p[1] + back[1] * keep / 255, p[0] + back[2] * keep / 255};
     }
     return out;
 }
+std::vector<Rgb> OnBackground(const LabelSprite& s, int grey) { return OnBackground(s, Rgb{grey, grey, grey}); }
 
-TEST(LabelRaster, WhiteTextKeepsAClosedDarkRingOnWhiteAndOnBlack) {
+int Luminance(const Rgb& c) { return (c[0] * 3 + c[1] * 6 + c[2]) / 10; }
+
+// Backgrounds a label meets on the picture: paper white and black, the middle grey, and the colours of a hot-iron
+// and a rainbow palette from their dark to their light ends.
+const Rgb kBackgrounds[] = {{255, 255, 255}, {0, 0, 0},      {128, 128, 128}, {40, 0, 90},    {170, 20, 120},
+                            {235, 80, 30},   {255, 190, 0},  {255, 250, 180}, {0, 0, 255},    {0, 255, 255},
+                            {0, 255, 0},     {255, 255, 0},  {255, 0, 0}};
+
+// What the ring gives, pixel by pixel: the glyphs' coverage grown by two pixels, so that within a pixel and a half of
+// a glyph pixel of coverage c the ring covers at least c, and two pixels off at least three quarters of it. A label
+// over a background `back` differs from the same label over black by the background showing through what the
+// ring leaves uncovered; the glyph pixels are the ones at least 240 bright over black (coverage three quarters or
+// more, as the fill goes on twice). Counts the glyph pixels and the neighbours through which more shows.
+struct RingCheck {
+    int glyphs = 0, leaks = 0;
+};
+RingCheck CheckRing(const std::function<Rgb(int, int)>& onBlack, const std::function<Rgb(int, int)>& onBack, Rgb back,
+                    int width, int height) {
+    RingCheck r;
+    for (int y = 2; y < height - 2; ++y)
+        for (int x = 2; x < width - 2; ++x) {
+            const int v = Luminance(onBlack(x, y));
+            if (v < 240) continue;
+            ++r.glyphs;
+            const double c = 1.0 - std::sqrt(1.0 - std::min(v, 254) / 255.0);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int d2 = dx * dx + dy * dy;
+                    if (d2 > 4) continue;
+                    const double open = d2 <= 2 ? 1.0 - c : 1.0 - 0.75 * c;
+                    const Rgb black = onBlack(x + dx, y + dy), over = onBack(x + dx, y + dy);
+                    bool leak = false;
+                    for (int k = 0; k < 3; ++k) leak = leak || over[k] - black[k] > open * back[k] + 3.0;
+                    r.leaks += leak;
+                }
+        }
+    return r;
+}
+
+TEST(LabelRaster, WhiteTextKeepsAClosedDarkRingOnAnyBackground) {
     LabelSpriteCache cache(4);
     const auto s = cache.Get(LabelFormat(), Label(L"[ 88.8\x00B0" L"C ]"), 120, 30);
     ASSERT_TRUE(s && s->width > 0);
-    const auto onWhite = OnBackground(*s, 255);
     const auto onBlack = OnBackground(*s, 0);
-    auto lum = [&](const std::vector<std::array<int, 3>>& on, int x, int y) {
-        const auto& p = on[size_t(y) * size_t(s->width) + size_t(x)];
-        return (p[0] + p[1] + p[2]) / 3;
+    auto at = [&](const std::vector<Rgb>& on) {
+        return [&on, w = s->width](int x, int y) { return on[size_t(y) * size_t(w) + size_t(x)]; };
     };
-    // Around every white glyph pixel, whatever is not mostly glyph (dim on black paper) is dark on white paper:
-    // the ring closes around the glyphs, two pixels wide.
-    int white = 0, open = 0;
-    for (int y = 2; y < s->height - 2; ++y)
-        for (int x = 2; x < s->width - 2; ++x) {
-            if (lum(onBlack, x, y) < 240) continue;
-            ++white;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (dx * dx + dy * dy <= 4 && lum(onBlack, x + dx, y + dy) < 96 &&
-                        lum(onWhite, x + dx, y + dy) >= 128)
-                        ++open;
-        }
-    EXPECT_GT(white, 40) << "the glyphs are white";
-    EXPECT_EQ(open, 0) << "pixels beside the glyphs that stay light on white";
+    for (const Rgb& back : kBackgrounds) {
+        SCOPED_TRACE(testing::Message() << "over " << back[0] << ", " << back[1] << ", " << back[2]);
+        const auto on = OnBackground(*s, back);
+        const RingCheck r = CheckRing(at(onBlack), at(on), back, s->width, s->height);
+        EXPECT_GT(r.glyphs, 40) << "the glyphs are white";
+        EXPECT_EQ(r.leaks, 0) << "pixels beside the glyphs that let more of the background through than the ring does";
+    }
+    // The ring is black: over black the label is its white glyphs alone.
+    int tinted = 0;
+    for (const Rgb& p : onBlack) tinted += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 2;
+    EXPECT_EQ(tinted, 0);
     // The corners stay clear: the sprite is the label, not a box.
     EXPECT_EQ(s->pixels[3], 0);
+}
+
+// The same on a render target, as the view and the exported pictures draw it: over the middle grey, white, black
+// and stripes of palette colours, the label's pixels differ from its pixels over black by no more than the ring lets
+// through, and as many glyph pixels stand out over each.
+TEST(ImageLabelDrawing, WhiteLabelsAreRingedDarkOverAnyBackground) {
+    IDWriteTextFormat* f = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 2, 2);
+    ASSERT_NE(f, nullptr);
+    constexpr int kW = 200, kH = 80, kStripe = 8;
+    auto draw = [&](WicTarget& t, const std::vector<Rgb>& stripes) {
+        t.target->BeginDraw();
+        for (int x = 0; x < kW; x += kStripe) {
+            const Rgb& c = stripes[size_t(x / kStripe) % stripes.size()];
+            t.brush->SetColor(D2D1::ColorF(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f));
+            t.target->FillRectangle(D2D1::RectF(float(x), 0.0f, float(x + kStripe), float(kH)), t.brush.get());
+        }
+        DrawImageLabel(t.target.get(), f, Label(L"[ 94.7\u00B0C ]"), 20, 20, 160, 40);
+        return t.target->EndDraw();
+    };
+    WicTarget black(kW, kH);
+    ASSERT_HRESULT_SUCCEEDED(draw(black, {{0, 0, 0}}));
+    const std::vector<Rgb> palette(std::begin(kBackgrounds), std::end(kBackgrounds));
+    const struct {
+        const char* name;
+        std::vector<Rgb> stripes;
+    } scenes[] = {{"mid grey", {{128, 128, 128}}}, {"white", {{255, 255, 255}}}, {"palette stripes", palette}};
+    auto onBlack = [&](int x, int y) { return black.Pixel(UINT(x), UINT(y)); };
+    int glyphsOverBlack = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) glyphsOverBlack += Luminance(onBlack(x, y)) >= 240;
+    EXPECT_GT(glyphsOverBlack, 100);
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        WicTarget t(kW, kH);
+        ASSERT_HRESULT_SUCCEEDED(draw(t, scene.stripes));
+        // Each stripe's own background, checked against what the ring lets through of it.
+        int leaks = 0, glyphs = 0;
+        for (size_t i = 0; i < scene.stripes.size(); ++i) {
+            const Rgb back = scene.stripes[i];
+            auto over = [&](int x, int y) {
+                const bool mine = size_t(x / kStripe) % scene.stripes.size() == i;
+                return mine ? t.Pixel(UINT(x), UINT(y)) : onBlack(x, y);
+            };
+            leaks += CheckRing(onBlack, over, back, kW, kH).leaks;
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                glyphs += Luminance(onBlack(x, y)) >= 240 && Luminance(t.Pixel(UINT(x), UINT(y))) >= 240;
+        EXPECT_EQ(leaks, 0) << "pixels beside the glyphs that let more of the background through than the ring does";
+        EXPECT_EQ(glyphs, glyphsOverBlack) << "glyph pixels that stand out";
+    }
+}
+
+// A label marks only its own box and the ring around it: a stray stroke beyond would cross the picture it labels.
+TEST(ImageLabelDrawing, MarksNothingOutsideItsBoxAndRing) {
+    IDWriteTextFormat* f = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 2, 2);
+    ASSERT_NE(f, nullptr);
+    for (const wchar_t* text : {L"[ 18.0\u00B0C ]", L"Rect 12 [ 1234.5\u00B0C ] and far too long for its box"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        WicTarget t(260, 120);
+        t.target->BeginDraw();
+        t.target->Clear(D2D1::ColorF(0.5f, 0.5f, 0.5f, 1));
+        DrawImageLabel(t.target.get(), f, Label(text), 20, 50, 220, 40);
+        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        int inside = 0, outside = 0;
+        for (UINT y = 0; y < 120; ++y)
+            for (UINT x = 0; x < 260; ++x) {
+                const auto p = t.Pixel(x, y);
+                const bool grey = p == Rgb{128, 128, 128} || p == Rgb{127, 127, 127};
+                const bool inBox = x >= 17 && x < 243 && y >= 47 && y < 93;
+                if (!grey) (inBox ? inside : outside)++;
+            }
+        EXPECT_GT(inside, 50);
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 TEST(LabelRaster, RangeMarksKeepTheirColours) {
@@ -146,8 +259,10 @@ std::array<int, 4> InkBox(WicTarget& t, int width, int height, int back) {
     return box;
 }
 
-TEST(LabelRaster, LandsWhereTheDirect2DDrawingOfTheLabelLands) {
+TEST(LabelRaster, LandsWhereDirect2DDrawsTheSameTextRingedAround) {
     // Boxes as the marker labels (centred in a wider box), the ROI labels (measured) and the time stamp get them.
+    // Direct2D's own drawing of the text in the same box places the glyphs; the label's ink is those glyphs and
+    // the ring, two pixels (a third at most where its faint rim meets a glyph's rim) around them.
     const struct {
         const wchar_t* text;
         int left, top, width, height;
@@ -162,17 +277,18 @@ TEST(LabelRaster, LandsWhereTheDirect2DDrawingOfTheLabelLands) {
             t->target->BeginDraw();
             t->target->Clear(D2D1::ColorF(0.5f, 0.5f, 0.5f, 1.0f));
         }
-        OutlinedTextParams p;
-        p.text = label.text;
-        p.left = c.left, p.top = c.top, p.right = c.left + c.width, p.bottom = c.top + c.height;
-        p.outlineFlag = 1;
-        p.outlineWidth = label.outlineWidth;
-        p.haloWidth = kImageLabelHalo;
-        D2DManager::GetInstance().DrawOutlinedText(before.target.get(), LabelFormat(), p);
+        before.brush->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+        const D2D1_RECT_F box = D2D1::RectF(float(c.left), float(c.top), float(c.left + c.width), float(c.top + c.height));
+        before.target->DrawText(c.text, UINT32(wcslen(c.text)), LabelFormat(), &box, before.brush.get());
         DrawImageLabel(after.target.get(), LabelFormat(), label, c.left, c.top, c.width, c.height);
         for (WicTarget* t : {&before, &after}) ASSERT_HRESULT_SUCCEEDED(t->target->EndDraw());
-        const auto want = InkBox(before, 200, 80, 128), got = InkBox(after, 200, 80, 128);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 2) << "edge " << i;
+        const auto glyphs = InkBox(before, 200, 80, 128), got = InkBox(after, 200, 80, 128);
+        ASSERT_GE(glyphs[2], glyphs[0]) << "Direct2D drew the text";
+        for (int i = 0; i < 4; ++i) {
+            const int out = i < 2 ? glyphs[i] - got[i] : got[i] - glyphs[i];
+            EXPECT_GE(out, 1) << "edge " << i << ": the ring reaches past the glyphs";
+            EXPECT_LE(out, 3) << "edge " << i;
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 // The playback bar on a hidden parent: its slots write the loader, and showing a frame never writes it.
 #include "app/view/ir_player_control.h"
 #include "testkit/control_table.h"
+#include "testkit/qtf_recording.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,46 @@ TEST_F(PlayerControlTest, HandlesOfAOneFrameFileDoNotMove) {
     EXPECT_EQ(loader.GetRangeStart(), 1);
     EXPECT_EQ(loader.GetRangeEnd(), 1);
     EXPECT_NE(GetCapture(), bar.m_hWnd);
+}
+
+// A press on a range handle, and the moves that come with it at the press's own place, leave the range as it is;
+// the first move elsewhere drags. With the start and the end on one frame, the start handle's own place maps to a
+// start one frame before the end: a drag there before the pointer moved would pull the start back.
+TEST_F(PlayerControlTest, RangeHandlesChangeNothingUntilThePointerMoves) {
+    qtfrecording::Write({"bar_five.qtf", 5, qtfrecording::kWidth, qtfrecording::kHeight, IRF_MODEL_ALDER, 0});
+    std::vector<uint16_t> raw(787456);
+    std::vector<uint8_t> staging(IRF_STAGING_BUFFER_SIZE);
+    IRF_IR_CAM_DATA_T record{};
+    record.rawBuffer = raw.data();
+    record.rawCapacity = uint32_t(raw.size());
+    record.stagingBuffer = staging.data();
+    loader.SetOwner(&record);
+    ASSERT_EQ(loader.Open(L"bar_five.qtf"), IRF_NO_ERROR);
+    bar.CreateControls();
+    ASSERT_EQ(bar.slider->maxValue, 5);
+    loader.SetRangeStart(3);
+    loader.SetRangeEnd(3);
+    const RangeBoxes boxes = bar.CurrentBoxes();
+    const int x = static_cast<int>(boxes.start.Center().x), y = static_cast<int>(boxes.start.Center().y);
+    SendMessageW(bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ASSERT_EQ(GetCapture(), bar.m_hWnd) << "the press took the start handle";
+    SendMessageW(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 3));
+    EXPECT_EQ(loader.GetRangeStart(), 3) << "moves at the press's place";
+    EXPECT_EQ(loader.GetRangeEnd(), 3);
+    SendMessageW(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(loader.GetRangeStart(), 3) << "a press and a release in place";
+
+    // Moved, the handle drags, and back at the press's place it stays dragged.
+    SendMessageW(bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    const float frame = (bar.slider->trackRect.right - bar.slider->trackRect.left) / 4.0f;  // frames 1 to 5
+    const int left = x - static_cast<int>(2.0f * frame);
+    SendMessageW(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(left, y));
+    EXPECT_EQ(loader.GetRangeStart(), 1) << "dragged two frames back";
+    SendMessageW(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(loader.GetRangeStart(), 2) << "back at the press's place after a move, the drag goes on: one before the end";
+    SendMessageW(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    loader.Close();
 }
 
 }  // namespace

@@ -862,13 +862,18 @@ private:
 
 }  // namespace
 
-// Today's Direct2D drawing of the same frame, ROI, label and hot marker is what the composed picture must show.
+bool IsBlue(std::array<int, 3> c) { return c[2] > 200 && c[0] < 60 && c[1] < 60; }
+
+// The composed picture against a reference drawn apart from the view's own drawing code: the display image and the
+// hot marker's figure drawn by Direct2D itself, and the places of the ROI's outline, its extremes' markers and its
+// label fixed by where the ROI was drawn.
 TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabelAndMarker) {
     const ValuesAtEveryPaint everyPaint;
     StartTool(kROIRect);
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 100));
     ASSERT_EQ(roiMan.GetHoveredROI(), -1);
+    ASSERT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.color, 255) << "a new ROI is red";
     PutGradientFrame(cam, {120, 80});
     // The pointer off the view: no readout over the figures compared.
     SetCursorPos(2 * W + 100, 2 * H + 100);
@@ -877,7 +882,8 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
     view.ComposePicture(frame.get(), frame->display.get());
     ASSERT_EQ(view.PictureWidth(), 2 * W);
 
-    // The reference: the display image drawn linearly over the client, the ROI with its label, the hot marker.
+    // The reference: the display image drawn linearly over the client, and the hot marker's figure filled red and
+    // outlined black, turned about its pixel.
     WicTarget ref(UINT(2 * W), UINT(2 * H));
     ComPtr<ID2D1Bitmap> image;
     ASSERT_HRESULT_SUCCEEDED(ref.target->CreateBitmap(
@@ -892,20 +898,25 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
         PlaceLabelBox({hot.x, hot.y}, 1, LayoutRect{client.left, client.top, client.right, client.bottom});
     ComPtr<ID2D1PathGeometry> figure;
     D2DManager::GetInstance().d2dFactory->CreatePathGeometry(figure.receive());
+    const auto corners = MarkerFigure({hot.x, hot.y});
     {
         ComPtr<ID2D1GeometrySink> sink;
         figure->Open(sink.receive());
-        const auto corners = MarkerFigure({hot.x, hot.y});
         sink->BeginFigure(D2D1::Point2F(corners[0].x, corners[0].y), D2D1_FIGURE_BEGIN_FILLED);
         for (size_t i = 1; i < corners.size(); ++i) sink->AddLine(D2D1::Point2F(corners[i].x, corners[i].y));
         sink->EndFigure(D2D1_FIGURE_END_CLOSED);
         sink->Close();
     }
+    const D2D1_MATRIX_3X2_F turn = D2D1::Matrix3x2F::Rotation(place.angle, D2D1::Point2F(hot.x, hot.y));
     ref.target->BeginDraw();
     ref.target->DrawBitmap(image.get(), D2D1::RectF(0.0f, 0.0f, float(2 * W), float(2 * H)), 1.0f,
                            D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-    roiMan.DrawROIs(ref.target.get(), ref.brush.get());
-    DrawMarkerFigure(ref.target.get(), ref.brush.get(), figure.get(), {hot.x, hot.y}, place.angle, 1);
+    ref.target->SetTransform(turn);
+    ref.brush->SetColor(D2D1::ColorF(1, 0, 0, 1));
+    ref.target->FillGeometry(figure.get(), ref.brush.get());
+    ref.brush->SetColor(D2D1::ColorF(0, 0, 0, 1));
+    ref.target->DrawGeometry(figure.get(), ref.brush.get(), 1.0f);
+    ref.target->SetTransform(D2D1::Matrix3x2F::Identity());
     ASSERT_HRESULT_SUCCEEDED(ref.target->EndDraw());
 
     // The image, away from every figure and label.
@@ -913,39 +924,55 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
         SCOPED_TRACE(::testing::Message() << "image at " << p.x << "," << p.y);
         EXPECT_TRUE(Near(PicturePixel(view, p.x, p.y), ref.Pixel(UINT(p.x), UINT(p.y)), 4));
     }
-    // The rectangle's left edge, below its label.
-    int edge = -1;
-    for (int x = 16; x <= 24 && edge < 0; ++x)
-        if (IsRed(ref.Pixel(UINT(x), 36))) edge = x;
-    ASSERT_GE(edge, 0);
-    EXPECT_TRUE(IsRed(PicturePixel(view, edge, 36))) << "outline at column " << edge;
-    EXPECT_FALSE(IsRed(PicturePixel(view, 40, 36))) << "the inside is not filled";
-    // The label's white glyphs above the rectangle land on the same pixels.
-    int glyphs = 0, same = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 2 * W; ++x) {
-            const auto r = ref.Pixel(UINT(x), UINT(y));
-            if (r[0] < 240 || r[1] < 240 || r[2] < 240) continue;
-            ++glyphs;
-            const auto c = PicturePixel(view, x, y);
-            same += c[0] > 200 && c[1] > 200 && c[2] > 200;
-        }
-    EXPECT_GT(glyphs, 20);
-    EXPECT_GE(same, glyphs * 95 / 100);
-    // Inside the ROI's box and around it: its outline and the markers of its extremes (the coldest pixel at its
-    // top-left, the hottest at its bottom-right), the same pixels give or take their antialiased rims (Wine draws
-    // a disc this small coarsely).
-    int differing = 0;
-    for (int y = 14; y < 48; ++y)
-        for (int x = 14; x < 68; ++x) differing += !Near(PicturePixel(view, x, y), ref.Pixel(UINT(x), UINT(y)), 48);
-    EXPECT_LT(differing, 30);
-    for (const POINT p : {POINT{21, 21}, POINT{61, 41}}) {
-        SCOPED_TRACE(::testing::Message() << "extreme's marker at " << p.x << "," << p.y);
-        EXPECT_TRUE(Near(PicturePixel(view, p.x, p.y), ref.Pixel(UINT(p.x), UINT(p.y)), 8));
+    // The rectangle spans image pixels 10 to 30 across and 10 to 20 down: client 20 to 62 and 20 to 42, two client
+    // pixels an image pixel. Its outline runs red along those edges, and inside it the image shows untouched but
+    // for the markers of its extremes.
+    auto redNear = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (IsRed(PicturePixel(view, x, y))) return true;
+        return false;
+    };
+    for (int y : {28, 36}) {
+        SCOPED_TRACE(::testing::Message() << "row " << y);
+        EXPECT_TRUE(redNear(19, 22, y, y)) << "the left edge";
+        EXPECT_TRUE(redNear(59, 62, y, y)) << "the right edge";
     }
-    // The hot marker: red inside its figure, at the middle of its corners turned about the pixel.
-    const auto corners = MarkerFigure({hot.x, hot.y});
-    const D2D1_MATRIX_3X2_F turn = RotationAbout(place.angle, {hot.x, hot.y});
+    EXPECT_TRUE(redNear(36, 36, 39, 42)) << "the bottom edge";
+    int inside = 0, differing = 0;
+    for (int y = 25; y < 37; ++y)
+        for (int x = 25; x < 57; ++x) {
+            const int dx0 = x - 21, dy0 = y - 21, dx1 = x - 61, dy1 = y - 41;
+            if (dx0 * dx0 + dy0 * dy0 <= 36 || dx1 * dx1 + dy1 * dy1 <= 36) continue;  // the extremes' discs
+            ++inside;
+            differing += !Near(PicturePixel(view, x, y), ref.Pixel(UINT(x), UINT(y)), 4);
+        }
+    EXPECT_GT(inside, 250);
+    EXPECT_EQ(differing, 0) << "the inside is not filled";
+    // The extremes' discs: the coldest pixel at its top-left in blue, the hottest at its bottom-right in red.
+    EXPECT_TRUE(IsBlue(PicturePixel(view, 21, 21))) << "coldest";
+    EXPECT_TRUE(IsRed(PicturePixel(view, 61, 41))) << "hottest";
+
+    // The label above the rectangle: white glyphs ringed dark, whose edge takes the ROI's colour, as every label
+    // of a ROI does. The ring stays dark; the glyphs' rims blend into red.
+    int glyphs = 0, redRims = 0, otherRims = 0;
+    for (int y = 1; y < 19; ++y)
+        for (int x = 15; x < 2 * W - 1; ++x) {
+            const auto c = PicturePixel(view, x, y);
+            if (c[0] < 240 || c[1] < 240 || c[2] < 240 || Near(c, ref.Pixel(UINT(x), UINT(y)), 30)) continue;
+            ++glyphs;
+            for (const POINT d : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
+                const auto n = PicturePixel(view, x + d.x, y + d.y);
+                if (Near(n, ref.Pixel(UINT(x + d.x), UINT(y + d.y)), 30)) continue;
+                if (n[0] - std::max(n[1], n[2]) > 60) ++redRims;
+                if (n[1] - std::max(n[0], n[2]) > 60 || n[2] - std::max(n[0], n[1]) > 60) ++otherRims;
+            }
+        }
+    EXPECT_GT(glyphs, 20) << "the label's glyphs above the rectangle";
+    EXPECT_GT(redRims, glyphs / 8) << "glyph rims in the ROI's red, of " << glyphs << " glyph pixels";
+    EXPECT_EQ(otherRims, 0);
+
+    // The hot marker: red inside its figure, at the middle of its corners turned about the pixel, as Direct2D drew it.
     float mx = 0.0f, my = 0.0f;
     for (const auto& c : corners) {
         mx += c.x * turn._11 + c.y * turn._21 + turn._31;
@@ -955,6 +982,26 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
     my /= float(corners.size());
     ASSERT_TRUE(IsRed(ref.Pixel(UINT(mx), UINT(my))));
     EXPECT_TRUE(IsRed(PicturePixel(view, int(mx), int(my)))) << "marker at " << mx << "," << my;
+    // Where Direct2D's figure is: every red pixel of the picture's marker lies on or beside a red pixel of Direct2D's,
+    // and every pixel inside Direct2D's red (its neighbours red too) is red in the picture: the same figure, give or
+    // take a rim pixel that the two draw differently (Wine's aliased edge against the coverage of Windows).
+    auto refRed = [&](int x, int y) { return IsRed(ref.Pixel(UINT(x), UINT(y))); };
+    int strays = 0, holes = 0, interior = 0;
+    for (int y = int(my) - 10; y <= int(my) + 10; ++y)
+        for (int x = int(mx) - 10; x <= int(mx) + 10; ++x) {
+            bool besideRef = false, allRef = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    besideRef = besideRef || refRed(x + dx, y + dy);
+                    allRef = allRef && refRed(x + dx, y + dy);
+                }
+            strays += IsRed(PicturePixel(view, x, y)) && !besideRef;
+            interior += allRef;
+            holes += allRef && !IsRed(PicturePixel(view, x, y));
+        }
+    EXPECT_GT(interior, 5);
+    EXPECT_EQ(strays, 0) << "red pixels of the marker beyond Direct2D's figure";
+    EXPECT_EQ(holes, 0) << "pixels inside Direct2D's figure that the marker leaves";
 }
 
 // The figures' layer is kept from paint to paint: it must be drawn again for every change of what it shows, and

@@ -1,6 +1,7 @@
 // The real alarm sound: a DirectShow graph over a small WAV file of our own, driven the way the stream thread and
-// the owner window drive it. Under a headless Wine prefix there may be no audio device: the sound must then play
-// nothing, and in every case start, loop, stop and late notifications must neither crash nor hang.
+// the owner window drive it. The tests run with an audio device that plays nowhere (null_audio.conf) and Wine's
+// media readers (scripts/setup), so the sound plays to its end and loops on any machine; start, loop, stop and late
+// notifications must neither crash nor hang.
 #include "app/camera/alarm_sound.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ void WriteTone(const wchar_t* path) {
 }
 
 constexpr UINT kSoundMessage = WM_APP + 1;
+// Events of a sound that played to its end and was started again several times over.
+constexpr int kLoopedEvents = 8;
 
 TEST(AlarmSoundDirectShow, PlaysLoopsAndStopsWithoutHanging) {
     // The test program may have joined an apartment already; only a call that succeeded is undone.
@@ -53,10 +56,11 @@ TEST(AlarmSoundDirectShow, PlaysLoopsAndStopsWithoutHanging) {
     std::unique_ptr<IAlarmSound> sound = MakeDirectShowSound();
     sound->Start(L"tone.wav", window, kSoundMessage);
     EXPECT_TRUE(sound->IsPlaying());
-    // The owner's handler: every notification goes to the sound, which restarts it at its end.
+    // The owner's handler: every notification goes to the sound, which restarts it at its end. The tone lasts
+    // 0.2 s; a sound that did not start again at its end would go quiet after its first few events.
     int notifications = 0;
-    const DWORD until = GetTickCount() + 1500;
-    while (GetTickCount() < until) {
+    const ULONGLONG deadline = GetTickCount64() + 20000;
+    while (notifications < kLoopedEvents && GetTickCount64() < deadline) {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == kSoundMessage) {
@@ -68,8 +72,8 @@ TEST(AlarmSoundDirectShow, PlaysLoopsAndStopsWithoutHanging) {
         }
         Sleep(10);
     }
-    // A sound that could render played to its end at least once in 1.5 s and was started again.
-    if (notifications > 0) EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_GE(notifications, kLoopedEvents) << "the sound played to its end and started again, time after time";
+    EXPECT_TRUE(sound->IsPlaying());
 
     sound->Stop();
     EXPECT_FALSE(sound->IsPlaying());

@@ -9,54 +9,18 @@
 
 #include "app/camera/playback/ir_file_loader.h"
 #include "qvlink/qvlink.h"
+#include "testkit/qtf_recording.h"
 
 namespace {
 
-constexpr int kWidth = 384, kHeight = 288;
-constexpr uint32_t kPixels = kWidth * kHeight;
+using qtfrecording::kBaseTime;
+using qtfrecording::kHeight;
+using qtfrecording::kPixels;
+using qtfrecording::kWidth;
+using qtfrecording::Recording;
+using qtfrecording::Write;
 constexpr int kFrameBytes = (kHeight + 2) * kWidth * 2;  // 222,720
-constexpr int64_t kBaseTime = 1700000000;
 constexpr uint32_t kRawCapacity = 787456;  // the camera's raw buffers
-
-struct Recording {
-    const char* name;
-    int frames;
-    uint16_t headerWidth, headerHeight;
-    uint8_t model;
-    int tailBytes;
-};
-
-// Frame i (from 1) carries i in its first pixel and kBaseTime + i as its recording time.
-void Write(const Recording& r) {
-    IRF_IR_FILE_HEADER_T fileHeader{};
-    IRF_IR_DATA_HEADER_T dataHeader{};
-    fileHeader.version = 33;
-    fileHeader.width = r.headerWidth;
-    fileHeader.height = r.headerHeight;
-    uint8_t* block = dataHeader.dataBlock;
-    block[4] = 33;
-    block[5] = r.model;
-    block[131] = 95;
-    block[132] = 100;
-    block[339] = 1;  // range 0 only
-    const uint16_t range0[] = {uint16_t(int16_t(-200)), 1200, 2000, 14000};
-    std::memcpy(block + 347, range0, sizeof range0);
-    std::memcpy(block + 363, "NORMAL", 6);
-    FILE* file = nullptr;
-    ASSERT_EQ(QVAPI_CreateQTF(&file, r.name, &fileHeader, &dataHeader), 1) << r.name;
-    std::vector<uint16_t> frame(kPixels + kWidth, 3000);
-    IRF_WRITE_TEMPORARY_T row{};
-    row.marker = IRF_FRAME_MARKER;
-    uint32_t counter = 0;
-    for (int i = 1; i <= r.frames; ++i) {
-        frame[0] = uint16_t(i);
-        row.time = kBaseTime + i;
-        ASSERT_EQ(QVAPI_Write_v2(file, frame.data(), kPixels, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
-    }
-    IRF_IR_CAM_DATA_T writer{};  // no data level: closing releases no slot
-    ASSERT_EQ(QVAPI_CloseQTF(&file, &writer), 1);
-    std::ofstream(r.name, std::ios::binary | std::ios::app) << std::string(size_t(r.tailBytes), '\0');
-}
 
 const Recording kTen{"ten.qtf", 10, kWidth, kHeight, IRF_MODEL_ALDER, 100};   // a partial tail, never read
 const Recording kThree{"three.qtf", 3, kWidth, kHeight, IRF_MODEL_ALDER, 0};  // ends on a whole frame

@@ -179,8 +179,10 @@ TEST_F(ChartFeeds, ReaderThreadAndStreamThreadShareFeedsSafely) {
     ASSERT_EQ(Connect(), 1);
     std::atomic<bool> stop{false};
     std::atomic<long> reads{0}, torn{0};
-    // Under the feed's lock a series is whole: as many samples as it counted, each the frame's statistics,
-    // and its extremes taken from them.
+    // Under the feed's lock a series is whole: as many samples as it counted, each one frame's statistics (frame n
+    // gives min n, mean n + 0.25 and max n + 0.5, so that a sample half of one frame and half of another shows),
+    // consecutive frames, and its extremes taken from exactly those samples. Every frame's values are new: a
+    // sample or an extreme read halfway through its write cannot pass for a whole one.
     std::thread reader([&] {
         while (!stop) {
             ChartFeedPtr feed = cam.FindChartFeed(kChart);
@@ -188,9 +190,18 @@ TEST_F(ChartFeeds, ReaderThreadAndStreamThreadShareFeedsSafely) {
             ScopedLock guard(feed->lock);
             for (const ChartSeries& s : feed->series) {
                 if (s.samples.empty()) continue;
-                bool whole = s.samples.size() == size_t(s.sampleCount) && s.minOfMin == 1.0f && s.maxOfMax == 3.0f;
-                for (const TimePlotSample& sample : s.samples)
-                    whole = whole && sample.min == 1.0f && sample.mean == 2.0f && sample.max == 3.0f;
+                bool whole = s.samples.size() == size_t(s.sampleCount);
+                float first = 0.0f, previous = 0.0f, last = 0.0f;
+                bool begun = false;
+                for (const TimePlotSample& sample : s.samples) {
+                    whole = whole && sample.mean == sample.min + 0.25f && sample.max == sample.min + 0.5f;
+                    whole = whole && (!begun || sample.min == previous + 1.0f);
+                    if (!begun) first = sample.min;
+                    begun = true;
+                    previous = last = sample.min;
+                }
+                whole = whole && s.minOfMin == first && s.maxOfMin == last && s.minOfMean == first + 0.25f &&
+                        s.maxOfMean == last + 0.25f && s.minOfMax == first + 0.5f && s.maxOfMax == last + 0.5f;
                 ++reads;
                 if (!whole) ++torn;
             }
@@ -199,7 +210,7 @@ TEST_F(ChartFeeds, ReaderThreadAndStreamThreadShareFeedsSafely) {
     const ULONGLONG end = GetTickCount64() + 5000;
     for (uint32_t n = 1; n <= 3000 || (reads < 1000 && GetTickCount64() < end); ++n) {
         if (n % 3 == 1) cam.AddChartFeed(kChart, {0});
-        SetFrame(n, 1.0f, 2.0f, 3.0f);
+        SetFrame(n, float(n), float(n) + 0.25f, float(n) + 0.5f);
         cam.FeedCharts();
         if (n % 3 == 0) cam.DisableChartFeed(kChart);
     }
