@@ -18,7 +18,10 @@ CameraOutputs::CameraOutputs(ThermalCamera& camera, OutputServices services)
 
 CameraOutputs::~CameraOutputs() {
     StopRecorders();
-    m_jobs->EndAll();
+    // The recorders' threads and the jobs' workers (a late one too) call into the alarms: they go first.
+    m_avi.reset();
+    m_raw.reset();
+    m_jobs.reset();
 }
 
 void CameraOutputs::CreateRecorders() {
