@@ -11,7 +11,7 @@ public:
     static FrameSlot& Slot(ThermalCamera& c, int k) { return *c.m_slots[k]; }
     static uint16_t* RawBuffer(ThermalCamera& c, int i) { return c.m_raw[i].get(); }
     static std::atomic<FrameSlot*>& Published(ThermalCamera& c) { return c.m_published; }
-    static std::atomic<uint16_t*>& LatestRaw(ThermalCamera& c) { return c.m_latestRaw; }
+    static RawFrameLatch& LatestRaw(ThermalCamera& c) { return c.m_latestRaw; }
     static std::atomic<uint32_t>& RawSequence(ThermalCamera& c, int i) { return c.m_rawSequence[i]; }
 
     static void SetSize(ThermalCamera& c, uint32_t width, uint32_t height) {

@@ -21,6 +21,26 @@ bool ValidRoi(int roi) { return roi >= 0 && roi < kROISlotCount; }
 
 uint32_t DigitalBits(const AlarmOutputs& o) { return (o.digital1 ? 1u : 0u) | (o.digital2 ? 2u : 0u); }
 
+// The bit of an alarm's job: the image and the table one each, the ROI tables and statistics one per ROI.
+constexpr uint64_t kImageJobBit = 1, kCsvJobBit = 2;
+constexpr int kRoiCsvJobShift = 2, kStatCsvJobShift = kRoiCsvJobShift + kROISlotCount;
+static_assert(kStatCsvJobShift + kROISlotCount <= 64);
+
+uint64_t RoiJobBit(int shift, int roi) { return ValidRoi(roi) ? uint64_t(1) << (shift + roi) : 0; }
+
+uint64_t JobBit(OutputType type, int roi) {
+    switch (type) {
+        case OutputType::ALM_IMAGE: return kImageJobBit;
+        case OutputType::ALM_CSV: return kCsvJobBit;
+        case OutputType::ALM_ROI_CSV: return RoiJobBit(kRoiCsvJobShift, roi);
+        case OutputType::ALM_STAT_CSV: return RoiJobBit(kStatCsvJobShift, roi);
+        default: return 0;
+    }
+}
+
+// The failure texts of the outputs (20381 and on), one bit each.
+constexpr int kFirstFailureText = 20381;
+
 // What an alarm plays when its factory gave no sound.
 class SilentSound : public IAlarmSound {
 public:
@@ -83,6 +103,20 @@ void CameraAlarms::RecordingEnded(OutputType type, int alarmMask) {
         if (alarmMask & (1 << n)) m_recorderEnded[n].fetch_or(flag);
 }
 
+void CameraAlarms::JobEnded(OutputType type, int n, int roi) {
+    if (n < 0 || n >= kAlarmCount) return;
+    if (const uint64_t bit = JobBit(type, roi)) m_jobEnded[n].fetch_or(bit);
+}
+
+bool CameraAlarms::FirstFailureOfRaise(int alarmMask, int textId) {
+    const int cause = textId - kFirstFailureText;
+    if (cause < 0 || cause >= 32) return true;
+    bool first = false;
+    for (int n = 0; n < kAlarmCount; ++n)
+        if (alarmMask & (1 << n)) first |= !(m_failuresSaid[n].fetch_or(1u << cause) & (1u << cause));
+    return first;
+}
+
 void CameraAlarms::RunDeferred() {
     // Actions may queue no others, but the list is swapped out all the same before they run.
     std::vector<std::function<void()>> actions;
@@ -130,6 +164,8 @@ void CameraAlarms::ResetRuntime(int n) {
     IAlarmSound* sound = m_sounds[n].get();
     Defer([sound] { sound->Stop(); });
     m_recorderEnded[n] = 0;
+    m_jobEnded[n] = 0;
+    m_failuresSaid[n] = 0;
     for (AlarmCondition& cond : alarm.conditions) {
         if (ValidRoi(cond.workingRoiIndex)) ClearAlarmMark(cond.workingRoiIndex, n);
         cond.workingRoiIndex = -1;
@@ -203,6 +239,11 @@ void CameraAlarms::Step(int n, const FrameSlot& slot, int threshold, int delay, 
                 // The raising pass held too: the delay counts from it.
                 st.delayStart = now;
                 st.raised = st.raisedOnce = 1;
+                // A new raise: its failures are said anew, and a job that ended after the last raise is
+                // asked for at once.
+                m_failuresSaid[n] = 0;
+                m_jobEnded[n] = 0;
+                st.jobRetry = 0;
                 CollectActions(true, n);
                 Post(kCameraAlarmRaised, n);
             }
@@ -256,16 +297,49 @@ void CameraAlarms::DriveSound(int n) {
         DebugTrace(L"alm[%d], sound - ON", n);
         const CString path = alarm.soundPath;
         const HWND owner = m_camera.GetOwner();
-        if (!path.IsEmpty() && FileHelper::IsFile(path))
-            Defer([sound, path, owner, n] { sound->Start(path, owner, WM_ALARM_SOUND_EVENT + UINT(n)); });
+        // The file is looked for once the alarm's lock is let go: a slow or lost drive must not hold the dialog.
+        if (!path.IsEmpty())
+            Defer([sound, path, owner, n] {
+                if (FileHelper::IsFile(path)) sound->Start(path, owner, WM_ALARM_SOUND_EVENT + UINT(n));
+            });
     } else if (!alarm.useSound && st.soundPlaying) {
         Defer([sound] { sound->Stop(); });
         st.soundPlaying = 0;
     }
 }
 
+void CameraAlarms::TakeEndedJobs(int n) {
+    const uint64_t ended = m_jobEnded[n].exchange(0);
+    if (!ended) return;
+    AlarmRuntime& st = m_state[n];
+    st.jobRetry |= ended;
+    st.jobEndedAt = Now();
+    if (ended & kImageJobBit) st.imageOn = 0;
+    if (ended & kCsvJobBit) st.csvOn = 0;
+    for (int c = 0; c < 2; ++c) {
+        if (st.roiCsvOn[c] && (ended & RoiJobBit(kRoiCsvJobShift, st.roiCsvJobRoi[c]))) {
+            st.roiCsvOn[c] = 0;
+            st.roiCsvJobRoi[c] = -1;
+        }
+        if (st.roiStatCsvOn[c] && (ended & RoiJobBit(kStatCsvJobShift, st.roiStatJobRoi[c]))) {
+            st.roiStatCsvOn[c] = 0;
+            st.roiStatJobRoi[c] = -1;
+        }
+    }
+}
+
+bool CameraAlarms::JobRetryWaits(int n, uint64_t bits) {
+    AlarmRuntime& st = m_state[n];
+    if (!(st.jobRetry & bits)) return false;
+    // A folder that cannot be written would otherwise cost a job and its failure at every frame.
+    if (!MoreThanElapsed(Now(), st.jobEndedAt, m_environment.ALM_INTERVAL)) return true;
+    st.jobRetry &= ~bits;
+    return false;
+}
+
 void CameraAlarms::DriveSingleJob(int n, OutputType type, int32_t chosen, int32_t& on, const wchar_t* what) {
     if (chosen && !on) {
+        if (JobRetryWaits(n, JobBit(type, -1))) return;
         on = 1;
         Defer([this, type, n] { m_outputs.StartOutput(type, 1, -1, n, CString()); });
         DebugTrace(L"alm[%d], %s - ON", n, what);
@@ -278,13 +352,16 @@ void CameraAlarms::DriveSingleJob(int n, OutputType type, int32_t chosen, int32_
 
 void CameraAlarms::DriveRoiJobs(int n, OutputType type, bool chosen, int32_t (&on)[2], int32_t (&jobRoi)[2],
                                 const wchar_t* trace) {
-    auto start = [this, type, n](int roi) { Defer([=] { m_outputs.StartOutput(type, 1, roi, n, CString()); }); };
-    auto stop = [this, type, n](int roi) { Defer([=] { m_outputs.StopOutput(type, roi, n); }); };
+    auto start = [this, type, n](int roi) {
+        Defer([=, this] { m_outputs.StartOutput(type, 1, roi, n, CString()); });
+    };
+    auto stop = [this, type, n](int roi) { Defer([=, this] { m_outputs.StopOutput(type, roi, n); }); };
     for (int c = 0; c < 2; ++c) {
         const int other = 1 - c;
         const int roi = chosen ? ConditionRoi(n, c) : -1;
         if (roi >= 0) {
             if (on[c] && jobRoi[c] == roi) continue;
+            if (!on[c] && JobRetryWaits(n, JobBit(type, roi))) continue;
             // Two jobs of one alarm on one ROI would make the same file in the same second: the conditions
             // share the job, which stops when neither watches its ROI any more.
             if (on[c] && !(on[other] && jobRoi[other] == jobRoi[c])) stop(jobRoi[c]);
@@ -338,6 +415,7 @@ void CameraAlarms::CollectActions(bool on, int n) {
     AlarmSlot& alarm = m_camera.m_alarms[n];
     AlarmRuntime& st = m_state[n];
     UpdateMarks(n);
+    TakeEndedJobs(n);
     const uint32_t shift = uint32_t(2 * n);
     m_camera.m_digitalRequest.fetch_and(~(3u << shift));
     m_camera.m_digitalRequest.fetch_or(DigitalBits(alarm.outputs) << shift);
@@ -378,6 +456,8 @@ void CameraAlarms::ActionsOff(int n) {
     st.recordingOn = st.aviOn = 0;
     st.recorderRetry[0] = st.recorderRetry[1] = 0;
     m_recorderEnded[n] = 0;
+    st.jobRetry = 0;
+    m_jobEnded[n] = 0;
 }
 
 void CameraAlarms::ResetAll() {

@@ -5,7 +5,8 @@
 // and the alarm dialog edits; the run-time state lives here.
 //
 // Threads: everything runs on the stream thread except RequestReset, ConfigLock and OnSoundEvent (the owner's
-// UI thread), RecordingEnded (a recorder's thread) and ResetAll (Close, after the stream thread has stopped).
+// UI thread), RecordingEnded (a recorder's thread), JobEnded (a job's worker), FirstFailureOfRaise (any) and
+// ResetAll (Close, after the stream thread has stopped).
 // The dialog writes an alarm's fields while it holds ConfigLock(n), then calls RequestReset(n); the evaluation
 // of that alarm holds the same lock while it decides, and starts and stops sounds, jobs and recordings only
 // after it has let go of it, so that the dialog never waits for a sound graph or a job's thread.
@@ -48,6 +49,10 @@ struct AlarmRuntime {
     // ALM_INTERVAL has passed, not at every frame while the cause lasts.
     int32_t recorderRetry[2] = {};
     uint32_t recorderEndedAt[2] = {};
+    // Jobs of the alarm that ended by themselves (CameraAlarms' job bits) are asked for again once
+    // ALM_INTERVAL has passed since the last of them ended.
+    uint64_t jobRetry = 0;
+    uint32_t jobEndedAt = 0;
     int32_t pending = 0;
     int32_t raised = 0;
     int32_t raisedOnce = 0;
@@ -82,6 +87,12 @@ public:
     // A recorder's recording ended by itself (its file could not be made or written) while the alarms of
     // alarmMask (bit n alarm n) wanted it: their recording flags clear at their next evaluation.
     void RecordingEnded(OutputType type, int alarmMask);
+    // A job of alarm n (ALM_IMAGE, ALM_CSV, ALM_ROI_CSV or ALM_STAT_CSV on roi) ended by itself: its flag clears
+    // at the alarm's next evaluation, which asks for it again once ALM_INTERVAL has passed.
+    void JobEnded(OutputType type, int n, int roi);
+    // Whether a failure row with this text (20381 and on) is the first of the present raise of any alarm of
+    // alarmMask (bit n alarm n); it then counts as said for all of them. A raise says each cause once.
+    bool FirstFailureOfRaise(int alarmMask, int textId);
 
     // Start or stop everything alarm n drives (stream thread).
     void ApplyAlarmActions(bool on, int n);
@@ -112,6 +123,10 @@ private:
     // when condition 1's job comes on, or null.
     void DriveRoiJobs(int n, OutputType type, bool chosen, int32_t (&on)[2], int32_t (&jobRoi)[2],
                       const wchar_t* trace);
+    // The jobs that ended by themselves since the last evaluation: their flags clear.
+    void TakeEndedJobs(int n);
+    // Whether the job of these bits ended by itself less than ALM_INTERVAL ago (it is not asked for yet).
+    bool JobRetryWaits(int n, uint64_t bits);
     void DriveRecorder(int n, int recorder, int32_t chosen, int32_t& on);
     // ApplyAlarmActions without its effects: the sound, job and recorder calls are queued (Defer) for
     // RunDeferred, which the caller runs once it holds no alarm lock.
@@ -130,6 +145,10 @@ private:
     std::atomic<int> m_resetRequest[kAlarmCount] = {};
     // Bit 0 raw, bit 1 AVI: the alarm's recording ended by itself.
     std::atomic<int> m_recorderEnded[kAlarmCount] = {};
+    // Jobs that ended by themselves (JobBit), taken by the next evaluation.
+    std::atomic<uint64_t> m_jobEnded[kAlarmCount] = {};
+    // Failure causes (bit textId - 20381) already said during the present raise.
+    std::atomic<uint32_t> m_failuresSaid[kAlarmCount] = {};
     std::vector<std::function<void()>> m_deferred;
     std::unique_ptr<IAlarmSound> m_sounds[kAlarmCount];
     CSection m_locks[kAlarmCount];

@@ -40,7 +40,7 @@ class IHistoryList {
 public:
     virtual ~IHistoryList() = default;
     virtual void AddItem(const CString& text, int color, const CString& path) = 0;
-    // A writer's row by text id (20135..20145; failures 20381..20388): AddItem with the language module's text
+    // A writer's row by text id (20135..20145; failures 20381..20391): AddItem with the language module's text
     // for it. A list that wants the id itself overrides it.
     virtual void AddReport(int textId, int color, const CString& path);
 };

@@ -90,6 +90,8 @@ bool PublishedFrame::LatestRawNumber(uint32_t& frameNumber) const {
     return true;
 }
 
+HANDLE PublishedFrame::RawHandedOverEvent() const { return camera_.m_latestRaw.HandedOverEvent(); }
+
 bool PublishedFrame::CopyLatestRaw(uint16_t* into, size_t words, uint32_t& frameNumber) const {
     if (!ReadLatestRaw([&](const uint16_t* raw) { std::memcpy(into, raw, words * sizeof(uint16_t)); })) return false;
     frameNumber = RawFrameNumber(into, camera_.Width(), camera_.Height());

@@ -59,6 +59,8 @@ public:
     // The frame number of the latest raw frame, read under its buffer's sequence without copying the frame;
     // false when none was received yet or no stable reading could be had.
     bool LatestRawNumber(uint32_t& frameNumber) const;
+    // Set each time a raw frame is handed over (auto-reset, for one waiter: the raw recorder).
+    HANDLE RawHandedOverEvent() const;
 
 private:
     const FrameSlot* Published() const;

@@ -29,6 +29,7 @@
 #include "app/camera/file_source.h"
 #include "app/camera/frame_records.h"
 #include "app/camera/frame_reuse.h"
+#include "app/camera/raw_frame_latch.h"
 #include "app/foundation/fps_calc.h"
 #include "app/foundation/thread_ex.h"
 #include "common/owned.h"
@@ -406,7 +407,7 @@ private:
     // writes it.
     FrameBuffer<uint16_t> m_raw[3];
     std::atomic<uint32_t> m_rawSequence[3] = {};
-    std::atomic<uint16_t*> m_latestRaw{nullptr};
+    RawFrameLatch m_latestRaw;
     int m_rawIndex = 0;
     std::unique_ptr<FrameSlot> m_slots[3];
     std::atomic<FrameSlot*> m_published{nullptr};

@@ -1,13 +1,16 @@
 #include "app/panels/history_list.h"
 
 #include "app/foundation/debug_trace.h"
+#include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
+
+#include <algorithm>
 
 namespace {
 
-CString RowKey(int count) {
+CString RowKey(int sequence) {
     CString key;
-    key.Format(L"%d", count + 1);
+    key.Format(L"%d", sequence);
     return key;
 }
 
@@ -44,9 +47,17 @@ void HistoryList::AddItem(const CString& text, int color, const CString& path) {
     const CString time = timeOfDay ? timeOfDay() : CString();
     CLR colour;
     colour.Set(color);
+    if (path.IsEmpty())
+        Logger::GetInstance().WriteFormat(L"< History > %s", text.GetString());
+    else
+        Logger::GetInstance().WriteFormat(L"< History > %s: %s", text.GetString(), path.GetString());
     {
         ScopedLock hold(Lock());
-        const int row = InsertItem(RowKey(itemCount));
+        while (itemCount >= std::max(maxRows, 1)) {
+            DeleteItem(0);
+            if (!paths_.empty()) paths_.erase(paths_.begin());
+        }
+        const int row = InsertItem(RowKey(++rowsAdded_));
         if (row < 0) return;
         SetItemText(row, 0, time, 1);
         if (D2DUIButton* cell = SetItemText(row, 1, text, 0)) {

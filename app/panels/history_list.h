@@ -1,7 +1,8 @@
 #pragma once
 // The main window's history pane: one row per operator-visible event, the time of day and a coloured text,
 // optionally the path of the file the event produced (drawn as a link; a double click shows the file in
-// Explorer). Rows come from the UI thread and from writer threads alike.
+// Explorer). Rows come from the UI thread and from writer threads alike. The list keeps the newest rows up to a
+// bound, so that a program that runs for months does not grow; the log keeps every row.
 #include "app/camera/camera_links.h"
 #include "app/d2dui/d2dui_list.h"
 #include "app/panels/history_rules.h"
@@ -33,8 +34,13 @@ public:
     ShellLauncher launcher = SystemShellLauncher();
     // The clock of the time column; MyHelper::FormatNow unless a test sets another.
     std::function<CString()> timeOfDay;
+    // The rows kept: past it the oldest row goes as a new one comes.
+    static constexpr int kMaxRows = 1000;
+    int maxRows = kMaxRows;
 
 private:
     // One entry per row, in row order; guarded by the list's lock.
     std::vector<CString> paths_;
+    // Rows added since the list was made: the sequence column goes on counting past the rows dropped.
+    int rowsAdded_ = 0;
 };

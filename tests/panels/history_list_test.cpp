@@ -2,13 +2,28 @@
 #include "app/panels/history_list.h"
 #include "panels_fixture.h"
 
+#include "app/foundation/debug_trace.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
+
+std::mutex g_sinkMutex;
+std::vector<std::wstring> g_historyLines;
+
+void HistorySink(const wchar_t* text) {
+    const std::wstring line = text ? text : L"";
+    const size_t at = line.find(L"< History > ");
+    if (at == std::wstring::npos) return;
+    std::lock_guard<std::mutex> guard(g_sinkMutex);
+    g_historyLines.push_back(line.substr(at, line.find_last_not_of(L"\r\n") + 1 - at));
+}
 
 class HistoryListTest : public testing::Test {
 protected:
@@ -125,6 +140,35 @@ TEST_F(HistoryListTest, RowsWithAFileAreUnderlinedInTheCallersColour) {
         EXPECT_NEAR(best[2], 92, 3);
     }
     EXPECT_GT(lit[0], lit[1] + 10) << "the underline of the row with a file";
+}
+
+TEST_F(HistoryListTest, KeepsTheNewestRowsUpToItsBoundWhileTheLogKeepsEveryRow) {
+    list.maxRows = 5;
+    g_historyLines.clear();
+    const DebugSink before = SetDebugSink(&HistorySink);
+    for (int i = 0; i < 12; ++i) {
+        CString text, path;
+        text.Format(L"row %d", i);
+        if (i % 3 == 0) path.Format(L"C:\\out\\%d.csv", i);
+        list.AddItem(text, 0x5C63C7, path);
+    }
+    SetDebugSink(before);
+    ASSERT_EQ(list.itemCount, 5) << "the oldest rows went";
+    for (int row = 0; row < 5; ++row) {
+        const int i = row + 7;
+        const ListItem& item = *list.items[static_cast<size_t>(row)];
+        CString key, text, path;
+        key.Format(L"%d", i + 1);
+        text.Format(L"row %d", i);
+        if (i % 3 == 0) path.Format(L"C:\\out\\%d.csv", i);
+        EXPECT_EQ(item.key, key) << "the sequence goes on counting";
+        EXPECT_EQ(item.cells[1]->text, text);
+        EXPECT_EQ(list.PathOf(row), path) << "each path stays with its row";
+    }
+    EXPECT_EQ(list.selectedRow, 4);
+    ASSERT_EQ(g_historyLines.size(), 12u) << "every row is in the log";
+    EXPECT_EQ(g_historyLines[0], L"< History > row 0: C:\\out\\0.csv");
+    EXPECT_EQ(g_historyLines[1], L"< History > row 1");
 }
 
 }  // namespace

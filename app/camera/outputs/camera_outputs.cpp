@@ -13,21 +13,27 @@ CameraOutputs::CameraOutputs(ThermalCamera& camera, OutputServices services)
     m_jobs = std::make_unique<OutputJobList>(camera, std::move(writers), m_services.environment);
     m_alarms =
         std::make_unique<CameraAlarms>(camera, *this, m_services.sounds, m_services.clock, m_services.environment);
+    m_jobs->SetAlarmJobEnded([this](const OutputJobInfo& job, int failure) { AlarmJobEnded(job, failure); });
 }
 
 CameraOutputs::~CameraOutputs() {
     StopRecorders();
-    m_jobs->EndAll();
+    // The recorders' threads and the jobs' workers (a late one too) call into the alarms: they go first.
+    m_avi.reset();
+    m_raw.reset();
+    m_jobs.reset();
 }
 
 void CameraOutputs::CreateRecorders() {
     if (!m_raw) {
         m_raw = MakeRawRecorder(m_camera, m_services.rawSdk, m_alarms.get());
         m_raw->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::RECORDING, mask); });
+        m_raw->SetFailureFilter([this](int textId, int mask) { return FailureRowWanted(textId, mask); });
     }
     if (!m_avi) {
         m_avi = MakeAviRecorder(m_camera);
         m_avi->SetEndedHandler([this](int mask) { RecordingEnded(OutputType::AVI, mask); });
+        m_avi->SetFailureFilter([this](int textId, int mask) { return FailureRowWanted(textId, mask); });
     }
 }
 
@@ -36,6 +42,22 @@ void CameraOutputs::RecordingEnded(OutputType type, int mask) {
     m_alarms->RecordingEnded(type, mask >> 1);
     if (HWND owner = m_camera.GetOwner())
         PostMessageW(owner, WM_CAMERA_EVENT, WPARAM(kCameraRecordingEnded), LPARAM(int(type)));
+}
+
+bool CameraOutputs::FailureRowWanted(int textId, int requesters) {
+    if ((requesters & 1) || (requesters >> 1) == 0) return true;
+    return m_alarms->FirstFailureOfRaise(requesters >> 1, textId);
+}
+
+void CameraOutputs::AddFailureRow(int textId, int requesters) {
+    IHistoryList* history = m_camera.History();
+    if (history && FailureRowWanted(textId, requesters)) history->AddReport(textId, kFailureRowColor, CString());
+}
+
+void CameraOutputs::AlarmJobEnded(const OutputJobInfo& job, int failure) {
+    if (job.alarm < 0 || job.alarm >= kAlarmCount) return;
+    m_alarms->JobEnded(job.type, job.alarm, job.roi);
+    if (failure) AddFailureRow(failure, 1 << (job.alarm + 1));
 }
 
 void CameraOutputs::PrepareRecorders() {
@@ -61,10 +83,11 @@ uint64_t CameraOutputs::StartOutput(OutputType type, int periodic, int roi, int 
         if (bitIndex < 0 || bitIndex > kAlarmCount) return 0;
         IRecorder* recorder = RecorderOf(type);
         if (!recorder) return 0;
-        // Only an open source (a connected camera or a recorded file) has frames to record.
-        if (!m_camera.SourceOpen() || !recorder->RecordOn(1 << bitIndex)) {
-            if (IHistoryList* history = m_camera.History())
-                history->AddReport(kRecordingNoSource, kFailureRowColor, CString());
+        // Only an open source (a connected camera or a recorded file) has frames to record, and only a
+        // recorder whose thread runs records them.
+        const bool open = m_camera.SourceOpen();
+        if (!open || !recorder->RecordOn(1 << bitIndex)) {
+            AddFailureRow(open ? kRecorderNotRunning : kRecordingNoSource, 1 << bitIndex);
             RecordingEnded(type, 1 << bitIndex);
         }
         return 0;

@@ -64,6 +64,12 @@ private:
     // A recording that could not start or ended by itself: the alarms among its requesters may ask again and
     // the owner gets WM_CAMERA_EVENT kCameraRecordingEnded with the type, so that its button shows it.
     void RecordingEnded(OutputType type, int mask);
+    // An alarm's job ended by itself: the alarm may ask again, and the reason is said once per raise.
+    void AlarmJobEnded(const OutputJobInfo& job, int failure);
+    // Whether a failure row for these requesters (bit 0 the operator, bit n + 1 alarm n) is added: always for
+    // the operator, once per cause and raise for alarms.
+    bool FailureRowWanted(int textId, int requesters);
+    void AddFailureRow(int textId, int requesters);
 
     ThermalCamera& m_camera;
     OutputServices m_services;

@@ -24,21 +24,25 @@ constexpr uint64_t kMaxCatchUp = 300;
 OutputAVI::OutputAVI(ThermalCamera& camera)
     : RecorderBase(camera, L"AVI", L":"), m_composer(camera, true) {}
 
-OutputAVI::~OutputAVI() { Stop(); }
+OutputAVI::~OutputAVI() { StopForGood(); }
 
 double OutputAVI::ElapsedMs() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
 }
 
-bool OutputAVI::OpenVideo() {
+CString OutputAVI::NewVideoPath() const {
     const SYSTEMTIME t = LocalNameTime();
     CString path;
     path.Format(L"%s\\%s_AVI_%s.avi", KindFolder(m_basePath, t, L"AVI").GetString(),
                 SourceNamePart(m_camera).GetString(), NameClock(t).GetString());
-    path = FirstFreePath(path);
+    return FirstFreePath(path);
+}
+
+bool OutputAVI::OpenVideo(const CString& path) {
     MakeFolder(FolderOf(path));
     m_filePath = path;
     m_folder = FolderOf(path);
+    m_framesInFile = 0;
     std::string ansi;
     if (!AnsiPath(path, ansi)) return false;
     try {
@@ -65,35 +69,74 @@ bool OutputAVI::StartRecording() {
     m_framesDue = 0;
     m_framesTotal = 0;
     m_framesAtSizeCheck = 0;
-    if (!m_composer.Ready() || !OpenVideo()) {
+    m_framesInFile = 0;
+    m_frameBytes = 0;
+    int failure = 0;
+    if (!m_composer.Ready()) {
+        failure = kVideoPictureFailed;
+    } else {
+        const CString path = NewVideoPath();
+        if (!RoomFor(0)) {
+            CameraLog(L">> [E] < OutputAVI > %s: the disk is full.", path.GetString());
+            failure = kVideoNoRoom;
+        } else if (!OpenVideo(path)) {
+            failure = kVideoCreateFailed;
+        }
+    }
+    if (failure) {
         CloseVideo();
         m_composer.Release();
-        Fail(kVideoCreateFailed);
+        Fail(failure);
         return false;
     }
     // The schedule starts with the file.
     m_start = std::chrono::steady_clock::now();
-    m_spaceCheckedMs = 0.0;
     if (m_history) m_history->AddReport(20137, kStartRowColor, CString());
     return true;
 }
 
-bool OutputAVI::RoomLeft() {
-    uint64_t free = 0;
-    if (m_freeSpace) {
-        free = m_freeSpace(m_folder);
-    } else {
+uint64_t OutputAVI::FreeBytes(const CString& folder) const {
+    if (m_freeSpace) return m_freeSpace(folder);
+    // A folder not made yet is on the volume of its nearest parent that exists.
+    for (CString at = folder; !at.IsEmpty(); at = FolderOf(at)) {
         ULARGE_INTEGER available{};
-        if (!GetDiskFreeSpaceExW(m_folder, &available, nullptr, nullptr)) return true;
-        free = available.QuadPart;
+        if (GetDiskFreeSpaceExW(at, &available, nullptr, nullptr)) return available.QuadPart;
+        if (FolderOf(at) == at) break;
     }
-    // A few frames of the size written so far (a Motion-JPEG frame varies with the picture), at least a few
-    // uncompressed ones before the first.
-    const uint64_t written = FileSize(m_filePath);
-    const uint64_t frame = m_framesTotal > 0 && written > 0
-                               ? written / m_framesTotal
-                               : uint64_t(m_composer.Width()) * uint64_t(m_composer.Height()) * 3;
-    return free >= 4 * std::max<uint64_t>(frame, 1);
+    return UINT64_MAX;
+}
+
+namespace {
+// What the video writer may hold in its buffers, not yet in the file's size.
+constexpr uint64_t kWriterBufferBytes = 64 * 1024;
+// The index's entry of a frame.
+constexpr uint64_t kIndexEntryBytes = 16;
+// Kept free beyond the estimate: the headers rewritten as the file is finished, the file system's own blocks,
+// a frame larger than those before.
+constexpr uint64_t kMarginBytes = 256 * 1024;
+}  // namespace
+
+uint64_t OutputAVI::FrameBytes() const {
+    if (m_framesInFile > 0) {
+        // The file's size so far, with what the writer may still hold, over its frames.
+        const uint64_t bytes = FileSize(m_filePath) + kWriterBufferBytes;
+        return std::max<uint64_t>(bytes / m_framesInFile, 1);
+    }
+    // A new part of a split: the frames of the part before. Before the first frame: about a bit a pixel, more
+    // than the composed pictures take (the first frames' measure allows for the writer's buffer besides).
+    if (m_frameBytes > 0) return m_frameBytes;
+    return std::max<uint64_t>(uint64_t(m_composer.Width()) * uint64_t(m_composer.Height()) * 3 / 32, 1);
+}
+
+bool OutputAVI::RoomFor(uint64_t frames) {
+    const CString folder = m_folder.IsEmpty() ? KindFolder(m_basePath, LocalNameTime(), L"AVI") : m_folder;
+    const uint64_t free = FreeBytes(folder);
+    if (free == UINT64_MAX) return true;
+    const uint64_t frame = FrameBytes();
+    if (m_framesInFile > 0) m_frameBytes = frame;
+    const uint64_t toCome = frames + uint64_t(kFramesPerSecond);
+    const uint64_t need = frame * toCome + kIndexEntryBytes * (m_framesInFile + toCome) + kMarginBytes;
+    return free >= need;
 }
 
 bool OutputAVI::Append(const cv::Mat& frame) {
@@ -103,6 +146,7 @@ bool OutputAVI::Append(const cv::Mat& frame) {
         return false;
     }
     ++m_framesTotal;
+    ++m_framesInFile;
     return true;
 }
 
@@ -112,14 +156,6 @@ bool OutputAVI::WriteFrame() {
         return false;
     }
     const double elapsed = ElapsedMs();
-    if (elapsed - m_spaceCheckedMs >= 1000.0 || m_spaceCheckedMs == 0.0) {
-        m_spaceCheckedMs = std::max(elapsed, 1.0);
-        if (!RoomLeft()) {
-            CameraLog(L">> [E] < OutputAVI > %s: the disk is full.", m_filePath.GetString());
-            Fail(kVideoDiskFull);
-            return false;
-        }
-    }
     const uint64_t slot = uint64_t(std::floor(elapsed / kFrameMs));
     if (slot < m_framesDue) return true;  // woken early: the next slot is not due yet
     // Slots passed since the last frame get the picture before, so that the video's duration follows the
@@ -128,6 +164,12 @@ bool OutputAVI::WriteFrame() {
     if (missed > kMaxCatchUp) {
         m_framesDue = slot - kMaxCatchUp;
         missed = kMaxCatchUp;
+    }
+    // This pass appends the missed slots and its own frame.
+    if (!RoomFor(m_last.empty() ? 1 : missed + 1)) {
+        CameraLog(L">> [E] < OutputAVI > %s: the disk is full.", m_filePath.GetString());
+        Fail(kVideoDiskFull);
+        return false;
     }
     if (!m_last.empty()) {
         for (uint64_t i = 0; i < missed; ++i)
@@ -160,7 +202,7 @@ bool OutputAVI::WriteFrame() {
     if (FileSize(m_filePath) >= m_splitBytes) {
         CloseVideo();
         const CString written = m_filePath;
-        if (!OpenVideo()) {
+        if (!OpenVideo(NewVideoPath())) {
             CameraLog(L">> [E] < OutputAVI > %s could not be created.", m_filePath.GetString());
             m_filePath = written;
             m_folder = FolderOf(written);

@@ -22,8 +22,8 @@ int OutputBase::Open(int periodic, const CString& basePath, const CString& reque
 
 void OutputBase::Finish(HWND) {}
 
-bool OutputBase::IsAlarmJob() const {
-    switch (m_job.type) {
+bool OutputBase::IsAlarmType(OutputType type) {
+    switch (type) {
         case OutputType::ALM_IMAGE:
         case OutputType::ALM_CSV:
         case OutputType::ALM_ROI_CSV:
@@ -39,4 +39,9 @@ void OutputBase::SetLastFile(const CString& path) {
 
 void OutputBase::Report(int textId, int color, const CString& path) const {
     if (m_history) m_history->AddReport(textId, color, path);
+}
+
+void OutputBase::ReportFailure(int textId) {
+    m_failure = textId;
+    if (!IsAlarmJob()) Report(textId, kFailureRowColor, CString());
 }

@@ -32,6 +32,9 @@ enum OutputFailureText : int {
     kRecordingNoSource = 20386,  // "Recording needs a connected camera or an open file"
     kImageFailed = 20387,        // "Image could not be saved"
     kCsvFailed = 20388,          // "CSV could not be saved"
+    kRecorderNotRunning = 20389,  // "Recording could not start: the recorder is not running"
+    kVideoPictureFailed = 20390,  // "Video recording failed: the picture could not be prepared"
+    kVideoNoRoom = 20391,         // "Video recording failed: the disk is full"
 };
 
 // The source's part of automatic file names: the camera's address, or in file mode the recording's file
@@ -57,14 +60,20 @@ public:
     void SetJob(const OutputJobInfo& job) { m_job = job; }
     const OutputJobInfo& Job() const { return m_job; }
     // ALM_IMAGE, ALM_CSV, ALM_ROI_CSV or ALM_STAT_CSV.
-    bool IsAlarmJob() const;
+    static bool IsAlarmType(OutputType type);
+    bool IsAlarmJob() const { return IsAlarmType(m_job.type); }
     const CString& GetFilePath() const { return m_filePath; }
     const CString& GetFolder() const { return m_folder; }
+    // The failure text of the job's last failure (an OutputFailureText), 0 when none.
+    int Failure() const { return m_failure; }
 
 protected:
     void SetLastFile(const CString& path);
     // A row, when a history list is bound.
     void Report(int textId, int color, const CString& path) const;
+    // Why the output was not made: the operator's job says so in a failure row at once; an alarm's job keeps
+    // it for the job list, which lets the alarms say it once for all the jobs of a raise.
+    void ReportFailure(int textId);
     // The alarm number of names (alarm index + 1).
     int AlarmNumber() const { return m_job.alarm + 1; }
 
@@ -76,4 +85,5 @@ protected:
     CString m_requestName;
     CString m_filePath;
     CString m_folder;
+    int m_failure = 0;
 };

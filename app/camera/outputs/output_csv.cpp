@@ -17,17 +17,17 @@ int CsvFileWriter::Write() {
     const CString path = MakeFileName(LocalNameTime());
     MakeFolder(FolderOf(path));
     OutputFile file;
-    // A file that cannot be opened (no drive, no rights, locked) is skipped for this tick; its path is still
-    // the one reported at the end.
+    // A file that cannot be opened (no folder, no rights, locked) or is cut short (a full disk, a lost drive)
+    // ends the job with a failure row; a table cut short is not left behind as if it were whole, and the
+    // finish row names only a file that was written.
     if (!file.Open(path, OutputFile::kCreate)) {
-        SetLastFile(path);
-        return 1;
+        ReportFailure(kCsvFailed);
+        return 0;
     }
     WriteLines(file);
     if (!file.Close()) {
-        // A table cut short (a full disk, a lost drive) is not left behind as if it were whole; the job ends.
         DeleteFileW(path);
-        Report(kCsvFailed, kFailureRowColor, CString());
+        ReportFailure(kCsvFailed);
         return 0;
     }
     SetLastFile(path);
@@ -44,6 +44,8 @@ CString CsvFileWriter::RequestFileName(const CString& folder, const CString& clo
         name.Format(L"%s\\%s.csv", folder.GetString(), title.GetString());
     return name;
 }
+
+int CsvFileWriter::TemperatureUnit() { return EnvironmentMan::GetInstance().TEMP_FORMAT; }
 
 bool OutputCSV::CopyFrame() {
     m_width = m_camera->Width();
@@ -71,19 +73,7 @@ CString OutputCSV::MakeFileName(const SYSTEMTIME& t) const {
     return name;
 }
 
-void OutputCSV::WriteLines(OutputFile& file) {
-    const int unit = EnvironmentMan::GetInstance().TEMP_FORMAT;
-    for (uint32_t y = 0; y < m_height; ++y) {
-        const float* row = m_temps.data() + size_t(y) * m_width;
-        m_line.clear();
-        for (uint32_t x = 0; x < m_width; ++x) {
-            if (x) m_line += ',';
-            AppendCell(m_line, CellTemperature(row[x], unit));
-        }
-        m_line += "\r\n";
-        file.Write(m_line);
-    }
-}
+void OutputCSV::WriteLines(OutputFile& file) { WriteTable(file, [](float) { return true; }); }
 
 void OutputCSV::Finish(HWND) {
     if (!IsAlarmJob() && !m_filePath.IsEmpty()) Report(20140, kFinishRowColor, m_filePath);

@@ -4,6 +4,7 @@
 // Each copies what it needs of the published slot first (under the slot's sequence) and formats from the
 // copy, so no file mixes two frames.
 #include "app/camera/frame_records.h"
+#include "app/camera/outputs/csv_format.h"
 #include "app/camera/outputs/output_base.h"
 #include "app/camera/outputs/output_file.h"
 
@@ -26,6 +27,8 @@ protected:
 
     // The request-name forms shared by the matrix, isotherm and ROI files (periodic and one-shot).
     CString RequestFileName(const CString& folder, const CString& clock, const wchar_t* periodicSuffix) const;
+    // TEMP_FORMAT now.
+    static int TemperatureUnit();
 
     uint32_t m_frameNumber = 0;
     std::vector<float> m_temps;
@@ -41,9 +44,28 @@ protected:
     bool CopyFrame() override;
     CString MakeFileName(const SYSTEMTIME& time) const override;
     void WriteLines(OutputFile& file) override;
+    // The copied frame as a table, a cell per pixel: its temperature in the display unit where
+    // shown(its Celsius value) holds, else empty.
+    template <class Shown>
+    void WriteTable(OutputFile& file, Shown shown);
 
     uint32_t m_width = 0, m_height = 0;
 };
+
+template <class Shown>
+void OutputCSV::WriteTable(OutputFile& file, Shown shown) {
+    const int unit = TemperatureUnit();
+    for (uint32_t y = 0; y < m_height; ++y) {
+        const float* row = m_temps.data() + size_t(y) * m_width;
+        m_line.clear();
+        for (uint32_t x = 0; x < m_width; ++x) {
+            if (x) m_line += ',';
+            if (shown(row[x])) AppendCell(m_line, CellTemperature(row[x], unit));
+        }
+        m_line += "\r\n";
+        file.Write(m_line);
+    }
+}
 
 class OutputISOCSV : public OutputCSV {
 public:
@@ -101,4 +123,6 @@ public:
 private:
     CString MakeFileName(const SYSTEMTIME& time) const;
     int m_roi;
+    // A line of this job is in the file (a file deleted after its first line failed holds none).
+    bool m_hasLines = false;
 };

@@ -6,7 +6,6 @@
 #include "app/camera/outputs/csv_format.h"
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
-#include "app/foundation/environment.h"
 
 void IsothermCsvBand(const EngineIsothermConfigV2& iso, float greyLow, float greyHigh, float& low, float& high) {
     if (iso.trackByColor) {
@@ -36,18 +35,8 @@ CString OutputISOCSV::MakeFileName(const SYSTEMTIME& t) const {
 }
 
 void OutputISOCSV::WriteLines(OutputFile& file) {
-    const int unit = EnvironmentMan::GetInstance().TEMP_FORMAT;
-    for (uint32_t y = 0; y < m_height; ++y) {
-        const float* row = m_temps.data() + size_t(y) * m_width;
-        m_line.clear();
-        for (uint32_t x = 0; x < m_width; ++x) {
-            if (x) m_line += ',';
-            // The band is tested on the Celsius value; the cell shows it in the display unit.
-            if (row[x] >= m_low && row[x] <= m_high) AppendCell(m_line, CellTemperature(row[x], unit));
-        }
-        m_line += "\r\n";
-        file.Write(m_line);
-    }
+    // The band is tested on the Celsius value; the cell shows it in the display unit.
+    WriteTable(file, [low = m_low, high = m_high](float celsius) { return celsius >= low && celsius <= high; });
 }
 
 void OutputISOCSV::Finish(HWND) {

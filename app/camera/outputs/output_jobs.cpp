@@ -8,6 +8,7 @@
 #include "app/camera/camera_log.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/thread_pool.h"
+#include "common/pumping_wait.h"
 
 #include <objbase.h>
 
@@ -66,7 +67,20 @@ OutputJobList::OutputJobList(ThermalCamera& camera, WriterFactory writers, Envir
       m_writers(std::move(writers)),
       m_environment(environment ? *environment : EnvironmentMan::GetInstance()) {}
 
-OutputJobList::~OutputJobList() { EndAll(); }
+OutputJobList::~OutputJobList() {
+    EndAll();
+    // The workers given up on still use their jobs and this list: they must be done before it goes.
+    std::list<CountedPtr<OutputJob>> late;
+    {
+        ScopedLock guard(m_lock);
+        late.swap(m_late);
+    }
+    for (const CountedPtr<OutputJob>& job : late) {
+        CameraLog(L">> [E] < ThermalCamera > %s: waiting for its end before the job list goes.",
+                  job->threadName.GetString());
+        WaitForSingleObject(job->closed.get(), INFINITE);
+    }
+}
 
 uint64_t OutputJobList::StartJob(OutputType type, int periodic, int roi, int kind, const CString& name) {
     if (int(type) < 0 || int(type) > int(OutputType::ALM_ROI_CSV) || type == OutputType::RECORDING ||
@@ -164,15 +178,29 @@ void OutputJobList::EndAll() {
         jobs.swap(m_jobs);
     }
     for (const CountedPtr<OutputJob>& job : jobs) SetEvent(job->endKeep.get());
-    for (const CountedPtr<OutputJob>& job : jobs) {
-        // Every wait of a worker has an end (a write, the interval, the new-frame wait all watch or outlast
-        // the events), so this one ends too; a slow write is reported while it keeps Close waiting.
-        while (WaitForSingleObject(job->closed.get(), 5000) == WAIT_TIMEOUT)
-            CameraLog(L">> [E] < ThermalCamera > %s still writing, close waits.", job->threadName.GetString());
+    const ULONGLONG start = GetTickCount64();
+    for (CountedPtr<OutputJob>& job : jobs) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent >= m_endWaitMs ? 0 : DWORD(m_endWaitMs - spent);
+        // Nothing posted runs in the middle of a close: only what other threads send is served meanwhile.
+        if (halvex::WaitServingSentMessages(job->closed.get(), left)) continue;
+        CameraLog(L">> [E] < ThermalCamera > %s did not end in %lu ms, close goes on.", job->threadName.GetString(),
+                  static_cast<unsigned long>(m_endWaitMs));
+        ScopedLock guard(m_lock);
+        m_late.push_back(std::move(job));
     }
     jobs.clear();
+    ForgetClosedLateJobs();
     for (int i = 0; i < kROISlotCount; ++i)
         for (uint8_t bit = 1; bit < 2 + kAlarmCount; ++bit) m_camera.ROI(i).SetConsumer(bit, false);
+}
+
+void OutputJobList::ForgetClosedLateJobs() {
+    ScopedLock guard(m_lock);
+    m_late.remove_if([](const CountedPtr<OutputJob>& job) {
+        // A job lands here only after its closed event was waited for in vain; signalled now, it is done.
+        return job->closed && WaitForSingleObject(job->closed.get(), 0) == WAIT_OBJECT_0;
+    });
 }
 
 bool OutputJobList::WaitsForNewFrame(OutputType type) {
@@ -256,6 +284,9 @@ int OutputJobList::outputThread(void* param) {
             PostMessageW(owner, WM_ROI_COMMAND, 6, reinterpret_cast<LPARAM>(&m_camera.ROI(roi)));
         writer->Finish(owner);
     }
+    // An alarm's job that ended by itself lets its alarm ask again and say why, once.
+    if (ended < 0 && OutputBase::IsAlarmType(type) && m_alarmJobEnded)
+        m_alarmJobEnded(OutputJobInfo{type, alarm, roi}, writer ? writer->Failure() : 0);
     DebugTrace(L"[ %s ] ThreadClose ------------- EEEEE", threadName.GetString());
     SetEvent(job.closed.get());
     // The job is not touched after this point.

@@ -48,6 +48,10 @@ public:
     // Makes the writer of a job, or null (the job then ends at once).
     using WriterFactory = std::function<OutputBase*(const OutputJob& job)>;
 
+    // A job of an alarm that ended by itself (its writer could not open or write, or none was made), with the
+    // writer's failure text (0 for none); called on the job's worker, before the job counts as closed.
+    using AlarmJobEnded = std::function<void(const OutputJobInfo& job, int failure)>;
+
     OutputJobList(ThermalCamera& camera, WriterFactory writers, EnvironmentMan* environment = nullptr);
     ~OutputJobList();
     OutputJobList(const OutputJobList&) = delete;
@@ -69,8 +73,13 @@ public:
     bool IsAlarmCsvRunning(int alarm) { return FindOutput(OutputType::ALM_CSV, -1, alarm) != 0; }
     bool IsAlarmRoiCsvRunning(int alarm, int roi) { return FindOutput(OutputType::ALM_ROI_CSV, roi, alarm) != 0; }
     bool IsAlarmStatCsvRunning(int alarm, int roi) { return FindOutput(OutputType::ALM_STAT_CSV, roi, alarm) != 0; }
-    // Close step 8: every job ends on its end-and-keep event, is waited for, and the list is emptied.
+    // Close step 8: every job ends on its end-and-keep event and the list is emptied. The wait has an end and
+    // serves only the messages other threads send meanwhile; a job whose worker does not answer in time is
+    // kept until it does, and the log says so.
     void EndAll();
+    void SetAlarmJobEnded(AlarmJobEnded handler) { m_alarmJobEnded = std::move(handler); }
+    // How long EndAll waits for the workers (tests: a shorter one).
+    void SetEndWait(DWORD ms) { m_endWaitMs = ms; }
     size_t Count();
 
     // The pooled worker's procedure; param is the job.
@@ -82,11 +91,17 @@ private:
     int WaitForNewFrame(OutputJob& job, HANDLE* events);
     // Who still needs ROI roi's mask (bit 1 for any ROI CSV job, bit 2 + k for alarm k's), after a job left.
     void ReleaseConsumers(OutputType type, int roi, int alarm);
+    // The late jobs whose workers have closed are let go.
+    void ForgetClosedLateJobs();
 
     ThermalCamera& m_camera;
     WriterFactory m_writers;
     EnvironmentMan& m_environment;
     CSection m_lock;
     std::list<CountedPtr<OutputJob>> m_jobs;
+    // Jobs that EndAll gave up waiting for: their workers still use them.
+    std::list<CountedPtr<OutputJob>> m_late;
+    AlarmJobEnded m_alarmJobEnded;
+    DWORD m_endWaitMs = 2500;
     std::atomic<uint64_t> m_nextSerial{1};
 };

@@ -46,7 +46,7 @@ CString OutputPNG::MakeFileName(const SYSTEMTIME& t) const {
 int OutputPNG::Write() {
     if (!m_composer.Compose()) {
         if (!m_composer.DrawFailed()) return 1;  // nothing published yet
-        Report(kImageFailed, kFailureRowColor, CString());
+        ReportFailure(kImageFailed);
         return 0;
     }
     const CString path = MakeFileName(LocalNameTime());
@@ -65,7 +65,7 @@ int OutputPNG::Write() {
     if (!written) {
         // A file cut short is no picture: it goes, and the finish row names the last one written.
         DeleteFileW(path);
-        Report(kImageFailed, kFailureRowColor, CString());
+        ReportFailure(kImageFailed);
         return 0;
     }
     SetLastFile(path);

@@ -1,6 +1,6 @@
 // The raw recorder. Its own thread alone creates, splits and closes
 // files; frames are copied out of the receive buffers under their sequence before they are written, and only
-// once their frame number shows a new frame (the thread looks every millisecond); an invalid
+// once their frame number shows a new frame (the thread wakes when the camera hands a frame over); an invalid
 // RAW_REC_FILE_SIZE counts as 600 MiB, and a fresh file that is already "full" fails the recording instead of
 // splitting for ever; a name taken in the same second gets "_1", "_2"; a path without an ANSI form fails the
 // creation instead of being truncated; files are closed with a record of their own, never the camera's. A
@@ -81,7 +81,7 @@ OutputRAW::OutputRAW(ThermalCamera& camera, const RawFileSdk* sdk, CameraAlarms*
       m_alarms(alarms),
       m_frame(std::make_unique<uint16_t[]>(kRawCapacity)) {}
 
-OutputRAW::~OutputRAW() { Stop(); }
+OutputRAW::~OutputRAW() { StopForGood(); }
 
 bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
@@ -150,6 +150,7 @@ bool OutputRAW::StartRecording() {
     // A frame that carries the last recording's number is this recording's first (a paused file, a stalled
     // stream, a counter that started again).
     m_lastFrameNumber = -1;
+    m_readFailed = false;
     m_unreported = false;
     if (!OpenFile()) {
         Fail(kRawCreateFailed);
@@ -160,6 +161,8 @@ bool OutputRAW::StartRecording() {
 }
 
 void OutputRAW::EndRecording() { CloseFile(true); }
+
+HANDLE OutputRAW::FrameEvent() { return m_camera.Frame().RawHandedOverEvent(); }
 
 void OutputRAW::FillRow(int64_t time) {
     AlarmSlot alarms[kAlarmCount];
@@ -187,9 +190,13 @@ bool OutputRAW::WriteFrame() {
     const size_t words = size_t(w) * h + w;
     uint32_t number = 0;
     // No frame received yet, or none since the last: nothing to write, and no failure. The number is read
-    // before the frame is copied, so that a pass without a new frame costs no copy.
-    if (words > kRawCapacity || !m_camera.Frame().LatestRawNumber(number) || int64_t(number) == m_lastFrameNumber) return true;
-    if (!m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number)) return true;
+    // before the frame is copied, so that a pass without a new frame costs no copy. A frame that could not be
+    // read steadily (none yet, or the receive thread inside its buffer) is looked at again at once.
+    if (words > kRawCapacity) return true;
+    m_readFailed = !m_camera.Frame().LatestRawNumber(number);
+    if (m_readFailed || int64_t(number) == m_lastFrameNumber) return true;
+    m_readFailed = !m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number);
+    if (m_readFailed) return true;
     m_lastFrameNumber = number;
     bool split = false;
     for (;;) {

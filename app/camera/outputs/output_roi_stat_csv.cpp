@@ -114,22 +114,28 @@ int OutputROIStatisticCSV::Write() {
     const bool existed = FileHelper::IsFile(m_filePath);
     const uint64_t before = existed ? FileSize(m_filePath) : 0;
     OutputFile file;
-    if (!file.Open(m_filePath, OutputFile::kAppend)) return 1;
+    if (!file.Open(m_filePath, OutputFile::kAppend)) {
+        ReportFailure(kCsvFailed);
+        return 0;
+    }
     // A file deleted during the job starts again with its header.
     if (!existed) file.Write(std::string(Header()) + "\r\n");
     file.Write(text);
-    if (!file.Close()) {
-        // The lines written before stay; a line cut short does not.
-        if (existed)
-            TruncateFile(m_filePath, before);
-        else
-            DeleteFileW(m_filePath);
-        Report(kCsvFailed, kFailureRowColor, CString());
-        return 0;
+    if (file.Close()) {
+        m_hasLines = true;
+        return 1;
     }
-    return 1;
+    // The lines written before stay; a line cut short does not, nor a file that held nothing else.
+    if (existed) {
+        TruncateFile(m_filePath, before);
+    } else {
+        DeleteFileW(m_filePath);
+        m_hasLines = false;
+    }
+    ReportFailure(kCsvFailed);
+    return 0;
 }
 
 void OutputROIStatisticCSV::Finish(HWND) {
-    if (!IsAlarmJob() && !m_filePath.IsEmpty()) Report(20144, kFinishRowColor, m_filePath);
+    if (!IsAlarmJob() && m_hasLines) Report(20144, kFinishRowColor, m_filePath);
 }

@@ -9,7 +9,9 @@ public:
     virtual ~IRecorder() = default;
     // After each connect: the camera's output folder and history list; the thread starts when not running.
     virtual void Prepare() = 0;
-    // Close step 2: the thread ends (a recording closes with its report); waits while pumping messages.
+    // Close step 2: the thread ends (a recording closes with its report). The wait has an end and serves only
+    // the messages other threads send meanwhile; a thread that does not answer in time is left to end by
+    // itself, and the log says so.
     virtual void Stop() = 0;
     // Refused (false) while the thread does not run.
     virtual bool RecordOn(int bit) = 0;
@@ -19,4 +21,8 @@ public:
     // written, the disk is full) with the requesters it still had; their bits are gone from the mask by then.
     // Set before the thread first runs.
     virtual void SetEndedHandler(std::function<void(int mask)> handler) = 0;
+    // Asked before the history row that says why a recording could not start or ended by itself, with the
+    // row's text and the requesters it had (0 when unknown); false leaves the row out. Set before the thread
+    // first runs; without one every such row is added.
+    virtual void SetFailureFilter(std::function<bool(int textId, int mask)> filter) = 0;
 };

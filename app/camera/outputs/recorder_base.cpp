@@ -2,8 +2,10 @@
 
 #include "app/camera/outputs/recorder_base.h"
 
+#include "app/camera/camera_log.h"
 #include "app/camera/outputs/output_base.h"
 #include "app/camera/thermal_camera.h"
+#include "common/pumping_wait.h"
 
 #include <objbase.h>
 
@@ -19,7 +21,7 @@ RecorderBase::RecorderBase(ThermalCamera& camera, const wchar_t* tag, const wcha
       m_finish(NewAutoResetEvent()),
       m_start(NewAutoResetEvent()) {}
 
-RecorderBase::~RecorderBase() { Stop(); }
+RecorderBase::~RecorderBase() { StopForGood(); }
 
 CString RecorderBase::MaskBits(int mask) {
     CString bits;
@@ -38,7 +40,18 @@ void RecorderBase::Prepare() {
 void RecorderBase::Stop() {
     if (!m_thread.IsRunning()) return;
     SetEvent(m_quit.get());
-    WaitThreadPumpingMessages(&m_thread);
+    HANDLE thread = m_thread.GetThreadHandle();
+    // Nothing posted runs in the middle of a close: only what other threads send is served meanwhile.
+    if (!thread || halvex::WaitServingSentMessages(thread, m_stopWaitMs)) return;
+    CameraLog(L">> [E] < Output%s > the recorder's thread did not end in %lu ms, close goes on.", m_tag,
+              static_cast<unsigned long>(m_stopWaitMs));
+}
+
+void RecorderBase::StopForGood() {
+    Stop();
+    if (!m_thread.IsRunning()) return;
+    CameraLog(L">> [E] < Output%s > waiting for the recorder's thread before its recorder goes.", m_tag);
+    m_thread.Wait(INFINITE);
 }
 
 bool RecorderBase::RecordOn(int bit) {
@@ -74,17 +87,24 @@ int RecorderBase::GetMask() const {
 
 int RecorderBase::CurrentMask() const { return GetMask(); }
 
-void RecorderBase::EndedByItself(uint32_t generation) {
-    if (m_failText && m_history) m_history->AddReport(m_failText, kFailureRowColor, CString());
-    m_failText = 0;
+void RecorderBase::EndedByItself(uint32_t generation, bool open) {
     int ended = 0;
+    bool current;
     {
         ScopedLock guard(m_lock);
         // A newer 0 -> non-zero change has requesters of its own, which the next pass serves.
-        if (m_generation != generation) return;
-        ended = m_mask;
-        m_mask = 0;
+        current = m_generation == generation;
+        if (current) {
+            ended = m_mask;
+            m_mask = 0;
+        }
     }
+    // Why, before the row that names the file written so far.
+    if (m_failText && m_history && (!m_failureFilter || m_failureFilter(m_failText, ended)))
+        m_history->AddReport(m_failText, kFailureRowColor, CString());
+    m_failText = 0;
+    if (open) EndRecording();
+    if (!current) return;
     DebugTrace(L"[ %s END ] mask %s %s", m_tag, m_arrow, MaskBits(0).GetString());
     if (ended && m_onEnded) m_onEnded(ended);
 }
@@ -92,12 +112,13 @@ void RecorderBase::EndedByItself(uint32_t generation) {
 int RecorderBase::RecordThreadProc(void*) {
     // The AVI frames are composed with Direct2D and WIC on this thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    HANDLE events[3] = {m_quit.get(), m_finish.get(), m_start.get()};
+    HANDLE events[4] = {m_quit.get(), m_finish.get(), m_start.get(), FrameEvent()};
+    const DWORD eventCount = events[3] ? 4 : 3;
     DWORD timeout = INFINITE;
     bool recording = false;
     uint32_t recordingGeneration = 0;
     for (;;) {
-        const DWORD result = WaitForMultipleObjects(3, events, FALSE, timeout);
+        const DWORD result = WaitForMultipleObjects(eventCount, events, FALSE, timeout);
         if (result == WAIT_OBJECT_0) {
             if (recording) EndRecording();
             ScopedLock guard(m_lock);
@@ -126,12 +147,12 @@ int RecorderBase::RecordThreadProc(void*) {
             m_basePath = m_camera.GetOutputPath();
             m_failText = 0;
             recording = StartRecording();
-            if (!recording) EndedByItself(recordingGeneration);
+            if (!recording) EndedByItself(recordingGeneration, false);
         }
+        if (recording) ++m_passes;
         if (recording && !WriteFrame()) {
-            EndRecording();
             recording = false;
-            EndedByItself(recordingGeneration);
+            EndedByItself(recordingGeneration, true);
         }
         timeout = recording ? NextFrameWait() : INFINITE;
     }

@@ -246,6 +246,59 @@ TEST_F(AlarmActions, ARecordingThatEndedByItselfIsAskedForAgain) {
     }
 }
 
+TEST_F(AlarmActions, AJobThatEndedByItselfIsAskedForAgainAfterTheInterval) {
+    AlarmSlot& a = Configure(0, 3);
+    a.outputs.image = 1;
+    a.outputs.csv = 1;
+    a.outputs.roiCsv = 1;
+    a.outputs.roiStatCsv = 1;
+    Raise(0, 3);
+    auto starts = [&] {
+        size_t n = 0;
+        for (const std::wstring& line : outputs.log) n += line.rfind(L"start ", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(starts(), 4u);
+    // Every job's writer failed: the jobs are gone from the list and tell the alarm.
+    outputs.running.clear();
+    alarms->JobEnded(OutputType::ALM_IMAGE, 0, -1);
+    alarms->JobEnded(OutputType::ALM_CSV, 0, -1);
+    alarms->JobEnded(OutputType::ALM_ROI_CSV, 0, 3);
+    alarms->JobEnded(OutputType::ALM_STAT_CSV, 0, 3);
+    EvalAt(tick + 1);
+    const AlarmRuntime& st = alarms->Runtime(0);
+    EXPECT_EQ(std::vector<int>({st.imageOn, st.csvOn, st.roiCsvOn[0], st.roiStatCsvOn[0]}), std::vector<int>(4, 0))
+        << "the flags clear with their jobs";
+    EXPECT_EQ(starts(), 4u) << "not again at every frame while the cause lasts";
+    EvalAt(tick + 1001);
+    EXPECT_EQ(starts(), 8u) << "asked again once the alarm interval has passed";
+    EXPECT_EQ(outputs.running.size(), 4u);
+    EXPECT_EQ(std::vector<int>({st.imageOn, st.csvOn, st.roiCsvOn[0], st.roiStatCsvOn[0]}), std::vector<int>(4, 1));
+}
+
+TEST_F(AlarmActions, EachFailureIsSaidOncePerRaise) {
+    Configure(0);
+    Configure(1);
+    Raise(0);
+    ASSERT_EQ(alarms->Runtime(1).raised, 1);
+    EXPECT_TRUE(alarms->FirstFailureOfRaise(0b01, 20383));
+    EXPECT_FALSE(alarms->FirstFailureOfRaise(0b01, 20383)) << "the same cause in the same raise";
+    EXPECT_TRUE(alarms->FirstFailureOfRaise(0b01, 20388)) << "another cause";
+    EXPECT_TRUE(alarms->FirstFailureOfRaise(0b11, 20383)) << "alarm 1 has not said it yet";
+    EXPECT_FALSE(alarms->FirstFailureOfRaise(0b10, 20383));
+    // The alarms end and are raised again: a new raise says it again.
+    Cold();
+    EvalAt(tick + 1);
+    EvalAt(tick + 1001);
+    ASSERT_EQ(alarms->Runtime(0).raised, 0);
+    Hot();
+    EvalAt(tick + 1001);
+    EvalAt(tick + 1001);
+    ASSERT_EQ(alarms->Runtime(0).raised, 1);
+    EXPECT_TRUE(alarms->FirstFailureOfRaise(0b01, 20383));
+    EXPECT_FALSE(alarms->FirstFailureOfRaise(0b01, 20383));
+}
+
 TEST_F(AlarmActions, TheDialogNeverWaitsForASoundToStart) {
     // A sound whose start takes as long as the test wants, as a cold DirectShow start can.
     class SlowSound : public FakeSound {

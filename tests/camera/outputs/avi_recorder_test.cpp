@@ -4,6 +4,7 @@
 
 #include "app/camera/outputs/frame_composer.h"
 #include "app/camera/outputs/output_avi.h"
+#include "app/camera/outputs/output_file.h"
 #include "app/camera/outputs/output_naming.h"
 
 #include <opencv2/videoio.hpp>
@@ -283,24 +284,66 @@ TEST_F(AviTest, AVideoThatCannotBeCreatedEndsWithAFailureRow) {
     DeleteFileW(KindFolder(OutputFolder(), t, L"AVI"));
 }
 
-TEST_F(AviTest, AFullDiskEndsTheRecordingWithTheVideoSoFar) {
-    std::atomic<uint64_t> free{uint64_t(1) << 40};
-    avi->SetFreeSpaceProbe([&](const CString&) { return free.load(); });
+// The bytes of the files in a folder.
+uint64_t FolderBytes(const CString& folder) {
+    uint64_t bytes = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(folder + L"\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            bytes += (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return bytes;
+}
+
+TEST_F(AviTest, AFillingDiskEndsTheRecordingWithAFinishedVideoAndRoomLeft) {
+    // A volume of 3 MiB that holds only the videos.
+    constexpr uint64_t kVolume = 3 << 20;
+    avi->SetFreeSpaceProbe([&](const CString& folder) {
+        const uint64_t used = FolderBytes(folder);
+        return used < kVolume ? kVolume - used : 0;
+    });
     std::vector<int> ended;
     avi->SetEndedHandler([&](int mask) { ended.push_back(mask); });
     avi->RecordOn(1 << 3);
-    ASSERT_TRUE(WaitFor([&] { return avi->FramesWritten() >= 10; }));
-    free = 1000;  // less than a frame
-    ASSERT_TRUE(WaitFor([&] { return avi->GetMask() == 0; }, 3000)) << "looked at once a second";
+    ASSERT_TRUE(WaitFor([&] { return avi->GetMask() == 0; }, 60000));
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
     const auto rows = history.Rows();
-    EXPECT_EQ(rows[0].textId, 20137);
-    EXPECT_EQ(rows[1].textId, 20138);
-    EXPECT_EQ(rows[2].textId, 20385);
+    EXPECT_EQ(std::vector<int>({rows[0].textId, rows[1].textId, rows[2].textId}),
+              std::vector<int>({20137, 20385, 20138}))
+        << "the reason comes before the row that names the video";
     EXPECT_EQ(ended, std::vector<int>{1 << 3});
-    cv::VideoCapture video(Narrow(rows[1].path), cv::CAP_OPENCV_MJPEG);
-    ASSERT_TRUE(video.isOpened()) << "the frames written so far are a finished video";
-    EXPECT_GE(video.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
+    const std::wstring path = rows[2].path;
+    const uint64_t size = FileSize(path.c_str());
+    const uint64_t frames = avi->FramesWritten();
+    ASSERT_GT(frames, 30u);
+    EXPECT_LT(size, kVolume) << "the finished video, its index included, fits";
+    EXPECT_GE(kVolume - size, 30 * (size / frames)) << "a second of frames is still free";
+    cv::VideoCapture video(Narrow(path), cv::CAP_OPENCV_MJPEG);
+    ASSERT_TRUE(video.isOpened()) << "the video is finished";
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_COUNT), double(frames)) << "its index holds every frame";
+    uint64_t grabbed = 0;
+    while (video.grab()) ++grabbed;
+    EXPECT_EQ(grabbed, frames);
+}
+
+TEST_F(AviTest, ARecordingStartedOnAFullDiskSaysSoAndSavesNothing) {
+    avi->SetFreeSpaceProbe([](const CString&) { return uint64_t(100000); });
+    std::vector<int> ended;
+    avi->SetEndedHandler([&](int mask) { ended.push_back(mask); });
+    avi->RecordOn(1);
+    ASSERT_TRUE(WaitFor([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<int>{1});
+    Sleep(50);
+    const auto rows = history.Rows();
+    ASSERT_EQ(rows.size(), 1u) << "neither a start row nor a saved row";
+    EXPECT_EQ(rows[0].textId, 20391);
+    EXPECT_TRUE(rows[0].path.empty());
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    EXPECT_EQ(FolderBytes(KindFolder(OutputFolder(), t, L"AVI")), 0u) << "no file was made";
 }
 
 TEST_F(AviTest, NothingPublishedAppendsNothing) {

@@ -293,20 +293,48 @@ TEST(CsvStatistics, LineByUnitAndDateFormat) {
               "2024/02/09,07:08:09 042,10.0,20.0,nan,0,nan,0.95,20.0,1.00,0.0");
 }
 
-TEST_F(CsvTest, AFileThatCannotBeOpenedIsSkippedAndStillReported) {
-    OutputCSV csv(&cam);
-    csv.SetJob(OutputJobInfo{OutputType::CSV, -1, -1});
-    // A base path under a file: no folder can be made there.
+TEST_F(CsvTest, AFileThatCannotBeMadeEndsTheJobWithAFailureRowAndNoSavedRow) {
+    // A base path under a file: no folder can be made there, so no file can be opened.
     const CString blocker = cam.GetOutputPath() + L"\\blocker";
     FILE* f = _wfopen(blocker, L"wb");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    ASSERT_EQ(csv.Open(1, blocker, L""), 1);
-    EXPECT_EQ(csv.Write(), 1) << "the job goes on";
-    csv.Finish(nullptr);
-    EXPECT_FALSE(csv.GetFilePath().IsEmpty());
-    ASSERT_EQ(history.Rows().size(), 1u);
-    EXPECT_EQ(history.Rows()[0].path, csv.GetFilePath().str());
+    ThermalCameraTestAccess::ROI(cam, 2).Reset(2);
+    struct Case {
+        const char* name;
+        std::function<OutputBase*()> make;
+        OutputType type;
+        int roi;
+        int startRow;  // 0: none
+        int savedRow;
+    };
+    const Case cases[] = {
+        {"table", [&] { return new OutputCSV(&cam); }, OutputType::CSV, -1, 0, 20140},
+        {"isotherm", [&] { return new OutputISOCSV(&cam, 1); }, OutputType::ISO_CSV, 1, 0, 20141},
+        {"ROI", [&] { return new OutputROICSV(&cam, 2); }, OutputType::ROI_CSV, 2, 20142, 20145},
+        {"ROI statistics", [&] { return new OutputROIStatisticCSV(&cam, 2); }, OutputType::STAT_CSV, 2, 20143, 20144},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        std::unique_ptr<OutputBase> writer(c.make());
+        writer->SetJob(OutputJobInfo{c.type, -1, c.roi});
+        ASSERT_EQ(writer->Open(1, blocker, L""), 1);
+        EXPECT_EQ(writer->Write(), 0) << "the job ends";
+        writer->Finish(nullptr);
+        std::vector<int> ids;
+        for (const auto& row : history.Rows()) {
+            ids.push_back(row.textId);
+            EXPECT_NE(row.textId, c.savedRow) << "no row says a file was saved";
+            EXPECT_TRUE(row.path.empty()) << "no row names a file";
+        }
+        std::vector<int> expected;
+        if (c.startRow) expected.push_back(c.startRow);
+        expected.push_back(20388);
+        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(history.Rows().back().color, 199 | (99 << 8) | (92 << 16));
+        EXPECT_EQ(writer->Failure(), 20388);
+    }
     DeleteFileW(blocker);
 }
 
@@ -339,7 +367,7 @@ TEST_F(CsvTest, AStatisticsLineThatCannotBeWrittenEndsTheJobWithAFailureRow) {
     EXPECT_EQ(csv.Write(), 0) << "the job ends";
     csv.Finish(nullptr);
     const auto rows = history.Rows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 2u) << "no finish row names a file that holds no line of the job";
     EXPECT_EQ(rows[1].textId, 20388);
     EXPECT_EQ(rows[1].color, 199 | (99 << 8) | (92 << 16));
 }

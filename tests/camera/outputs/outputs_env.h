@@ -79,6 +79,10 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         return rows;
     }
+    void Clear() {
+        std::lock_guard<std::mutex> guard(mutex);
+        rows.clear();
+    }
     std::mutex mutex;
     std::vector<Row> rows;
 };

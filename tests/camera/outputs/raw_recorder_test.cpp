@@ -185,6 +185,20 @@ TEST_F(RawTest, EachCameraFrameIsWrittenOnce) {
     EXPECT_EQ(FrameNumbers(Files()[0]), (std::vector<uint32_t>{10, 11}));
 }
 
+TEST_F(RawTest, TheThreadSleepsUntilACameraFrameComes) {
+    Frame(1);
+    raw->RecordOn(1);
+    ASSERT_TRUE(WaitFrames(1));
+    const uint64_t before = raw->Passes();
+    Sleep(300);  // no frame comes meanwhile
+    EXPECT_LE(raw->Passes() - before, 2u) << "it looked again and again without a new frame";
+    Frame(2);
+    ASSERT_TRUE(WaitFrames(2)) << "a frame wakes it";
+    raw->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    EXPECT_EQ(FrameNumbers(Files()[0]), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(RawTest, HeadersAndTheFirstFrameRow) {
     ThermalCameraTestAccess::ROI(cam, 0).correction = EngineThermalCorrection{0.9f, 23.5f, 0.8f, -1.27f};
     SYSTEMTIME before;
@@ -312,8 +326,8 @@ TEST_F(RawTest, AFreshFileThatIsFullEndsTheRecording) {
     raw->RecordOn(1);
     ASSERT_TRUE(WaitFor([&] { return raw->GetMask() == 0; }));
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
-    EXPECT_EQ(history.Rows()[1].textId, 20136);
-    EXPECT_EQ(history.Rows()[2].textId, 20382) << "a row says why the recording stopped";
+    EXPECT_EQ(history.Rows()[1].textId, 20382) << "a row says why the recording stopped";
+    EXPECT_EQ(history.Rows()[2].textId, 20136) << "then the row that names the file";
     EXPECT_TRUE(LogCapture::Has(L">> [ E ] OutputRAW write fail. Err: -16, Msg: " + std::wstring(SdkStatusText(-16))));
 }
 
@@ -365,9 +379,9 @@ TEST_F(RawTest, ASplitWhoseNewFileCannotBeCreatedReportsTheFilesWritten) {
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 3; }));
     const auto rows = history.Rows();
     EXPECT_EQ(rows[0].textId, 20135);
-    EXPECT_EQ(rows[1].textId, 20136);
-    EXPECT_EQ(rows[1].path, written[0]) << "the finish row names the last file written";
-    EXPECT_EQ(rows[2].textId, 20382) << "and a row says why the recording stopped";
+    EXPECT_EQ(rows[1].textId, 20382) << "a row says why the recording stopped";
+    EXPECT_EQ(rows[2].textId, 20136);
+    EXPECT_EQ(rows[2].path, written[0]) << "the finish row names the last file written";
     EXPECT_EQ(ended, std::vector<int>{1});
     EXPECT_TRUE(
         LogCapture::Has(L">> [ E ] RAW record initialize fail. Err: -2, Msg: " + std::wstring(SdkStatusText(-2))));
@@ -484,6 +498,42 @@ TEST_F(RawTest, ThroughTheCameraOutputs) {
     outputs.StopRecorders();
     EXPECT_EQ(outputs.RawRecorder()->GetMask(), 0);
     EXPECT_EQ(history.Rows().size(), 2u) << "Close ends the recording with its row";
+}
+
+TEST_F(RawTest, AnAlarmsFailuresAreSaidOncePerRaiseAndTheOperatorsEveryTime) {
+    raw.reset();
+    CameraOutputs outputs(cam, OutputServices{});
+    outputs.CreateRecorders();  // not prepared: the recorders' threads do not run
+    for (int i = 0; i < 3; ++i) outputs.StartOutput(OutputType::RECORDING, 1, -1, 2, L"");  // alarm 1
+    for (int i = 0; i < 2; ++i) outputs.StartOutput(OutputType::RECORDING, 1, 0, -1, L"");  // the operator
+    std::vector<int> ids;
+    for (const auto& row : history.Rows()) ids.push_back(row.textId);
+    EXPECT_EQ(ids, std::vector<int>(3, 20389)) << "the recorder does not run; the source is open";
+
+    // An alarm's table jobs that cannot write: one row, and the alarm's flag clears with each job.
+    history.Clear();
+    const CString blocker = OutputFolder() + L"\\blocker";
+    FILE* f = _wfopen(blocker, L"wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    struct OutputFolderUnder {
+        explicit OutputFolderUnder(const CString& path) : saved(env.GetOutputPathSetting()) { env.SetOutputPath(path); }
+        ~OutputFolderUnder() { env.SetOutputPath(saved); }
+        EnvironmentMan& env = EnvironmentMan::GetInstance();
+        CString saved;
+    };
+    {
+        OutputFolderUnder blocked(blocker);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(outputs.StartOutput(OutputType::ALM_CSV, 1, -1, 0, L""), 0u);
+            Publish(100 + i);  // the table waits for a new frame
+            ASSERT_TRUE(WaitFor([&] { return outputs.Jobs().Count() == 0; })) << "the job ends";
+        }
+    }
+    DeleteFileW(blocker);
+    ids.clear();
+    for (const auto& row : history.Rows()) ids.push_back(row.textId);
+    EXPECT_EQ(ids, std::vector<int>{20388});
 }
 
 }  // namespace
