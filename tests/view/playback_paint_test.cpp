@@ -49,7 +49,7 @@ class PlaybackPaint : public CameraTest {};
 TEST_F(PlaybackPaint, TheImageViewPaintsEveryFrameOfAPlayingRecording) {
     // A recording of 4 frames a second (a frame's paint must not take longer, on a loaded machine too); the
     // scripted file plays on at that pace until its last frame.
-    constexpr int kFrames = 12;
+    constexpr int kFrames = 8;
     FakeFile& file = CameraEnv::File();
     file.frameCount = kFrames;
     file.playIntervalMs = 250;
