@@ -1,6 +1,7 @@
 #pragma once
 // A small recording written through the SDK's own file calls, for tests that open one: frames of a 384x288
-// sensor whose frame i (from 1) carries i in its first pixel and kRecordingBaseTime + i as its recording time.
+// sensor whose frame i (from 1) carries i in its first pixel and kBaseTime + i as its recording time (one frame a
+// second), or the frames of each second share its stamp.
 #include "qvlink/qvlink.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ struct Recording {
     int frames;
     uint16_t headerWidth, headerHeight;
     uint8_t model;
-    int tailBytes;  // bytes after the last whole frame
+    int tailBytes;      // bytes after the last whole frame
+    int perSecond = 1;  // frames stamped with each second
 };
 
 inline void Write(const Recording& r) {
@@ -49,7 +51,7 @@ inline void Write(const Recording& r) {
     uint32_t counter = 0;
     for (int i = 1; i <= r.frames; ++i) {
         frame[0] = uint16_t(i);
-        row.time = kBaseTime + i;
+        row.time = kBaseTime + 1 + (i - 1) / r.perSecond;
         ASSERT_EQ(QVAPI_Write_v2(file, frame.data(), kPixels, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
     }
     IRF_IR_CAM_DATA_T writer{};  // no data level: closing releases no slot

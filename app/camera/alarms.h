@@ -71,7 +71,7 @@ public:
     CameraAlarms(const CameraAlarms&) = delete;
     CameraAlarms& operator=(const CameraAlarms&) = delete;
 
-    // Pipeline step 16: the alarms judge the slot the previous pass published.
+    // After each published frame: the alarms judge it.
     void EvaluateAlarms();
     // Pipeline step 18: the camera's two digital outputs follow the request mask.
     void DriveDigitalOutputs();

@@ -17,17 +17,6 @@ public:
     virtual HWND GetViewWindow() const = 0;
 };
 
-// The stream thread passes every few milliseconds, far more often than a camera sends a frame; most passes
-// publish the picture they published before. Such a pass repaints the views only when this long has passed.
-constexpr uint32_t kRepeatedFrameRepaintMs = 100;
-
-// Whether a published frame invalidates the views: always for a newly computed picture (a new raw frame or a
-// changed setting), else at the interval above (ticks compared unsigned, so a wrap of the tick count is
-// harmless).
-inline bool RepaintsViews(bool newPicture, uint32_t now, uint32_t lastRepaint) {
-    return newPicture || now - lastRepaint >= kRepeatedFrameRepaintMs;
-}
-
 // The ROI manager's selected ROI, -1 when none.
 class IROISelection {
 public:
@@ -54,7 +43,7 @@ public:
     virtual void PrepareRecorders() {}
     // Close step 2, on the owner's thread: stop both recorders, waiting while pumping messages.
     virtual void StopRecorders() {}
-    // Pipeline step 16: the alarms judge the slot published by the previous pass (null before the first).
+    // After each published frame: the alarms judge it.
     virtual void EvaluateAlarms() {}
     // Pipeline step 18.
     virtual void DriveDigitalOutputs() {}
@@ -62,4 +51,6 @@ public:
     virtual void StopOutputJobs() {}
     // Close step 10: sounds stop, raised alarms clear.
     virtual void ResetAlarms() {}
+    // Whether an alarm is raised: its look blinks in the views.
+    virtual bool AlarmRaised() { return false; }
 };

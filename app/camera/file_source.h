@@ -29,6 +29,12 @@ public:
     virtual int CurrentFrame() const = 0;
     // Seconds since 1970 (UTC) from the row of the frame read last.
     virtual int64_t FrameTime() const = 0;
+    // After ReadNext: how long the frame it left on show stays before the play mode moves on by itself, in ms;
+    // kNotPlaying while it moves only when commanded (paused, after a step, at the end of the range).
+    static constexpr uint32_t kNotPlaying = 0xFFFFFFFFu;
+    virtual uint32_t PlayIntervalMs() const { return kNotPlaying; }
+    // The event to signal whenever the playback bar commands something (the stream thread's).
+    virtual void SetCommandSignal(HANDLE) {}
     // The playback loader behind the source, whose mode, loop, range and cursor the playback bar sets; null
     // for a source without one.
     virtual IRFileLoader* Loader() { return nullptr; }

@@ -1,6 +1,6 @@
-// ProcessFrame: the latest raw frame through the engine into the next frame slot (or, when neither the frame nor
-// the configuration changed since the last computed pass, that pass's slot again), then alarms, chart feeds,
-// digital outputs, publication and the owner's notice.
+// ProcessFrame: the latest raw frame through the engine into the next frame slot, its publication, then alarms,
+// chart feeds, digital outputs and the owner's notice; a pass that finds neither a new frame nor a changed
+// configuration since the last computed one does none of it.
 #include "app/camera/thermal_camera.h"
 
 #include "app/camera/camera_log.h"
@@ -52,8 +52,8 @@ const float* ThermalCamera::ROITemperatures(FrameSlot& slot, int i) {
     return slot.rois[0].temperatures.get();
 }
 
-bool ThermalCamera::TakeRawFrame() {
-    if (m_fileMode) {
+bool ThermalCamera::TakeRawFrame(bool advancePlayback) {
+    if (m_fileMode && advancePlayback) {
         uint16_t* buffer = m_raw[m_rawIndex].get();
         std::atomic<uint32_t>& sequence = m_rawSequence[m_rawIndex];
         sequence.fetch_add(1, std::memory_order_acq_rel);
@@ -77,8 +77,16 @@ bool ThermalCamera::TakeRawFrame() {
     return m_latestRaw.load(std::memory_order_acquire) != nullptr;
 }
 
-void ThermalCamera::ProcessFrame() {
-    if (!TakeRawFrame()) return;
+void ThermalCamera::ProcessFrame() { RunPass(true); }
+
+void ThermalCamera::InvalidateViews() {
+    // Only an invalidation: Close waits on this thread without pumping messages.
+    for (ICameraImageView* view : {m_screenView, m_minimap})
+        if (HWND window = view ? view->GetViewWindow() : nullptr) InvalidateRect(window, nullptr, FALSE);
+}
+
+bool ThermalCamera::RunPass(bool advancePlayback) {
+    if (!TakeRawFrame(advancePlayback)) return false;
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
     const int rawIndex = RawIndexOf(raw);
     FrameSlot* const last = m_published.load(std::memory_order_acquire);
@@ -97,52 +105,45 @@ void ThermalCamera::ProcessFrame() {
         if (last && m_reuse.Unchanged(inputs)) compute = engine && RepeatLevels(*last);
     }
 
-    FrameSlot* slot = last;
-    if (compute) {
-        int k = 0;
-        if (!ClaimSlot(k)) return;
-        slot = m_slots[k].get();
-        std::memcpy(slot->raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
-        // Read before the chart feeds, which compare it with the frame they fed last.
-        const size_t pixels = size_t(m_width) * m_height;
-        slot->frameNumber =
-            halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot->raw.get() + pixels + kFrameNumberWord));
-        if (engine) {
-            ScopedLock guard(m_configLock);
-            RunEngine(*slot);
-            m_reuse.Computed(inputs, m_image.agc.low, m_image.agc.high);
-        } else {
-            m_reuse.Computed(inputs, 0.0f, 0.0f);
-        }
+    // Nothing new to show: every step already ran for the picture on show.
+    if (!compute) return false;
+
+    int k = 0;
+    if (!ClaimSlot(k)) return false;
+    FrameSlot* const slot = m_slots[k].get();
+    std::memcpy(slot->raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
+    // Read before the chart feeds, which compare it with the frame they fed last.
+    const size_t pixels = size_t(m_width) * m_height;
+    slot->frameNumber =
+        halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot->raw.get() + pixels + kFrameNumberWord));
+    if (engine) {
+        ScopedLock guard(m_configLock);
+        RunEngine(*slot);
+        m_reuse.Computed(inputs, m_image.agc.low, m_image.agc.high);
+    } else {
+        m_reuse.Computed(inputs, 0.0f, 0.0f);
     }
+    EndSlotWrite(*slot);
+    m_published.store(slot, std::memory_order_release);
+    // The alarms judge the frame just published: there is no later pass on it, a paused recording's or the last
+    // one a camera sent.
     m_hooks->EvaluateAlarms();
     FeedCharts();
     // A recording's alarms must not switch a real camera's outputs.
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
-    if (compute) {
-        EndSlotWrite(*slot);
-        m_published.store(slot, std::memory_order_release);
-    }
-    const uint32_t now = GetTickCount();
-    const bool repaint = RepaintsViews(compute, now, m_repaintTick);
-    if (repaint) m_repaintTick = now;
-    for (ICameraImageView* view : {m_screenView, m_minimap}) {
-        if (!view) continue;
-        view->SetImageData(slot->display.get());
-        // Only an invalidation: Close waits on this thread without pumping messages.
-        if (HWND window = view->GetViewWindow(); window && repaint) InvalidateRect(window, nullptr, FALSE);
-    }
+    for (ICameraImageView* view : {m_screenView, m_minimap})
+        if (view) view->SetImageData(slot->display.get());
+    InvalidateViews();
     Post(kCameraFramePublished, 0);
-    if (compute) {
-        m_slotIndex = (m_slotIndex + 1) % 3;
-        ++m_computedFrames;
-    }
+    m_slotIndex = (m_slotIndex + 1) % 3;
+    ++m_computedFrames;
     m_processedRate.Tick();
     ++m_processedFrames;
     if (!m_streaming) m_streaming = 1;
-    // Once a second for a debugger that watches the program, never the log: how many passes ran the engine,
-    // which the source information's rates do not tell (a benchmark of the live program reads it).
+    // Once a second for a debugger that watches the program, never the log: how many passes ran, which the
+    // source information's rates do not tell (a benchmark of the live program reads it).
+    const uint32_t now = GetTickCount();
     if (now - m_countsTick >= 1000 && IsDebuggerPresent()) {
         m_countsTick = now;
         DebugTrace(L"< ThermalCamera > counts at %u ms: receive passes %I64u, stream passes %I64u, computed %I64u", unsigned(now),
@@ -150,6 +151,7 @@ void ThermalCamera::ProcessFrame() {
                    static_cast<unsigned long long>(m_processedFrames.load()),
                    static_cast<unsigned long long>(m_computedFrames.load()));
     }
+    return true;
 }
 
 bool ThermalCamera::RepeatLevels(FrameSlot& published) {

@@ -1,8 +1,8 @@
 #pragma once
-// When the stream thread may publish the slot it computed last instead of computing the next one. The thread
-// passes every few milliseconds, far more often than a camera sends a frame or a paused recording moves: a pass
-// whose raw frame and configuration are those of the last computed pass would only produce the same pixels and
-// statistics again, at the cost of a whole engine run.
+// Whether a pass of the stream thread has anything new to show. The thread passes on a new frame, on a change
+// of the configuration and, while the picture stands, at a slow look for settings written directly by windows;
+// a pass whose raw frame and configuration are those of the last computed pass would only produce the same
+// pixels and statistics again, at the cost of a whole engine run, so it shows nothing and does nothing.
 #include "app/camera/frame_records.h"
 
 #include <cstdint>
@@ -27,9 +27,8 @@ struct FrameInputs {
 // selectedROI is the ROI manager's selection, which the levels follow in level mode 1.
 uint64_t PipelineSettingsDigest(ImageSettings& settings, int selectedROI);
 
-// The automatic levels keep smoothing over every pass, also over a repeated frame; a repeated frame is drawn
-// again with the levels they reached once the picture has stood still this many passes and the levels moved
-// visibly. A camera streaming at its full rate sends a new frame before that.
+// The automatic levels keep smoothing over every pass, also over the looks at a standing picture; it is drawn
+// again with the levels they reached once it has stood still this many passes and the levels moved visibly.
 constexpr int kLevelSettlePasses = 8;
 
 // Whether levels moved by more than a quarter of a grey level of the span they were drawn with.

@@ -13,6 +13,18 @@ HANDLE NewAutoResetEvent() { return CreateEventW(nullptr, FALSE, FALSE, nullptr)
 
 COleDateTime LocalNow() { return COleDateTime::GetCurrentTime(); }
 
+uint64_t SteadyMs() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return uint64_t(now.QuadPart / frequency.QuadPart * 1000 + now.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart);
+}
+
+// While the picture stands (no frame comes, a recording is paused), the stream thread looks this often whether a
+// window wrote a setting the pipeline reads directly (a chart opened, a filter), and lets the automatic levels
+// settle on the picture; a pass that finds nothing changed does nothing.
+constexpr DWORD kStillPictureLookMs = 100;
+
 }  // namespace
 
 int FrameRateDivider(int choice) {
@@ -45,8 +57,10 @@ ThermalCamera::ThermalCamera(CameraServices services)
         m_raw[k] = std::make_unique<uint16_t[]>(kRawCapacity);
     }
     for (halvex::HandleOwner* e : {&m_streamQuit, &m_streamConnect, &m_streamOpen, &m_streamProcess, &m_streamReset,
-                                   &m_streamResetDone, &m_recvQuit, &m_recvStart, &m_recvReset, &m_recvResetDone})
+                                   &m_streamResetDone, &m_streamFrame, &m_streamPlay, &m_streamConfig, &m_recvQuit,
+                                   &m_recvStart, &m_recvReset, &m_recvResetDone})
         e->reset(NewAutoResetEvent());
+    m_fileSource->SetCommandSignal(m_streamPlay.get());
 
     ResetThermalData();
     LoadPalettes();
@@ -240,44 +254,68 @@ int ThermalCamera::streamThreadProc(void*) {
             if (SUCCEEDED(hr)) CoUninitialize();
         }
     } comScope{com};
-    HANDLE events[5] = {m_streamQuit.get(), m_streamConnect.get(), m_streamOpen.get(), m_streamProcess.get(),
-                        m_streamReset.get()};
-    DWORD timeout = INFINITE;
+    HANDLE events[8] = {m_streamQuit.get(),   m_streamConnect.get(), m_streamOpen.get(), m_streamProcess.get(),
+                        m_streamReset.get(),  m_streamFrame.get(),   m_streamPlay.get(), m_streamConfig.get()};
+    // Until the process event starts the passes (and again after a reset, a connect or an open), frames,
+    // commands and edits wait for it: they are taken up by its first pass.
+    bool started = false;
+    PlayClock clock;
     for (;;) {
-        DWORD result = WaitForMultipleObjects(5, events, FALSE, timeout);
+        const DWORD timeout = started ? StreamWaitMs(clock) : INFINITE;
+        const DWORD result = WaitForMultipleObjects(8, events, FALSE, timeout);
         switch (result) {
             case WAIT_OBJECT_0: return 0;
             case WAIT_OBJECT_0 + 1:
-                m_streamParked = false;
-                ConnectSequence();
-                timeout = INFINITE;
-                break;
             case WAIT_OBJECT_0 + 2:
                 m_streamParked = false;
-                OpenSequence();
-                timeout = INFINITE;
+                started = false;
+                clock.Stop();
+                if (result == WAIT_OBJECT_0 + 1)
+                    ConnectSequence();
+                else
+                    OpenSequence();
                 break;
             case WAIT_OBJECT_0 + 3:
-            case WAIT_TIMEOUT:
-                m_streamParked = false;
-                ProcessFrame();
-                if (!m_fileMode)
-                    timeout = 5;
-                else
-                    timeout = m_sourceOpen ? 2 : INFINITE;
+                started = true;
+                StreamPass(true, clock);
                 break;
             case WAIT_OBJECT_0 + 4:
                 CameraLog(L"< ThermalCamera > streamThreadProc reset.");
+                started = false;
+                clock.Stop();
                 ThreadParked(m_streamParked);
                 SetEvent(m_streamResetDone.get());
-                timeout = INFINITE;
                 break;
+            // After a failed read or receive only the process event starts the passes again.
+            case WAIT_OBJECT_0 + 5:
+            case WAIT_OBJECT_0 + 6:
+                if (started && m_sourceOpen) StreamPass(true, clock);
+                break;
+            case WAIT_OBJECT_0 + 7:
+                if (started && m_sourceOpen) StreamPass(false, clock);
+                break;
+            case WAIT_TIMEOUT: StreamPass(clock.Due(SteadyMs()), clock); break;
             default:
                 // A failed wait would return at once again and again.
                 Sleep(10);
                 break;
         }
     }
+}
+
+uint32_t ThermalCamera::StreamWaitMs(const PlayClock& clock) const {
+    // A failed read or receive stops the passes until the next process event.
+    if (!m_sourceOpen) return INFINITE;
+    return m_fileMode ? clock.WaitMs(SteadyMs(), kStillPictureLookMs) : kStillPictureLookMs;
+}
+
+void ThermalCamera::StreamPass(bool advancePlayback, PlayClock& clock) {
+    m_streamParked = false;
+    const bool shown = RunPass(advancePlayback);
+    if (m_fileMode && advancePlayback)
+        clock.Shown(SteadyMs(), m_sourceOpen ? m_fileSource->PlayIntervalMs() : PlayClock::kNotPlaying);
+    // A raised alarm's look blinks in the views, also over a picture that stands still.
+    if (!shown && !advancePlayback && m_hooks->AlarmRaised()) InvalidateViews();
 }
 
 int ThermalCamera::recvThreadProc(void*) {
@@ -320,6 +358,7 @@ bool ThermalCamera::ReceivePass() {
                 m_rawIndex = (m_rawIndex + 1) % 3;
                 m_latestRaw.store(buffer, std::memory_order_release);
                 m_receivedRate.Tick();
+                SetEvent(m_streamFrame.get());
             }
         } else {
             // Close cancels a blocked receive: that failure is its own doing.

@@ -29,6 +29,7 @@
 #include "app/camera/file_source.h"
 #include "app/camera/frame_records.h"
 #include "app/camera/frame_reuse.h"
+#include "app/camera/playback/play_pace.h"
 #include "app/camera/raw_frame_latch.h"
 #include "app/foundation/fps_calc.h"
 #include "app/foundation/thread_ex.h"
@@ -141,8 +142,12 @@ public:
     float ConvertTemperature(float value, int toDisplay) const;
     float ConvertTemperatureDelta(float value, int toDisplay) const;
     // Every change of what the pipeline computes with counts here: a pass over the same raw frame computes
-    // again only when the count (or a setting it reads) moved.
-    void MarkConfigurationChanged() { m_configGeneration.fetch_add(1, std::memory_order_release); }
+    // again only when the count (or a setting it reads) moved. The stream thread, which otherwise waits for the
+    // next frame, computes the frame on show again at once.
+    void MarkConfigurationChanged() {
+        m_configGeneration.fetch_add(1, std::memory_order_release);
+        SetEvent(m_streamConfig.get());
+    }
     uint32_t ConfigurationGeneration() const { return m_configGeneration.load(std::memory_order_acquire); }
 
     // ---- Chart feeds (chart_feeds.cpp).
@@ -154,6 +159,9 @@ public:
     // ---- Steps of the two threads, callable directly by tests.
     // false when reception failed and stopped.
     bool ReceivePass();
+    // A pass over the latest raw frame (in file mode the play mode applied once and the frame under the cursor
+    // read): every step runs when there is something new to show, a new frame or a changed configuration, and
+    // nothing runs otherwise.
     void ProcessFrame();
     void FeedCharts();
 
@@ -325,8 +333,18 @@ private:
     template <class Read>
     void ReadConfiguration(Read&& read) const;
 
+    // The stream thread's wait between passes: the frame it waits for in camera mode, the next frame of a
+    // playing recording, or a look at what windows write directly into the settings while the picture stands.
+    uint32_t StreamWaitMs(const PlayClock& clock) const;
+    // A pass of the stream thread; a pass that does not advance the playback shows the frame on show again
+    // when the configuration changed.
+    void StreamPass(bool advancePlayback, PlayClock& clock);
+
     // frame_pipeline.cpp
-    bool TakeRawFrame();
+    // true when the pass showed a frame.
+    bool RunPass(bool advancePlayback);
+    void InvalidateViews();
+    bool TakeRawFrame(bool advancePlayback);
     // A pass over the inputs of the last computed one: the automatic levels move on; true when the frame is to
     // be drawn again with them.
     bool RepeatLevels(FrameSlot& published);
@@ -351,8 +369,7 @@ private:
     CameraHooks* m_hooks = &m_noHooks;
 
     std::atomic<HWND> m_owner{nullptr};
-    // When the views were last invalidated; the stream thread's own, as is the record of its last computed pass.
-    uint32_t m_repaintTick = 0;
+    // The stream thread's record of its last computed pass.
     // When the pass counts were last traced for a debugger; the stream thread's own.
     uint32_t m_countsTick = 0;
     FrameReuse m_reuse;
@@ -420,6 +437,8 @@ private:
     ChartFeedMap m_charts;
 
     halvex::HandleOwner m_streamQuit, m_streamConnect, m_streamOpen, m_streamProcess, m_streamReset, m_streamResetDone;
+    // What wakes a started stream thread: a received frame, a command of the playback bar, a configuration change.
+    halvex::HandleOwner m_streamFrame, m_streamPlay, m_streamConfig;
     halvex::HandleOwner m_recvQuit, m_recvStart, m_recvReset, m_recvResetDone;
     CThreadEx<ThermalCamera> m_streamThread;
     CThreadEx<ThermalCamera> m_recvThread;

@@ -297,7 +297,8 @@ void SourceConnection::ApplyCameraSettings() {
 
 void SourceConnection::OnFramePublished() {
     if (!camera_.SourceOpen()) return;
-    // Frames come every few milliseconds; the side panes follow at most ten times a second.
+    // A notice comes with each new frame, up to a camera's full rate; the side panes follow at most ten times a
+    // second.
     if (RepaintDue(GetTickCount(), lastRepaint_)) {
         panes_.colorbar.Invalidate(FALSE);
         panes_.levelSpan.Invalidate(FALSE);
@@ -310,10 +311,9 @@ void SourceConnection::OnFramePublished() {
 }
 
 void SourceConnection::PaintPanesIfImageOverdue() {
-    // The stream thread only asks for the image view's paints. While a file plays, a frame comes every few
-    // milliseconds and some pane invalidated on every frame always waits for a paint: the system hands the
-    // paints to the panes before the image view in their order, and the image view would keep its start-up
-    // logo. When it has waited too long, a round paints every pane of this thread that waits, in turn. One pane
+    // The stream thread only asks for the image view's paints. Should frames come faster than this thread
+    // paints, some pane invalidated on every frame always waits for a paint: the system hands the paints to the
+    // panes before the image view in their order, and the image view would keep its start-up logo. When it has waited too long, a round paints every pane of this thread that waits, in turn. One pane
     // a pass, each pass on a frame's message: the window answers between them, where a whole round in one go
     // kept it from answering for the sum of the paints. The operator's input still goes first, and the panes
     // never take more than half of this thread's time.

@@ -167,16 +167,19 @@ void IRPlayerControl::SetPlayMode(int mode) {
 void IRPlayerControl::UpdateFrameInfo() {
     if (!loader || !slider) return;
     const int frame = loader->GetCurrentFrame();
+    bool changed = slider->value != frame;
     slider->value = frame;
     slider->text.Format(L"%d", frame);
     if (timeLabel) {
         CString time = FormatFrameTime(*loader, EnvironmentMan::GetInstance().TIMESTAMP_FORMAT.load());
         time.Replace(L" ", L"\r\n");
+        changed = changed || timeLabel->labelText != time;
         timeLabel->labelText = time;
     }
+    const int lit = ActiveButton();
     ShowMode(loader->GetPlayMode());
-    // Frames arrive far faster than anyone can see; repaints coalesce into the next WM_PAINT.
-    Invalidate(FALSE);
+    // A paint of the bar that shows nothing new would only delay the image view's.
+    if (changed || ActiveButton() != lit) Invalidate(FALSE);
 }
 
 void IRPlayerControl::onBtnClk(int id) {

@@ -1,9 +1,10 @@
 // Figures of the whole camera path: a camera server thread on loopback streams frames at 30 fps through the
 // real SDK into the camera's receive and stream threads, and a message-only owner window notes every published
-// frame. Then the camera plays recordings as fast as its file pace allows, and stays paused on the last frame.
+// frame. Then the camera plays recordings of a 30 fps camera at their recorded pace, and stays paused on the
+// last frame.
 //   latency    from the server's send of a frame to the owner's first notice of it, p50 / p95 / max
-//   rates      frames sent, those of them published, and notices posted (one a stream-thread pass), per second
-//   engine/s   passes that ran the engine; the others published the slot computed last again
+//   rates      frames sent, those of them published, and notices posted, per second
+//   engine/s   passes that ran the engine
 //   drops      frames sent but never published
 // The camera keeps its set-up defaults (ROI 0, palette 1): the configuration A of the pipeline bench.
 #include "app/camera/playback/ir_file_loader.h"
@@ -240,7 +241,8 @@ void Live(ThermalCamera& cam, const camsim::Model& model, DWORD seconds) {
                 Percentile(latency, 0.5), Percentile(latency, 0.95), Percentile(latency, 1.0), dropped, server.Late());
 }
 
-// A recording of `frames` frames of the model, from the simulator's scene.
+// A recording of `frames` frames of the model, from the simulator's scene, stamped as a 30 fps camera's are
+// (the frames of a second share its stamp).
 bool WriteRecording(const char* name, const camsim::Model& model, int frames) {
     IRF_IR_FILE_HEADER_T fileHeader{};
     IRF_IR_DATA_HEADER_T dataHeader{};
@@ -262,7 +264,7 @@ bool WriteRecording(const char* name, const camsim::Model& model, int frames) {
         renderer.Render(uint32_t(i), reinterpret_cast<uint8_t*>(frame.data()));
         IRF_WRITE_TEMPORARY_T row{};
         row.marker = IRF_FRAME_MARKER;
-        row.time = 1700000000 + i;
+        row.time = 1700000000 + (i - 1) / 30;
         ok = QVAPI_Write_v2(file, frame.data(), pixels, &counter, 33, &row, IRF_FILE_SIZE_600MB) == 1;
     }
     IRF_IR_CAM_DATA_T writer{};
@@ -295,7 +297,7 @@ void Playback(ThermalCamera& cam, const camsim::Model& model, int frames) {
             if (n.time <= end && !first.count(n.frame)) first[n.frame] = n.time;
         const double span = Ms(end - start) / 1000.0;
         const size_t posts = g_notices.size();
-        // Paused on the last frame: the passes go on.
+        // Paused on the last frame: nothing is new.
         const uint64_t pausedBefore = cam.m_computedFrames;
         const size_t pausedPostsBefore = g_notices.size();
         const int64_t pausedStart = Now();
@@ -340,7 +342,7 @@ int main(int argc, char** argv) {
                 "lat p50", "lat p95", "lat max", "drops", "late");
     for (const camsim::Model& model : {camsim::kAlder, camsim::kBirch, camsim::kCedar}) Live(cam, model, seconds);
 
-    std::printf("\nPlayback at the file pace (play from frame 1 to the end)\n");
+    std::printf("\nPlayback of a 30 fps recording at its pace (play from frame 1 to the end)\n");
     std::printf("%-10s %7s %9s %9s %9s %9s %13s %13s\n", "sensor", "frames", "distinct", "frames/s", "posts/s",
                 "engine/s", "paused posts/s", "paused engine/s");
     Playback(cam, camsim::kAlder, 300);

@@ -242,7 +242,7 @@ TEST_F(HalvexSourceSwitch, AStoredRoiIsShownOnTheFirstConnectAndARecordingPlaysI
     ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
 
     // A new start that opens the recording before anything else: the image pane leaves its logo for the
-    // recorded picture (the recording is played through within a second and stays on its last frame).
+    // recorded picture (the recording plays at its recorded pace and stays on its last frame).
     const std::wstring scenario = CurrentFolder() + L"\\camsim-fresh.scenario";
     run.reset();
     ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, scenario, run, main));

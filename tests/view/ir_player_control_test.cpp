@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -77,6 +78,34 @@ TEST_F(PlayerControlTest, LoopSliderAndFrameInfo) {
     bar.UpdateFrameInfo();
     EXPECT_EQ(loader.GetPlayMode(), 4);
     EXPECT_EQ(loader.modeWrites, 1) << "only the stream thread's own write";
+}
+
+// Each published frame shows the loader's state; the bar asks for a paint only when what it shows changed, so
+// that a frame on show (or a frame notice that moved nothing) does not keep the window thread painting the bar.
+TEST_F(PlayerControlTest, FrameInfoRepaintsOnlyAChange) {
+    SetWindowPos(parent.m_hWnd, nullptr, -3000, -3000, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    auto invalid = [&] { return GetUpdateRect(bar.m_hWnd, nullptr, FALSE) != FALSE; };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool repaint;
+    } steps[] = {
+        {"another frame", [&] { loader.SetCurrentFrame(3); }, true},
+        {"the same state", [] {}, false},
+        {"the next frame", [&] { loader.SetCurrentFrame(4); }, true},
+        {"playing", [&] { loader.SetPlayMode(PLAY_FORWARD); }, true},
+        {"the same again", [] {}, false},
+        {"paused by the stream thread", [&] { loader.SetPlayMode(PLAY_PAUSE); }, true},
+        {"a step shows as the pause", [&] { loader.SetPlayMode(PLAY_STEP_FORWARD); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ValidateRect(bar.m_hWnd, nullptr);
+        step.change();
+        bar.UpdateFrameInfo();
+        EXPECT_EQ(invalid(), step.repaint);
+    }
 }
 
 TEST_F(PlayerControlTest, WheelPausesAtTheNextFrame) {

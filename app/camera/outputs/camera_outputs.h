@@ -46,6 +46,11 @@ public:
     void DriveDigitalOutputs() override { m_alarms->DriveDigitalOutputs(); }
     void StopOutputJobs() override { m_jobs->EndAll(); }
     void ResetAlarms() override { m_alarms->ResetAll(); }
+    bool AlarmRaised() override {
+        for (int n = 0; n < kAlarmCount; ++n)
+            if (m_alarms->Runtime(n).raised) return true;
+        return false;
+    }
 
     // IOutputRequests, also the owner's requests (toolbar, ROI and colour-bar menus).
     uint64_t StartOutput(OutputType type, int periodic, int roi, int kind, const CString& name) override;

@@ -1,6 +1,7 @@
 #include "ir_file_loader.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "app/foundation/logger.h"
@@ -104,6 +105,10 @@ IRF_STATUS IRFileLoader::Open(const wchar_t* path) {
     readOffset_ = -1;
     offsetFrame_ = 0;
     readFrame_ = 0;
+    // Without it the frames play at the pace of unstamped ones.
+    stampFile_.reset(CreateFileW(filePath_.GetString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    pace_.Forget();
     return IRF_NO_ERROR;
 }
 
@@ -114,6 +119,8 @@ void IRFileLoader::Close() {
 }
 
 void IRFileLoader::ResetFile() {
+    stampFile_.reset();
+    pace_.Forget();
     rangeStart_.store(0, std::memory_order_relaxed);
     rangeEnd_.store(0, std::memory_order_relaxed);
     loop_.store(0, std::memory_order_relaxed);
@@ -162,4 +169,44 @@ IRF_STATUS IRFileLoader::Read(uint16_t* frame, uint32_t capacity) {
     if (read) frameTime_.store(frameRow_.time, std::memory_order_relaxed);
     readFrame_ = read ? offsetFrame_ : 0;
     return status;
+}
+
+void IRFileLoader::PauseAtRangeEdge() {
+    int mode = playMode_.load(std::memory_order_relaxed);
+    if (mode != PLAY_FORWARD && mode != PLAY_BACKWARD) return;
+    const int cursor = currentFrame_.load(std::memory_order_relaxed);
+    const PlayPosition next = AdvancePlayPosition(mode, cursor, loop_.load(std::memory_order_relaxed),
+                                                  rangeStart_.load(std::memory_order_relaxed),
+                                                  rangeEnd_.load(std::memory_order_relaxed),
+                                                  frameCount_.load(std::memory_order_relaxed));
+    // A command of the bar meanwhile wins.
+    if (next.mode == PLAY_PAUSE && next.cursor == cursor)
+        playMode_.compare_exchange_strong(mode, PLAY_PAUSE, std::memory_order_relaxed);
+}
+
+uint32_t IRFileLoader::PlayIntervalMs() {
+    const int mode = playMode_.load(std::memory_order_relaxed);
+    if (!file_ || (mode != PLAY_FORWARD && mode != PLAY_BACKWARD)) return PlayClock::kNotPlaying;
+    const int cursor = currentFrame_.load(std::memory_order_relaxed);
+    const int frameCount = frameCount_.load(std::memory_order_relaxed);
+    const PlayPosition next = AdvancePlayPosition(mode, cursor, loop_.load(std::memory_order_relaxed),
+                                                  rangeStart_.load(std::memory_order_relaxed),
+                                                  rangeEnd_.load(std::memory_order_relaxed), frameCount);
+    if (next.cursor == cursor) return PlayClock::kNotPlaying;
+    return pace_.IntervalMs(cursor, next.cursor, frameCount);
+}
+
+bool IRFileLoader::ReadStamp(int frame, int64_t& seconds) const {
+    const int64_t offset = FrameOffsetAt(frame, frameCount_.load(std::memory_order_relaxed), frameBytes_, firstFrame_);
+    if (!stampFile_ || offset < 0) return false;
+    IRF_WRITE_TEMPORARY_T row{};
+    constexpr DWORD kLead = offsetof(IRF_WRITE_TEMPORARY_T, time) + sizeof row.time;
+    OVERLAPPED at{};
+    at.Offset = DWORD(uint64_t(offset));
+    at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+    DWORD done = 0;
+    if (!ReadFile(stampFile_.get(), &row, kLead, &done, &at) || done != kLead) return false;
+    if (row.marker != IRF_FRAME_MARKER) return false;
+    seconds = row.time;
+    return true;
 }

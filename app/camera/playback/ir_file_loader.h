@@ -15,6 +15,8 @@
 #include <cstdio>
 
 #include "app/camera/playback/play_cursor.h"
+#include "app/camera/playback/play_pace.h"
+#include "common/owned.h"
 #include "mfc/cstring.h"
 #include "qvlink/qvlink.h"
 
@@ -53,19 +55,43 @@ public:
     // Whether the frame Advance chose is the one Read read last (and read whole): a paused playback need not
     // read it again.
     bool HoldsCursorFrame() const { return readOffset_ >= 0 && offsetFrame_ == readFrame_; }
+    // After a read: playing on past the range edge would only stop on the frame read, so playback pauses on it
+    // now, and the bar shows the pause with the frame.
+    void PauseAtRangeEdge();
+    // After a read: how long the frame read stays before the play mode shows the next one, by the recorded time
+    // stamps; PlayClock::kNotPlaying while the mode moves on only when commanded.
+    uint32_t PlayIntervalMs();
+    // Signalled (when set) whenever the bar writes the mode, loop, range or cursor, so that the stream thread
+    // acts on it at once instead of at its next frame.
+    void SetCommandSignal(HANDLE event) { commandSignal_ = event; }
 
     // Written by the playback bar, read and rewritten by Advance.
     int GetPlayMode() const { return playMode_.load(std::memory_order_relaxed); }
     // Virtual so that a test can count who writes the mode.
-    virtual void SetPlayMode(int mode) { playMode_.store(mode, std::memory_order_relaxed); }
+    virtual void SetPlayMode(int mode) {
+        playMode_.store(mode, std::memory_order_relaxed);
+        Commanded();
+    }
     int GetLoop() const { return loop_.load(std::memory_order_relaxed); }
-    void SetLoop(int loop) { loop_.store(loop, std::memory_order_relaxed); }
+    void SetLoop(int loop) {
+        loop_.store(loop, std::memory_order_relaxed);
+        Commanded();
+    }
     int GetRangeStart() const { return rangeStart_.load(std::memory_order_relaxed); }
-    void SetRangeStart(int frame) { rangeStart_.store(frame, std::memory_order_relaxed); }
+    void SetRangeStart(int frame) {
+        rangeStart_.store(frame, std::memory_order_relaxed);
+        Commanded();
+    }
     int GetRangeEnd() const { return rangeEnd_.load(std::memory_order_relaxed); }
-    void SetRangeEnd(int frame) { rangeEnd_.store(frame, std::memory_order_relaxed); }
+    void SetRangeEnd(int frame) {
+        rangeEnd_.store(frame, std::memory_order_relaxed);
+        Commanded();
+    }
     int GetCurrentFrame() const { return currentFrame_.load(std::memory_order_relaxed); }
-    void SetCurrentFrame(int frame) { currentFrame_.store(frame, std::memory_order_relaxed); }
+    void SetCurrentFrame(int frame) {
+        currentFrame_.store(frame, std::memory_order_relaxed);
+        Commanded();
+    }
 
     // Any thread.
     int GetFrameCount() const { return frameCount_.load(std::memory_order_relaxed); }
@@ -87,6 +113,11 @@ public:
 
 private:
     void ResetFile();
+    void Commanded() const {
+        if (commandSignal_) SetEvent(commandSignal_);
+    }
+    // The recording time in the leading row of frame f, read through a handle of the loader's own.
+    bool ReadStamp(int frame, int64_t& seconds) const;
 
     IRF_IR_CAM_DATA_T* owner_ = nullptr;
     CString filePath_;
@@ -109,4 +140,7 @@ private:
     // Where the first frame starts, as the SDK reported it at the open.
     int64_t firstFrame_ = 0;
     std::atomic<int64_t> frameTime_{0};
+    HANDLE commandSignal_ = nullptr;
+    halvex::HandleOwner stampFile_;
+    RecordingPace pace_{[this](int frame, int64_t& seconds) { return ReadStamp(frame, seconds); }};
 };

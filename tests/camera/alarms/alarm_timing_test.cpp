@@ -186,7 +186,9 @@ struct AlarmHooks : CameraHooks {
     CameraAlarms& alarms;
 };
 
-TEST_F(AlarmTiming, ThePipelineJudgesThePreviousFrame) {
+// Each frame is judged by the pass that publishes it: there may be no later pass on it (a paused recording, the
+// last frame a camera sent).
+TEST_F(AlarmTiming, ThePipelineJudgesTheFrameItPublishes) {
     for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.config.enabled = 0;
     ThermalCameraTestAccess::Published(cam).store(nullptr);
     AlarmHooks hooks(*alarms);
@@ -194,13 +196,10 @@ TEST_F(AlarmTiming, ThePipelineJudgesThePreviousFrame) {
     Configure(0);  // max >= 50; raw 12000 is about 96.7 degrees, raw 5000 about 15
     PutRawFrame(12000, 1);
     cam.ProcessFrame();
-    EXPECT_EQ(alarms->Runtime(0).pending, 0) << "nothing was published before the hot frame";
+    EXPECT_EQ(alarms->Runtime(0).pending, 1) << "the hot frame's own pass judged it";
     PutRawFrame(5000, 2);
     cam.ProcessFrame();
-    EXPECT_EQ(alarms->Runtime(0).pending, 1) << "the cold frame's pass judged the hot frame";
-    PutRawFrame(5000, 3);
-    cam.ProcessFrame();
-    EXPECT_EQ(alarms->Runtime(0).pending, 0);
+    EXPECT_EQ(alarms->Runtime(0).pending, 0) << "the cold frame's own pass judged it";
     cam.SetHooks(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,12 @@ constexpr uint32_t kRawCapacity = 787456;  // the camera's raw buffers
 
 const Recording kTen{"ten.qtf", 10, kWidth, kHeight, IRF_MODEL_ALDER, 100};   // a partial tail, never read
 const Recording kThree{"three.qtf", 3, kWidth, kHeight, IRF_MODEL_ALDER, 0};  // ends on a whole frame
+const Recording kSixty{"sixty.qtf", 60, kWidth, kHeight, IRF_MODEL_ALDER, 0, 30};  // two seconds at 30 fps
 
 class IRFileLoaderTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        for (const Recording& r : {kTen, kThree}) Write(r);
+        for (const Recording& r : {kTen, kThree, kSixty}) Write(r);
     }
 
     IRFileLoaderTest() : raw(kRawCapacity), staging(IRF_STAGING_BUFFER_SIZE) {
@@ -88,6 +90,85 @@ TEST_F(IRFileLoaderTest, PlayShowsEveryFrameThenPausesAtTheEnd) {
     }
     EXPECT_EQ(Pass(), 10);
     EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+}
+
+// While it plays, the frame read stays for as long as the recording's stamps say before the next one is due;
+// playing into the end of the range pauses with the frame read there.
+TEST_F(IRFileLoaderTest, PlayIsPacedByTheRecordedStamps) {
+    ASSERT_EQ(loader.Open(L"sixty.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_FORWARD);
+    for (int i = 1; i < 60; ++i) {
+        ASSERT_EQ(Pass(), i);
+        loader.PauseAtRangeEdge();
+        EXPECT_NEAR(double(loader.PlayIntervalMs()), 1000.0 / 30.0, 1.0) << "frame " << i;
+    }
+    ASSERT_EQ(Pass(IRF_END_OF_STREAM), 60);
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
+    loader.PauseAtRangeEdge();
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE) << "paused with the last frame, not a pass later";
+    EXPECT_EQ(loader.PlayIntervalMs(), PlayClock::kNotPlaying);
+
+    struct Case {
+        const char* what;
+        int mode, loop, rangeStart, rangeEnd, cursor;
+        uint32_t interval;
+        int modeAfterEdge;
+    };
+    const Case cases[] = {
+        {"backward", PLAY_BACKWARD, 0, 1, 60, 40, 33, PLAY_BACKWARD},
+        {"backward at the range start", PLAY_BACKWARD, 0, 20, 60, 20, PlayClock::kNotPlaying, PLAY_PAUSE},
+        {"a loop back to the range start", PLAY_FORWARD, 1, 20, 30, 30, 33, PLAY_FORWARD},
+        {"paused", PLAY_PAUSE, 0, 1, 60, 10, PlayClock::kNotPlaying, PLAY_PAUSE},
+        {"a step", PLAY_STEP_FORWARD, 0, 1, 60, 10, PlayClock::kNotPlaying, PLAY_STEP_FORWARD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loader.SetLoop(c.loop);
+        loader.SetRangeStart(c.rangeStart);
+        loader.SetRangeEnd(c.rangeEnd);
+        loader.SetPlayMode(c.mode);
+        loader.SetCurrentFrame(c.cursor);
+        loader.PauseAtRangeEdge();
+        if (c.interval == PlayClock::kNotPlaying)
+            EXPECT_EQ(loader.PlayIntervalMs(), PlayClock::kNotPlaying);
+        else
+            EXPECT_NEAR(double(loader.PlayIntervalMs()), double(c.interval), 1.0);
+        EXPECT_EQ(loader.GetPlayMode(), c.modeAfterEdge);
+    }
+
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetPlayMode(PLAY_FORWARD);
+    ASSERT_EQ(Pass(), 1);
+    EXPECT_EQ(loader.PlayIntervalMs(), 1000u) << "one frame a second";
+    loader.Close();
+    EXPECT_EQ(loader.PlayIntervalMs(), PlayClock::kNotPlaying) << "no file";
+}
+
+// Every write of the bar wakes the stream thread; its own advances and reads do not.
+TEST_F(IRFileLoaderTest, TheBarsWritesSignal) {
+    HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(signal, nullptr);
+    loader.SetCommandSignal(signal);
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"mode", [&] { loader.SetPlayMode(PLAY_FORWARD); }},  {"loop", [&] { loader.SetLoop(1); }},
+        {"range start", [&] { loader.SetRangeStart(2); }},     {"range end", [&] { loader.SetRangeEnd(9); }},
+        {"cursor", [&] { loader.SetCurrentFrame(4); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_TIMEOUT));
+        w.write();
+        EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_OBJECT_0));
+    }
+    ASSERT_EQ(Pass(), 5);
+    loader.PauseAtRangeEdge();
+    EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_TIMEOUT));
+    loader.SetCommandSignal(nullptr);
+    CloseHandle(signal);
 }
 
 TEST_F(IRFileLoaderTest, LoopAndReverseKeepToTheRange) {

@@ -34,12 +34,15 @@ public:
     int FrameCount() const override { return frameCount; }
     int CurrentFrame() const override { return current; }
     int64_t FrameTime() const override { return time; }
+    // Played on by the stream thread every playIntervalMs until the frame count is reached.
+    uint32_t PlayIntervalMs() const override { return current < frameCount ? playIntervalMs : kNotPlaying; }
 
     int openStatus = IRF_NO_ERROR;
     uint8_t dataBlock[IRF_DATA_BLOCK_SIZE] = {};
     int frameCount = 10;
     int current = 0;
     int64_t time = 1700000000;
+    uint32_t playIntervalMs = kNotPlaying;
     // Answers of ReadNext in order (default 1); each read moves the cursor one on.
     std::deque<int> reads;
     uint16_t rawValue = 5000;

@@ -27,8 +27,9 @@ constexpr int64_t kBaseTime = 1700000000;
 const HWND kChart = HWND(0x51);
 
 // Frame i (from 1) carries i in its first pixel and in the metadata row's frame number, and kBaseTime + i as
-// its recording time. A frame listed in badMarkers has a corrupted leading row.
-void WriteRecording(const char* name, int frames, std::vector<int> badMarkers = {}) {
+// its recording time (or, with more frames a second, the frames of each second share its stamp). A frame listed
+// in badMarkers has a corrupted leading row.
+void WriteRecording(const char* name, int frames, std::vector<int> badMarkers = {}, int perSecond = 1) {
     IRF_IR_FILE_HEADER_T fileHeader{};
     IRF_IR_DATA_HEADER_T dataHeader{};
     fileHeader.version = 33;
@@ -53,7 +54,7 @@ void WriteRecording(const char* name, int frames, std::vector<int> badMarkers = 
         row.marker = IRF_FRAME_MARKER;
         for (int bad : badMarkers)
             if (bad == i) row.marker = 0;
-        row.time = kBaseTime + i;
+        row.time = kBaseTime + 1 + (i - 1) / perSecond;
         frame[0] = uint16_t(i);
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(frame.data() + kPixels + 146), uint32_t(i));
         ASSERT_EQ(QVAPI_Write_v2(file, frame.data(), kPixels, &counter, 33, &row, IRF_FILE_SIZE_600MB), 1);
@@ -146,7 +147,8 @@ protected:
         EnvironmentMan::SetBasePathOverride(folder);
         SetDebugSink(&Sink);
         WriteRecording("play.qtf", 10);
-        WriteRecording("broken.qtf", 5, {3});
+        WriteRecording("play30.qtf", 10, {}, 30);
+        WriteRecording("broken.qtf", 5, {3}, 30);
         owner_ = new FakeOwner;
         CameraServices services;
         services.sdk = &g_sdk;
@@ -247,7 +249,7 @@ TEST_F(CameraFile, PlayModesDecideThePublishedFrame) {
         {"last of the file", PLAY_LAST, 0, 4, 5, 0, {10}, PLAY_PAUSE},
         {"first of the file", PLAY_FIRST, 0, 4, 5, 0, {1}, PLAY_PAUSE},
     };
-    size_t passes = 0;
+    size_t shown = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         loader.SetLoop(step.loop);
@@ -257,18 +259,21 @@ TEST_F(CameraFile, PlayModesDecideThePublishedFrame) {
         if (step.seek) loader.SetCurrentFrame(step.seek);
         std::vector<int> published;
         for (size_t i = 0; i < step.frames.size(); ++i) {
+            const FrameSlot* before = ThermalCameraTestAccess::Published(cam).load();
             cam.ProcessFrame();
             const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
+            if (&slot != before) ++shown;
             EXPECT_EQ(slot.raw[0], slot.frameNumber) << "pixels and metadata row of one frame";
             published.push_back(int(slot.frameNumber));
         }
-        passes += step.frames.size();
         EXPECT_EQ(published, step.frames);
         EXPECT_EQ(loader.GetPlayMode(), step.modeAfter);
         EXPECT_EQ(loader.GetFrameTime(), kBaseTime + step.frames.back());
     }
+    // Only the frames read were shown and announced, a pass on the frame on show did nothing.
+    EXPECT_EQ(shown, 17u);
     owner.Pump();
-    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), passes);
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), shown);
     EXPECT_TRUE(owner.Events(kCameraFileReadFailed).empty());
 
     // The chart feed holds one sample per frame shown, at the frame's index and time; 6 and 7 were never shown.
@@ -288,27 +293,44 @@ TEST_F(CameraFile, PlayModesDecideThePublishedFrame) {
     EXPECT_EQ(feed->lastIndex, 9);
 }
 
+// The stream thread plays at the recording's pace to the end and pauses there; paused, it does nothing until a
+// setting changes (the frame on show is computed again, once) or the bar commands something.
 TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
-    ASSERT_EQ(Open(L"play.qtf", false), 1);
+    ASSERT_EQ(Open(L"play30.qtf", false), 1);
     cam.AddChartFeed(kChart, {0});
     IRFileLoader& loader = *cam.FileLoader();
     loader.SetPlayMode(PLAY_FORWARD);
     cam.StartStreaming();
-    ASSERT_TRUE(owner.PumpUntil(
-        [&] { return loader.GetPlayMode() == PLAY_PAUSE && ThermalCameraTestAccess::Published(cam).load()->frameNumber == 10; }, 10000));
-    // Paused at the end, the passes go on showing the last frame (so that palette or ROI changes show).
-    const uint64_t before = cam.m_processedFrames;
-    owner.PumpUntil([&] { return cam.m_processedFrames > before + 2; }, 5000);
-    EXPECT_GT(cam.m_processedFrames.load(), before + 2);
-    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 10u);
+    auto shown = [&] { return ThermalCameraTestAccess::Published(cam).load()->frameNumber; };
+    ASSERT_TRUE(owner.PumpUntil([&] { return loader.GetPlayMode() == PLAY_PAUSE && shown() == 10; }, 10000));
     for (int index = 0; index < 10; ++index) EXPECT_NE(Sample(index), nullptr) << "frame " << index + 1;
+    owner.Pump();
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 10u) << "one notice a frame";
+
+    const uint64_t before = cam.m_processedFrames;
+    owner.PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(cam.m_processedFrames.load(), before) << "paused, nothing new";
+
+    const size_t bytes = size_t(kPixels) * 4;
+    const std::vector<uint8_t> grey(ThermalCameraTestAccess::Published(cam).load()->display.get(),
+                                    ThermalCameraTestAccess::Published(cam).load()->display.get() + bytes);
+    cam.ApplyPalette(5, 0, 0);
+    ASSERT_TRUE(owner.PumpUntil([&] { return cam.m_processedFrames > before; }, 5000)) << "the change is not shown";
+    owner.PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(cam.m_processedFrames - before, 1u) << "computed again once";
+    EXPECT_EQ(shown(), 10u);
+    EXPECT_NE(std::memcmp(ThermalCameraTestAccess::Published(cam).load()->display.get(), grey.data(), bytes), 0)
+        << "the paused frame in the new palette";
+
+    loader.SetPlayMode(PLAY_FIRST);
+    EXPECT_TRUE(owner.PumpUntil([&] { return shown() == 1; }, 5000)) << "the bar's command waits";
     EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
     owner.Pump();
     EXPECT_TRUE(owner.Events(kCameraFileReadFailed).empty());
 }
 
-// Paused, the passes go on publishing the frame under the cursor without reading it again or running the engine
-// on it; a seek reads and computes the new frame.
+// Paused, a pass neither reads the frame under the cursor again nor runs the engine on it nor shows it again; a
+// seek reads and computes the new frame.
 TEST_F(CameraFile, PausedPlaybackReadsTheFrameOnce) {
     ASSERT_EQ(Open(L"play.qtf", false), 1);
     IRFileLoader& loader = *cam.FileLoader();
@@ -320,7 +342,7 @@ TEST_F(CameraFile, PausedPlaybackReadsTheFrameOnce) {
     const uint64_t computed = cam.m_computedFrames, passes = cam.m_processedFrames;
     for (int i = 0; i < 5; ++i) cam.ProcessFrame();
     EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
-    EXPECT_EQ(cam.m_processedFrames - passes, 5u);
+    EXPECT_EQ(cam.m_processedFrames - passes, 0u);
     EXPECT_EQ(ThermalCameraTestAccess::LatestRaw(cam).load(), raw) << "a read would have gone into the next raw buffer";
     EXPECT_EQ(cam.m_computedFrames.load(), computed);
     EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), shown);

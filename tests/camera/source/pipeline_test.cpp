@@ -111,40 +111,20 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     }
     QVAPI_DeleteObject(engine);
 
-    // The same raw frame again: the slot is published and announced again, and nothing is computed.
+    // The same raw frame again: nothing is computed, and the frame is neither counted nor announced again.
     fakesdk::ClearCalls();
     cam.ProcessFrame();
     EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &ThermalCameraTestAccess::Slot(cam, 0));
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(cam.m_processedFrames - processed, 2u);
+    EXPECT_EQ(cam.m_processedFrames - processed, 1u);
     EXPECT_EQ(cam.m_computedFrames - computed, 1u);
     owner.Pump();
-    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 2u);
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1u);
     EXPECT_EQ(owner.Events(kCameraFramePublished)[0].lParam, 0);
 }
 
-TEST(ViewRepaint, ANewFrameAlwaysRepaintsARepeatedOneAtTheInterval) {
-    struct Case {
-        const char* name;
-        bool newFrame;
-        uint32_t now, last;
-        bool repaint;
-    };
-    const Case cases[] = {
-        {"new frame at once", true, 1000, 995, true},
-        {"repeated frame too soon", false, 1000, 950, false},
-        {"repeated frame at the interval", false, 1050, 950, true},
-        {"repeated frame across the tick wrap", false, 60, 0xFFFFFFF0u, false},
-        {"repeated frame long after the wrap", false, 200, 0xFFFFFFF0u, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(RepaintsViews(c.newFrame, c.now, c.last), c.repaint);
-    }
-}
-
-// The stream thread runs the pipeline many times per camera frame: only a new raw frame invalidates the views
-// at once, while each pass still hands them the latest slot.
+// A pass that finds the frame it showed last neither invalidates the views nor hands them anything; a new frame
+// in the same buffer does both.
 TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     ASSERT_EQ(Connect(), 1);
     struct WindowView : ICameraImageView {
@@ -160,14 +140,14 @@ TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     cam.SetLinks(nullptr, &view, nullptr, nullptr);
     PutRamp(1);
     ValidateRect(view.window, nullptr);
-    const DWORD start = GetTickCount();
     cam.ProcessFrame();
     EXPECT_TRUE(invalid()) << "first frame";
-    ValidateRect(view.window, nullptr);
-    cam.ProcessFrame();
-    // On a machine slow enough to take the whole interval over two passes the repaint is due anyway.
-    if (GetTickCount() - start < kRepeatedFrameRepaintMs) EXPECT_FALSE(invalid()) << "the same frame again";
     EXPECT_EQ(view.data, ThermalCameraTestAccess::Slot(cam, 0).display.get());
+    ValidateRect(view.window, nullptr);
+    view.data = nullptr;
+    cam.ProcessFrame();
+    EXPECT_FALSE(invalid()) << "the same frame again";
+    EXPECT_EQ(view.data, nullptr);
     // The receive thread writing the buffer anew: a new frame in the same buffer.
     ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
     cam.ProcessFrame();
@@ -315,9 +295,9 @@ TEST_F(Pipeline, ClosingOneChartKeepsTheDataOfTheOthersFlowing) {
     cam.ApplyROI(6, 0);
 }
 
-// A pass whose raw frame and configuration are those of the last computed pass publishes that slot again without
-// any engine call; any change computes the next slot, once. Windows that write a setting directly (without a
-// camera method) are seen too.
+// A pass whose raw frame and configuration are those of the last computed pass does nothing, without any engine
+// call; any change computes the next slot, once. Windows that write a setting directly (without a camera method)
+// are seen too.
 TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
     ASSERT_EQ(Connect(), 1);
     Selection selection;
@@ -370,7 +350,8 @@ TEST_F(Pipeline, OnlyANewFrameOrAChangedSettingRunsTheEngine) {
         EXPECT_EQ(cam.m_computedFrames - computed, c.computes ? 1u : 0u) << "computed again";
     }
     owner.Pump();
-    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1 + 2 * std::size(cases)) << "every pass is announced";
+    const size_t computing = size_t(std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.computes; }));
+    EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 1 + computing) << "only the passes that computed are announced";
 }
 
 // An edit between two passes over the same raw frame shows in the second: its picture is the one a computation
