@@ -6,6 +6,7 @@
 
 #include "column_sums.h"
 #include "cpu_features.h"
+#include "deviation_sum.h"
 #include "histogram_kernels.h"
 #include "ispvar.h"
 #include "line_walk.h"
@@ -296,8 +297,13 @@ RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const {
     s.mean = static_cast<float>(mean);
     s.stdDev = kNaN;
     if (scan.count > 1) {
-        const double squares = SquaredDeviations(t, mask, b, width, mean);
-        s.stdDev = std::sqrt(static_cast<float>(squares / static_cast<double>(scan.count - 1)));
+        const double divisor = static_cast<double>(scan.count - 1);
+        float variance;
+        if (!HasAvx2() || !FloatOfChain(WideSquaredDeviations(t, mask, b.left, b.top, b.right, b.bottom, width, mean),
+                                        scan.count, divisor, variance)) {
+            variance = static_cast<float>(SquaredDeviations(t, mask, b, width, mean) / divisor);
+        }
+        s.stdDev = std::sqrt(variance);
     }
     s.count = static_cast<int32_t>(scan.count);
     return s;
