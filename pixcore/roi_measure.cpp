@@ -234,6 +234,7 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
                       float* values) {
     constexpr int32_t kBlock = 256;
     const bool wide = HasAvx2();
+    const bool summing = statistic >= 2 && statistic <= 4;  // min and max read the mask as they go
     int32_t pos = 0;
     for (int32_t c0 = b.left; c0 <= b.right; c0 += kBlock) {
         const int32_t columns = b.right - c0 + 1 < kBlock ? b.right - c0 + 1 : kBlock;
@@ -250,8 +251,10 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
         const ColumnSums sums{colMin, colMax, colSum, colSquares, colCount};
         for (int32_t y = b.top; y <= b.bottom; ++y) {
             const int64_t row = static_cast<int64_t>(y) * width + c0;
-            if (wide) {
-                AccumulateRowAvx2(statistic, columns, t + row, mask + row, sums);
+            if (wide && summing && RunInside(mask + row, columns)) {
+                AccumulateRowAvx2<true>(statistic, columns, t + row, mask + row, sums);
+            } else if (wide) {
+                AccumulateRowAvx2<false>(statistic, columns, t + row, mask + row, sums);
             } else {
                 AccumulateRow(statistic, columns, t + row, mask + row, sums);
             }
