@@ -57,6 +57,8 @@ inline void AccumulateRow(int statistic, int32_t columns, const float* tr, const
 }
 
 // The sums eight columns at a time, each column's chain unchanged; min and max vectorise as written.
+// With Inside, every pixel of the row counts and its mask is not read.
+template <bool Inside>
 __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int32_t columns, const float* tr,
                                                               const uint8_t* mr, const ColumnSums& a) {
     if (statistic < 2 || statistic > 4) {
@@ -68,10 +70,13 @@ __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int
     const __m256i one = _mm256_set1_epi32(1);
     int32_t c = 0;
     for (; c + 8 <= columns; c += 8) {
-        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mr + c)));
-        const __m256i out = _mm256_cmpeq_epi32(m, zero);
+        const __m256i out =
+            Inside ? zero
+                   : _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mr + c))),
+                                        zero);
         // Uncounted pixels add +0.0, which leaves every sum as it was.
-        const __m256 v = _mm256_andnot_ps(_mm256_castsi256_ps(out), _mm256_loadu_ps(tr + c));
+        const __m256 v =
+            Inside ? _mm256_loadu_ps(tr + c) : _mm256_andnot_ps(_mm256_castsi256_ps(out), _mm256_loadu_ps(tr + c));
         _mm256_storeu_pd(a.sum + c,
                          _mm256_add_pd(_mm256_loadu_pd(a.sum + c), _mm256_cvtps_pd(_mm256_castps256_ps128(v))));
         _mm256_storeu_pd(a.sum + c + 4,
@@ -85,7 +90,7 @@ __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int
         }
         const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.count + c));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(a.count + c),
-                            _mm256_add_epi32(count, _mm256_andnot_si256(out, one)));
+                            _mm256_add_epi32(count, Inside ? one : _mm256_andnot_si256(out, one)));
     }
     for (; c < columns; ++c) {
         if (mr[c] == 0) continue;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <utility>
 
+#include "box_sums.h"
 #include "cpu_features.h"
 #include "ispvar.h"
 
@@ -204,8 +205,14 @@ void ISPVAR::BoxBlur(float* t, int radius) {
         blurRadius = k;
     }
 
-    SatRing sat(blurSat.Data(), t, w, h, k);
     const bool wide = HasAvx2();
+    // Small windows over a frame whose sums are exact are summed directly: the same values, at a few
+    // additions a pixel. The column sums and their zero margins live in the table's buffer.
+    if (wide && k <= kWindowSumsRadius && WindowSumsScratch(w, k) <= PixelCount() && WindowSumsExact(t, PixelCount()) &&
+        BlurByWindowSums(t, weight, w, h, k, scratchF32.Data(), blurSat.Data())) {
+        return;
+    }
+    SatRing sat(blurSat.Data(), t, w, h, k);
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y2 = y + k < h - 1 ? y + k : h - 1;
         const int32_t y1 = y - k - 1;

@@ -97,11 +97,28 @@ public:
 
     // Counts slot[x] for each pixel whose mask byte is not 0.
     void AddMasked(const int32_t* slot, const uint8_t* mask, int32_t n) {
+        // A run inside the ROI (every pixel of a rectangle's row, of the whole image) counts every pixel
+        // without reading the mask again.
+        uint8_t outside = 0;
+        for (int32_t x = 0; x < n; ++x) outside |= mask[x] == 0 ? 1 : 0;
+        if (outside == 0) {
+            AddAll(slot, n);
+            return;
+        }
         int32_t x = 0;
         for (; x + 8 <= n; x += 8) {
             for (int k = 0; k < 8; ++k) tables_[k][slot[x + k]] += mask[x + k] != 0 ? 1 : 0;
         }
         for (; x < n; ++x) tables_[x & 7][slot[x]] += mask[x] != 0 ? 1 : 0;
+    }
+
+    // Counts slot[x] for every pixel.
+    void AddAll(const int32_t* slot, int32_t n) {
+        int32_t x = 0;
+        for (; x + 8 <= n; x += 8) {
+            for (int k = 0; k < 8; ++k) ++tables_[k][slot[x + k]];
+        }
+        for (; x < n; ++x) ++tables_[x & 7][slot[x]];
     }
 
     int64_t Count(int32_t slot) const {

@@ -6,6 +6,7 @@
 
 #include "column_sums.h"
 #include "cpu_features.h"
+#include "deviation_sum.h"
 #include "histogram_kernels.h"
 #include "ispvar.h"
 #include "line_walk.h"
@@ -233,6 +234,7 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
                       float* values) {
     constexpr int32_t kBlock = 256;
     const bool wide = HasAvx2();
+    const bool summing = statistic >= 2 && statistic <= 4;  // min and max read the mask as they go
     int32_t pos = 0;
     for (int32_t c0 = b.left; c0 <= b.right; c0 += kBlock) {
         const int32_t columns = b.right - c0 + 1 < kBlock ? b.right - c0 + 1 : kBlock;
@@ -249,8 +251,10 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
         const ColumnSums sums{colMin, colMax, colSum, colSquares, colCount};
         for (int32_t y = b.top; y <= b.bottom; ++y) {
             const int64_t row = static_cast<int64_t>(y) * width + c0;
-            if (wide) {
-                AccumulateRowAvx2(statistic, columns, t + row, mask + row, sums);
+            if (wide && summing && RunInside(mask + row, columns)) {
+                AccumulateRowAvx2<true>(statistic, columns, t + row, mask + row, sums);
+            } else if (wide) {
+                AccumulateRowAvx2<false>(statistic, columns, t + row, mask + row, sums);
             } else {
                 AccumulateRow(statistic, columns, t + row, mask + row, sums);
             }
@@ -296,8 +300,13 @@ RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const {
     s.mean = static_cast<float>(mean);
     s.stdDev = kNaN;
     if (scan.count > 1) {
-        const double squares = SquaredDeviations(t, mask, b, width, mean);
-        s.stdDev = std::sqrt(static_cast<float>(squares / static_cast<double>(scan.count - 1)));
+        const double divisor = static_cast<double>(scan.count - 1);
+        float variance;
+        if (!HasAvx2() || !FloatOfChain(WideSquaredDeviations(t, mask, b.left, b.top, b.right, b.bottom, width, mean),
+                                        scan.count, divisor, variance)) {
+            variance = static_cast<float>(SquaredDeviations(t, mask, b, width, mean) / divisor);
+        }
+        s.stdDev = std::sqrt(variance);
     }
     s.count = static_cast<int32_t>(scan.count);
     return s;

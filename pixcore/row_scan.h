@@ -22,7 +22,25 @@ struct RowScan {
     uint32_t maxExp = 0;    // 255: an infinity or a NaN
 };
 
-__attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const uint8_t* mask, int32_t n) {
+// True when no mask byte of the run is 0: a run inside the ROI, whose pass need not read the mask.
+__attribute__((target("avx2"))) inline bool RunInside(const uint8_t* mask, int32_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i outside = zero;
+    int32_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + x));
+        outside = _mm256_or_si256(outside, _mm256_cmpeq_epi8(m, zero));
+    }
+    if (!_mm256_testz_si256(outside, outside)) return false;
+    for (; x < n; ++x) {
+        if (mask[x] == 0) return false;
+    }
+    return true;
+}
+
+// The pass of ScanRowAvx2; with Inside, over a run whose every pixel counts.
+template <bool Inside>
+__attribute__((target("avx2"))) inline RowScan ScanRowBody(const float* t, const uint8_t* mask, int32_t n) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i absMask = _mm256_set1_epi32(0x7FFFFFFF);
     const __m256i noExp = _mm256_set1_epi32(255);
@@ -32,8 +50,12 @@ __attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const
     __m256d sumLow = _mm256_setzero_pd(), sumHigh = _mm256_setzero_pd();
     int32_t x = 0;
     for (; x + 8 <= n; x += 8) {
-        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x)));
-        const __m256i in = _mm256_xor_si256(_mm256_cmpeq_epi32(m, zero), _mm256_set1_epi32(-1));
+        const __m256i in =
+            Inside ? _mm256_set1_epi32(-1)
+                   : _mm256_xor_si256(
+                         _mm256_cmpeq_epi32(
+                             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x))), zero),
+                         _mm256_set1_epi32(-1));
         const __m256 v = _mm256_loadu_ps(t + x);
         const __m256i magnitude = _mm256_and_si256(_mm256_castps_si256(v), absMask);
         const __m256i exponent = _mm256_srli_epi32(magnitude, 23);
@@ -43,9 +65,9 @@ __attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const
         count = _mm256_sub_epi32(count, in);
         const __m256 inF = _mm256_castsi256_ps(in);
         // min(a, b) is a < b ? a : b, so a NaN candidate keeps the running value.
-        lo = _mm256_min_ps(_mm256_blendv_ps(top, v, inF), lo);
-        hi = _mm256_max_ps(_mm256_blendv_ps(bottom, v, inF), hi);
-        const __m256 counted = _mm256_and_ps(v, inF);
+        lo = _mm256_min_ps(Inside ? v : _mm256_blendv_ps(top, v, inF), lo);
+        hi = _mm256_max_ps(Inside ? v : _mm256_blendv_ps(bottom, v, inF), hi);
+        const __m256 counted = Inside ? v : _mm256_and_ps(v, inF);
         sumLow = _mm256_add_pd(sumLow, _mm256_cvtps_pd(_mm256_castps256_ps128(counted)));
         sumHigh = _mm256_add_pd(sumHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(counted, 1)));
     }
@@ -85,6 +107,10 @@ __attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const
         r.sum += v;
     }
     return r;
+}
+
+__attribute__((target("avx2"))) inline RowScan ScanRowAvx2(const float* t, const uint8_t* mask, int32_t n) {
+    return RunInside(mask, n) ? ScanRowBody<true>(t, mask, n) : ScanRowBody<false>(t, mask, n);
 }
 
 // Exponent of the lowest set bit of a finite nonzero double.

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+#include "box_sums.h"
+#include "cpu_features.h"
 #include "engine_fixture.h"
 
 using namespace pxtest;
@@ -121,13 +123,21 @@ bool SameResult(float a, float b) {
 // Every pixel of the blur must equal the definition taken literally (a whole summed-area table in
 // double, the window's weight in single precision), and every pixel of the sharpening its stencil.
 void ExpectFiltersMatchDefinitions(const std::vector<float>& input, int w, int h, std::initializer_list<int> radii) {
+    // The first row and column add only the terms they have (a table of -0.0 starts at -0.0).
     std::vector<double> sat(input.size());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const double left = x > 0 ? sat[y * w + x - 1] : 0.0;
-            const double up = y > 0 ? sat[(y - 1) * w + x] : 0.0;
-            const double upLeft = x > 0 && y > 0 ? sat[(y - 1) * w + x - 1] : 0.0;
-            sat[y * w + x] = left + up - upLeft + input[y * w + x];
+            const double v = input[y * w + x];
+            double& s = sat[y * w + x];
+            if (x == 0 && y == 0) {
+                s = v;
+            } else if (y == 0) {
+                s = sat[x - 1] + v;
+            } else if (x == 0) {
+                s = sat[(y - 1) * w] + v;
+            } else {
+                s = sat[y * w + x - 1] + sat[(y - 1) * w + x] - sat[(y - 1) * w + x - 1] + v;
+            }
         }
     }
     Engine e(w, h);
@@ -203,5 +213,34 @@ TEST(Filters, BoxBlurAndSharpeningMatchTheirDefinitionsOnThinFrames) {
             input[input.size() - 2] = std::numeric_limits<float>::infinity();
             ExpectFiltersMatchDefinitions(input, size.w, size.h, {1, 4});
         }
+    }
+}
+
+TEST(Filters, BoxBlurOfConvertedFramesSumsWindowsExactly) {
+    // Frames converted from raw values are multiples of a power of two small enough against their sum
+    // that every window sum is exact; these take plain window sums instead of the table, and must give
+    // the table's values to the bit: at widths that are not a multiple of a vector, one-pixel frames,
+    // windows wider than the frame, and the range's extremes (a whole frame at its hottest).
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1, 1}, Size{1, 29}, Size{29, 1}, Size{3, 2}, Size{13, 11}, Size{203, 37}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        Engine e(size.w, size.h);
+        std::mt19937 rng(size.w * 1000 + size.h);
+        std::uniform_int_distribution<int> raw(1500, 14500);
+        std::vector<uint16_t> frame(e.Pixels());
+        for (uint16_t& v : frame) v = static_cast<uint16_t>(raw(rng));
+        std::vector<float> t(e.Pixels());
+        ASSERT_EQ(PXCORE_Raw2Temp(e.handle, t.data(), frame.data(), 2), SUCCESS);
+        if (pixcore::HasAvx2()) {
+            EXPECT_TRUE(pixcore::WindowSumsExact(t.data(), static_cast<int64_t>(t.size())));
+        }
+        ExpectFiltersMatchDefinitions(t, size.w, size.h, {1, 2, 5, 8});
+        std::vector<uint16_t> hottest(e.Pixels(), 65535);
+        ASSERT_EQ(PXCORE_Raw2Temp(e.handle, t.data(), hottest.data(), 3), SUCCESS);
+        ExpectFiltersMatchDefinitions(t, size.w, size.h, {1, 8});
+        // -0.0 sums to -0.0 in the table where plain sums from +0.0 give +0.0: such frames keep the table.
+        ExpectFiltersMatchDefinitions(std::vector<float>(e.Pixels(), -0.0f), size.w, size.h, {1, 3});
     }
 }

@@ -528,3 +528,24 @@ TEST(RoiStats, ThinFramesAndEdgeRoisMatchTheWalks) {
         }
     }
 }
+
+TEST(RoiStats, DeviationKeepsThePixelOrderAtARoundingTie) {
+    // The squared deviations sum, one by one, to 254 x (1 + 2^-24): 127 x a tie between two floats,
+    // which rounds to even. The 2^-48 squares of the +-2^-24 pixels are each lost against that sum in
+    // pixel order, but not against one another: any other grouping keeps some of them and rounds up.
+    constexpr int w = 8, h = 16;
+    Engine e(w, h);
+    const Roi all = MakeRoi(2, 0, 0, w, h);
+    ASSERT_EQ(PXCORE_SetROI(e.handle, &all, 0), SUCCESS);
+    const float q = 1.0f / 4096.0f;
+    const float large[4][4] = {{11, -11, 2, -2}, {1, -1, 1, -1}, {11 * q, -11 * q, 2 * q, -2 * q}, {q, -q, q, -q}};
+    const float tiny = std::ldexp(1.0f, -24);
+    std::vector<float> t(e.Pixels());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) t[y * w + x] = y < 4 && x < 4 ? large[y][x] : (x % 2 == 0 ? tiny : -tiny);
+    }
+    const Stats got = StatsOf(e, t, 0);
+    ExpectSameStats(got, ReferenceStats(e, t, 0));
+    EXPECT_EQ(got.mean, 0.0f);
+    EXPECT_EQ(got.stdDev, std::sqrt(2.0f));
+}
