@@ -131,6 +131,8 @@ TypedCorrection AcceptCorrection(CorrectionField field, const CString& text, int
     return out;
 }
 
+CString IsoEndUnit(int trackByColor, const CString& tempUnit) { return trackByColor ? CString(L"0~255") : tempUnit; }
+
 CString ZeroOffsetLabel(const CString& name, const CString& unit, int tempFormat) {
     CString s;
     const double low = DeltaToDisplay(tempFormat, -20.0f), high = DeltaToDisplay(tempFormat, 20.0f);

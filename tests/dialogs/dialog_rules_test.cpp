@@ -75,6 +75,12 @@ TEST(IsoTrackMode, OrderIsCheckedStrictly) {
     EXPECT_FALSE(IsoEndsOrdered(0, {31.0f, 31.0f, 0, 255}));
 }
 
+TEST(IsoEndCaption, GreyLevelsNeverReadAsTemperatures) {
+    EXPECT_EQ(IsoEndUnit(1, L"\u00b0C"), L"0~255");
+    EXPECT_EQ(IsoEndUnit(0, L"\u00b0C"), L"\u00b0C");
+    EXPECT_EQ(IsoEndUnit(0, L"\u00b0F"), L"\u00b0F");
+}
+
 TEST(IsoTypedEnd, ClampsLevelsAndTemperatures) {
     struct Case {
         const wchar_t* text;
