@@ -2,7 +2,6 @@
 
 #include "app/d2dui/d2dui_button.h"
 #include "app/dialogs/dialog_theme.h"
-#include "app/foundation/text_format.h"
 
 void ShowIsoEndFields(D2DUIDialog& d, int upperId, int lowerId, int trackByColor, const IsoEnds& ends, int tempFormat) {
     CString upper, lower;
@@ -18,11 +17,10 @@ void ShowIsoEndFields(D2DUIDialog& d, int upperId, int lowerId, int trackByColor
 }
 
 void ShowIsoEndLabels(D2DUIDialog& d, int upperLabelId, int lowerLabelId, int trackByColor, const CString& tempUnit) {
-    const CString unit = IsoEndUnit(trackByColor, tempUnit);
     const std::pair<int, UINT> labels[] = {{upperLabelId, 20005}, {lowerLabelId, 20004}};
     for (const auto& [id, textId] : labels) {
         if (auto* l = dynamic_cast<D2DUILabel*>(d.FindControl(id))) {
-            l->labelText = l->text = FormatText(ResText(textId), {unit});
+            l->labelText = l->text = IsoEndCaption(ResText(textId), trackByColor, tempUnit);
             l->SetRect(l->rect);
         }
     }

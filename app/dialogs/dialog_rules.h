@@ -67,9 +67,9 @@ void SwitchBandTrackMode(Band& b, int mode, const TrackRange& range) {
     b.trackByColor = static_cast<uint32_t>(mode);
 }
 
-// What the ends' captions name as their unit: grey levels are palette steps of the level window, not
-// temperatures, so they must never read as the display unit.
-CString IsoEndUnit(int trackByColor, const CString& tempUnit);
+// An end's caption from its format ("Max (%s)"): the display unit for temperatures; grey levels are palette
+// steps of the level window, not temperatures, so their caption names no unit at all ("Max").
+CString IsoEndCaption(const CString& format, int trackByColor, const CString& tempUnit);
 
 // OK and Apply accept an isotherm only when its lower end lies below its upper end.
 bool IsoEndsOrdered(int trackByColor, const IsoEnds& ends);

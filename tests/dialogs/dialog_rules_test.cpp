@@ -76,9 +76,10 @@ TEST(IsoTrackMode, OrderIsCheckedStrictly) {
 }
 
 TEST(IsoEndCaption, GreyLevelsNeverReadAsTemperatures) {
-    EXPECT_EQ(IsoEndUnit(1, L"\u00b0C"), L"0~255");
-    EXPECT_EQ(IsoEndUnit(0, L"\u00b0C"), L"\u00b0C");
-    EXPECT_EQ(IsoEndUnit(0, L"\u00b0F"), L"\u00b0F");
+    EXPECT_EQ(IsoEndCaption(L"Max (%s)", 1, L"\u00b0C"), L"Max");
+    EXPECT_EQ(IsoEndCaption(L"\ucd5c\uc18c (%s)", 1, L"\u00b0F"), L"\ucd5c\uc18c");
+    EXPECT_EQ(IsoEndCaption(L"Max (%s)", 0, L"\u00b0C"), L"Max (\u00b0C)");
+    EXPECT_EQ(IsoEndCaption(L"Min (%s)", 0, L"\u00b0F"), L"Min (\u00b0F)");
 }
 
 TEST(IsoTypedEnd, ClampsLevelsAndTemperatures) {

@@ -55,8 +55,8 @@ TEST_F(IsoDialogTest, EndCaptionsNameTheUnitOfTheTrackMode) {
     ASSERT_TRUE(english.loaded);
     Dlg dlg(&cam, 0, nullptr);
     RunDialog(dlg, [&] {
-        EXPECT_EQ(TextOf(dlg, Dlg::kUpperLabel), L"Max (0~255)");
-        EXPECT_EQ(TextOf(dlg, Dlg::kLowerLabel), L"Min (0~255)");
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpperLabel), L"Max");
+        EXPECT_EQ(TextOf(dlg, Dlg::kLowerLabel), L"Min");
         dlg.onComboSel(Dlg::kTrackMode, 0);
         const CString unit = EnvironmentMan::GetInstance().GetTempUnit();
         EXPECT_EQ(TextOf(dlg, Dlg::kUpperLabel), L"Max (" + unit + L")");

@@ -145,14 +145,14 @@ TEST_F(ROIDialogTest, EndCaptionsNameTheUnitOfTheTrackMode) {
     roi.record.config.iso.enabled = 1;
     Dlg dlg(&cam, 1, nullptr);
     RunDialog(dlg, [&] {
-        EXPECT_EQ(TextOf(dlg, 1017), L"Max (0~255)");
-        EXPECT_EQ(TextOf(dlg, 1018), L"Min (0~255)");
+        EXPECT_EQ(TextOf(dlg, 1017), L"Max");
+        EXPECT_EQ(TextOf(dlg, 1018), L"Min");
         dlg.onComboSel(Dlg::kTrackMode, 0);
         const CString unit = EnvironmentMan::GetInstance().GetTempUnit();
         EXPECT_EQ(TextOf(dlg, 1017), L"Max (" + unit + L")");
         EXPECT_EQ(TextOf(dlg, 1018), L"Min (" + unit + L")");
         dlg.onComboSel(Dlg::kTrackMode, 1);
-        EXPECT_EQ(TextOf(dlg, 1017), L"Max (0~255)");
+        EXPECT_EQ(TextOf(dlg, 1017), L"Max");
         Click(dlg, Dlg::kCancel);
     });
 }
