@@ -12,7 +12,7 @@
 // The ends in their value fields: grey levels as whole numbers, temperatures in the display unit.
 void ShowIsoEndFields(D2DUIDialog& dialog, int upperId, int lowerId, int trackByColor, const IsoEnds& ends,
                       int tempFormat);
-// The ends' captions ("Max (%s)", "Min (%s)") with the unit of the band's mode.
+// The ends' captions ("Max (%s)", "Min (%s)"): the display unit for temperatures, none for grey levels.
 void ShowIsoEndLabels(D2DUIDialog& dialog, int upperLabelId, int lowerLabelId, int trackByColor,
                       const CString& tempUnit);
 
