@@ -344,7 +344,12 @@ bool D2DUIDialog::ReadPointer(UINT& flags, CPoint& client) {
 void D2DUIDialog::PollHover() {
     UINT flags = 0;
     CPoint point;
-    if (!m_hWnd || !ReadPointer(flags, point)) return;
+    if (!m_hWnd) return;
+    if (!ReadPointer(flags, point)) {
+        // Another window took the foreground (a menu, a dialog): this one's tooltip no longer belongs there.
+        CancelShownTooltip();
+        return;
+    }
     D2DUIPoint p{point.x, point.y};
     D2DUIControlBase* hoveredControl = nullptr;
     // A pointer resting on a control changes nothing, and a repaint every poll would cost a whole frame of the

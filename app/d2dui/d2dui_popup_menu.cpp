@@ -127,6 +127,14 @@ void D2DUIPopupMenu::ShowAt(POINT p) {
     Invalidate(FALSE);
 }
 
+BOOL D2DUIPopupMenu::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsWindowVisible()) {
+        ShowWindow(SW_HIDE);
+        return TRUE;
+    }
+    return D2DUIDialog::PreTranslateMessage(msg);
+}
+
 void D2DUIPopupMenu::OnMouseMove(UINT flags, CPoint point) {
     for (auto& entry : std::vector<CountedPtr<ID2DUIControlBase>>(items)) entry->OnMouseMove(flags, {point.x, point.y});
     D2DUIDialog::OnMouseMove(flags, point);

@@ -27,6 +27,8 @@ public:
     int AddSeparator();
     void RemoveAllItems();
     void ShowAt(POINT screenPoint);
+    // Escape hides the menu as a click elsewhere does; Enter stays swallowed as in every toolkit window.
+    BOOL PreTranslateMessage(MSG* msg) override;
     // Injected by tests; empty means the display's monitors.
     std::vector<RECT> monitorsOverride;
 

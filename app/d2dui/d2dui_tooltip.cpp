@@ -54,6 +54,9 @@ void D2DUITooltip::LoadText(TooltipEntry& entry, UINT textId) {
 }
 
 LRESULT D2DUITooltip::OnShowMessage(WPARAM number, LPARAM) {
+    // The worker's hide overtakes a show still queued here: a tooltip withdrawn meanwhile must not come back and
+    // stay up with no pointer over its control.
+    if (static_cast<int>(number) != PendingNumber()) return 0;
     // Hovering a control must not end an edit elsewhere: the focus stays with whatever held it before the
     // show, and goes back there should showing the window have moved it.
     const HWND focus = ::GetFocus();

@@ -1,6 +1,7 @@
 #include "app/dialogs/dialog_fields.h"
 
 #include "app/d2dui/d2dui_button.h"
+#include "app/dialogs/dialog_theme.h"
 
 void ShowIsoEndFields(D2DUIDialog& d, int upperId, int lowerId, int trackByColor, const IsoEnds& ends, int tempFormat) {
     CString upper, lower;
@@ -13,6 +14,16 @@ void ShowIsoEndFields(D2DUIDialog& d, int upperId, int lowerId, int trackByColor
     }
     SetFieldText(d, upperId, upper);
     SetFieldText(d, lowerId, lower);
+}
+
+void ShowIsoEndLabels(D2DUIDialog& d, int upperLabelId, int lowerLabelId, int trackByColor, const CString& tempUnit) {
+    const std::pair<int, UINT> labels[] = {{upperLabelId, 20005}, {lowerLabelId, 20004}};
+    for (const auto& [id, textId] : labels) {
+        if (auto* l = dynamic_cast<D2DUILabel*>(d.FindControl(id))) {
+            l->labelText = l->text = IsoEndCaption(ResText(textId), trackByColor, tempUnit);
+            l->SetRect(l->rect);
+        }
+    }
 }
 
 void ShowCorrectionFields(D2DUIDialog& d, const int (&ids)[4], const EngineThermalCorrection& v, int fmt) {

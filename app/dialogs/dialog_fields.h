@@ -12,6 +12,9 @@
 // The ends in their value fields: grey levels as whole numbers, temperatures in the display unit.
 void ShowIsoEndFields(D2DUIDialog& dialog, int upperId, int lowerId, int trackByColor, const IsoEnds& ends,
                       int tempFormat);
+// The ends' captions ("Max (%s)", "Min (%s)"): the display unit for temperatures, none for grey levels.
+void ShowIsoEndLabels(D2DUIDialog& dialog, int upperLabelId, int lowerLabelId, int trackByColor,
+                      const CString& tempUnit);
 
 // The four correction values (emissivity, atmosphere temperature, transmission, zero offset) in their fields.
 void ShowCorrectionFields(D2DUIDialog& dialog, const int (&ids)[4], const EngineThermalCorrection& values,

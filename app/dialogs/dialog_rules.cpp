@@ -1,5 +1,6 @@
 #include "app/dialogs/dialog_rules.h"
 
+#include "app/foundation/text_format.h"
 #include "qvlink/qvlink.h"
 
 #include <cmath>
@@ -129,6 +130,14 @@ TypedCorrection AcceptCorrection(CorrectionField field, const CString& text, int
         }
     }
     return out;
+}
+
+CString IsoEndCaption(const CString& format, int trackByColor, const CString& tempUnit) {
+    if (!trackByColor) return FormatText(format, {tempUnit});
+    CString caption = format;
+    caption.Replace(L"(%s)", L"");
+    caption.Trim();
+    return caption;
 }
 
 CString ZeroOffsetLabel(const CString& name, const CString& unit, int tempFormat) {

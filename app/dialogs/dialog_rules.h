@@ -67,6 +67,10 @@ void SwitchBandTrackMode(Band& b, int mode, const TrackRange& range) {
     b.trackByColor = static_cast<uint32_t>(mode);
 }
 
+// An end's caption from its format ("Max (%s)"): the display unit for temperatures; grey levels are palette
+// steps of the level window, not temperatures, so their caption names no unit at all ("Max").
+CString IsoEndCaption(const CString& format, int trackByColor, const CString& tempUnit);
+
 // OK and Apply accept an isotherm only when its lower end lies below its upper end.
 bool IsoEndsOrdered(int trackByColor, const IsoEnds& ends);
 

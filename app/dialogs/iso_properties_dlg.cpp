@@ -106,6 +106,8 @@ void ISOPropertiesDlg::BuildPage() {
 void ISOPropertiesDlg::ShowEnds() {
     const EngineIsothermConfigV2& c = copy_.config;
     ShowIsoEndFields(*this, kUpper, kLower, static_cast<int>(c.trackByColor), EndsOf(c), TempFormat());
+    ShowIsoEndLabels(*this, kUpperLabel, kLowerLabel, static_cast<int>(c.trackByColor),
+                     DialogEnvironment().GetTempUnit());
 }
 
 void ISOPropertiesDlg::ApplyEnableRules() {

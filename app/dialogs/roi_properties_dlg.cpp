@@ -186,6 +186,7 @@ void ROIPropertiesDlg::FillControls() {
 void ROIPropertiesDlg::ShowIsoEnds() {
     const EngineIsothermCore& iso = record_.config.iso;
     ShowIsoEndFields(*this, kUpper, kLower, static_cast<int>(iso.trackByColor), EndsOf(iso), TempFormat());
+    ShowIsoEndLabels(*this, 1017, 1018, static_cast<int>(iso.trackByColor), DialogEnvironment().GetTempUnit());
 }
 
 void ROIPropertiesDlg::ShowCorrection() {

@@ -26,6 +26,8 @@ SelectPaletteDlg::~SelectPaletteDlg() {
 BOOL SelectPaletteDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();
     CreateControls();
+    // Over its owner, as the other settings dialogs open, never at the screen's corner over the toolbar.
+    CenterWindow();
     return TRUE;
 }
 

@@ -28,7 +28,8 @@ bool Inside(const RectF& r, CPoint p) { return r.Contains(p.x, p.y); }
 D2D1_ROUNDED_RECT Rounded(const RectF& r, float radius) { return D2D1::RoundedRect(ToD2DRect(r), radius, radius); }
 
 D2DUICombo* MakeCombo(LevelSpanbar* bar, int id, int icon, std::initializer_list<int> texts, int tooltip) {
-    auto* c = new D2DUICombo(bar, 0, 0, nullptr, bar);
+    // A drop-down list opening upwards: the bar lies along the bottom of the window.
+    auto* c = new D2DUICombo(bar, 3, 1, nullptr, bar);
     c->id = id;
     c->iconVisible = 1;
     c->iconPngId = icon;

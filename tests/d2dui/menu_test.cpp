@@ -102,4 +102,15 @@ TEST_F(MenuTest, DeactivationAndAltF4HideWithoutNotifying) {
     EXPECT_EQ(r.Height(), 55);
 }
 
+TEST_F(MenuTest, EscapeHidesWithoutNotifying) {
+    menu->ShowAt({200, 200});
+    ASSERT_TRUE(IsWindowVisible(menu->m_hWnd));
+    // As the message loop hands the key over: the shown menu holds the keyboard focus.
+    MSG key{menu->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0};
+    EXPECT_TRUE(AfxPreTranslateMessage(&key));
+    EXPECT_FALSE(IsWindowVisible(menu->m_hWnd));
+    EXPECT_TRUE(spy.calls.empty());
+    EXPECT_TRUE(IsWindow(menu->m_hWnd)) << "hidden, kept for its next use";
+}
+
 }  // namespace

@@ -150,6 +150,9 @@ TEST(TooltipManager, InitTextsWindowWorkerAndTheOwnersShowMessage) {
     DestroyWindow(pane);
     tips.Cancel(103);
     EXPECT_TRUE(PumpUntil(500, [&] { return !IsWindowVisible(tipWindow); }));
+    // A show still queued when the pointer left arrives after the hide: the tooltip stays hidden.
+    tips.OnShowMessage(103, 0);
+    EXPECT_FALSE(IsWindowVisible(tipWindow));
 
     // The window goes with its owner; a later Init makes a new one for the new owner.
     owner->DestroyWindow();

@@ -2,6 +2,7 @@
 
 #include "app/d2dui/d2dui_message_box.h"
 #include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
 #include "mfc/dialog.h"
 #include "testkit/camera_access.h"
@@ -109,6 +110,16 @@ void TypeInEditor(MyEdit& edit, const wchar_t* text, UINT key) {
     PostMessageW(edit.GetSafeHwnd(), WM_KEYDOWN, key, 0);
     Pump(50);
 }
+
+EnglishTexts::EnglishTexts() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString folder(path);
+    folder = folder.Left(folder.ReverseFind(L'\\'));
+    loaded = MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\Resource_eng.dll");
+}
+
+EnglishTexts::~EnglishTexts() { MyHelper::GetInstance().FreeLanguageResource(); }
 
 CString TextOf(D2DUIDialog& dialog, int id) {
     if (auto* label = dynamic_cast<D2DUILabel*>(dialog.FindControl(id))) return label->labelText;

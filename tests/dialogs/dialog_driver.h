@@ -38,6 +38,13 @@ protected:
     static constexpr const wchar_t* kKey = L"00:1B:5A:10:20:30";
 };
 
+// The program's English texts for as long as it lives (the language module beside the test program).
+struct EnglishTexts {
+    EnglishTexts();
+    ~EnglishTexts();
+    bool loaded = false;
+};
+
 // A click on a drawn control as the dialog would deliver it (a check flips first).
 void Click(D2DUIDialog& dialog, int id);
 // Types text into the open in-place editor and presses a key on it (VK_RETURN, VK_ESCAPE) the way the keyboard

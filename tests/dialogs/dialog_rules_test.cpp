@@ -75,6 +75,13 @@ TEST(IsoTrackMode, OrderIsCheckedStrictly) {
     EXPECT_FALSE(IsoEndsOrdered(0, {31.0f, 31.0f, 0, 255}));
 }
 
+TEST(IsoEndCaption, GreyLevelsNeverReadAsTemperatures) {
+    EXPECT_EQ(IsoEndCaption(L"Max (%s)", 1, L"\u00b0C"), L"Max");
+    EXPECT_EQ(IsoEndCaption(L"\ucd5c\uc18c (%s)", 1, L"\u00b0F"), L"\ucd5c\uc18c");
+    EXPECT_EQ(IsoEndCaption(L"Max (%s)", 0, L"\u00b0C"), L"Max (\u00b0C)");
+    EXPECT_EQ(IsoEndCaption(L"Min (%s)", 0, L"\u00b0F"), L"Min (\u00b0F)");
+}
+
 TEST(IsoTypedEnd, ClampsLevelsAndTemperatures) {
     struct Case {
         const wchar_t* text;

@@ -50,6 +50,21 @@ TEST_F(IsoDialogTest, OpensFromTheRecordAndEditsOnlyTheCopy) {
     EXPECT_EQ(ThermalCameraTestAccess::Image(cam).isotherms[0].config.enabled, 1u);
 }
 
+TEST_F(IsoDialogTest, EndCaptionsNameTheUnitOfTheTrackMode) {
+    EnglishTexts english;
+    ASSERT_TRUE(english.loaded);
+    Dlg dlg(&cam, 0, nullptr);
+    RunDialog(dlg, [&] {
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpperLabel), L"Max");
+        EXPECT_EQ(TextOf(dlg, Dlg::kLowerLabel), L"Min");
+        dlg.onComboSel(Dlg::kTrackMode, 0);
+        const CString unit = EnvironmentMan::GetInstance().GetTempUnit();
+        EXPECT_EQ(TextOf(dlg, Dlg::kUpperLabel), L"Max (" + unit + L")");
+        EXPECT_EQ(TextOf(dlg, Dlg::kLowerLabel), L"Min (" + unit + L")");
+        Click(dlg, Dlg::kCancel);
+    });
+}
+
 TEST_F(IsoDialogTest, TypedLevelsAreClampedAndAnEmptyRangeIsRefused) {
     Dlg dlg(&cam, 0, nullptr);
     DriveLog log;

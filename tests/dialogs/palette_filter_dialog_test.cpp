@@ -37,6 +37,21 @@ TEST_F(PaletteDialogTest, LastRowHoldsOneButtonInACellOfTheSameSize) {
     });
 }
 
+TEST_F(PaletteDialogTest, OpensCentredOnItsOwner) {
+    ConnectAndBind();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, CRect(300, 200, 1300, 900), nullptr, 0));
+    SelectPaletteDlg dlg(&cam, &owner);
+    RunDialog(dlg, [&] {
+        CRect r;
+        dlg.GetWindowRect(&r);
+        EXPECT_NEAR(r.CenterPoint().x, 800, 1);
+        EXPECT_NEAR(r.CenterPoint().y, 550, 1);
+        Click(dlg, kCloseButtonId);
+    });
+    owner.DestroyWindow();
+}
+
 TEST_F(PaletteDialogTest, BeforeTheFirstFrameClicksAreIgnored) {
     ASSERT_EQ(Connect() & 0xFFFF, 1);
     ASSERT_EQ(ThermalCameraTestAccess::Published(cam).load(), nullptr);

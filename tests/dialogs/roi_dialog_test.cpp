@@ -138,6 +138,25 @@ TEST_F(ROIDialogTest, OpenUpwardsPinsTheUpperBoundBeforeItIsShown) {
     EXPECT_FLOAT_EQ(roi.record.config.iso.tempMax, 20.0f) << "Cancel wrote the slot";
 }
 
+// Grey-level ends are steps of the level window: their captions must not name the temperature unit.
+TEST_F(ROIDialogTest, EndCaptionsNameTheUnitOfTheTrackMode) {
+    EnglishTexts english;
+    ASSERT_TRUE(english.loaded);
+    roi.record.config.iso.enabled = 1;
+    Dlg dlg(&cam, 1, nullptr);
+    RunDialog(dlg, [&] {
+        EXPECT_EQ(TextOf(dlg, 1017), L"Max");
+        EXPECT_EQ(TextOf(dlg, 1018), L"Min");
+        dlg.onComboSel(Dlg::kTrackMode, 0);
+        const CString unit = EnvironmentMan::GetInstance().GetTempUnit();
+        EXPECT_EQ(TextOf(dlg, 1017), L"Max (" + unit + L")");
+        EXPECT_EQ(TextOf(dlg, 1018), L"Min (" + unit + L")");
+        dlg.onComboSel(Dlg::kTrackMode, 1);
+        EXPECT_EQ(TextOf(dlg, 1017), L"Max");
+        Click(dlg, Dlg::kCancel);
+    });
+}
+
 TEST_F(ROIDialogTest, CorrectionEditsResetAndStorage) {
     EnvironmentMan::GetInstance().TEMP_FORMAT = 1;
     roi.ownCorrection = 1;

@@ -246,6 +246,35 @@ TEST_F(LevelSpanWindow, CombosAndSlidersWriteTheMapping) {
     EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).levelMode, 1);
 }
 
+TEST_F(LevelSpanWindow, AClickOpensAModeListAndThePickedModeTakesEffect) {
+    ThermalCameraTestAccess::Image(*camera).levelMode = 0;
+    D2DUICombo* combo = bar.levelModeCombo;
+    const int x = int(combo->rect.Center().x), y = int(combo->rect.Center().y);
+    Send(WM_MOUSEMOVE, 0, x, y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    Send(WM_LBUTTONUP, 0, x, y);
+    ASSERT_TRUE(combo->dropDown && Shown(combo->dropDown->m_hWnd)) << "the click opens the list";
+    CRect list, pane;
+    combo->dropDown->GetWindowRect(&list);
+    bar.GetWindowRect(&pane);
+    EXPECT_LE(list.bottom, pane.top + int(combo->rect.top)) << "the list opens above the combo";
+    // The operator picks "auto", the way back from manual after a drag.
+    const RectF item = combo->dropDown->items[2]->rect;
+    const LPARAM at = MAKELPARAM(int(item.Center().x), int(item.Center().y));
+    SendMessageW(combo->dropDown->m_hWnd, WM_MOUSEMOVE, 0, at);
+    SendMessageW(combo->dropDown->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(combo->dropDown->m_hWnd, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(ThermalCameraTestAccess::Image(*camera).levelMode, 2);
+    EXPECT_FALSE(Shown(combo->dropDown->m_hWnd));
+
+    combo = bar.mappingCombo;
+    Send(WM_MOUSEMOVE, 0, int(combo->rect.Center().x), y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, int(combo->rect.Center().x), y);
+    Send(WM_LBUTTONUP, 0, int(combo->rect.Center().x), y);
+    EXPECT_TRUE(combo->dropDown && Shown(combo->dropDown->m_hWnd)) << "the mapping combo opens its list too";
+    if (combo->dropDown) combo->dropDown->ShowWindow(SW_HIDE);
+}
+
 class Zoom : public IZoomView {
 public:
     int IsZoomed() const override { return 1; }

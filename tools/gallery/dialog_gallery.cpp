@@ -76,6 +76,10 @@ void Stage(ThermalCamera& cam) {
     roi.record.config.iso.enabled = 1;
     roi.record.config.iso.color = 0x4040FF;
     roi.record.config.iso.alpha = 0.5f;
+    // Tracked by colour, as a new ROI isotherm starts: its ends are grey levels.
+    roi.record.config.iso.trackByColor = 1;
+    roi.record.config.iso.levelMin = 100;
+    roi.record.config.iso.levelMax = 200;
     roi.ownCorrection = 1;
     roi.correction = {0.92f, 24.0f, 0.97f, 0.5f};
     ThermalCameraTestAccess::CameraData(cam).frameFilter = 1;
