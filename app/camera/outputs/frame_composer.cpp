@@ -348,9 +348,7 @@ PlacedLabel FrameComposer::MarkerLabelFor(const LabelPlacement& place, float val
     return MarkerLabel(place, DisplayTemperature(value, s.tempFormat), s.unit);
 }
 
-IDWriteTextFormat* FrameComposer::MarkerLabelFormat() {
-    return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
-}
+IDWriteTextFormat* FrameComposer::MarkerLabelFormat() { return ImageLabelFormat(); }
 
 IDWriteTextFormat* FrameComposer::TimestampFormat() {
     return D2DManager::GetInstance().GetTextFormat(L"Arial", 20.0f, 0, 1, 4);
