@@ -231,7 +231,3 @@ const uint8_t* ThermalCamera::PaletteColours(int palette, int reversed) const {
     if (!m_image.palettes || palette < 0 || palette >= kPaletteCount) return nullptr;
     return reversed ? m_image.palettes[size_t(palette)].reversed : m_image.palettes[size_t(palette)].normal;
 }
-
-IUnknown*& ThermalCamera::ColorbarBrush(int index) {
-    return m_image.brushes[std::clamp(index, 0, kPaletteCount * 2 - 1)];
-}

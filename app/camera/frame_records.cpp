@@ -222,12 +222,7 @@ ImageSettings::ImageSettings()
     Reset();
 }
 
-ImageSettings::~ImageSettings() {
-    for (IUnknown*& brush : brushes) {
-        if (brush) brush->Release();
-        brush = nullptr;
-    }
-}
+ImageSettings::~ImageSettings() = default;
 
 void ImageSettings::Reset() {
     std::memset(&palette, 0, sizeof(palette));

@@ -192,7 +192,7 @@ struct ImageSettings {
     ~ImageSettings();
     ImageSettings(const ImageSettings&) = delete;
     ImageSettings& operator=(const ImageSettings&) = delete;
-    // Every setting back to its start value; the palettes, gradients and brushes are kept.
+    // Every setting back to its start value; the palettes and gradients are kept.
     void Reset();
     GradientStop* Stops(int palette, int reversed) { return &gradients[(palette * 2 + reversed) * 256]; }
 
@@ -210,8 +210,6 @@ struct ImageSettings {
     IsothermRecord isotherms[kIsothermCount];
     std::unique_ptr<PalettePair[]> palettes;  // kPaletteCount pairs
     LevelTracker tracker;
-    // Colour-bar brushes (palette x 2 + reversed), filled by the colour bar and released here.
-    IUnknown* brushes[kPaletteCount * 2] = {};
     std::unique_ptr<GradientStop[]> gradients;  // kPaletteCount x 2 x 256
     int32_t indicator = 0;
     EngineHistogramConfig histogram1Config{};

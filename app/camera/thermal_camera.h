@@ -230,8 +230,6 @@ public:
     // The palette tables, loaded once at construction; null for a palette outside 0..12 or none loaded.
     const GradientStop* PaletteStops(int palette, int reversed) const;
     const uint8_t* PaletteColours(int palette, int reversed) const;
-    // The colour bar's brush of palette x 2 + reversed: the bar fills it, the camera releases it.
-    IUnknown*& ColorbarBrush(int index);
 
     // ---- Fields the owner, views and writers read.
     EngineInitialConfig m_initConfig{};

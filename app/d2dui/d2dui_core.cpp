@@ -1,5 +1,7 @@
 #include "app/d2dui/d2dui_core.h"
 
+#include "app/d2dui/wic_pixels.h"
+
 namespace {
 
 D2D1_RENDER_TARGET_PROPERTIES TargetProperties() {
@@ -245,16 +247,10 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
 void D2DUICore::PresentPixels() {
     UINT width = 0, height = 0;
     if (FAILED(offscreenPixels_->GetSize(&width, &height))) return;
-    const WICRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-    ComPtr<IWICBitmapLock> lock;
-    HRESULT hr = offscreenPixels_->Lock(&all, WICBitmapLockRead, lock.receive());
-    if (FAILED(hr)) return LogD2DFailure(L"IWICBitmap Lock", hr);
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels ||
-        stride < width * 4)
-        return;
-    PresentPixelRows(pixels, width, height, stride);
+    ReadWicPixels(offscreenPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
+        PresentPixelRows(pixels, width, height, stride);
+        return true;
+    });
 }
 
 void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride) {

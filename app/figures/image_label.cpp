@@ -12,6 +12,8 @@ void DrawSprite(ID2D1RenderTarget* target, ID2D1Bitmap* bitmap, const LabelSprit
 
 }  // namespace
 
+IDWriteTextFormat* ImageLabelFormat() { return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4); }
+
 halvex::ComPtr<ID2D1Bitmap> UploadLabelSprite(ID2D1RenderTarget* target, const LabelSprite& sprite) {
     halvex::ComPtr<ID2D1Bitmap> bitmap;
     if (!target || sprite.width <= 0 || sprite.height <= 0) return bitmap;

@@ -32,6 +32,10 @@ struct ImageLabel {
 
 struct LabelSprite;
 
+// The text format of the labels written in the picture's own font (the markers' values in exported pictures, the
+// cursor readout): Arial, 15, bold, centred.
+IDWriteTextFormat* ImageLabelFormat();
+
 // The label with its layout box at (left, top), width x height, from the shared sprite cache: one bitmap upload
 // and one bitmap drawing.
 void DrawImageLabel(ID2D1RenderTarget* target, IDWriteTextFormat* format, const ImageLabel& label, int left, int top,

@@ -168,6 +168,17 @@ inline void Over(float* p, const CLR& c, unsigned a) {
     p[3] = 255.0f * k + p[3] * keep;
 }
 
+// A glyph's fill at coverage a: as the fill laid twice over, which keeps a glyph's antialiased edge bright, so that
+// thin stems read on a busy palette and light text on a dark pane is as heavy as the text Direct2D draws beside it.
+inline void OverFill(float* p, const CLR& c, unsigned a) {
+    if (a == 0) return;
+    const float k = float(a) / 255.0f, keep = (1.0f - k) * (1.0f - k), take = 1.0f - keep;
+    p[0] = float(c.b) * take + p[0] * keep;
+    p[1] = float(c.g) * take + p[1] * keep;
+    p[2] = float(c.r) * take + p[2] * keep;
+    p[3] = 255.0f * take + p[3] * keep;
+}
+
 }  // namespace
 
 void DilateCoverage(const uint8_t* in, uint8_t* out, int width, int height, float radius) {
@@ -276,10 +287,15 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
 
     std::vector<float> pixels(count * 4, 0.0f);
     if (label.plain) {
-        // Text drawn once in its colour, as Direct2D draws plain text.
+        // Text drawn once in its colour, as Direct2D draws plain text; on a pane with the labels' fill.
         for (int ink = 0; ink < 3; ++ink) {
             if (!used[ink]) continue;
-            for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+            for (size_t i = 0; i < count; ++i) {
+                if (label.onPane)
+                    OverFill(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+                else
+                    Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
+            }
         }
     } else {
         // The dark ring under everything, then each ink's outline, then the fills over all outlines.
@@ -291,14 +307,10 @@ LabelSprite RasteriseLabel(IDWriteFactory* factory, IDWriteTextFormat* format, c
             DilateCoverage(cover[ink].data(), grown.data(), sprite.width, sprite.height, outlineWidth);
             for (size_t i = 0; i < count; ++i) Over(&pixels[i * 4], inks[ink].outline, grown[i]);
         }
-        // The fill goes on twice, before and after the outline in the Direct2D drawing: a glyph's antialiased
-        // edge pixels keep that brightness, which is what makes thin stems read on a busy palette.
+        // The fill goes on as twice over, before and after the outline in the Direct2D drawing.
         for (int ink = 0; ink < 3; ++ink) {
             if (!used[ink]) continue;
-            for (size_t i = 0; i < count; ++i) {
-                Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
-                Over(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
-            }
+            for (size_t i = 0; i < count; ++i) OverFill(&pixels[i * 4], inks[ink].fill, cover[ink][i]);
         }
     }
     sprite.pixels.resize(count * 4);

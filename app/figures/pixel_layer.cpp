@@ -1,6 +1,7 @@
 #include "app/figures/pixel_layer.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/wic_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ void PixelLayer::Reset() {
 }
 
 bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
-                        const KeptLayer::Drawing& draw) {
+                        const Drawing& draw) {
     // Whole pixels: the layer lands on the picture pixel for pixel.
     const float left = std::floor(area.left), top = std::floor(area.top);
     const int width = int(std::ceil(area.right) - left), height = int(std::ceil(area.bottom) - top);
@@ -68,7 +69,7 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
     top_ = int(top);
     ++redraws_;
     target_->BeginDraw();
-    const D2D1_POINT_2F origin = kind_ == KeptLayer::Kind::Text ? D2D1::Point2F(left, top) : D2D1::Point2F(0, 0);
+    const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(left, top) : D2D1::Point2F(0, 0);
     target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - left, origin.y - top));
     target_->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
     brush_->SetOpacity(1.0f);
@@ -81,15 +82,25 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         Reset();
         return false;
     }
-    const WICRect all{0, 0, width, height};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    UINT stride = 0, size = 0;
-    BYTE* data = nullptr;
-    if (FAILED(bitmap_->Lock(&all, WICBitmapLockRead, lock.receive())) || FAILED(lock->GetStride(&stride)) ||
-        FAILED(lock->GetDataPointer(&size, &data)) || !data || stride < UINT(width) * 4)
-        return false;
-    const size_t row = size_t(width) * 4;
     int shownLeft = width, shownTop = height, shownRight = 0, shownBottom = 0;
+    const bool read = ReadWicPixels(bitmap_.get(), width, height, [&](const uint8_t* data, UINT stride) {
+        KeepPixels(data, stride, shownLeft, shownTop, shownRight, shownBottom);
+        return true;
+    });
+    if (!read) return false;
+    if (opaque) shownLeft = 0, shownTop = 0, shownRight = width, shownBottom = height;
+    if (shownRight <= shownLeft) shownLeft = shownRight = shownTop = shownBottom = 0;
+    shownLeft_ = shownLeft, shownTop_ = shownTop, shownRight_ = shownRight, shownBottom_ = shownBottom;
+    key_ = key.Bytes();
+    valid_ = true;
+    return true;
+}
+
+void PixelLayer::KeepPixels(const uint8_t* data, UINT stride, int& shownLeft, int& shownTop, int& shownRight,
+                            int& shownBottom) {
+    const int width = width_, height = height_;
+    const bool opaque = opaque_;
+    const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
         uint8_t* to = pixels_.data() + size_t(y) * row;
         std::memcpy(to, data + size_t(y) * stride, row);
@@ -107,12 +118,6 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         shownLeft = std::min(shownLeft, x0), shownRight = std::max(shownRight, x1);
         shownTop = std::min(shownTop, y), shownBottom = y + 1;
     }
-    if (opaque) shownLeft = 0, shownTop = 0, shownRight = width, shownBottom = height;
-    if (shownRight <= shownLeft) shownLeft = shownRight = shownTop = shownBottom = 0;
-    shownLeft_ = shownLeft, shownTop_ = shownTop, shownRight_ = shownRight, shownBottom_ = shownBottom;
-    key_ = key.Bytes();
-    valid_ = true;
-    return true;
 }
 
 void PixelLayer::PutOnto(const PixelRows& picture) const {

@@ -4,7 +4,7 @@
 // of a pane wakes the Direct3D command thread and the software rasteriser and reads the target back, several
 // milliseconds even for a few bitmaps; a pane that repaints with the live frames keeps its unchanging parts here
 // and presents its picture without touching Direct2D.
-#include "app/d2dui/d2dui_kept_layer.h"
+#include "app/figures/layer_key.h"
 #include "app/figures/pixel_blend.h"
 #include "common/com_ptr.h"
 
@@ -12,19 +12,29 @@
 #include <wincodec.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class PixelLayer {
 public:
-    explicit PixelLayer(KeptLayer::Kind kind = KeptLayer::Kind::Shapes) : kind_(kind) {}
+    enum class Kind {
+        // Drawn through a translation, in the pane's coordinates.
+        Shapes,
+        // Drawn at the layer's own coordinates, given its corner on the pane: under Wine glyphs drawn through a
+        // translation land a pixel off and are antialiased another way than on the pane.
+        Text,
+    };
+    using Drawing = std::function<void(ID2D1RenderTarget* layer, ID2D1SolidColorBrush* brush, D2D1_POINT_2F origin)>;
+
+    explicit PixelLayer(Kind kind = Kind::Shapes) : kind_(kind) {}
 
     // Draws the layer again when it is new, or its key, its area (corners rounded out to whole pixels) or its
-    // opacity changed; draw gets the layer's target and brush at the pane's coordinates less origin, as
-    // KeptLayer::Draw gives them. An opaque layer starts from fill and takes text as an opaque pane does; another
-    // starts transparent. False when the layer could not be drawn: it then shows nothing.
-    bool Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
-                const KeptLayer::Drawing& draw);
+    // opacity changed; draw gets the layer's target and brush at the pane's coordinates less origin (a Shapes layer
+    // is translated and gets (0, 0); a Text layer gets its corner on the pane). An opaque layer starts from fill and
+    // takes text as an opaque pane does; another starts transparent. False when the layer could not be drawn: it
+    // then shows nothing.
+    bool Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill, const Drawing& draw);
     // The next Update draws whatever the key says (something the key does not hold changed, or the layer shows
     // what changes with every frame).
     void Invalidate() { valid_ = false; }
@@ -37,8 +47,11 @@ public:
 
 private:
     bool MakeTarget(int width, int height, bool opaque);
+    // The target's pixels into pixels_ (alpha made whole when opaque), and the span of those that show anything.
+    void KeepPixels(const uint8_t* data, UINT stride, int& shownLeft, int& shownTop, int& shownRight,
+                    int& shownBottom);
 
-    KeptLayer::Kind kind_;
+    Kind kind_;
     halvex::ComPtr<IWICBitmap> bitmap_;
     halvex::ComPtr<ID2D1RenderTarget> target_;
     halvex::ComPtr<ID2D1SolidColorBrush> brush_;

@@ -1,17 +1,14 @@
 #include "colorbar.h"
 
-#include "app/figures/compose_layout.h"
 #include "app/camera/output_types.h"
 #include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
+#include "app/figures/compose_layout.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/my_helper.h"
-
-#include "app/d2dui/d2dui_kept_gradient.h"
-#include "app/figures/cpu_shapes.h"
-#include "app/figures/pane_picture.h"
+#include "app/view/bar_figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +22,6 @@ constexpr int kMenuExportCsv = 30016;
 const CLR kTickColor(200, 200, 200);
 const CLR kHighlight(118, 194, 175);
 
-void ToD2DStops(const GradientStop* stops, D2D1_GRADIENT_STOP (&d2dStops)[256]) {
-    for (int i = 0; i < 256; ++i) {
-        d2dStops[i].position = stops[i].position;
-        d2dStops[i].color = D2D1::ColorF(stops[i].color[0], stops[i].color[1], stops[i].color[2], stops[i].color[3]);
-    }
-}
-
-ComPtr<ID2D1LinearGradientBrush> MakePaletteBrush(ID2D1RenderTarget* t, const GradientStop* stops, D2D1_POINT_2F from,
-                                                  D2D1_POINT_2F to) {
-    D2D1_GRADIENT_STOP d2dStops[256];
-    ToD2DStops(stops, d2dStops);
-    ComPtr<ID2D1GradientStopCollection> collection;
-    ComPtr<ID2D1LinearGradientBrush> brush;
-    if (FAILED(t->CreateGradientStopCollection(d2dStops, 256, collection.receive()))) return brush;
-    t->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(from, to), collection.get(), brush.receive());
-    return brush;
-}
-
 }  // namespace
 
 Colorbar::Colorbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
@@ -53,7 +32,6 @@ Colorbar::Colorbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
 Colorbar::~Colorbar() {
     ClosePopupIfAlive(menu, menuWindow_);
     menu = nullptr;
-    ReleasePaletteBrushes();
 }
 
 EnvironmentMan& Colorbar::Environment() const { return environment_ ? *environment_ : EnvironmentMan::GetInstance(); }
@@ -65,7 +43,6 @@ void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
     camera = cam;
     mainWindow = main;
     ownerWindow = main;
-    if (offscreenTarget) BuildPaletteBrushes(offscreenTarget.get());
     menu = new D2DUIPopupMenu(this, CLR(34, 32, 47), main);
     menu->itemFontFace = D2DManager::GetInstance().GetFontSlotName(3);
     menu->itemFontSize = 15.0f;
@@ -85,74 +62,11 @@ void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
         CRect client;
         GetClientRect(&client);
         barRect = ColorbarRect(ToRectF(client));
-        PlacePaletteBrushes();
-    }
-}
-
-void Colorbar::BuildPaletteBrushes(ID2D1RenderTarget* t) {
-    ReleasePaletteBrushes();
-    if (!camera || !t) return;
-    for (int p = 0; p < kPaletteCount; ++p) {
-        for (int reversed = 0; reversed < 2; ++reversed) {
-            ComPtr<ID2D1LinearGradientBrush> b =
-                MakePaletteBrush(t, camera->PaletteStops(p, reversed), D2D1::Point2F(0, 600), D2D1::Point2F(0, 0));
-            camera->ColorbarBrush(p * 2 + reversed) = b.detach();
-        }
-    }
-    brushTarget_ = t;
-    paletteBrushesBuilt = 1;
-    ++paletteBrushGeneration_;
-    PlacePaletteBrushes();
-}
-
-ID2D1LinearGradientBrush* Colorbar::BandFill(ID2D1RenderTarget* t, int palette, D2D1_POINT_2F from, D2D1_POINT_2F to) {
-    if (!camera || !paletteBrushesBuilt || brushTarget_ != t) return nullptr;
-    ComPtr<ID2D1LinearGradientBrush>& fill = bandFills_[palette];
-    if (fill) {
-        fill->SetStartPoint(from);
-        fill->SetEndPoint(to);
-        return fill.get();
-    }
-    // The band shares the bar's stops of the palette: both were made on this target from the same table.
-    auto* scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(palette * 2));
-    if (!scale) return nullptr;
-    ComPtr<ID2D1GradientStopCollection> stops;
-    scale->GetGradientStopCollection(stops.receive());
-    if (!stops || FAILED(t->CreateLinearGradientBrush(D2D1::LinearGradientBrushProperties(from, to), stops.get(),
-                                                      fill.receive())))
-        fill.reset();
-    return fill.get();
-}
-
-void Colorbar::ReleasePaletteBrushes() {
-    for (ComPtr<ID2D1LinearGradientBrush>& fill : bandFills_) fill.reset();
-    if (camera) {
-        for (int i = 0; i < kPaletteCount * 2; ++i) {
-            IUnknown*& b = camera->ColorbarBrush(i);
-            if (b) b->Release();
-            b = nullptr;
-        }
-    }
-    paletteBrushesBuilt = 0;
-    brushTarget_ = nullptr;
-}
-
-void Colorbar::PlacePaletteBrushes() {
-    if (!paletteBrushesBuilt || !camera) return;
-    for (int i = 0; i < kPaletteCount * 2; ++i) {
-        IUnknown* b = camera->ColorbarBrush(i);
-        if (!b) continue;
-        auto* g = static_cast<ID2D1LinearGradientBrush*>(b);
-        g->SetStartPoint(D2D1::Point2F(barRect.left, barRect.bottom));
-        g->SetEndPoint(D2D1::Point2F(barRect.left, barRect.top));
     }
 }
 
 void Colorbar::OnDeviceLost() {
     D2DUIStaticView::OnDeviceLost();
-    ReleasePaletteBrushes();
-    scaleLayer_.Reset();
-    tickLabelLayer_.Reset();
     scalePixels_.Reset();
     composeFailed_ = false;
 }
@@ -198,11 +112,12 @@ void Colorbar::OnDraw() {
     if (!offscreenTarget || !brush) return;
     CRect client;
     GetClientRect(&client);
-    DrawContent(offscreenTarget.get(), brush.get(), ToRectF(client));
+    DrawStraight(offscreenTarget.get(), brush.get(), ToRectF(client));
 }
 
 void Colorbar::OnPaint() {
     if (composeFailed_) {
+        // The background, then OnDraw.
         D2DUIStaticView::OnPaint();
         return;
     }
@@ -245,17 +160,21 @@ void Colorbar::ForEachBand(const Visit& visit) const {
     if (drawing.editing && drawing.working.config.enabled) visit(drawing.working, s);
 }
 
+void Colorbar::ScalePalette(int& palette, int& reversed) const {
+    palette = -1, reversed = 0;
+    if (!camera) return;
+    const ImageSnapshot im = camera->ImageCopy();
+    palette = im.palette.palette;
+    reversed = im.palette.reverse ? 1 : 0;
+}
+
 bool Colorbar::ComposePicture(int width, int height) {
     const PixelRows picture = picture_.Rows(width, height);
     if (!picture.data) return false;
     const RectF client(0.0f, 0.0f, float(width), float(height));
     barRect = ColorbarRect(client);
-    int palette = -1, reversed = 0;
-    if (camera) {
-        const ImageSnapshot im = camera->ImageCopy();
-        palette = im.palette.palette;
-        reversed = im.palette.reverse ? 1 : 0;
-    }
+    int palette, reversed;
+    ScalePalette(palette, reversed);
     const bool editFrame = HasFrame() && drawing.editing;
     // The palette's stops are the camera's table: the kept scale is drawn again when the palette is another.
     LayerKey key;
@@ -264,112 +183,55 @@ bool Colorbar::ComposePicture(int width, int height) {
         const GradientStop* stops = camera->PaletteStops(palette, reversed);
         for (int i = 0; stops && i < 256; ++i) key.Add(stops[i]);
     }
-    const bool kept = scalePixels_.Update(
-        ToD2DRect(client), key, true, ToD2DColor(backgroundColor),
-        [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-            D2DUIGrid::Draw(layer, b);
-            // The scale's brush is made on the layer's own target, from the same table as the pane's.
-            ComPtr<ID2D1LinearGradientBrush> scale;
-            if (camera && palette >= 0 && palette < kPaletteCount)
-                scale = MakePaletteBrush(layer, camera->PaletteStops(palette, reversed),
-                                         D2D1::Point2F(barRect.left, barRect.bottom),
-                                         D2D1::Point2F(barRect.left, barRect.top));
-            DrawScale(layer, b, scale.get(), editFrame);
-        });
+    const bool kept = scalePixels_.Update(ToD2DRect(client), key, true, ToD2DColor(backgroundColor),
+                                          [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                              D2DUIGrid::Draw(layer, b);
+                                              DrawScale(layer, b, editFrame);
+                                          });
     if (!kept) return false;
     scalePixels_.PutOnto(picture);
+    Figures(ComposedFigures(picture));
+    return true;
+}
 
+void Colorbar::DrawStraight(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
+    barRect = ColorbarRect(client);
+    DrawScale(t, b, HasFrame() && drawing.editing);
+    Figures(StraightFigures(t, b));
+    b->SetOpacity(1.0f);
+}
+
+template <class Sink>
+void Colorbar::Figures(const Sink& sink) const {
     CString texts[9];
     const bool framed = TickTexts(texts);
     const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
     IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(font, 15.0f, framed ? 1 : 0, 1, 4);
     for (int h = 0; h <= 8; ++h) {
         const float y = TickY(h);
-        BlendPaneText(picture, format, texts[h], kTickColor,
-                      D2D1::RectF(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f));
+        sink.Text(texts[h], kTickColor, format,
+                  D2D1::RectF(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f));
     }
-
-    ForEachBand([&](const IsothermRecord& r, const BandScale& s) {
-        BandFigures(
-            r, s, [&](const RectF& at, CLR c, bool) { FillRect(picture, ToD2DRect(at), c); },
-            [&](const RectF& at, int pal) {
-                if (!camera) return false;
-                const GradientStop* stops = camera->PaletteStops(pal, 0);
-                if (!stops) return false;
-                D2D1_GRADIENT_STOP d2dStops[256];
-                ToD2DStops(stops, d2dStops);
-                // Bottom to top: the band's rows, each the palette's colour at its middle.
-                const int first = int(std::ceil(at.top - 0.5f)), last = int(std::ceil(at.bottom - 0.5f));
-                std::vector<uint32_t> rows(size_t(std::max(last - first, 1)));
-                GradientColumns(d2dStops, 256,
-                                D2D1::LinearGradientBrushProperties(D2D1::Point2F(at.bottom, 0.0f),
-                                                                    D2D1::Point2F(at.top, 0.0f)),
-                                first, rows);
-                FillRectRows(picture, ToD2DRect(at), rows, first);
-                return true;
-            },
-            [&](const RectF& at, CLR c, float width) { StrokeRect(picture, ToD2DRect(at), width, c); });
-    });
-    return true;
-}
-
-void Colorbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
-    barRect = ColorbarRect(client);
-    if (camera && (!paletteBrushesBuilt || brushTarget_ != t)) BuildPaletteBrushes(t);
-    PlacePaletteBrushes();
-    const bool live = HasFrame();
-    ID2D1LinearGradientBrush* scale = nullptr;
-    int palette = -1, reversed = 0;
-    if (camera) {
-        const ImageSnapshot im = camera->ImageCopy();
-        palette = im.palette.palette;
-        reversed = im.palette.reverse ? 1 : 0;
-        if (palette >= 0 && palette < kPaletteCount)
-            scale = static_cast<ID2D1LinearGradientBrush*>(camera->ColorbarBrush(palette * 2 + reversed));
-    }
-    const bool editFrame = live && drawing.editing;
-    // The palette scale, its frame and the ticks change only with the palette, the size and the drawing mode.
-    LayerKey scaleKey;
-    scaleKey.Add(barRect).Add(paletteBrushGeneration_).Add(palette).Add(reversed).Add(scale != nullptr).Add(editFrame);
-    scaleLayer_.Draw(t, D2D1::RectF(client.left, client.top, barRect.right + 8.0f, client.bottom), scaleKey, false,
-                     D2D1::ColorF(0, 0, 0, 0),
-                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                         DrawScale(layer, layerBrush, scale, editFrame);
-                     });
-
-    CString texts[9];
-    const bool framed = TickTexts(texts);
-    const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
-    LayerKey labelKey;
-    labelKey.Add(barRect).Add(framed).Add(backgroundColor).AddText(font);
-    for (const CString& text : texts) labelKey.AddText(text);
-    // The tick labels move only with the levels: drawn again when a text changes. Opaque on the pane's
-    // background, which is all there is under them: a transparent target would not take ClearType text.
-    tickLabelLayer_.Draw(
-        t, D2D1::RectF(barRect.right + 8.0f, client.top, client.right, client.bottom), labelKey, true,
-        ToD2DColor(backgroundColor), [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
-            layerBrush->SetColor(ToD2DColor(kTickColor));
-            for (int h = 0; h <= 8; ++h) {
-                const float y = TickY(h);
-                DrawCachedCaption(layer, layerBrush, tickLabels_, texts[h], font, 15.0f, framed ? 1 : 0, 1, 4,
-                                  D2D1::RectF(barRect.right + 10.0f - o.x, y - 15.0f - o.y, barRect.right + 60.0f - o.x,
-                                              y + 15.0f - o.y));
-            }
-        });
-    b->SetOpacity(1.0f);
-    ForEachBand([&](const IsothermRecord& r, const BandScale& s) { DrawBand(t, b, r, s); });
+    ForEachBand([&](const IsothermRecord& r, const BandScale& s) { BandFigures(r, s, sink); });
 }
 
 float Colorbar::TickY(int h) const { return barRect.bottom - float(h) * (barRect.bottom - barRect.top) / 8.0f; }
 
-void Colorbar::DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* scale,
-                         bool editFrame) {
+void Colorbar::DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bool editFrame) {
     const D2D1_RECT_F bar = ToD2DRect(barRect);
+    int palette, reversed;
+    ScalePalette(palette, reversed);
+    // The scale's brush is the bar's, made on the target it draws on from the camera's table.
+    const ComPtr<ID2D1LinearGradientBrush> scale =
+        camera ? MakePaletteBrush(t, camera->PaletteStops(palette, reversed), D2D1::Point2F(bar.left, bar.bottom),
+                                  D2D1::Point2F(bar.left, bar.top))
+               : ComPtr<ID2D1LinearGradientBrush>();
     if (scale) {
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        t->FillRectangle(bar, scale);
+        t->FillRectangle(bar, scale.get());
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     }
+    b->SetOpacity(1.0f);
     if (editFrame) {
         b->SetColor(D2D1::ColorF(199 / 255.0f, 99 / 255.0f, 92 / 255.0f, 1.0f));
         t->DrawRectangle(bar, b, 3.0f);
@@ -386,20 +248,23 @@ void Colorbar::DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1Lin
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
-template <class FillSolid, class FillPalette, class Stroke>
-void Colorbar::BandFigures(const IsothermRecord& r, const BandScale& s, const FillSolid& fillSolid,
-                           const FillPalette& fillPalette, const Stroke& stroke) const {
+template <class Sink>
+void Colorbar::BandFigures(const IsothermRecord& r, const BandScale& s, const Sink& sink) const {
     RectF rect;
     if (!BandRect(r.config, s, rect)) return;
     const CLR colour(int(r.config.color));
-    const int pal = int(r.config.paletteIndex);
-    if (!(r.config.usePalette && pal >= 0 && pal < kPaletteCount && fillPalette(rect, pal)))
-        fillSolid(rect, colour, false);
+    // The band's body antialiased; the hover outlines and their fills on whole pixels.
+    const GradientStop* stops =
+        r.config.usePalette && camera ? camera->PaletteStops(int(r.config.paletteIndex), 0) : nullptr;
+    if (stops)
+        sink.FillPalette(rect, stops);
+    else
+        sink.FillRect(rect, colour, Edges::Antialiased);
     if (&r == &drawing.working) return;
     const int index = int(r.index);
     auto outline = [&](const RectF& area, bool fill) {
-        if (fill) fillSolid(area, colour, true);
-        stroke(area, kHighlight, 3.0f);
+        if (fill) sink.FillRect(area, colour, Edges::Aliased);
+        sink.StrokeRect(area, kHighlight, 3.0f);
     };
     if (index == hover.top)
         outline(RectF(rect.left, rect.top, rect.right, rect.top + 8.0f), true);
@@ -409,33 +274,8 @@ void Colorbar::BandFigures(const IsothermRecord& r, const BandScale& s, const Fi
         outline(rect, false);
 }
 
-void Colorbar::DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const IsothermRecord& r, const BandScale& s) {
-    // The band's body antialiased; the hover outlines and their fills on whole pixels.
-    auto solid = [&](const RectF& at, CLR c, bool aliased) {
-        if (aliased) t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        b->SetColor(ToD2DColor(c));
-        b->SetOpacity(1.0f);
-        t->FillRectangle(ToD2DRect(at), b);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    };
-    auto palette = [&](const RectF& at, int pal) {
-        ID2D1LinearGradientBrush* fill =
-            BandFill(t, pal, D2D1::Point2F(at.left, at.bottom), D2D1::Point2F(at.left, at.top));
-        if (fill) t->FillRectangle(ToD2DRect(at), fill);
-        return fill != nullptr;
-    };
-    auto stroke = [&](const RectF& at, CLR c, float width) {
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        b->SetColor(ToD2DColor(c));
-        t->DrawRectangle(ToD2DRect(at), b, width);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    };
-    BandFigures(r, s, solid, palette, stroke);
-}
-
 void Colorbar::OnSize(UINT, int cx, int cy) {
     barRect = ColorbarRect(RectF(0.0f, 0.0f, float(cx), float(cy)));
-    PlacePaletteBrushes();
     ResizeTargets(cx, cy);
     Recalc();
     Invalidate(FALSE);

@@ -3,10 +3,8 @@
 // the camera's four isotherms as bands on it. Bands are drawn new with the mouse, moved or resized by
 // dragging, and deleted, edited or exported from a context menu. The geometry and rules live in
 // isotherm_bands.h; this window wires mouse input to them and writes the camera's isotherm records.
-#include "app/d2dui/d2dui_kept_layer.h"
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/d2dui/d2dui_static_view.h"
-#include "app/d2dui/d2dui_text_layout_cache.h"
 #include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "app/view/isotherm_bands.h"
@@ -46,12 +44,14 @@ public:
     void CancelIsothermEdit();
     int IsEditing() const { return drawing.editing; }
 
-    // The whole content on any target (the window's off-screen one, or a test's).
-    void DrawContent(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
-    void OnDraw() override;
-    // The whole pane composed on the CPU at width x height, as its paint draws it through Direct2D: the scale kept
-    // as pixels, the tick labels and the bands drawn on them. False when the kept part could not be drawn.
+    // The whole pane composed on the CPU at width x height, as its paint shows it: the background and the scale kept
+    // as pixels drawn once by Direct2D, the tick labels and the bands drawn on them. False when the kept part could
+    // not be drawn.
     bool ComposePicture(int width, int height);
+    // When the pane cannot be composed its paint draws the background, then this: the scale and the same figures
+    // straight on the target.
+    void DrawStraight(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
+    void OnDraw() override;
     // The last composed picture: blue, green, red, alpha rows of the width asked for.
     const std::vector<uint8_t>& ComposedPicture() const { return picture_.Pixels(); }
     void OnPaint() override;
@@ -63,7 +63,6 @@ public:
     ThermalCamera* camera = nullptr;
     CWnd* mainWindow;
     RectF barRect;
-    int paletteBrushesBuilt = 0;
     BandDrawing drawing;
     int menuTarget = -1;
     BandHover hover;
@@ -87,21 +86,16 @@ protected:
     void OnDeviceLost() override;
 
 private:
-    void BuildPaletteBrushes(ID2D1RenderTarget* target);
-    void ReleasePaletteBrushes();
-    void PlacePaletteBrushes();
-    // The fill of an isotherm band in a palette from `from` (its lowest value) to `to`; null before the bar's
-    // palette brushes are made on t.
-    ID2D1LinearGradientBrush* BandFill(ID2D1RenderTarget* t, int palette, D2D1_POINT_2F from, D2D1_POINT_2F to);
+    // The image's palette and direction; palette -1 without a camera.
+    void ScalePalette(int& palette, int& reversed) const;
     // The scale in the palette's fill, its frame (the drawing mode's when editFrame) and the ticks.
-    void DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* scale, bool editFrame);
+    void DrawScale(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bool editFrame);
     float TickY(int h) const;
-    void DrawBand(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const IsothermRecord& r, const BandScale& s);
-    // A band's figures, through fillSolid(rect, colour, aliased), fillPalette(rect, palette) (false when it cannot) and
-    // strokeAliased(rect, colour, width): the Direct2D drawing and the CPU picture show the same.
-    template <class FillSolid, class FillPalette, class Stroke>
-    void BandFigures(const IsothermRecord& r, const BandScale& s, const FillSolid& fillSolid,
-                     const FillPalette& fillPalette, const Stroke& stroke) const;
+    // The tick labels and the bands through the sink's Text, FillRect, FillPalette and StrokeRect (bar_figures.h).
+    template <class Sink>
+    void Figures(const Sink& sink) const;
+    template <class Sink>
+    void BandFigures(const IsothermRecord& r, const BandScale& s, const Sink& sink) const;
     // The texts of the nine ticks, and whether they come from a frame.
     bool TickTexts(CString (&texts)[9]) const;
     // The bands of the enabled isotherms (and the one being drawn), with a frame only.
@@ -114,21 +108,10 @@ private:
 
     EnvironmentMan* environment_ = nullptr;
     IOutputRequests* outputs_ = nullptr;
-    // The target the palette brushes were made on: brushes are bound to it.
-    ID2D1RenderTarget* brushTarget_ = nullptr;
-    // Band fills by palette, made on brushTarget_ and dropped with the bar's brushes: a band repaints with every
-    // frame and every drag step.
-    ComPtr<ID2D1LinearGradientBrush> bandFills_[kPaletteCount];
-    // Counts the makings of the palette brushes: the scale's kept layer is drawn again with new ones.
-    int paletteBrushGeneration_ = 0;
-    // The tick labels: the same texts paint after paint while the levels hold.
-    TextLayoutCache tickLabels_;
-    // The scale and the tick labels as drawn at the last paint; the bands go over them at every paint.
-    KeptLayer scaleLayer_;
-    KeptLayer tickLabelLayer_{KeptLayer::Kind::Text};
     // The composed picture's kept part: the background and the scale with its frame and ticks.
     PixelLayer scalePixels_;
-    // Set when that layer could not be drawn: the paints draw through Direct2D until the device is made again.
+    // Set when that layer could not be drawn: the paints draw straight through Direct2D until the device is made
+    // again.
     bool composeFailed_ = false;
     PanePicture picture_;
 };

@@ -1,10 +1,8 @@
 #include "level_span_bar.h"
 
 #include "app/camera/published_frame.h"
-#include "app/figures/cpu_shapes.h"
-#include "app/figures/pane_picture.h"
-#include "app/figures/compose_layout.h"
 #include "app/camera/thermal_camera.h"
+#include "app/figures/compose_layout.h"
 #include "app/d2dui/d2dui_line.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/foundation/debug_trace.h"
@@ -241,7 +239,7 @@ CString LevelSpanbar::FormatValue(float celsius, bool live) const {
 }
 
 void LevelSpanbar::OnDraw() {
-    if (offscreenTarget && brush) DrawContent(offscreenTarget.get(), brush.get());
+    if (offscreenTarget && brush) DrawStraight(offscreenTarget.get(), brush.get());
 }
 
 LRESULT LevelSpanbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -252,22 +250,23 @@ LRESULT LevelSpanbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void LevelSpanbar::OnPaint() {
+    if (composeFailed_) {
+        // The background, the controls, then OnDraw.
+        D2DUIStaticView::OnPaint();
+        return;
+    }
     CPaintDC dc(m_hWnd);
     PaintFrame([this](ID2D1RenderTarget* t) {
         CRect client;
         GetClientRect(&client);
         // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
-        if (!composeFailed_) {
-            if (ComposePicture(client.Width(), client.Height())) {
-                PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
-                                size_t(picture_.Width()) * 4);
-                return S_OK;
-            }
-            composeFailed_ = true;
+        if (ComposePicture(client.Width(), client.Height())) {
+            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
+                            size_t(picture_.Width()) * 4);
+            return S_OK;
         }
-        ID2D1SolidColorBrush* b = BeginOffscreenCovered(t, brush);
-        DrawPane(t, b, ToRectF(client));
-        return t->EndDraw();
+        composeFailed_ = true;
+        return DrawFrame(t);
     });
 }
 
@@ -284,96 +283,61 @@ bool LevelSpanbar::ComposePicture(int width, int height) {
                                              });
     if (!kept) return false;
     controlsPixels_.PutOnto(picture);
-    if (HasFrame()) {
-        FollowFrame();
-        ComposeHistogramAndRange(picture);
-    }
-    ComposeAxis(picture);
+    PlotFigures(ComposedFigures{picture});
     return true;
 }
 
-void LevelSpanbar::ComposeHistogramAndRange(const PixelRows& picture) {
-    HistogramFigure figure;
-    if (MakeHistogram(figure) && figure.outline.size() > 2) {
-        const PixelSpan clip = AliasedClip(figure.clip, picture);
-        std::vector<uint32_t> columns(size_t(std::max(clip.right - clip.left, 1)));
-        GradientColumns(figure.stops, 256, figure.line, clip.left, columns);
-        // The outline ends with its two corners on the plot's bottom; the fill runs under the rest.
-        const std::vector<D2D1_POINT_2F> top(figure.outline.begin(), figure.outline.end() - 2);
-        FillUnderLine(picture, top, layout.outer.bottom, clip, columns, clip.left);
-        StrokePolygon(picture, figure.outline, 0.5f, CLR(150, 150, 150), clip);
-    }
-    RangeFigures(
-        [&](const RectF& r, float radius, CLR c, float opacity) {
-            FillRoundedRect(picture, ToD2DRect(r), radius, c, opacity);
-        },
-        [&](const RectF& r, float radius, float width, CLR c, float opacity) {
-            StrokeRoundedRect(picture, ToD2DRect(r), radius, width, c, opacity);
-        });
+void LevelSpanbar::DrawStraight(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    DrawFrameAndTicks(t, b);
+    PlotFigures(StraightFigures{t, b});
+    b->SetOpacity(1.0f);
 }
 
-void LevelSpanbar::ComposeAxis(const PixelRows& picture) {
+template <class Sink>
+void LevelSpanbar::PlotFigures(const Sink& sink) {
+    const bool live = HasFrame();
+    if (live) {
+        FollowFrame();
+        SpanHistogram figure;
+        if (MakeHistogram(figure) && figure.outline.size() > 2) sink.Histogram(figure);
+        const SpanRects r = CurrentRects();
+        if (hover.range) {
+            sink.Fill(r.range, 10.0f, kBand, 0.3f);
+            sink.Stroke(r.range, 10.0f, 1.0f, kBandHover, 1.0f);
+        } else if (!dragRange) {
+            sink.Stroke(r.range, 10.0f, 2.0f, kBand, 0.7f);
+        }
+        auto handle = [&](const RectF& h) {
+            sink.Fill(h, 5.0f, kBand, 0.3f);
+            sink.Stroke(h, 5.0f, 1.0f, kBandHover, 1.0f);
+        };
+        if (hover.low || dragLow) handle(r.lowHandle);
+        if (hover.high || dragHigh) handle(r.highHandle);
+    }
     D2DManager& manager = D2DManager::GetInstance();
     const CString font = manager.GetFontSlotName(3);
-    auto text = [&](const CString& content, CLR colour, int bold, int align, const D2D1_RECT_F& box) {
-        BlendPaneText(picture, manager.GetTextFormat(font, 15.0f, bold, align, 4), content, colour, box);
-    };
     CString texts[9];
     AxisTexts(texts);
     for (int e = 0; e <= 8; ++e) {
         int align = 0;
         const D2D1_RECT_F box = AxisLabelBox(e, align);
-        text(texts[e], kAxis, 1, align, box);
+        sink.Text(texts[e], kAxis, manager.GetTextFormat(font, 15.0f, 1, align, 4), box);
     }
-    const bool live = HasFrame();
     const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
     auto box = [&](const RectF& r, int editing, int hovered, float value) {
-        BoxFigure(
-            r, BoxFill(editing), hovered,
-            [&](const RectF& at, float radius, CLR c, float opacity) {
-                FillRoundedRect(picture, ToD2DRect(at), radius, c, opacity);
-            },
-            [&](const RectF& at, float radius, float width, CLR c, float opacity) {
-                StrokeRoundedRect(picture, ToD2DRect(at), radius, width, c, opacity);
-            });
-        text(FormatValue(value, live), CLR(255, 255, 255), 0, 1, ToD2DRect(r));
+        sink.Fill(r, 5.0f, BoxFill(editing), 1.0f);
+        sink.Stroke(r, 5.0f, 1.0f, hovered ? CLR(92, 153, 218) : CLR(54, 52, 77), 1.0f);
+        sink.Text(FormatValue(value, live), CLR(255, 255, 255), manager.GetTextFormat(font, 15.0f, 0, 1, 4),
+                  ToD2DRect(r));
     };
     box(layout.lowBox, editingLow, hoverLowBox, camera ? im.agc.low : 0.0f);
     box(layout.highBox, editingHigh, hoverHighBox, camera ? im.agc.high : 0.0f);
-}
-
-void LevelSpanbar::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& client) {
-    LayerKey key;
-    key.Add(controlsGeneration_).Add(layout);
-    // The background, the controls, the plot's frame and the ticks: the same from frame to frame.
-    const bool kept =
-        b && controlsLayer_.Draw(t, ToD2DRect(client), key, true, ToD2DColor(kBackground),
-                                 [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                                     D2DUIGrid::Draw(layer, layerBrush);
-                                     DrawFrameAndTicks(layer, layerBrush);
-                                 });
-    if (!kept) {
-        t->Clear(ToD2DColor(kBackground));
-        if (!b) return;
-        D2DUIGrid::Draw(t, b);
-        DrawFrameAndTicks(t, b);
-    }
-    DrawPlot(t, b);
 }
 
 void LevelSpanbar::OnDeviceLost() {
     D2DUIStaticView::OnDeviceLost();
     controlsPixels_.Reset();
     composeFailed_ = false;
-    histogramFill_.Reset();
-    for (KeptLayer* layer : {&controlsLayer_, &plotLayer_, &axisLabelLayer_, &lowBoxLayers_[0], &lowBoxLayers_[1],
-                             &highBoxLayers_[0], &highBoxLayers_[1]})
-        layer->Reset();
-}
-
-void LevelSpanbar::DrawContent(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    DrawFrameAndTicks(t, b);
-    DrawPlot(t, b);
 }
 
 void LevelSpanbar::DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -405,49 +369,7 @@ void LevelSpanbar::FollowFrame() {
     windowHigh = s.windowHigh;
 }
 
-void LevelSpanbar::DrawPlot(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    b->SetOpacity(1.0f);
-    if (HasFrame()) {
-        FollowFrame();
-        DrawHistogramAndRange(t);
-    }
-    DrawAxis(t, b);
-}
-
-void LevelSpanbar::DrawHistogramAndRange(ID2D1RenderTarget* t) {
-    HistogramFigure figure;
-    const bool histogram = MakeHistogram(figure);
-    const SpanRects r = CurrentRects();
-    // Drawn again only when the histogram, its colours or the range move: the same often come frame after frame.
-    LayerKey key;
-    key.Add(layout.outer).Add(r).Add(hover.range).Add(hover.low).Add(hover.high).Add(dragRange).Add(dragLow);
-    key.Add(dragHigh).Add(histogram);
-    if (histogram) {
-        key.Add(figure.clip).Add(figure.line).Add(figure.stops);
-        for (const D2D1_POINT_2F& p : figure.outline) key.Add(p);
-    }
-    const RectF& o = layout.outer;
-    plotLayer_.Draw(t, D2D1::RectF(o.left - 2.0f, o.top - 2.0f, o.right + 2.0f, o.bottom + 2.0f), key, false,
-                    D2D1::ColorF(0, 0, 0, 0),
-                    [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                        ID2D1PathGeometry* path = histogram ? histogramPath_.Get(figure.outline, true) : nullptr;
-                        if (path) {
-                            ID2D1BitmapBrush* fill = histogramFill_.Get(layer, figure.stops, 256, figure.line,
-                                                                        figure.clip.left, figure.clip.right);
-                            layer->PushAxisAlignedClip(figure.clip, D2D1_ANTIALIAS_MODE_ALIASED);
-                            if (fill) layer->FillGeometry(path, fill);
-                            layerBrush->SetColor(ToD2DColor(CLR(150, 150, 150)));
-                            layer->DrawGeometry(path, layerBrush, 0.5f);
-                            layer->PopAxisAlignedClip();
-                        }
-                        DrawRangeHandles(layer, layerBrush);
-                    });
-}
-
-bool LevelSpanbar::MakeHistogram(HistogramFigure& figure) const {
-    const SpanState s = ReadState();
-    const RectF& in = layout.inner;
-    if (!AxisUsable(in, s)) return false;
+bool LevelSpanbar::MakeHistogram(SpanHistogram& figure) const {
     HistogramResult h;
     float levels[257];
     if (!camera->Frame().Copy([&](const FrameSlot& slot) {
@@ -455,84 +377,13 @@ bool LevelSpanbar::MakeHistogram(HistogramFigure& figure) const {
             std::memcpy(levels, slot.levels, sizeof levels);
         }))
         return false;
-    const int bins = std::clamp(int(h.binCount), 1, kHistogramBins);
-    int largest = 0;
-    for (int i = 0; i < bins; ++i) largest = std::max(largest, int(h.counts[i]));
-    auto yOf = [&](int count) {
-        return largest > 0 ? in.bottom - (in.bottom - in.top) * float(count) / float(largest) : in.bottom;
-    };
-    const float firstX = AxisX(in, s, h.edges[0]);
-    std::vector<D2D1_POINT_2F>& outline = figure.outline;
-    outline.clear();
-    outline.reserve(size_t(bins) + 2);
-    outline.push_back(D2D1::Point2F(firstX, yOf(h.counts[0])));
-    for (int i = 1; i < bins; ++i) outline.push_back(D2D1::Point2F(AxisX(in, s, h.edges[i]), yOf(h.counts[i])));
-    const float lastX = AxisX(in, s, h.edges[bins - 1]);
-    outline.push_back(D2D1::Point2F(lastX, layout.outer.bottom));
-    outline.push_back(D2D1::Point2F(firstX, layout.outer.bottom));
-
     const ImageSnapshot im = camera->ImageCopy();
     const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
-    const uint8_t* rgb = camera->PaletteColours(pal, im.palette.reverse ? 1 : 0);
-    if (!rgb) return false;
-    // The stops run from the first level to the last, so that a linear mapping gives the same stops frame after
-    // frame whatever the range, and the kept brush only moves.
-    float from = levels[0], to = levels[255];
-    if (!(to > from)) {
-        from = s.rangeLow;
-        to = s.rangeHigh;
-    }
-    const float span = to - from;
-    D2D1_GRADIENT_STOP* stops = figure.stops;
-    for (int i = 0; i < 256; ++i) {
-        stops[i].position = span != 0.0f ? (levels[i] - from) / span : float(i) / 255.0f;
-        stops[i].color = D2D1::ColorF(rgb[3 * i] / 255.0f, rgb[3 * i + 1] / 255.0f, rgb[3 * i + 2] / 255.0f, 1.0f);
-    }
-    figure.line = D2D1::LinearGradientBrushProperties(D2D1::Point2F(AxisX(in, s, from), in.bottom),
-                                                      D2D1::Point2F(AxisX(in, s, to), in.bottom));
-    figure.clip = D2D1::RectF(in.left, in.top, in.right, in.bottom + 2.0f);
-    return true;
-}
-
-template <class Fill, class Stroke>
-void LevelSpanbar::RangeFigures(const Fill& fill, const Stroke& stroke) const {
-    const SpanRects r = CurrentRects();
-    if (hover.range) {
-        fill(r.range, 10.0f, kBand, 0.3f);
-        stroke(r.range, 10.0f, 1.0f, kBandHover, 1.0f);
-    } else if (!dragRange) {
-        stroke(r.range, 10.0f, 2.0f, kBand, 0.7f);
-    }
-    auto handle = [&](const RectF& h) {
-        fill(h, 5.0f, kBand, 0.3f);
-        stroke(h, 5.0f, 1.0f, kBandHover, 1.0f);
-    };
-    if (hover.low || dragLow) handle(r.lowHandle);
-    if (hover.high || dragHigh) handle(r.highHandle);
-}
-
-template <class Fill, class Stroke>
-void LevelSpanbar::BoxFigure(const RectF& r, CLR colour, int hovered, const Fill& fill, const Stroke& stroke) {
-    fill(r, 5.0f, colour, 1.0f);
-    stroke(r, 5.0f, 1.0f, hovered ? CLR(92, 153, 218) : CLR(54, 52, 77), 1.0f);
+    return MakeSpanHistogram(layout, ReadState(), h, levels, camera->PaletteColours(pal, im.palette.reverse ? 1 : 0),
+                             figure);
 }
 
 CLR LevelSpanbar::BoxFill(int editing) { return editing ? CLR(24, 22, 37) : kBackground; }
-
-void LevelSpanbar::DrawRangeHandles(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    RangeFigures(
-        [&](const RectF& r, float radius, CLR c, float opacity) {
-            b->SetColor(ToD2DColor(c));
-            b->SetOpacity(opacity);
-            t->FillRoundedRectangle(Rounded(r, radius), b);
-        },
-        [&](const RectF& r, float radius, float width, CLR c, float opacity) {
-            b->SetColor(ToD2DColor(c));
-            b->SetOpacity(opacity);
-            t->DrawRoundedRectangle(Rounded(r, radius), b, width);
-        });
-    b->SetOpacity(1.0f);
-}
 
 D2D1_RECT_F LevelSpanbar::AxisLabelBox(int e, int& align) const {
     const RectF& in = layout.inner;
@@ -546,67 +397,6 @@ D2D1_RECT_F LevelSpanbar::AxisLabelBox(int e, int& align) const {
 void LevelSpanbar::AxisTexts(CString (&texts)[9]) const {
     const bool live = HasFrame();
     for (int e = 0; e <= 8; ++e) texts[e] = FormatValue(windowLow + (windowHigh - windowLow) * float(e) / 8.0f, live);
-}
-
-void LevelSpanbar::DrawAxis(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const RectF& in = layout.inner;
-    const bool live = HasFrame();
-    const CString font = D2DManager::GetInstance().GetFontSlotName(3);
-    b->SetOpacity(1.0f);
-    CString texts[9];
-    AxisTexts(texts);
-    LayerKey key;
-    key.Add(in).AddText(font);
-    for (const CString& text : texts) key.AddText(text);
-    // The axis labels move only with the axis window: drawn again when a text changes. Opaque on the pane's
-    // background, which is all there is under them: a transparent target would not take ClearType text.
-    axisLabelLayer_.Draw(
-        t, D2D1::RectF(in.left - 4.0f, in.bottom + 20.0f, in.right + 4.0f, in.bottom + 52.0f), key, true,
-        ToD2DColor(kBackground), [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
-            layerBrush->SetColor(ToD2DColor(kAxis));
-            for (int e = 0; e <= 8; ++e) {
-                int align = 0;
-                const D2D1_RECT_F box = AxisLabelBox(e, align);
-                DrawCachedCaption(layer, layerBrush, captions_, texts[e], font, 15.0f, 1, align, 4,
-                                  D2D1::RectF(box.left - o.x, box.top - o.y, box.right - o.x, box.bottom - o.y));
-            }
-        });
-    const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
-    const float rangeLow = camera ? im.agc.low : 0.0f;
-    const float rangeHigh = camera ? im.agc.high : 0.0f;
-    auto box = [&](KeptLayer* kept, const RectF& r, int editing, int hovered, float value) {
-        const CString text = FormatValue(value, live);
-        const CLR fill = BoxFill(editing);
-        LayerKey shapeKey;
-        shapeKey.Add(r).Add(fill).Add(hovered);
-        // The box's rounded corners let the plot show through; its text goes on an opaque layer of the box's
-        // fill inside the outline, where ClearType text can be drawn as on the pane itself.
-        kept[0].Draw(t, D2D1::RectF(r.left - 1.0f, r.top - 1.0f, r.right + 1.0f, r.bottom + 1.0f), shapeKey, false,
-                     D2D1::ColorF(0, 0, 0, 0),
-                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F) {
-                         BoxFigure(
-                             r, fill, hovered,
-                             [&](const RectF& at, float radius, CLR c, float) {
-                                 layerBrush->SetColor(ToD2DColor(c));
-                                 layer->FillRoundedRectangle(Rounded(at, radius), layerBrush);
-                             },
-                             [&](const RectF& at, float radius, float width, CLR c, float) {
-                                 layerBrush->SetColor(ToD2DColor(c));
-                                 layer->DrawRoundedRectangle(Rounded(at, radius), layerBrush, width);
-                             });
-                     });
-        LayerKey textKey;
-        textKey.Add(r).Add(fill).AddText(font).AddText(text);
-        kept[1].Draw(t, D2D1::RectF(r.left + 3.0f, r.top + 3.0f, r.right - 3.0f, r.bottom - 3.0f), textKey, true,
-                     ToD2DColor(fill),
-                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* layerBrush, D2D1_POINT_2F o) {
-                         layerBrush->SetColor(D2D1::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
-                         DrawCachedCaption(layer, layerBrush, captions_, text, font, 15.0f, 0, 1, 4,
-                                           D2D1::RectF(r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y));
-                     });
-    };
-    box(lowBoxLayers_, layout.lowBox, editingLow, hoverLowBox, rangeLow);
-    box(highBoxLayers_, layout.highBox, editingHigh, hoverHighBox, rangeHigh);
 }
 
 void LevelSpanbar::RequestTooltip(int number, const RectF& at, bool show) {

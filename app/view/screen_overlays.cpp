@@ -64,7 +64,7 @@ ComPtr<IDWriteTextFormat> MakeMarkerFormat() {
 
 // The label's sprite laid on the picture with its layout box at box's whole-pixel corners.
 void DrawLabel(const PixelRows& picture, const ImageLabel& label, const RectF& box, IDWriteTextFormat* own = nullptr) {
-    IDWriteTextFormat* format = own ? own : D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
+    IDWriteTextFormat* format = own ? own : ImageLabelFormat();
     PlacedSprite placed;
     placed.left = int(box.left);
     placed.top = int(box.top);

@@ -5,7 +5,7 @@
 // mode box go onto the layer the view keeps with the ROI figures (Direct2D);
 // the markers and the readout, which change with every frame, are laid on the
 // view's picture on the CPU.
-#include "app/d2dui/d2dui_kept_layer.h"
+#include "app/figures/layer_key.h"
 #include "app/figures/pixel_blend.h"
 #include "app/foundation/value_types.h"
 #include "app/view/view_geometry.h"

@@ -3,6 +3,7 @@
 // Direct2D's own drawing of the same text lands, ringed or plain.
 #include "app/figures/image_label.h"
 #include "app/figures/label_sprite_cache.h"
+#include "app/figures/pane_picture.h"
 #include "d2dui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,37 @@ TEST(LabelRaster, PlainTextLandsAndShadesAsDirect2DDrawsIt) {
         }
         EXPECT_NEAR(brightest[1], brightest[0], 12) << "the text's grey";
         EXPECT_EQ(darkest[1], kBack) << "nothing darker than the band: no ring";
+    }
+}
+
+// Light text on a dark pane, as the bars write their labels: blended with the labels' fill, it is heavier than the
+// plain coverage Wine's Direct2D lays, as Direct2D's gamma-corrected text on Windows is, and never thinner.
+TEST(LabelRaster, LightTextOnAPaneIsNotThinnerThanDirect2DText) {
+    constexpr int kW = 200, kH = 40, kBack = 34;
+    const CLR grey(200, 200, 200);
+    for (int bold = 0; bold < 2; ++bold) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, bold, 1, 4);
+        ASSERT_NE(format, nullptr);
+        const wchar_t* text = L"21.3  46.3  -5.8";
+        const D2D1_RECT_F box = D2D1::RectF(10.0f, 5.0f, 190.0f, 35.0f);
+        WicTarget direct(kW, kH);
+        direct.target->BeginDraw();
+        direct.target->Clear(D2D1::ColorF(kBack / 255.0f, kBack / 255.0f, kBack / 255.0f, 1.0f));
+        direct.brush->SetColor(D2D1::ColorF(200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f));
+        direct.target->DrawText(text, UINT32(wcslen(text)), format, &box, direct.brush.get());
+        ASSERT_HRESULT_SUCCEEDED(direct.target->EndDraw());
+        std::vector<uint8_t> pane(size_t(kW) * kH * 4);
+        for (size_t i = 0; i < pane.size(); ++i) pane[i] = (i % 4 == 3) ? 255 : kBack;
+        BlendPaneText({pane.data(), kW, kH, size_t(kW) * 4}, format, text, grey, box);
+        double directInk = 0.0, paneInk = 0.0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                directInk += direct.Pixel(UINT(x), UINT(y))[1] - kBack;
+                paneInk += pane[(size_t(y) * kW + size_t(x)) * 4 + 1] - kBack;
+            }
+        ASSERT_GT(directInk, 0.0);
+        EXPECT_GT(paneInk, directInk * 1.1) << "the pane's text has " << paneInk / directInk << " times Direct2D's ink";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/view/view_picture.h"
 #include "bars_fixture.h"
 #include "d2dui_fixture.h"
+#include "testkit/bars_reference.h"
 #include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,13 @@ struct CpuPicture {
     std::vector<uint8_t> pixels;
 };
 
+// A pixel of a bar's last composed picture, width pixels wide.
+template <class Bar>
+std::array<int, 3> ComposedPixel(const Bar& bar, int width, int x, int y) {
+    const uint8_t* p = bar.ComposedPicture().data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return {p[2], p[1], p[0]};
+}
+
 // The level-span bar at 820 x 160 on an axis from 0 to 100.
 void PlaceSpanBar(LevelSpanbar& bar, ThermalCamera* camera) {
     bar.camera = camera;
@@ -70,26 +78,22 @@ TEST(BarsDraw, ColorbarScaleAndBands) {
 
     Colorbar bar(nullptr);
     bar.camera = camera.get();
-    WicTarget t(80, 330);
+    WicTarget t(80, 330);  // Direct2D for the kept scale
+    auto pixel = [&](int x, int y) { return ComposedPixel(bar, 80, x, y); };
     for (int live = 0; live < 2; ++live) {
         SCOPED_TRACE(live ? "with a frame" : "without a frame");
         if (live) PublishFrame(*camera);
-        Clear(t, CLR(34, 32, 47));
-        bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
-        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-        EXPECT_TRUE(Near(t.Pixel(12, 305), Rgb(0, 255, 0))) << "the palette scale";
-        EXPECT_TRUE(Near(t.Pixel(12, 140), live ? Rgb(255, 0, 0) : Rgb(0, 255, 0))) << "isotherm 0";
-        EXPECT_TRUE(Near(t.Pixel(12, 270), live ? Rgb(0, 0, 255) : Rgb(0, 255, 0))) << "isotherm 1 in its palette";
-        EXPECT_TRUE(Near(t.Pixel(60, 100), Rgb(34, 32, 47))) << "beside the bar";
+        ASSERT_TRUE(bar.ComposePicture(80, 330));
+        EXPECT_TRUE(Near(pixel(12, 305), Rgb(0, 255, 0))) << "the palette scale";
+        EXPECT_TRUE(Near(pixel(12, 140), live ? Rgb(255, 0, 0) : Rgb(0, 255, 0))) << "isotherm 0";
+        EXPECT_TRUE(Near(pixel(12, 270), live ? Rgb(0, 0, 255) : Rgb(0, 255, 0))) << "isotherm 1 in its palette";
+        EXPECT_TRUE(Near(pixel(60, 100), Rgb(34, 32, 47))) << "beside the bar";
     }
     // A hovered body is outlined in the accent colour.
     bar.hover.body = 0;
-    Clear(t, CLR(34, 32, 47));
-    bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-    EXPECT_TRUE(Near(t.Pixel(2, 140), Rgb(118, 194, 175)));
-    EXPECT_TRUE(Near(t.Pixel(12, 140), Rgb(255, 0, 0)));
-    bar.camera = nullptr;  // the brushes stay with the camera, which releases them
+    ASSERT_TRUE(bar.ComposePicture(80, 330));
+    EXPECT_TRUE(Near(pixel(2, 140), Rgb(118, 194, 175)));
+    EXPECT_TRUE(Near(pixel(12, 140), Rgb(255, 0, 0)));
 }
 
 TEST(BarsDraw, LevelSpanBoxesAndBand) {
@@ -97,37 +101,32 @@ TEST(BarsDraw, LevelSpanBoxesAndBand) {
     ThermalCameraTestAccess::Image(*camera).levelMode = 0;  // manual: the axis stays where the bar put it
     LevelSpanbar bar(nullptr);
     PlaceSpanBar(bar, camera.get());
-    WicTarget t(820, 200);
+    WicTarget t(820, 200);  // Direct2D for the kept controls
     const RectF& low = bar.layout.lowBox;
     const RectF& high = bar.layout.highBox;
+    auto pixel = [&](float x, float y) { return ComposedPixel(bar, 820, int(x), int(y)); };
 
-    Clear(t, CLR(0, 0, 0));
-    bar.DrawContent(t.target.get(), t.brush.get());
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-    EXPECT_TRUE(Near(t.Pixel(UINT(low.left + 6), UINT(low.bottom - 4)), Rgb(34, 32, 47))) << "low box, idle";
-    EXPECT_TRUE(Near(t.Pixel(300, 60), Rgb(0, 0, 0))) << "no band without a frame";
+    ASSERT_TRUE(bar.ComposePicture(820, 200));
+    EXPECT_TRUE(Near(pixel(low.left + 6, low.bottom - 4), Rgb(34, 32, 47))) << "low box, idle";
+    EXPECT_TRUE(Near(pixel(300, 60), Rgb(34, 32, 47))) << "no band without a frame";
 
     PublishFrame(*camera);
     bar.editingHigh = 1;
     bar.hover.range = 1;
-    Clear(t, CLR(34, 32, 47));
-    bar.DrawContent(t.target.get(), t.brush.get());
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-    EXPECT_TRUE(Near(t.Pixel(UINT(high.left + 6), UINT(high.bottom - 4)), Rgb(24, 22, 37))) << "high box, editing";
+    ASSERT_TRUE(bar.ComposePicture(820, 200));
+    EXPECT_TRUE(Near(pixel(high.left + 6, high.bottom - 4), Rgb(24, 22, 37))) << "high box, editing";
     // The hovered band 20..60 spans x 170..490: filled at 0.3 over the background.
-    EXPECT_TRUE(Near(t.Pixel(330, 60), Rgb(50, 72, 76)));
-    EXPECT_TRUE(Near(t.Pixel(600, 60), Rgb(34, 32, 47))) << "right of the band";
+    EXPECT_TRUE(Near(pixel(330, 60), Rgb(50, 72, 76)));
+    EXPECT_TRUE(Near(pixel(600, 60), Rgb(34, 32, 47))) << "right of the band";
     bar.hover.range = 0;
     bar.hover.low = 1;
-    Clear(t, CLR(34, 32, 47));
-    bar.DrawContent(t.target.get(), t.brush.get());
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
-    EXPECT_TRUE(Near(t.Pixel(167, 60), Rgb(50, 72, 76))) << "the low handle";
-    EXPECT_TRUE(Near(t.Pixel(330, 60), Rgb(34, 32, 47))) << "a band not hovered is only outlined";
+    ASSERT_TRUE(bar.ComposePicture(820, 200));
+    EXPECT_TRUE(Near(pixel(167, 60), Rgb(50, 72, 76))) << "the low handle";
+    EXPECT_TRUE(Near(pixel(330, 60), Rgb(34, 32, 47))) << "a band not hovered is only outlined";
 }
 
-// The bars keep their palette fills from paint to paint; a palette chosen between two paints on the same target
-// shows at once in the colour bar's palette band and under the level-span bar's histogram.
+// A palette chosen between two paints shows at once in the colour bar's palette band and under the level-span
+// bar's histogram.
 TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {
     auto camera = MakeBarsCamera();
     ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
@@ -150,12 +149,11 @@ TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {
     slot.histogram1.edges[kHistogramBins] = 60.0f;
     PublishFrame(*camera);
 
+    WicTarget target(80, 330);  // Direct2D for the kept parts
     Colorbar colours(nullptr);
     colours.camera = camera.get();
-    WicTarget colourTarget(80, 330);
     LevelSpanbar span(nullptr);
     PlaceSpanBar(span, camera.get());
-    WicTarget spanTarget(820, 200);
     const RectF& in = span.layout.inner;
     const UINT histogramX = UINT(AxisX(in, span.ReadState(), 40.0f));
     const UINT histogramY = UINT((in.top + in.bottom) / 2.0f);
@@ -172,19 +170,15 @@ TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {
         SCOPED_TRACE(paint.imagePalette);
         band.config.paletteIndex = paint.bandPalette;
         im.palette.palette = paint.imagePalette;
-        Clear(colourTarget, CLR(34, 32, 47));
-        colours.DrawContent(colourTarget.target.get(), colourTarget.brush.get(), RectF(0.0f, 0.0f, 80.0f, 330.0f));
-        ASSERT_HRESULT_SUCCEEDED(colourTarget.target->EndDraw());
-        EXPECT_TRUE(Near(colourTarget.Pixel(12, 270), paint.band)) << "the palette band";
-        Clear(spanTarget, CLR(34, 32, 47));
-        span.DrawContent(spanTarget.target.get(), spanTarget.brush.get());
-        ASSERT_HRESULT_SUCCEEDED(spanTarget.target->EndDraw());
-        EXPECT_TRUE(Near(spanTarget.Pixel(histogramX, histogramY), paint.histogram)) << "the histogram";
+        ASSERT_TRUE(colours.ComposePicture(80, 330));
+        EXPECT_TRUE(Near(ComposedPixel(colours, 80, 12, 270), paint.band)) << "the palette band";
+        ASSERT_TRUE(span.ComposePicture(820, 200));
+        EXPECT_TRUE(Near(ComposedPixel(span, 820, int(histogramX), int(histogramY)), paint.histogram))
+            << "the histogram";
     }
-    colours.camera = nullptr;  // the brushes stay with the camera, which releases them
 }
 
-// The level-span bar composed on the CPU shows what its Direct2D drawing shows: the histogram in the palette's
+// The level-span bar composed on the CPU shows what its straight Direct2D drawing shows: the histogram in the palette's
 // colours along the axis, its outline, the range band and handles as hover and drags show them, the value boxes
 // and the axis labels.
 TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
@@ -224,9 +218,7 @@ TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
         bar.hoverLowBox = c.hoverLowBox;
         bar.editingHigh = c.editingHigh;
         bar.dragRange = c.dragRange;
-        Clear(t, CLR(34, 32, 47));
-        bar.DrawContent(t.target.get(), t.brush.get());
-        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        ASSERT_HRESULT_SUCCEEDED(DrawBarReference(bar, t.target.get(), t.brush.get(), RectF(0, 0, kWidth, kHeight)));
         ASSERT_TRUE(bar.ComposePicture(kWidth, kHeight));
         const uint8_t* composed = bar.ComposedPicture().data();
         auto cpu = [&](int x, int y) {
@@ -237,33 +229,26 @@ TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
         const int hx = int(AxisX(in, bar.ReadState(), 40.0f)), hy = int(in.bottom) - 3;
         EXPECT_TRUE(Near(cpu(hx, hy), t.Pixel(UINT(hx), UINT(hy)))) << "the histogram";
         const int ox = int((range.range.left + range.range.right) / 2.0f), oy = int(range.range.top);
-        EXPECT_TRUE(Near(cpu(ox, oy), t.Pixel(UINT(ox), UINT(oy)))) << "the band's outline";
+        const auto reference = [&](int x, int y) { return t.Pixel(UINT(x), UINT(y)); };
+        EXPECT_TRUE(WithinNeighbourhood(cpu(ox, oy), reference, ox, oy, kWidth, kHeight, 3)) << "the band's outline";
         for (const RectF* box : {&bar.layout.lowBox, &bar.layout.highBox}) {
             const int bx = int(box->left) + 6, by = int(box->bottom) - 4;
             EXPECT_TRUE(Near(cpu(bx, by), t.Pixel(UINT(bx), UINT(by)))) << "a value box";
         }
-        // Away from the histogram, pixel for pixel but for a glyph's edge now and then. Over it, every pixel near
-        // one of Direct2D's: Wine's Direct2D leaves stripes and dashes of its own along a jagged outline.
+        // Every pixel within the colours Direct2D put around it (an antialiased edge mixes those of the aliased
+        // pixels beside it), but for a glyph's edge now and then; over the histogram, where Wine's Direct2D leaves
+        // stripes and dashes of its own along a jagged outline, nearly every one.
         const RectF& plot = bar.layout.outer;
         const int plotLeft = int(range.range.left) - 5, plotRight = int(range.range.right) + 5;
-        auto close = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(a[k] - b[k]) > 40) return false;
-            return true;
-        };
         int farOff = 0, farInPlot = 0, plotPixels = 0, glyphs = 0, glyphsShown = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const std::array<int, 3> want = t.Pixel(UINT(x), UINT(y)), got = cpu(x, y);
+                const bool inSpan = WithinNeighbourhood(got, reference, x, y, kWidth, kHeight, 40, 40);
                 if (x >= plotLeft && x < plotRight && y < int(plot.bottom) + 5) {
                     ++plotPixels;
-                    bool matched = false;
-                    for (int dy = -1; dy <= 1 && !matched; ++dy)
-                        for (int dx = -1; dx <= 1 && !matched; ++dx)
-                            matched = close(got, t.Pixel(UINT(std::clamp(x + dx, 0, kWidth - 1)),
-                                                      UINT(std::clamp(y + dy, 0, kHeight - 1))));
-                    if (!matched) ++farInPlot;
-                } else if (!close(want, got)) {
+                    if (!inSpan) ++farInPlot;
+                } else if (!inSpan) {
                     ++farOff;
                 }
                 // Text is light on the dark pane: the pixels Direct2D lit brightly should be lit here too.
@@ -279,7 +264,7 @@ TEST(BarsDraw, LevelSpanBarComposedAsDirect2DDrawsIt) {
     }
 }
 
-// The colour bar composed on the CPU shows what its Direct2D drawing shows: the palette scale with its frame and
+// The colour bar composed on the CPU shows what its straight Direct2D drawing shows: the palette scale with its frame and
 // ticks, the tick labels with and without a frame, the isotherm bands in their colour or palette, the hover
 // outlines and the drawing mode's frame with the band being drawn.
 TEST(BarsDraw, ColourBarComposedAsDirect2DDrawsIt) {
@@ -330,24 +315,18 @@ TEST(BarsDraw, ColourBarComposedAsDirect2DDrawsIt) {
         SCOPED_TRACE(c.name);
         if (c.live) PublishFrame(*camera);
         c.set(bar);
-        Clear(t, CLR(34, 32, 47));
-        bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, float(kWidth), float(kHeight)));
-        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        ASSERT_HRESULT_SUCCEEDED(DrawBarReference(bar, t.target.get(), t.brush.get(), RectF(0, 0, kWidth, kHeight)));
         ASSERT_TRUE(bar.ComposePicture(kWidth, kHeight));
         const uint8_t* composed = bar.ComposedPicture().data();
+        const auto reference = [&](int x, int y) { return t.Pixel(UINT(x), UINT(y)); };
         int off = 0, glyphs = 0, glyphsShown = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const uint8_t* p = composed + (size_t(y) * kWidth + size_t(x)) * 4;
                 const std::array<int, 3> want = t.Pixel(UINT(x), UINT(y)), got{p[2], p[1], p[0]};
-                for (int k = 0; k < 3; ++k)
-                    if (std::abs(want[k] - got[k]) > 24) {
-                        if (++off <= 5)
-                            ADD_FAILURE() << "at " << x << "," << y << ": (" << got[0] << "," << got[1] << ","
-                                          << got[2] << ") instead of (" << want[0] << "," << want[1] << ","
-                                          << want[2] << ")";
-                        break;
-                    }
+                if (!WithinNeighbourhood(got, reference, x, y, kWidth, kHeight, 24, 40) && ++off <= 5)
+                    ADD_FAILURE() << "at " << x << "," << y << ": (" << got[0] << "," << got[1] << "," << got[2]
+                                  << ") instead of (" << want[0] << "," << want[1] << "," << want[2] << ")";
                 if (x > 30 && want[0] > 150) {
                     ++glyphs;
                     if (got[0] > 90) ++glyphsShown;
@@ -358,7 +337,6 @@ TEST(BarsDraw, ColourBarComposedAsDirect2DDrawsIt) {
         ASSERT_GT(glyphs, 50);
         EXPECT_GT(glyphsShown * 100, glyphs * 95) << glyphsShown << " of " << glyphs << " label pixels";
     }
-    bar.camera = nullptr;  // the brushes stay with the camera, which releases them
 }
 
 class FakeZoom : public IZoomView {

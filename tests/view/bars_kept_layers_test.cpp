@@ -19,13 +19,6 @@ namespace {
 constexpr UINT kColourW = 80, kColourH = 330;
 constexpr UINT kSpanW = 820, kSpanH = 200;
 
-std::vector<BYTE> AllPixels(WicTarget& t, UINT width, UINT height) {
-    std::vector<BYTE> pixels(size_t(width) * height * 4);
-    const WICRect all{0, 0, INT(width), INT(height)};
-    EXPECT_HRESULT_SUCCEEDED(t.bitmap->CopyPixels(&all, width * 4, UINT(pixels.size()), pixels.data()));
-    return pixels;
-}
-
 // How many pixels differ by more than 3 in a channel.
 int Differing(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
     int count = 0;
@@ -103,8 +96,7 @@ void FollowSteps(const std::vector<Step<Bar>>& steps, Bar& kept, ThermalCamera& 
     }
 }
 
-// The composed picture of the paints, or the pane drawn by Direct2D.
-void ColourBarShowsEachChangeAsOneDrawnAnew(bool composed) {
+TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) {
     const std::vector<Step<Colorbar>> steps = {
         {"the levels (tick labels)",
          [](Colorbar&, ThermalCamera& c) {
@@ -125,25 +117,12 @@ void ColourBarShowsEachChangeAsOneDrawnAnew(bool composed) {
     Forgetful<Colorbar> anew(nullptr);
     kept.camera = keptCamera.get();
     anew.camera = anewCamera.get();
-    WicTarget targets[2] = {WicTarget(kColourW, kColourH), WicTarget(kColourW, kColourH)};
-    FollowSteps<Colorbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](Colorbar& bar, int n) {
-        if (composed) {
-            EXPECT_TRUE(bar.ComposePicture(int(kColourW), int(kColourH)));
-            return std::vector<BYTE>(bar.ComposedPicture());
-        }
-        WicTarget& t = targets[n];
-        t.target->BeginDraw();
-        t.target->Clear(ToD2DColor(CLR(34, 32, 47)));
-        bar.DrawContent(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, float(kColourW), float(kColourH)));
-        EXPECT_HRESULT_SUCCEEDED(t.target->EndDraw());
-        return AllPixels(t, kColourW, kColourH);
+    WicTarget target(kColourW, kColourH);  // Direct2D for the kept scale
+    FollowSteps<Colorbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](Colorbar& bar, int) {
+        EXPECT_TRUE(bar.ComposePicture(int(kColourW), int(kColourH)));
+        return std::vector<BYTE>(bar.ComposedPicture());
     });
-    kept.camera = anew.camera = nullptr;  // the brushes stay with the cameras, which release them
 }
-
-TEST(BarsKeptLayers, ColourBarShowsEachChangeAsOneDrawnAnew) { ColourBarShowsEachChangeAsOneDrawnAnew(false); }
-
-TEST(BarsKeptLayers, ColourBarComposedShowsEachChangeAsOneDrawnAnew) { ColourBarShowsEachChangeAsOneDrawnAnew(true); }
 
 std::unique_ptr<ThermalCamera> MakeSpanCamera() {
     auto camera = MakeBarsCamera();
@@ -183,14 +162,10 @@ TEST(BarsKeptLayers, LevelSpanPlotShowsEachChangeAsOneDrawnAnew) {
     }
     kept.camera = keptCamera.get();
     anew.camera = anewCamera.get();
-    WicTarget targets[2] = {WicTarget(kSpanW, kSpanH), WicTarget(kSpanW, kSpanH)};
-    FollowSteps<LevelSpanbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](LevelSpanbar& bar, int n) {
-        WicTarget& t = targets[n];
-        t.target->BeginDraw();
-        t.target->Clear(ToD2DColor(CLR(34, 32, 47)));
-        bar.DrawContent(t.target.get(), t.brush.get());
-        EXPECT_HRESULT_SUCCEEDED(t.target->EndDraw());
-        return AllPixels(t, kSpanW, kSpanH);
+    WicTarget target(kSpanW, kSpanH);  // Direct2D for the kept controls
+    FollowSteps<LevelSpanbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](LevelSpanbar& bar, int) {
+        EXPECT_TRUE(bar.ComposePicture(int(kSpanW), int(kSpanH)));
+        return std::vector<BYTE>(bar.ComposedPicture());
     });
 }
 
@@ -198,8 +173,7 @@ struct Parent : CWnd {
     BOOL Make() { return CreateEx(0, nullptr, L"bars parent", WS_POPUP, CRect(0, 0, 900, 400), nullptr, 0); }
 };
 
-// The composed picture of the paints, or the pane drawn by Direct2D.
-void LevelSpanControlsShowEachChangeAsOnesDrawnAnew(bool composed) {
+TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) {
     const std::vector<Step<LevelSpanbar>> steps = {
         // Through the window's messages only.
         {"the pointer on a slider's thumb",
@@ -225,27 +199,13 @@ void LevelSpanControlsShowEachChangeAsOnesDrawnAnew(bool composed) {
         bar->SetEnable(1);
         bar->onComboSel(LevelSpanbar::kMappingCombo, 1);  // the integer slider enabled
     }
-    WicTarget targets[2] = {WicTarget(kSpanW, kSpanH), WicTarget(kSpanW, kSpanH)};
-    FollowSteps<LevelSpanbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](LevelSpanbar& bar, int n) {
-        if (composed) {
-            EXPECT_TRUE(bar.ComposePicture(int(kSpanW), int(kSpanH)));
-            return std::vector<BYTE>(bar.ComposedPicture());
-        }
-        WicTarget& t = targets[n];
-        t.target->BeginDraw();
-        bar.DrawPane(t.target.get(), t.brush.get(), RectF(0.0f, 0.0f, float(kSpanW), float(kSpanH)));
-        EXPECT_HRESULT_SUCCEEDED(t.target->EndDraw());
-        return AllPixels(t, kSpanW, kSpanH);
+    FollowSteps<LevelSpanbar>(steps, kept, *keptCamera, anew, *anewCamera, [&](LevelSpanbar& bar, int) {
+        EXPECT_TRUE(bar.ComposePicture(int(kSpanW), int(kSpanH)));
+        return std::vector<BYTE>(bar.ComposedPicture());
     });
     kept.DestroyWindow();
     anew.DestroyWindow();
     parent.DestroyWindow();
-}
-
-TEST(BarsKeptLayers, LevelSpanControlsShowEachChangeAsOnesDrawnAnew) { LevelSpanControlsShowEachChangeAsOnesDrawnAnew(false); }
-
-TEST(BarsKeptLayers, LevelSpanControlsComposedShowEachChangeAsOnesDrawnAnew) {
-    LevelSpanControlsShowEachChangeAsOnesDrawnAnew(true);
 }
 
 }  // namespace

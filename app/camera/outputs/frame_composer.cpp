@@ -6,6 +6,7 @@
 
 #include "app/camera/published_frame.h"
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/wic_pixels.h"
 #include "app/figures/image_label.h"
 #include "app/figures/marker_figure.h"
 #include "app/foundation/environment.h"
@@ -77,7 +78,10 @@ void FrameComposer::Surface::Release() {
 void FrameComposer::Release() {
     image_.reset();
     main_.Release();
-    for (Layer* layer : {&bar_, &marks_}) *layer = Layer();
+    for (KeptPart* part : {&bar_, &marks_}) {
+        part->surface.Release();
+        part->layer.Reset();
+    }
     picture_.release();
     surface_ = &main_;
 }
@@ -348,9 +352,7 @@ PlacedLabel FrameComposer::MarkerLabelFor(const LabelPlacement& place, float val
     return MarkerLabel(place, DisplayTemperature(value, s.tempFormat), s.unit);
 }
 
-IDWriteTextFormat* FrameComposer::MarkerLabelFormat() {
-    return D2DManager::GetInstance().GetTextFormat(L"Arial", 15.0f, 1, 1, 4);
-}
+IDWriteTextFormat* FrameComposer::MarkerLabelFormat() { return ImageLabelFormat(); }
 
 IDWriteTextFormat* FrameComposer::TimestampFormat() {
     return D2DManager::GetInstance().GetTextFormat(L"Arial", 20.0f, 0, 1, 4);
@@ -380,18 +382,6 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
 
 bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {
     if (video_) return !picture_.empty() && use(picture_.data, UINT(picture_.step), width_, height_);
-    IWICBitmap* bitmap = main_.bitmap.get();
-    if (!bitmap) return false;
-    WICRect rect{0, 0, width_, height_};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    HRESULT hr = bitmap->Lock(&rect, WICBitmapLockRead, lock.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"IWICBitmap Lock", hr);
-        return false;
-    }
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels) return false;
-    // The lock is held until use returns: the pixels are the bitmap's own memory.
-    return use(pixels, stride, width_, height_);
+    return ReadWicPixels(main_.bitmap.get(), width_, height_,
+                         [&](const uint8_t* pixels, UINT stride) { return use(pixels, stride, width_, height_); });
 }

@@ -12,6 +12,7 @@
 #include "app/camera/frame_records.h"
 #include "app/figures/compose_layout.h"
 #include "app/figures/marker_figure.h"
+#include "app/figures/pixel_layer.h"
 #include "app/figures/roi_figure.h"
 #include "app/d2dui/d2d_manager.h"
 #include "common/com_ptr.h"
@@ -74,7 +75,7 @@ public:
     float ScaleX() const { return scaleX_; }
     float ScaleY() const { return scaleY_; }
     // Layers of a video composition drawn so far (each Direct2D redraw counts one).
-    uint64_t LayerDraws() const { return layerDraws_; }
+    uint64_t LayerDraws() const { return uint64_t(bar_.layer.Redraws()) + uint64_t(marks_.layer.Redraws()); }
     // The clock of the time stamp (the local time when empty), for pictures that must come out the same.
     void SetClock(std::function<SYSTEMTIME()> clock) { clock_ = std::move(clock); }
     // Called after each ROI's figure with the copy it was drawn from, the target and the scale factors: tests
@@ -102,17 +103,15 @@ private:
         int gradientKey = -1;
         int width = 0, height = 0;
     };
-    // One overlay of a video frame: its place in the picture, its premultiplied pixels and what they show.
-    struct Layer {
+    // One overlay of a video frame, kept as pixels, and the resources made on its target while it is drawn.
+    struct KeptPart {
+        PixelLayer layer;
         Surface surface;
-        cv::Rect place;
-        cv::Mat pixels;  // CV_8UC4, premultiplied blue, green, red, alpha
-        std::string inputs;
-        bool shown = false;
     };
     bool ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout);
-    // Redraws the layer when its inputs changed; draw draws in picture coordinates.
-    void UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
+    // The part over place laid on the picture, drawn again first when what it shows (key) changed or always; draw
+    // draws in picture coordinates.
+    void ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
                      const std::function<void()>& draw);
     // One tick's label of the colour bar: its text and its box.
     struct BarLabel {
@@ -162,8 +161,7 @@ private:
     halvex::ComPtr<ID2D1Bitmap> image_;
     // Video frames: the picture in blue, green, red, alpha, and its layers.
     cv::Mat picture_;
-    Layer bar_, marks_;
-    uint64_t layerDraws_ = 0;
+    KeptPart bar_, marks_;
     bool drawFailed_ = false;
     std::function<SYSTEMTIME()> clock_;
 };

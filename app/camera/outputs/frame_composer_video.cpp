@@ -21,27 +21,10 @@
 
 namespace {
 
-// What a layer shows, as bytes compared with those of its last drawing.
-template <class T>
-void Put(std::string& inputs, const T& value) {
-    inputs.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-void PutText(std::string& inputs, const wchar_t* text) {
-    const size_t n = wcslen(text);
-    Put(inputs, n);
-    inputs.append(reinterpret_cast<const char*>(text), n * sizeof(wchar_t));
-}
-
 // The whole pixels of a layout rectangle, kept inside the picture.
 cv::Rect PlaceOf(const LayoutRect& r, int width, int height) {
     const cv::Rect place(int(r.left), int(r.top), int(r.right) - int(r.left), int(r.bottom) - int(r.top));
     return place & cv::Rect(0, 0, width, height);
-}
-
-// layer (premultiplied) over the picture at `at`; the picture stays opaque.
-void BlendOver(cv::Mat& picture, const cv::Mat& layer, cv::Point at) {
-    ::BlendOver({picture.data, picture.cols, picture.rows, picture.step}, {layer.data, layer.cols, layer.rows, layer.step},
-                at.x, at.y);
 }
 
 // A cached label sprite over the picture, its layout box's top-left corner at (left, top).
@@ -62,11 +45,10 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     }
 
     if (layout.hasBar) {
-        std::string inputs;
+        LayerKey inputs;
         {
             const ImageSnapshot im = camera_.ImageCopy();
-            Put(inputs, im.palette.palette);
-            Put(inputs, im.palette.reverse);
+            inputs.Add(im.palette.palette).Add(im.palette.reverse);
             const LayoutRect bar = ColorBarRect(layout.bar);
             for (int i = 0; i < kIsothermCount; ++i) {
                 const EngineIsothermConfigV2& iso = im.isotherms[i].config;
@@ -74,17 +56,15 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 if (!iso.enabled ||
                     !IsothermBandOnBar(iso, bar, im.agc.low, im.agc.high, top, bottom))
                     continue;
-                Put(inputs, i), Put(inputs, top), Put(inputs, bottom), Put(inputs, iso.usePalette);
-                Put(inputs, iso.paletteIndex), Put(inputs, iso.color);
+                inputs.Add(i).Add(top).Add(bottom).Add(iso.usePalette).Add(iso.paletteIndex).Add(iso.color);
             }
         }
-        UpdateLayer(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, [&] {
+        ComposePart(bar_, PlaceOf(layout.bar, width_, height_), inputs, false, [&] {
             SetColor(50, 50, 50);
             const D2D1_RECT_F band = ToD2D(layout.bar);
             Target()->FillRectangle(&band, Brush());
             DrawColorBar(layout.bar, frame, s, false);
         });
-        if (bar_.shown) BlendOver(picture_, bar_.pixels, bar_.place.tl());
         // The captions follow the levels, often from frame to frame: each text is rasterised once into the
         // shared sprite cache and only laid over at each frame.
         IDWriteTextFormat* format = BarLabelFormat();
@@ -105,9 +85,9 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     }
 
     if (s.roi) {
-        std::string inputs;
+        LayerKey inputs;
         bool blinking = false;
-        Put(inputs, scaleX_), Put(inputs, scaleY_), Put(inputs, s.tempFormat);
+        inputs.Add(scaleX_).Add(scaleY_).Add(s.tempFormat);
         {
             ScopedLock guard(camera_.ConfigLock());
             // The layer is drawn from these copies, never from the records the UI thread changes.
@@ -116,16 +96,13 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
                 CameraROISlot& slot = camera_.ROI(i);
                 if (!slot.Enabled()) continue;
                 const ROIRecord& r = slot.record;
-                Put(inputs, i), Put(inputs, r.config), Put(inputs, r.index), Put(inputs, r.color), Put(inputs, r.rect);
-                Put(inputs, r.flag);
-                Put(inputs, r.alarmMask), Put(inputs, frame.rois[i]);
-                PutText(inputs, r.name.GetString());
+                inputs.Add(i).Add(r.config).Add(r.index).Add(r.color).Add(r.rect).Add(r.flag);
+                inputs.Add(r.alarmMask).Add(frame.rois[i]).AddText(r.name.GetString());
                 // An alarm's effect blinks: it is drawn again for every frame while it lasts.
                 blinking = blinking || r.alarmMask != 0;
             }
         }
-        UpdateLayer(marks_, imagePlace, inputs, blinking, [&] { DrawROIs(layout.image, frame, s); });
-        if (marks_.shown) BlendOver(picture_, marks_.pixels, marks_.place.tl());
+        ComposePart(marks_, imagePlace, inputs, blinking, [&] { DrawROIs(layout.image, frame, s); });
     }
     if (s.indicator) DrawMarkersOnPicture(frame, layout.image, s);
 
@@ -149,39 +126,29 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
     return true;
 }
 
-void FrameComposer::UpdateLayer(Layer& layer, const cv::Rect& place, const std::string& inputs, bool always,
+void FrameComposer::ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
                                 const std::function<void()>& draw) {
-    if (layer.shown && !always && layer.place == place && layer.inputs == inputs) return;
-    layer.shown = false;
     if (place.empty()) return;
-    if ((layer.surface.width != place.width || layer.surface.height != place.height) &&
-        !layer.surface.Make(place.width, place.height))
-        return;
-    surface_ = &layer.surface;
-    ID2D1RenderTarget* rt = Target();
-    rt->BeginDraw();
-    // Drawn in picture coordinates, shifted onto the layer by whole pixels.
-    rt->SetTransform(ShiftTo(place.x, place.y));
-    rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f));
-    draw();
-    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    surface_ = &main_;
-    ++layerDraws_;
-    if (FAILED(hr)) {
-        LogD2DFailure(L"EndDraw", hr);
-        return;
-    }
-    WICRect rect{0, 0, place.width, place.height};
-    halvex::ComPtr<IWICBitmapLock> lock;
-    UINT stride = 0, size = 0;
-    BYTE* pixels = nullptr;
-    if (FAILED(layer.surface.bitmap->Lock(&rect, WICBitmapLockRead, lock.receive())) ||
-        FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels)) || !pixels)
-        return;
-    cv::Mat(place.height, place.width, CV_8UC4, pixels, stride).copyTo(layer.pixels);
-    layer.place = place;
-    layer.inputs = inputs;
-    layer.shown = true;
+    if (always) part.layer.Invalidate();
+    const D2D1_RECT_F area = D2D1::RectF(float(place.x), float(place.y), float(place.x + place.width),
+                                         float(place.y + place.height));
+    const bool shown = part.layer.Update(
+        area, key, false, D2D1::ColorF(0.0f, 0.0f, 0.0f, 0.0f),
+        [&](ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, D2D1_POINT_2F) {
+            Surface& surface = part.surface;
+            // Gradients are bound to the target they were made on.
+            if (surface.target.get() != target) {
+                surface.Release();
+                target->AddRef();
+                surface.target.reset(target);
+            }
+            brush->AddRef();
+            surface.brush.reset(brush);
+            surface_ = &surface;
+            draw();
+            surface_ = &main_;
+        });
+    if (shown) part.layer.PutOnto({picture_.data, picture_.cols, picture_.rows, picture_.step});
 }
 
 void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {

@@ -4,7 +4,7 @@
 // or the manager's working record while a ROI is drawn or copied.
 #include "app/records/camera_records.h"
 #include "app/d2dui/d2d_manager.h"
-#include "app/d2dui/d2dui_kept_layer.h"
+#include "app/figures/layer_key.h"
 #include "app/figures/image_label.h"
 #include "app/figures/placed_sprite.h"
 #include "app/figures/roi_figure.h"
