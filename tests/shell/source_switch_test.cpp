@@ -238,6 +238,8 @@ TEST_F(HalvexSourceSwitch, ARecordingPickedWhileACameraConnectsEndsTheConnectAnd
 
     const size_t before = run->HistoryRows().size();
     Click(main, kOpenRecording);
+    // Off the button, whose tooltip (a dialog window too) would be taken for the file dialog.
+    MoveTo(main, POINT{700, 600});
     // The dialog is moved off the source bar, where the operator then works.
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitUntil(
