@@ -475,19 +475,20 @@ void ThermalCamera::ThreadParked(std::atomic<bool>& parked) {
     }
 }
 
-void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name) {
+void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name, bool answered) {
     if (!thread.IsRunning()) return;
     SetEvent(quit);
-    // Close has cancelled every blocking call of the thread, so this normally ends at once.
-    if (!WaitThreadPumpingMessages(&thread, m_services.threadAnswerMs))
-        CameraLog(L">> [E] < ThermalCamera > %s did not end in %lu ms.", name,
-                  static_cast<unsigned long>(m_services.threadAnswerMs));
+    // Close has cancelled every blocking call of the thread, so this normally ends at once. A thread that did not
+    // even answer Close's reset is given a fifth of that time more: the program's exit waits on this.
+    const DWORD limit = answered ? m_services.threadAnswerMs : m_services.threadAnswerMs / 5;
+    if (!WaitThreadPumpingMessages(&thread, limit))
+        CameraLog(L">> [E] < ThermalCamera > %s did not end in %lu ms.", name, static_cast<unsigned long>(limit));
 }
 
 void ThermalCamera::Release() {
     CameraLog(L"< ThermalCamera > thermal release.");
     Close();
-    QuitThread(m_streamThread, m_streamQuit.get(), L"stream thread");
-    QuitThread(m_recvThread, m_recvQuit.get(), L"receive thread");
+    QuitThread(m_streamThread, m_streamQuit.get(), L"stream thread", m_streamParked);
+    QuitThread(m_recvThread, m_recvQuit.get(), L"receive thread", m_recvParked);
     CameraLog(L"< ThermalCamera > thermal release finish!.");
 }

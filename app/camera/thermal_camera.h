@@ -133,6 +133,9 @@ public:
     SourceState State() const { return SourceState(m_state.load()); }
     void Close();
     void Release();
+    // After Release: whether a thread it gave up on still runs (and may still reach the camera, its hooks and
+    // its owner's objects, which must then outlive it).
+    bool ThreadsLeftRunning() const { return m_streamThread.IsRunning() || m_recvThread.IsRunning(); }
 
     // ---- ROIs and isotherms (roi_apply.cpp). Indexes outside 0..19 and 0..3 are ignored.
     void ApplyROI(int n, int save);
@@ -317,7 +320,7 @@ private:
     void WakeConnect(bool settingUp);
     bool WaitThreadReset(HANDLE done, const wchar_t* name);
     void SwitchOutputsOff();
-    void QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name);
+    void QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, const wchar_t* name, bool answered);
     // On a camera thread that answers its reset: once no thread is late any more, the work a close or a reset
     // left for them (closing the file, the data reset) is done, and the source becomes idle.
     void ThreadParked(std::atomic<bool>& parked);

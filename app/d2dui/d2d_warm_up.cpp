@@ -1,6 +1,7 @@
 #include "app/d2dui/d2d_warm_up.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/kept_font_faces.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
     if (write && SUCCEEDED(write->CreateTextFormat(L"Arial", nullptr, DWRITE_FONT_WEIGHT_BOLD,
                                                    DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 15.0f,
                                                    L"", format.receive()))) {
+        // Its faces too are taken from the shared cache while the program's first texts are laid out.
+        KeepFontFaceOf(write, format.get());
         t->DrawText(L"0.0", 3, format.get(), D2D1::RectF(0, 0, 64, 64), brush.get());
         if (SUCCEEDED(write->CreateTextLayout(L"25.5", 4, format.get(), 64, 64, layout.receive())))
             t->DrawTextLayout(D2D1::Point2F(0, 20), layout.get(), brush.get());

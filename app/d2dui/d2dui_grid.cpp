@@ -7,8 +7,12 @@ namespace {
 void MoveHostedWindow(const D2DUIGridItem& item) {
     if (!item.window || !item.window->m_hWnd) return;
     RECT r = WindowRectOf(item.innerRect, item.windowInsets);
-    // SWP_SHOWWINDOW: every layout shows hosted windows; an owner detaches one to keep it hidden.
-    ::SetWindowPos(item.window->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+    // SWP_SHOWWINDOW: every layout shows hosted windows; an owner detaches one to keep it hidden. A window of
+    // another thread (a chart) gets its place as a request: a layout would otherwise wait for that thread's
+    // answer, for ever when it no longer answers.
+    const bool foreign = ::GetWindowThreadProcessId(item.window->m_hWnd, nullptr) != ::GetCurrentThreadId();
+    ::SetWindowPos(item.window->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_SHOWWINDOW | (foreign ? SWP_ASYNCWINDOWPOS : 0));
 }
 
 void PlaceItem(D2DUIGridItem& item) {

@@ -11,8 +11,11 @@
 #include <dwrite.h>
 
 // Holds the face the format's family, weight, style and stretch match in its collection (the system's when it
-// names none); a face already held is not held twice. A family the collection lacks holds nothing. Thread-safe.
+// names none), and the faces the system's fallback draws the format's Latin and Korean texts from where the
+// family lacks them (a family the collection lacks altogether is drawn from those alone); a face already held is
+// not held twice. Thread-safe.
 void KeepFontFaceOf(IDWriteFactory* factory, IDWriteTextFormat* format);
 
-// How many faces are held; for tests.
+// How many faces are held, and whether that one is; for tests.
 size_t KeptFontFaceCount();
+bool FontFaceKept(IDWriteFontFace* face);

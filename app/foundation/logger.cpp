@@ -113,6 +113,24 @@ std::string Logger::ToAnsiLine(const CString& text) {
 
 int Logger::WriterThreadProc(void*) {
     if (GetQueuedCount() == 0) return 1;
+    AcquireSRWLockExclusive(&fileLock_);
+    WriteQueued();
+    ReleaseSRWLockExclusive(&fileLock_);
+    return 1;
+}
+
+bool Logger::WriteOut(DWORD waitMs) {
+    const ULONGLONG start = GetTickCount64();
+    while (!TryAcquireSRWLockExclusive(&fileLock_)) {
+        if (GetTickCount64() - start >= waitMs) return false;
+        Sleep(5);
+    }
+    if (GetQueuedCount() > 0) WriteQueued();
+    ReleaseSRWLockExclusive(&fileLock_);
+    return true;
+}
+
+void Logger::WriteQueued() {
     CheckDayChange();
     halvex::HandleOwner file;
     if (!filePath_.IsEmpty())
@@ -121,7 +139,7 @@ int Logger::WriterThreadProc(void*) {
     if (!file) {
         // Bounds the queue when the folder is missing or the file is locked.
         ClearQueue();
-        return 1;
+        return;
     }
     for (;;) {
         LogEntry entry;
@@ -137,7 +155,6 @@ int Logger::WriterThreadProc(void*) {
         DWORD written = 0;
         WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
-    return 1;
 }
 
 int Logger::AutoDeleteThreadProc(void*) {

@@ -39,6 +39,9 @@ public:
     // LOG folder first.
     void StartWriter();
     void StartAutoDelete();
+    // Writes the queued lines now, on the caller's thread, as the writer would; false when the writer held the
+    // file for longer than waitMs (a thread stopped in the middle of a write).
+    bool WriteOut(DWORD waitMs);
 
     int WriterThreadProc(void* param);
     int AutoDeleteThreadProc(void* param);
@@ -56,10 +59,13 @@ private:
     void CheckDayChange();
     void SetFileNameFor(const SYSTEMTIME& day);
     void ClearQueue();
+    void WriteQueued();
     SYSTEMTIME Now() const;
 
     std::deque<LogEntry> queue_;
     CSection queueLock_;
+    // One writer of the file at a time: the writer thread, or a caller that writes the lines out itself.
+    SRWLOCK fileLock_ = SRWLOCK_INIT;
     CString filePath_;
     CString folder_;
     CString fileName_;

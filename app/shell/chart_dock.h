@@ -18,8 +18,10 @@ public:
     ChartDock& operator=(const ChartDock&) = delete;
 
     void StartDocked();
-    // Dispatches this thread's messages meanwhile: a docked chart is a child of the window.
-    void EndDocked();
+    // Dispatches this thread's messages meanwhile: a docked chart is a child of the window. The four charts share
+    // limitMs. False when a chart thread did not end: its window, a child of this window, then blocks this
+    // window's destruction for as long as the thread does not answer.
+    bool EndDocked(DWORD limitMs);
     // The window of docked chart type 0..3; null before its thread made it or after it has gone.
     HWND DockedWindow(int type) const;
     void RepaintDocked();

@@ -10,6 +10,7 @@
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
+#include "app/foundation/process_end.h"
 #include "mfc/app_shell.h"
 #include "mfc/message_box.h"
 
@@ -62,9 +63,11 @@ BOOL CHalvexApp::InitInstance() {
         dialog->DoModal();
         m_pMainWnd = nullptr;
         shellManager.reset();
-        // A chart thread that did not end may still wake and read the camera and the window through this
-        // object: it is kept for as long as the process runs.
-        if (ChartThreadsLeftRunning() > 0) static_cast<void>(dialog.release());
+        // A chart or camera thread that did not end may still wake and reach the window, the camera, its outputs
+        // and the process-wide objects (the log, the settings, the drawing factories): nothing of them is
+        // destroyed under it, and no wait for it holds the end up.
+        if (ChartThreadsLeftRunning() > 0 || dialog->Camera().ThreadsLeftRunning())
+            EndProcessLeavingThreads(L">> [E] < Halvex > a thread did not end: the program ends without it.");
     }
     // Freed while MyHelper still exists, not at exit after it is gone.
     MyHelper::GetInstance().FreeLanguageResource();

@@ -7,6 +7,7 @@
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
 #include "app/foundation/my_helper.h"
+#include "app/foundation/process_end.h"
 #include "app/foundation/settings_writers.h"
 #include "app/foundation/environment.h"
 #include "app/panels/statistic_rows.h"
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr UINT kMainTemplate = 102;
+// From the start of the close: the whole end of the process, and the docked charts' share of it. The camera's
+// own waits are bounded too (its threads' answers, then their ends).
+constexpr DWORD kExitLimitMs = 7000;
+constexpr DWORD kDockedChartsEndMs = 2000;
 constexpr UINT kAppIcon = 128;
 const CLR kPaneColor(34, 32, 47);
 const CLR kDeepColor(24, 22, 37);
@@ -314,6 +319,8 @@ void CHalvexDlg::BuildCommands() {
     });
     b.Add({kMaximiseButtonId}, [this](int, int) { OnMaximiseToggle(); });
     b.Add({kCloseButtonId}, [this](int, int) {
+        // The operator closed the program: it ends within this time, whatever a thread of it does.
+        EndProcessWithin(kExitLimitMs);
         ModifyStyle(0, WS_CAPTION);
         PostMessage(WM_CLOSE);
     });
@@ -556,6 +563,8 @@ void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
 }
 
 void CHalvexDlg::OnDestroy() {
+    // However the program was closed, it ends within this time.
+    EndProcessWithin(kExitLimitMs);
     // First of all: a search still running must not call into a window that is going away.
     search_.StopDiscovery();
 
@@ -569,10 +578,13 @@ void CHalvexDlg::OnDestroy() {
     camera_.Release();
     camera_.SetLinks(nullptr, nullptr, nullptr, nullptr);
     camera_.SetHooks(nullptr);
-    charts_.EndDocked();
     drawing_.StopHooking();
     // Waits while dispatching: the worker hands its steps to this thread. A file dialog that is open is
     // waited for, so that the worker never outlives the window it reports to.
     fileWorker_.StopPumping();
     s_main = nullptr;
+    // Last: a docked chart whose thread does not end stays a child of this window, and the system's destruction
+    // of the children would wait for that thread without end. Nothing is left to do then but to end as it is.
+    if (!charts_.EndDocked(kDockedChartsEndMs))
+        EndProcessLeavingThreads(L">> [E] < Halvex > a docked chart did not end: the program ends without it.");
 }

@@ -121,16 +121,28 @@ void SourceConnection::Connect() {
     }
     AddHistory(FormatText(Text(20126), {text}), kWhite);
     if (!camera_.RequestConnect(ip, port)) return;
+    // The camera is stored under what was connected to: the list may show something else by the time it answers.
+    connectText_ = text;
     SetConnectingButtons(true);
 }
 
 void SourceConnection::OpenRecording(const CString& path) {
     // The disconnect button's own steps, so that nothing of the camera (pop-outs, ROIs, view toggles, captions,
     // recording buttons) is carried into the playback. A source that is open but not streaming (a paused file)
-    // is let go too: the camera would ignore the open.
-    if (camera_.SourceOpen()) Disconnect();
+    // is let go too, and so is a connect still under way (the file dialog runs beside the window, so a file can
+    // be picked after a connect was pressed): the camera would ignore the open.
+    const SourceState state = camera_.State();
+    if (camera_.SourceOpen() || state == SourceState::Connecting || state == SourceState::Open) Disconnect();
     AddHistory(Text(20131), kWhite);
-    camera_.RequestOpenFile(path);
+    // A close that gave up waiting for the camera's threads keeps the source closing: the file is refused, and
+    // the list keeps showing what it showed.
+    if (!camera_.RequestOpenFile(path)) {
+        Logger::GetInstance().WriteFormat(L">> [E] < ThermalCamera > irfile open refused: the source is %s.",
+                                          SourceStateName(camera_.State()));
+        AddHistory(Text(20133), kBad);
+        window_.Invalidate(FALSE);
+        return;
+    }
     search_.SetListText(path);
     window_.Invalidate(FALSE);
 }
@@ -196,6 +208,7 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
                 AddHistory(FormatText(Text(20252), {static_cast<int>(value) + 1}), kWhite);
             break;
         case kCameraConnectResult:
+            if (camera_.FileMode()) break;
             SetConnectingButtons(false);
             if ((value & 0xFFFF) != 1) {
                 Logger::GetInstance().Write(L">> [E] < ThermalCamera > camera connect fail.");
@@ -205,9 +218,11 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
-            if (camera_.SourceOpen()) OnSourceOpened(false);
+            // A result posted just before a file was opened in the connect's place belongs to no open source.
+            if (camera_.SourceOpen() && !camera_.FileMode()) OnSourceOpened(false);
             break;
         case kCameraFileOpenResult:
+            if (!camera_.FileMode()) break;
             if ((value & 0xFFFF) != 1) {
                 OnFileOpenFailed();
                 break;
@@ -215,7 +230,11 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
             Logger::GetInstance().Write(L"< ThermalCamera > irfile open success.");
             if (camera_.SourceOpen()) OnSourceOpened(true);
             break;
-        case kCameraFileReadFailed: camera_.Close(); break;
+        case kCameraFileReadFailed:
+            // The disconnect button's steps: a recording the read failure stopped leaves its button idle, and the
+            // panes let the file go. A failure reported for a file closed since is nobody's.
+            if (camera_.FileMode() && camera_.State() == SourceState::Open) Disconnect();
+            break;
         case kCameraRecordingEnded: toolbar_.OnRecordingEnded(OutputType(value)); break;
         case kCameraReceiveFailed: Disconnect(); break;
         default: break;
@@ -243,7 +262,7 @@ void SourceConnection::OnSourceOpened(bool file) {
     panes_.minimap.SetImageSize(width, height, 4);
     if (!file) {
         cameraRecord_ = CameraInfo();
-        cameraRecord_.ip = search_.ListText();
+        cameraRecord_.ip = connectText_;
         cameraRecord_.mac = camera_.GetMacAddress();
         cameraRecord_.fwver = camera_.GetFirmwareVersion();
         cameraRecord_.reserved1 = camera_.GetIPAddress();

@@ -87,6 +87,8 @@ private:
     D2DUIButton* buttons_[4] = {};
     // The connected camera as the connection reports it.
     CameraInfo cameraRecord_;
+    // The camera list's text the running connect was asked with.
+    CString connectText_;
     bool disconnecting_ = false;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced

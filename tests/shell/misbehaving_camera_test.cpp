@@ -3,8 +3,10 @@
 // then falls silent with the connection open, a camera whose set-up is refused and one that accepts the
 // connection and never answers. The operator connects, disconnects and finally closes the program during a
 // connect; all the while, the close included, a thread of the test pings the main window and keeps the longest
-// answer time.
+// answer time. And the program is closed while threads of its own do not answer, and still ends.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include "operator_input.h"
 
@@ -97,6 +99,72 @@ double ButtonLook(HWND main, POINT at) {
     RECT w;
     GetWindowRect(main, &w);
     return ScreenLook(POINT{w.left + at.x, w.top + at.y});
+}
+
+// A thread of the program, suspended by the test: it runs no further until Resume (or the end of the test).
+class HeldThread {
+public:
+    explicit HeldThread(DWORD id) : handle_(id ? OpenThread(THREAD_SUSPEND_RESUME, FALSE, id) : nullptr) {
+        held_ = handle_ && SuspendThread(handle_) != static_cast<DWORD>(-1);
+    }
+    ~HeldThread() {
+        Resume();
+        if (handle_) CloseHandle(handle_);
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    explicit operator bool() const { return held_; }
+    void Resume() {
+        if (held_) ResumeThread(handle_);
+        held_ = false;
+    }
+
+private:
+    HANDLE handle_;
+    bool held_ = false;
+};
+
+// The thread of the process with that name (the program names its workers), or 0.
+DWORD NamedThread(DWORD pid, const wchar_t* name) {
+    using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (!describe || snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD found = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more && !found; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != pid) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        PWSTR text = nullptr;
+        if (thread && SUCCEEDED(describe(thread, &text)) && text) {
+            if (wcscmp(text, name) == 0) found = entry.th32ThreadID;
+            LocalFree(text);
+        }
+        if (thread) CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The thread of a docked chart: the window's children that another thread of the program made.
+DWORD DockedChartThread(HWND main) {
+    struct Search {
+        DWORD mainThread;
+        DWORD found;
+    } search{GetWindowThreadProcessId(main, nullptr), 0};
+    EnumChildWindows(
+        main,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            const DWORD thread = GetWindowThreadProcessId(child, nullptr);
+            if (thread == s->mainThread) return TRUE;
+            s->found = thread;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 class MisbehavingCamera : public ShippedProgramTest {
@@ -242,6 +310,66 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
     EXPECT_EQ(Count(log, "did not end"), 0u) << log;
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
               std::string::npos)
+        << log;
+}
+
+// The operator closes the program while the camera's receive thread and a docked chart's thread do not run (the
+// test holds them: the receive thread before the close, the chart once the close has begun, so that the click
+// itself is not what waits for it). The program gives up on them, and they wake late, while the program ends: it
+// ends within ten seconds of the close, and nothing faults.
+TEST_F(MisbehavingCamera, TheProgramEndsSoonAfterItsCloseWhileAChartAndACameraThreadAreHeld) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"held"));
+    const int silent = StartCamera(L"held", L"--silent-after 60");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ConnectTo(main, At(silent));
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+    // Once the camera has fallen silent, the receive thread waits in the network.
+    Sleep(5000);
+    HeldThread receive(NamedThread(GetProcessId(run->Process()), L"*** ThermalCameraRecvThread ***"));
+    ASSERT_TRUE(receive) << "no receive thread to hold";
+    const DWORD chartThread = DockedChartThread(main);
+    ASSERT_NE(chartThread, 0u) << "no docked chart";
+    std::unique_ptr<HeldThread> chart;
+    bool chartHeld = false;
+
+    Click(main, kClose);
+    const ULONGLONG closed = GetTickCount64();
+    auto traced = [&](const wchar_t* text) {
+        for (const std::wstring& line : run->DebugLines())
+            if (line.find(text) != std::wstring::npos) return true;
+        return false;
+    };
+    // A thread the program gave up on is let go at once: it wakes while the program ends.
+    while (WaitForSingleObject(run->Process(), 20) == WAIT_TIMEOUT && GetTickCount64() - closed < 10000) {
+        if (!chart && traced(L"< ThermalCamera > thermal release.")) {
+            chart = std::make_unique<HeldThread>(chartThread);
+            chartHeld = static_cast<bool>(*chart);
+        }
+        if (traced(L"receive thread did not end")) receive.Resume();
+        if (chart && traced(L"did not end; left running.")) chart->Resume();
+    }
+    if (WaitForSingleObject(run->Process(), 0) != WAIT_OBJECT_0) {
+        std::string trace;
+        const std::vector<std::wstring> lines = run->DebugLines();
+        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+            trace += std::string(lines[i].begin(), lines[i].end()) + "\n";
+        FAIL() << "still running 10 s after the close; its last trace lines:\n" << trace;
+    }
+    ASSERT_TRUE(chartHeld) << "the chart's thread was not held";
+    DWORD code = 0;
+    GetExitCodeProcess(run->Process(), &code);
+    EXPECT_EQ(code, 0u) << std::hex << "exit code 0x" << code;
+    EXPECT_TRUE(run->UnhandledExceptions().empty()) << std::hex << "a fault: 0x" << run->UnhandledExceptions().front();
+    const std::string log = ReadLog(folder);
+    EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "receive thread did not end"}), std::string::npos)
+        << log;
+    // The docked chart is given up on in its turn; a hold that stopped it in the middle of something the window
+    // then needs leaves the end to the time limit.
+    EXPECT_TRUE(log.find(">> [E] < Halvex > a docked chart did not end: the program ends without it.") !=
+                    std::string::npos ||
+                log.find(">> [E] < Halvex > the program did not end in time after its close") != std::string::npos)
         << log;
 }
 

@@ -595,4 +595,90 @@ TEST(HalvexOperator, RecordingIntoAFolderThatCannotBeWrittenSaysSoAndTheButtonRe
     EXPECT_EQ(session.OutputFiles(L"RAW", L"*.qtf").size(), 1u);
 }
 
+// The playback bar's first-frame button: the first of the transport buttons in its third row of cells (the
+// bar is 120 px high; its rows of 30 px are the middle two, the cells 60, 45, 25, a share of what is left, then
+// the buttons, 45 px each).
+POINT FirstFrameButton(HWND main) {
+    HWND bar = GetDlgItem(main, 1007);
+    RECT client, w;
+    GetClientRect(bar, &client);
+    POINT origin{0, 0};
+    ClientToScreen(bar, &origin);
+    GetWindowRect(main, &w);
+    const int x = 60 + 45 + 25 + (client.right - 580) / 2 + 22;
+    return POINT{origin.x - w.left + x, origin.y - w.top + 85};
+}
+
+// Marks every frame of a recording but the last as no frame at all (the marker each frame starts with): a
+// player that reads one of them again fails. 384 x 288 frames of 4 x 384 + 2 x 384 x 288 bytes after the
+// 1022 bytes of headers. False when the file could not be written.
+bool SpoilAllFramesButTheLast(const std::wstring& path) {
+    constexpr long long kHeaders = 1022, kFrameBytes = 4 * 384 + 2 * 384 * 288;
+    FILE* f = _wfopen(path.c_str(), L"r+b");
+    if (!f) return false;
+    _fseeki64(f, 0, SEEK_END);
+    const long long frames = (_ftelli64(f) - kHeaders) / kFrameBytes;
+    const unsigned char spoilt[4] = {};
+    bool ok = frames > 1;
+    for (long long i = 0; i + 1 < frames && ok; ++i)
+        ok = _fseeki64(f, kHeaders + i * kFrameBytes, SEEK_SET) == 0 && fwrite(spoilt, 1, 4, f) == 4;
+    return fclose(f) == 0 && ok;
+}
+
+// How the connect button looks (the mean red + green + blue of the 24 x 24 screen pixels at its centre), taken
+// with the pointer away from it: lit while no source is open, dimmed while one is.
+double ConnectButtonLook(HWND main) {
+    MoveTo(main, POINT{700, 600});
+    Sleep(700);
+    RECT w;
+    GetWindowRect(main, &w);
+    HDC screen = GetDC(nullptr);
+    double sum = 0.0;
+    for (int y = -12; y < 12; ++y)
+        for (int x = -12; x < 12; ++x) {
+            const COLORREF c = GetPixel(screen, w.left + kConnect.x + x, w.top + kConnect.y + y);
+            sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+        }
+    ReleaseDC(nullptr, screen);
+    return sum / (24.0 * 24.0);
+}
+
+// A recording whose frames can no longer be read while it plays: the program lets the file go as the disconnect
+// button does, and the source bar's buttons are those of no source again.
+TEST(HalvexOperator, AFileReadFailureLetsTheFileGoAsTheDisconnectButtonDoes) {
+    Session session(L"readfail", true);
+    ASSERT_NO_FATAL_FAILURE(session.Start());
+    const double idle = ConnectButtonLook(session.Main());
+    ASSERT_NO_FATAL_FAILURE(session.Connect());
+    size_t before = session.Rows().size();
+    Click(session.Main(), kRawRecord);
+    Sleep(3000);
+    Click(session.Main(), kRawRecord);
+    const int saved = session.WaitForRow(session.Text(20136), 10000, before);
+    ASSERT_GE(saved, 0) << "no recording";
+    const std::wstring path = session.Rows()[static_cast<size_t>(saved)].path;
+
+    Click(session.Main(), kOpenRecording);
+    // Off the button, whose tooltip (a dialog window too) would be taken for the file dialog.
+    MoveTo(session.Main(), POINT{700, 600});
+    ASSERT_TRUE(ChooseFileInDialog(session.Process(), path)) << "no file dialog";
+    ASSERT_GE(session.WaitForRow(session.Text(20132), 10000, before), 0) << "the recording did not open";
+    // Played through, it stays on its last frame.
+    Sleep(2000);
+    const double open = ConnectButtonLook(session.Main());
+    ASSERT_GT(std::abs(open - idle), 10.0) << "the connect button looks the same with a file open";
+
+    // The frames go bad under the player, which is sent back to the first of them.
+    ASSERT_TRUE(SpoilAllFramesButTheLast(path));
+    before = session.Rows().size();
+    Click(session.Main(), FirstFrameButton(session.Main()));
+    ASSERT_TRUE(WaitForLog(session.ProgramFolder(), ">> [E] < ThermalCamera > irfile read fail.", 10000))
+        << ReadLog(session.ProgramFolder());
+    EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(ConnectButtonLook(session.Main()) - idle) < 3.0; }, 10000))
+        << "the connect button still looks as with a file open: " << ConnectButtonLook(session.Main()) << ", idle "
+        << idle << ", open " << open;
+    EXPECT_EQ(ControlText(GetDlgItem(session.Main(), kCameraListEdit)), L"") << "the list still names the file";
+}
+
 }  // namespace

@@ -130,6 +130,12 @@ public:
         return lines_;
     }
 
+    // The codes of the exceptions the program left unhandled.
+    std::vector<DWORD> Unhandled() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return unhandled_;
+    }
+
 private:
     static DWORD WINAPI Loop(void* param) {
         auto* self = static_cast<DebugCapture*>(param);
@@ -160,6 +166,11 @@ private:
                     // The program's own exceptions are its own business; only the loader's breakpoint is ours.
                     if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
                         status = DBG_EXCEPTION_NOT_HANDLED;
+                    // One the program did not handle ends it: a fault.
+                    if (!event.u.Exception.dwFirstChance) {
+                        std::lock_guard<std::mutex> hold(self->lock_);
+                        self->unhandled_.push_back(event.u.Exception.ExceptionRecord.ExceptionCode);
+                    }
                     break;
                 case EXIT_PROCESS_DEBUG_EVENT: finished = true; break;
                 default: break;
@@ -199,6 +210,7 @@ private:
     PROCESS_INFORMATION pi_{};
     std::mutex lock_;
     std::vector<std::wstring> lines_;
+    std::vector<DWORD> unhandled_;
 };
 
 // One history row as the program traces it: "[HISTORY] text|r,g,b|path".
@@ -255,6 +267,8 @@ public:
 
     // The trace lines so far (empty without captureDebug).
     std::vector<std::wstring> DebugLines() const { return capture_ ? capture_->Lines() : std::vector<std::wstring>{}; }
+    // The exceptions the program left unhandled (none known without captureDebug).
+    std::vector<DWORD> UnhandledExceptions() const { return capture_ ? capture_->Unhandled() : std::vector<DWORD>{}; }
 
     // The history rows so far, in the order they were added.
     std::vector<HistoryRow> HistoryRows() const {

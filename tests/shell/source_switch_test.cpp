@@ -1,14 +1,16 @@
 // Switching sources in the shipped program, worked through real input against the camera simulator: a ROI
 // drawn on a live camera comes back after a reconnect and after a restart; a recording opened while the camera
 // streams starts from a clean window (nothing of the camera's ROIs, mirror or pop-outs, the list naming the
-// file); a recording opened in a program that never had a camera plays in the image pane; and a stored ROI that
-// an alarm watches is not deleted.
+// file); a recording opened in a program that never had a camera plays in the image pane; a recording picked
+// while a camera connects ends the connect and plays, and no camera is stored under its path; and a stored ROI
+// that an alarm watches is not deleted.
 #include <windows.h>
 
 #include "operator_input.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,77 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+// The file dialog runs beside the window: the operator opens it, then connects to a camera that takes the
+// connection and never answers, then picks a recording. The connect is ended as the disconnect button ends it,
+// the recording plays and the list names it; afterwards the camera that does answer is stored under its own
+// address, never under the file's path.
+TEST_F(HalvexSourceSwitch, ARecordingPickedWhileACameraConnectsEndsTheConnectAndPlays) {
+    ASSERT_NO_FATAL_FAILURE(Launch(L"midconnect", StartSettings(L"midconnect").c_str()));
+    Simulator mute(CurrentFolder() + L"\\camsim-midconnect-mute.scenario", L"--silent");
+    const int mutePort = mute.WaitForPort(60000);
+    ASSERT_GT(mutePort, 0);
+    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+    Sleep(3000);
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 1));
+    const std::wstring path = Record();
+    ASSERT_FALSE(path.empty()) << "no recording";
+    Click(main, kDisconnect);
+    ASSERT_GE(WaitForRow(*run, ProgramText(folder, 20129), 10000), 0);
+
+    const size_t before = run->HistoryRows().size();
+    Click(main, kOpenRecording);
+    // Off the button, whose tooltip (a dialog window too) would be taken for the file dialog.
+    MoveTo(main, POINT{700, 600});
+    // The dialog is moved off the source bar, where the operator then works.
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            DialogSearch search{GetProcessId(run->Process()), main};
+            EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&search));
+            return (dialog = search.found) != nullptr && FileNameBox(dialog);
+        },
+        20000))
+        << "no file dialog";
+    SetWindowPos(dialog, nullptr, 300, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetForegroundWindow(main);
+    Sleep(500);
+    const std::wstring muteAddress = L"127.0.0.1:" + std::to_wstring(mutePort);
+    ConnectTo(main, muteAddress);
+    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > ip(127.0.0.1), port(" + std::to_string(mutePort) +
+                                       ") connect try.", 10000))
+        << ReadLog(folder);
+    // In front again, where the operator picks the file.
+    SetForegroundWindow(dialog);
+    Sleep(500);
+    ASSERT_TRUE(ChooseFileInDialog(run->Process(), path)) << "no file dialog";
+    const int opened = WaitForRow(*run, ProgramText(folder, 20132), 15000, before);
+    ASSERT_GE(opened, 0) << "the recording was not opened; the log:\n" << ReadLog(folder);
+    const std::vector<HistoryRow> rows = run->HistoryRows();
+    std::vector<std::wstring> texts;
+    for (size_t i = before; i < rows.size(); ++i) texts.push_back(rows[i].text);
+    std::wstring connecting = ProgramText(folder, 20126);
+    connecting.replace(connecting.find(L"%s"), 2, muteAddress);
+    const std::vector<std::wstring> expected = {connecting, ProgramText(folder, 20129),
+                                                ProgramText(folder, 20131), ProgramText(folder, 20132)};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(ControlText(GetDlgItem(main, kCameraListEdit)), path) << "the camera list does not name the file";
+    HWND image = Pane(kImagePane);
+    MoveTo(main, kClose);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 10000)) << "no recorded picture";
+
+    // The file let go, the camera that answers connected: its settings name the address it was reached at.
+    Click(main, kDisconnect);
+    ASSERT_GE(WaitForRow(*run, ProgramText(folder, 20130), 10000, before), 0) << "no file closed row";
+    ASSERT_NO_FATAL_FAILURE(Connect(kConnect, 2));
+    Click(main, kClose);
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    const std::string settings = ReadFile(folder + L"\\halvex_data.json");
+    EXPECT_EQ(settings.find(".qtf"), std::string::npos) << settings;
+    EXPECT_TRUE(std::regex_search(settings, std::regex("\"IP_ADDR\"\\s*:\\s*\"127\\.0\\.0\\.1:" +
+                                                       std::to_string(port) + "\"")))
+        << settings;
 }
 
 // A red rectangle stored for the simulator's camera by an earlier run, in slot n, from image pixel (x, y).
