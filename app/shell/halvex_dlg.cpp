@@ -123,6 +123,11 @@ BOOL CHalvexDlg::OnInitDialog() {
     camera_.SetLinks(&roiMan_, &screenView_, &minimap_, &historyEcho_);
     camera_.SetHooks(outputs_.get());
     outputs_->CreateRecorders();
+    // The window's first frame pays for everything drawn for the first time (each picture made a bitmap, each
+    // text laid out, the drawing device's programs for each kind of shape): on a loaded machine under Wine a
+    // second or more, in which the window, shown already, answers nothing. Drawn once here, while the window is
+    // still hidden, the first frame on screen costs what any later one does.
+    D2DUIDialog::OnPaint();
     return TRUE;
 }
 
