@@ -8,23 +8,38 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-void MoveCursor(HWND window, int x, int y) {
+// Pumps until done() holds, or for five seconds: a loaded machine may take more than one 50 ms poll to see
+// the pointer, and a fixed pump would then read the slider too soon.
+bool PumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG start = GetTickCount64();
+    while (!done()) {
+        if (GetTickCount64() - start > 5000) return false;
+        AfxPumpFor(20);
+    }
+    return true;
+}
+
+void MoveCursor(HWND window, int x, int y, const std::function<bool()>& seen = nullptr) {
     POINT p{x, y};
     ClientToScreen(window, &p);
     SetCursorPos(p.x, p.y);
-    // Two polls of 50 ms and then some.
+    // Two polls of 50 ms and then some; and, where the caller knows what the move must bring, until it came.
     AfxPumpFor(150);
+    if (seen) PumpUntil(seen);
 }
 
-void Mouse(DWORD flags, int wheel = 0) {
+void Mouse(DWORD flags, int wheel = 0, const std::function<bool()>& seen = nullptr) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = flags;
     in.mi.mouseData = static_cast<DWORD>(wheel);
     SendInput(1, &in, sizeof(in));
     AfxPumpFor(150);
+    if (seen) PumpUntil(seen);
 }
 
 class SliderInput : public testing::Test {
@@ -66,23 +81,24 @@ protected:
 TEST_F(SliderInput, DragFollowsThePointerAndAReleaseOutsideLetsTheMouseGo) {
     ASSERT_TRUE(foreground) << "the test dialog could not take the foreground";
     const RectF thumb = slider->GetThumbRect();
-    MoveCursor(dialog.m_hWnd, static_cast<int>((thumb.left + thumb.right) / 2), 55);
+    MoveCursor(dialog.m_hWnd, static_cast<int>((thumb.left + thumb.right) / 2), 55,
+               [&] { return slider->thumbHovered == 1; });
     EXPECT_EQ(slider->thumbHovered, 1);
-    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTDOWN, 0, [&] { return slider->dragging == 1; });
     EXPECT_EQ(slider->dragging, 1);
     EXPECT_EQ(GetCapture(), dialog.m_hWnd);
 
     // 30 + 200 x 0.25 = 80: value 2.5, truncated.
-    MoveCursor(dialog.m_hWnd, 80, 60);
+    MoveCursor(dialog.m_hWnd, 80, 60, [&] { return slider->value == 2; });
     EXPECT_EQ(slider->value, 2);
     EXPECT_GE(Reports(), 1) << "every step of a drag is reported";
 
     // Out of the window to the right: the drag goes on, stops at the end, and the release lets the mouse go.
-    MoveCursor(dialog.m_hWnd, 400, 60);
+    MoveCursor(dialog.m_hWnd, 400, 60, [&] { return slider->value == 10; });
     EXPECT_EQ(slider->value, 10);
     EXPECT_EQ(slider->dragging, 1);
     const int before = Reports();
-    Mouse(MOUSEEVENTF_LEFTUP);
+    Mouse(MOUSEEVENTF_LEFTUP, 0, [&] { return slider->dragging == 0; });
     EXPECT_EQ(slider->dragging, 0);
     EXPECT_NE(GetCapture(), dialog.m_hWnd) << "the capture must not outlive the drag";
     EXPECT_EQ(Reports(), before) << "a release outside the control is no click";
@@ -100,12 +116,13 @@ TEST_F(SliderInput, ReleaseOnTheControlReportsOnceMoreAndWheelNotchesWrap) {
     ASSERT_TRUE(foreground) << "the test dialog could not take the foreground";
     const RectF thumb = slider->GetThumbRect();
     const int y = 55;
-    MoveCursor(dialog.m_hWnd, static_cast<int>((thumb.left + thumb.right) / 2), y);
-    Mouse(MOUSEEVENTF_LEFTDOWN);
-    MoveCursor(dialog.m_hWnd, 190, y);  // 30 + 200 x 0.8
+    MoveCursor(dialog.m_hWnd, static_cast<int>((thumb.left + thumb.right) / 2), y,
+               [&] { return slider->thumbHovered == 1; });
+    Mouse(MOUSEEVENTF_LEFTDOWN, 0, [&] { return slider->dragging == 1; });
+    MoveCursor(dialog.m_hWnd, 190, y, [&] { return slider->value == 8; });  // 30 + 200 x 0.8
     EXPECT_EQ(slider->value, 8);
     spy.calls.clear();
-    Mouse(MOUSEEVENTF_LEFTUP);
+    Mouse(MOUSEEVENTF_LEFTUP, 0, [&] { return !spy.calls.empty(); });
     EXPECT_EQ(spy.calls, std::vector<std::string>{"slider 4 8"}) << "the release on the control reports the value";
 
     // A press on the track beside the thumb does not move it.
