@@ -2,27 +2,16 @@
 // as a user's would, so the hover poll and the click path run as in use.
 #include "app/d2dui/d2dui_dialog.h"
 #include "d2dui_fixture.h"
+#include "real_input.h"
 #include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void MoveCursor(HWND window, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    SetCursorPos(p.x, p.y);
-    // Two polls of 50 ms and then some.
-    AfxPumpFor(150);
-}
+using realinput::MoveCursor;
 
-void Button(DWORD flag) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flag;
-    SendInput(1, &in, sizeof(in));
-    AfxPumpFor(150);
-}
+void Button(DWORD flag, const std::function<bool()>& seen) { realinput::Mouse(flag, 0, seen); }
 
 TEST(RealInput, HoverPollAndClickOnAForegroundDialog) {
     UseFixedTextSizes();
@@ -41,23 +30,23 @@ TEST(RealInput, HoverPollAndClickOnAForegroundDialog) {
     }
     ASSERT_EQ(GetForegroundWindow(), dialog.m_hWnd);
 
-    MoveCursor(dialog.m_hWnd, 75, 65);
+    MoveCursor(dialog.m_hWnd, 75, 65, [&] { return button->hovered == 1; });
     EXPECT_EQ(button->hovered, 1);
-    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTDOWN, [&] { return button->pressed == 1; });
     EXPECT_EQ(button->pressed, 1);
     // Held while outside: pressed drops, hover stays with the pressed control.
-    MoveCursor(dialog.m_hWnd, 200, 150);
+    MoveCursor(dialog.m_hWnd, 200, 150, [&] { return button->pressed == 0; });
     EXPECT_EQ(button->pressed, 0);
     EXPECT_EQ(button->hovered, 1);
-    MoveCursor(dialog.m_hWnd, 60, 60);
+    MoveCursor(dialog.m_hWnd, 60, 60, [&] { return button->pressed == 1; });
     EXPECT_EQ(button->pressed, 1);
-    Button(MOUSEEVENTF_LEFTUP);
+    Button(MOUSEEVENTF_LEFTUP, [&] { return events.Count("btn 9") == 1; });
     EXPECT_EQ(events.Count("btn 9"), 1);
 
-    MoveCursor(dialog.m_hWnd, 75, 65);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    MoveCursor(dialog.m_hWnd, 200, 150);
-    Button(MOUSEEVENTF_LEFTUP);
+    MoveCursor(dialog.m_hWnd, 75, 65, [&] { return button->hovered == 1; });
+    Button(MOUSEEVENTF_LEFTDOWN, [&] { return button->pressed == 1; });
+    MoveCursor(dialog.m_hWnd, 200, 150, [&] { return button->pressed == 0; });
+    Button(MOUSEEVENTF_LEFTUP, nullptr);
     EXPECT_EQ(events.Count("btn 9"), 1) << "a release outside is no click";
     dialog.DestroyWindow();
 }

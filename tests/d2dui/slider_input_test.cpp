@@ -5,42 +5,14 @@
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "controls_spy.h"
 #include "d2dui_fixture.h"
+#include "real_input.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
-// Pumps until done() holds, or for five seconds: a loaded machine may take more than one 50 ms poll to see
-// the pointer, and a fixed pump would then read the slider too soon.
-bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG start = GetTickCount64();
-    while (!done()) {
-        if (GetTickCount64() - start > 5000) return false;
-        AfxPumpFor(20);
-    }
-    return true;
-}
-
-void MoveCursor(HWND window, int x, int y, const std::function<bool()>& seen = nullptr) {
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    SetCursorPos(p.x, p.y);
-    // Two polls of 50 ms and then some; and, where the caller knows what the move must bring, until it came.
-    AfxPumpFor(150);
-    if (seen) PumpUntil(seen);
-}
-
-void Mouse(DWORD flags, int wheel = 0, const std::function<bool()>& seen = nullptr) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    in.mi.mouseData = static_cast<DWORD>(wheel);
-    SendInput(1, &in, sizeof(in));
-    AfxPumpFor(150);
-    if (seen) PumpUntil(seen);
-}
+using realinput::MoveCursor;
+using realinput::Mouse;
 
 class SliderInput : public testing::Test {
 protected:
