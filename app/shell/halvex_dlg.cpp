@@ -32,6 +32,13 @@ CString FontsFolder() { return FileHelper::GetModuleFolderPath(L"Fonts"); }
 
 CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
 
+SIZE WorkAreaSize(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return SIZE{1440, 1000};
+    return SIZE{info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+}
+
 }  // namespace
 
 CHalvexDlg* CHalvexDlg::s_main = nullptr;
@@ -83,7 +90,8 @@ BOOL CHalvexDlg::OnInitDialog() {
     s_main = this;
 
     RegisterPrivateFonts();
-    SetWindowPos(nullptr, 0, 0, 1440, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    const SIZE start = MinimumWindowSize(WorkAreaSize(m_hWnd));
+    SetWindowPos(nullptr, 0, 0, start.cx, start.cy, SWP_NOMOVE | SWP_NOZORDER);
 
     D2DManager& d2d = D2DManager::GetInstance();
     d2d.LoadFontFolder(FontsFolder());
@@ -297,6 +305,7 @@ void CHalvexDlg::Relayout() {
     for (int panel : {kToolbarPanel, kSourceBarPanel, kToolColumnPanel, kImageColumnPanel, kColourBarPanel,
                       kRightColumnPanel, kStatisticsPanel, kChartPanel})
         SetPanelRect(panel, *m.Find(panel));
+    toolbar_.FitCells(m.toolbarCell);
     // A panel with nothing to show keeps its windows out of sight.
     statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
     charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);
@@ -505,7 +514,8 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     switch (message) {
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = POINT{1440, 1000};
+            const SIZE least = MinimumWindowSize(WorkAreaSize(m_hWnd));
+            info->ptMinTrackSize = POINT{least.cx, least.cy};
             break;
         }
         case WM_ACTIVATE:
