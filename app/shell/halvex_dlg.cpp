@@ -306,6 +306,7 @@ void CHalvexDlg::Relayout() {
                       kRightColumnPanel, kStatisticsPanel, kChartPanel})
         SetPanelRect(panel, *m.Find(panel));
     toolbar_.FitCells(m.toolbarCell);
+    if (D2DUIGridRow* info = GetRow(kRightColumnPanel, 4)) info->size = m.sourceInfoRow;
     // A panel with nothing to show keeps its windows out of sight.
     statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
     charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);

@@ -34,6 +34,10 @@ MainLayout ComputeMainLayout(const RectF& client, float captionHeight, bool char
     // The toolbar panel's side margins (5 + 5) and the 13 gaps of 10 px between the 14 cells.
     const int room = static_cast<int>((r - l - 10.0f - 13 * 10.0f) / 14.0f);
     m.toolbarCell = std::clamp(room, 1, 90);
+    // The right column's other fixed rows (35 + 160 + 10 + 35 + 10 + 35), its 7 gaps of 5 px and its bottom
+    // margin of 10; the history list keeps at least 150 px.
+    const int spare = static_cast<int>(m.rightColumn.bottom - m.rightColumn.top) - 285 - 35 - 10 - 150;
+    m.sourceInfoRow = std::clamp(spare, 80, 260);
     return m;
 }
 

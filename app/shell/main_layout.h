@@ -23,6 +23,9 @@ struct MainLayout {
     // Width of each of the 14 toolbar button cells: their full 90 px while they fit, narrower on a small
     // screen so that the last button still lies inside the window.
     int toolbarCell = 90;
+    // Height of the source information row of the right column: its full 260 px while the history list
+    // below it keeps room for a few rows, shorter on a low screen.
+    int sourceInfoRow = 260;
 
     const RectF* Find(int panel) const;
 };

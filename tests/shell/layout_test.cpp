@@ -69,6 +69,18 @@ TEST(MainLayout, EveryToolbarButtonStaysInsideANarrowWindow) {
     }
 }
 
+TEST(MainLayout, TheHistoryListKeepsRoomOnALowScreen) {
+    struct Case {
+        float height;
+        int sourceInfo;
+    };
+    // 1000: the usual window; 768 and 738: a 1024x768 screen with and without a task bar; 400: nothing left.
+    for (Case c : {Case{1000, 260}, Case{768, 98}, Case{738, 80}, Case{400, 80}}) {
+        MainLayout m = ComputeMainLayout(RectF(0.0f, 0.0f, 1024.0f, c.height), 40.0f, false, false);
+        EXPECT_EQ(m.sourceInfoRow, c.sourceInfo) << c.height;
+    }
+}
+
 TEST(MainLayout, MinimumWindowNeverExceedsTheWorkArea) {
     struct Case {
         SIZE work, expected;
