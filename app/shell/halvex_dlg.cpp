@@ -32,11 +32,16 @@ CString FontsFolder() { return FileHelper::GetModuleFolderPath(L"Fonts"); }
 
 CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
 
-SIZE WorkAreaSize(HWND window) {
+RECT WorkArea(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return SIZE{1440, 1000};
-    return SIZE{info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return RECT{0, 0, 1440, 1000};
+    return info.rcWork;
+}
+
+SIZE WorkAreaSize(HWND window) {
+    const RECT work = WorkArea(window);
+    return SIZE{work.right - work.left, work.bottom - work.top};
 }
 
 }  // namespace
@@ -470,18 +475,22 @@ void CHalvexDlg::SetStatisticHeaders() {
 }
 
 void CHalvexDlg::OnMaximiseToggle() {
+    // The window sizes itself to the work area rather than taking the system's maximised state: a host that
+    // does not resize a maximised window itself (no window manager) would otherwise leave the window at its
+    // old size while the panes are laid out for the whole screen.
+    restoring_ = 1;
     if (maximised_) {
-        restoring_ = 1;
-        ModifyStyle(0, WS_CAPTION);
-        ShowWindow(SW_RESTORE);
-        ModifyStyle(WS_CAPTION, WS_BORDER);
+        SetWindowPos(nullptr, restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         maximised_ = 0;
-        restoring_ = 0;
     } else {
-        ShowWindow(SW_MAXIMIZE);
-        ModifyStyle(WS_CAPTION, WS_BORDER);
+        GetWindowRect(&restoreRect_);
+        const RECT work = WorkArea(m_hWnd);
+        SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         maximised_ = 1;
     }
+    restoring_ = 0;
     Relayout();
     if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(kMaximiseButtonId))) {
         b->tooltipId = maximised_ ? 2 : 1;
