@@ -128,7 +128,7 @@ void AlarmConfigDlg::FillPage() {
     const AlarmPageFill fill = FillAlarmPage(slot, unit, names, [this](int roi) {
         const ROISlotCopy copy = camera->ROICopy(roi);
         return copy.Enabled() ? copy.record.name : CString();
-    });
+    }, Now());
     const AlarmPage& p = fill.page;
     for (int c = 0; c < 2; ++c) {
         const AlarmConditionPage& cond = p.conditions[c];

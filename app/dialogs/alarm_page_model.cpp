@@ -158,7 +158,7 @@ CString AlarmSecondFieldText(const AlarmCondition& c, int tempFormat) {
 }
 
 AlarmPageFill FillAlarmPage(const AlarmSlot& slot, int tempFormat, const std::vector<CString>& roiNames,
-                            const std::function<CString(int roi)>& roiNameAt) {
+                            const std::function<CString(int roi)>& roiNameAt, const COleDateTime& now) {
     AlarmPageFill fill;
     AlarmPage& p = fill.page;
     for (int c = 0; c < 2; ++c) {
@@ -185,11 +185,13 @@ AlarmPageFill FillAlarmPage(const AlarmSlot& slot, int tempFormat, const std::ve
 
     const AlarmSchedule& s = slot.schedule;
     p.useSchedule = s.useSchedule ? 1 : 0;
-    p.startDate = s.startDate;
-    p.endDate = s.endDate;
+    // A slot the camera has held since it was opened was never reset, so its dates are still the zero date.
+    const bool fresh = !slot.configured;
+    p.startDate = fresh ? now : s.startDate;
+    p.endDate = fresh ? now : s.endDate;
     p.patternType = p.useSchedule ? s.patternType : 0;
-    p.patternStart = s.patternStart;
-    p.patternEnd = s.patternEnd;
+    p.patternStart = fresh ? now : s.patternStart;
+    p.patternEnd = fresh ? now : s.patternEnd;
     for (int i = 0; i < 7; ++i) p.weekdays[i] = !p.useSchedule || WeekdayInMask(s.weekMask, i);
 
     p.fill = slot.effect.fill ? 1 : 0;

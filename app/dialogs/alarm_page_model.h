@@ -117,13 +117,13 @@ void ApplyAlarmPage(const AlarmPage& page, AlarmSlot& slot, int tempFormat,
 
 // The page shown for a slot. roiNames: the ROI drop-down's items; the slot's ROI is chosen by the name of the
 // ROI slot at its stored index (roiNameAt), and the drop-down keeps currentRoi when the index names no ROI
-// in use or no item matches.
+// in use or no item matches. now: the dates a slot that was never configured offers, as a reset slot holds them.
 struct AlarmPageFill {
     AlarmPage page;
     int roiItem[2] = {-1, -1};  // item to select in each ROI drop-down; -1 keeps the selection
 };
 AlarmPageFill FillAlarmPage(const AlarmSlot& slot, int tempFormat, const std::vector<CString>& roiNames,
-                            const std::function<CString(int roi)>& roiNameAt);
+                            const std::function<CString(int roi)>& roiNameAt, const COleDateTime& now);
 // The last item with exactly that text, -1 when none.
 int FindLastItem(const std::vector<CString>& items, const CString& text);
 // What field 1210/1211 shows for a condition type: temperature 2, the trend count, or "-".

@@ -37,6 +37,18 @@ CString FontsFolder() { return FileHelper::GetModuleFolderPath(L"Fonts"); }
 
 CString Text(UINT id) { return MyHelper::GetInstance().GetResString(id); }
 
+RECT WorkArea(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return RECT{0, 0, 1440, 1000};
+    return info.rcWork;
+}
+
+SIZE WorkAreaSize(HWND window) {
+    const RECT work = WorkArea(window);
+    return SIZE{work.right - work.left, work.bottom - work.top};
+}
+
 }  // namespace
 
 CHalvexDlg* CHalvexDlg::s_main = nullptr;
@@ -88,7 +100,8 @@ BOOL CHalvexDlg::OnInitDialog() {
     s_main = this;
 
     RegisterPrivateFonts();
-    SetWindowPos(nullptr, 0, 0, 1440, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    const SIZE start = MinimumWindowSize(WorkAreaSize(m_hWnd));
+    SetWindowPos(nullptr, 0, 0, start.cx, start.cy, SWP_NOMOVE | SWP_NOZORDER);
 
     D2DManager& d2d = D2DManager::GetInstance();
     d2d.LoadFontFolder(FontsFolder());
@@ -307,6 +320,8 @@ void CHalvexDlg::Relayout() {
     for (int panel : {kToolbarPanel, kSourceBarPanel, kToolColumnPanel, kImageColumnPanel, kColourBarPanel,
                       kRightColumnPanel, kStatisticsPanel, kChartPanel})
         SetPanelRect(panel, *m.Find(panel));
+    toolbar_.FitCells(m.toolbarCell);
+    if (D2DUIGridRow* info = GetRow(kRightColumnPanel, 4)) info->size = m.sourceInfoRow;
     // A panel with nothing to show keeps its windows out of sight.
     statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
     charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);
@@ -472,18 +487,22 @@ void CHalvexDlg::SetStatisticHeaders() {
 }
 
 void CHalvexDlg::OnMaximiseToggle() {
+    // The window sizes itself to the work area rather than taking the system's maximised state: a host that
+    // does not resize a maximised window itself (no window manager) would otherwise leave the window at its
+    // old size while the panes are laid out for the whole screen.
+    restoring_ = 1;
     if (maximised_) {
-        restoring_ = 1;
-        ModifyStyle(0, WS_CAPTION);
-        ShowWindow(SW_RESTORE);
-        ModifyStyle(WS_CAPTION, WS_BORDER);
+        SetWindowPos(nullptr, restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         maximised_ = 0;
-        restoring_ = 0;
     } else {
-        ShowWindow(SW_MAXIMIZE);
-        ModifyStyle(WS_CAPTION, WS_BORDER);
+        GetWindowRect(&restoreRect_);
+        const RECT work = WorkArea(m_hWnd);
+        SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         maximised_ = 1;
     }
+    restoring_ = 0;
     Relayout();
     if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(kMaximiseButtonId))) {
         b->tooltipId = maximised_ ? 2 : 1;
@@ -517,7 +536,8 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     switch (message) {
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = POINT{1440, 1000};
+            const SIZE least = MinimumWindowSize(WorkAreaSize(m_hWnd));
+            info->ptMinTrackSize = POINT{least.cx, least.cy};
             break;
         }
         case WM_ACTIVATE:

@@ -149,6 +149,7 @@ private:
     std::unique_ptr<CameraOutputs> outputs_;
     int maximised_ = 0;
     int restoring_ = 0;
+    CRect restoreRect_;  // where the window was before it was maximised
     HICON icon_ = nullptr;
     // Last: stopped before anything it may hand work to is gone.
     FileRequestWorker fileWorker_;

@@ -76,6 +76,12 @@ void MainToolbar::Build() {
     }
 }
 
+void MainToolbar::FitCells(int width) {
+    D2DUIGridRow* row = window_.GetRow(kToolbarPanel, 1);
+    if (!row) return;
+    for (auto& cell : row->cells) cell->size = width;
+}
+
 D2DUIButton* MainToolbar::Find(int id) const {
     for (D2DUIButton* b : buttons_)
         if (b && b->id == id) return b;

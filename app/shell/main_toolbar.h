@@ -19,6 +19,8 @@ public:
     // The buttons, in the window's toolbar panel.
     void Build();
     bool Built() const { return buttons_[0] != nullptr; }
+    // Gives every button cell this width; the grid's next recalculation places them.
+    void FitCells(int width);
     // The recorders the two recording buttons start and stop; none until the window has made them.
     void SetOutputs(CameraOutputs* outputs) { outputs_ = outputs; }
 

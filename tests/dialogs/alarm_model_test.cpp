@@ -259,7 +259,7 @@ TEST(AlarmPageModel, FillingShowsTheSlotInTheDisplayUnit) {
     s.effect.alpha = 0.53f;
     const std::vector<CString> items = {L"Spot", L"Line", L"Spot"};
     auto nameAt = [](int roi) { return roi == 2 ? CString(L"Spot") : CString(); };
-    const AlarmPageFill f = FillAlarmPage(s, 1, items, nameAt);
+    const AlarmPageFill f = FillAlarmPage(s, 1, items, nameAt, kNow);
     EXPECT_EQ(f.page.conditions[0].temp1Text, L"212.0");
     EXPECT_EQ(f.page.conditions[0].secondText, L"32.0");
     EXPECT_EQ(f.page.conditions[1].secondText, L"7");
@@ -267,7 +267,7 @@ TEST(AlarmPageModel, FillingShowsTheSlotInTheDisplayUnit) {
     EXPECT_EQ(f.roiItem[1], -1) << "ROI 0 names nothing in use: the selection stays";
     EXPECT_EQ(f.page.combineOperator, 1);
     EXPECT_EQ(f.page.alphaPercent, 53);
-    EXPECT_EQ(FillAlarmPage(s, 7, items, nameAt).page.conditions[0].temp1Text, L"0.0") << "unknown unit";
+    EXPECT_EQ(FillAlarmPage(s, 7, items, nameAt, kNow).page.conditions[0].temp1Text, L"0.0") << "unknown unit";
 
     struct Case {
         const char* name;
@@ -280,7 +280,8 @@ TEST(AlarmPageModel, FillingShowsTheSlotInTheDisplayUnit) {
                                 [](int roi) -> CString {
                                     if (roi < 0 || roi >= kROISlotCount) ADD_FAILURE() << "asked for ROI " << roi;
                                     return L"Spot";
-                                })
+                                },
+                                kNow)
                       .roiItem[0],
                   -1);
     }
@@ -289,12 +290,33 @@ TEST(AlarmPageModel, FillingShowsTheSlotInTheDisplayUnit) {
     s.schedule.useSchedule = 0;
     s.schedule.patternType = 2;
     s.schedule.weekMask = 2;
-    const AlarmPageFill off = FillAlarmPage(s, 0, items, nameAt);
+    const AlarmPageFill off = FillAlarmPage(s, 0, items, nameAt, kNow);
     EXPECT_EQ(off.roiItem[0], 0);
     EXPECT_EQ(off.page.conditions[0].temp1Text, L"0.0");
     EXPECT_EQ(off.page.conditions[0].secondText, L"-");
     EXPECT_EQ(off.page.patternType, 0) << "no pattern without a schedule";
     for (int d = 0; d < 7; ++d) EXPECT_EQ(off.page.weekdays[d], 1) << "every day without a schedule";
+}
+
+TEST(AlarmPageModel, ANewAlarmOffersTodayAndAStoredOneItsOwnDates) {
+    const std::vector<CString> none;
+    auto noName = [](int) { return CString(); };
+    const AlarmSlot fresh(1);
+    const AlarmPage p = FillAlarmPage(fresh, 0, none, noName, kNow).page;
+    for (const COleDateTime& d : {p.startDate, p.endDate, p.patternStart, p.patternEnd})
+        EXPECT_EQ(d.Format(L"%Y-%m-%d %H:%M:%S"), L"2026-12-12 10:11:12");
+
+    AlarmSlot stored(1);
+    stored.configured = 1;
+    stored.schedule.startDate = COleDateTime(2024, 5, 1, 0, 0, 0);
+    stored.schedule.endDate = COleDateTime(2024, 5, 31, 23, 59, 59);
+    stored.schedule.patternStart = COleDateTime(2024, 5, 1, 8, 30, 0);
+    stored.schedule.patternEnd = COleDateTime(2024, 5, 1, 17, 0, 0);
+    const AlarmPage q = FillAlarmPage(stored, 0, none, noName, kNow).page;
+    EXPECT_EQ(q.startDate.Format(L"%Y-%m-%d"), L"2024-05-01");
+    EXPECT_EQ(q.endDate.Format(L"%Y-%m-%d %H:%M:%S"), L"2024-05-31 23:59:59");
+    EXPECT_EQ(q.patternStart.Format(L"%H:%M"), L"08:30");
+    EXPECT_EQ(q.patternEnd.Format(L"%H:%M"), L"17:00");
 }
 
 TEST(AlarmPageModel, EnableRules) {

@@ -85,6 +85,53 @@ TEST(HalvexCameraSearch, SearchAgainWhileTheOldSearchReportsListsTheCameraOnce) 
 constexpr POINT kFirstListedCamera{300, 197};
 constexpr int kImagePane = 1000;
 
+// What the screen itself shows at that point (the dark panes, or the empty screen where no window is).
+int ScreenGrey(POINT at) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+}
+
+// With no window manager to size a maximised window, the window must size itself: the panes laid out for the
+// whole work area while the window kept its size left the caption's restore button off the screen.
+TEST(HalvexMainWindow, MaximiseFillsTheWorkAreaAndRestoreGivesTheSizeBack) {
+    const std::wstring folder = CopyShippedFolder(L"maximise");
+    ProgramRun run(folder);
+    ASSERT_TRUE(run.Started());
+    HWND main = run.WaitForMainWindow(60000, nullptr);
+    ASSERT_NE(main, nullptr) << "no main window";
+    SetForegroundWindow(main);
+    Sleep(3000);
+    RECT before, work;
+    GetWindowRect(main, &before);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_GT(work.right - work.left, before.right - before.left + 100) << "the screen leaves no room to maximise";
+    // Right of the last toolbar button, beyond the window's old right edge.
+    const POINT beyond{before.right + 50, work.top + 60};
+    EXPECT_LT(ScreenGrey(beyond), 10) << "the empty screen is not dark";
+
+    Click(main, POINT{(before.right - before.left) - 87, 23});
+    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) >= 20; }, 5000)) << "the window did not grow on the screen";
+    RECT grown;
+    GetWindowRect(main, &grown);
+    EXPECT_EQ(grown.left, work.left);
+    EXPECT_EQ(grown.top, work.top);
+    EXPECT_EQ(grown.right, work.right);
+    EXPECT_EQ(grown.bottom, work.bottom);
+
+    // The restore button, at the maximised caption's right end.
+    Click(main, POINT{(work.right - work.left) - 87, 23});
+    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) < 10; }, 5000)) << "the window did not shrink on the screen";
+    RECT restored;
+    GetWindowRect(main, &restored);
+    EXPECT_EQ(restored.right - restored.left, before.right - before.left);
+    EXPECT_EQ(restored.bottom - restored.top, before.bottom - before.top);
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
 // The operator picks the camera discovery found instead of typing its address. A picked camera is reached on
 // the port every camera listens on, so the simulator takes that port.
 TEST(HalvexCameraSearch, TheCameraDiscoveryFoundIsPickedFromTheListAndConnected) {

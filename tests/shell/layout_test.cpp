@@ -53,6 +53,45 @@ TEST(MainLayout, FollowsAnOffsetClientAndItsCaption) {
     EXPECT_EQ(m.Find(1234), nullptr);
 }
 
+TEST(MainLayout, EveryToolbarButtonStaysInsideANarrowWindow) {
+    // Client widths: the usual window, a 1024-wide screen, and one too narrow for any sensible button.
+    struct Case {
+        float width;
+        int cell;
+    };
+    for (Case c : {Case{1440, 90}, Case{1400, 90}, Case{1399, 89}, Case{1024, 63}, Case{100, 1}}) {
+        MainLayout m = ComputeMainLayout(RectF(0.0f, 0.0f, c.width, 768.0f), 35.0f, false, false);
+        EXPECT_EQ(m.toolbarCell, c.cell) << c.width;
+        if (c.cell > 1) {
+            // The last button's right edge: left margin, 14 cells, 13 gaps.
+            EXPECT_LE(5.0f + 14.0f * m.toolbarCell + 13.0f * 10.0f, c.width - 5.0f) << c.width;
+        }
+    }
+}
+
+TEST(MainLayout, TheHistoryListKeepsRoomOnALowScreen) {
+    struct Case {
+        float height;
+        int sourceInfo;
+    };
+    // 1000: the usual window; 768 and 738: a 1024x768 screen with and without a task bar; 400: nothing left.
+    for (Case c : {Case{1000, 260}, Case{768, 98}, Case{738, 80}, Case{400, 80}}) {
+        MainLayout m = ComputeMainLayout(RectF(0.0f, 0.0f, 1024.0f, c.height), 40.0f, false, false);
+        EXPECT_EQ(m.sourceInfoRow, c.sourceInfo) << c.height;
+    }
+}
+
+TEST(MainLayout, MinimumWindowNeverExceedsTheWorkArea) {
+    struct Case {
+        SIZE work, expected;
+    };
+    for (Case c : {Case{{1600, 1170}, {1440, 1000}}, Case{{1024, 738}, {1024, 738}}, Case{{1920, 900}, {1440, 900}}}) {
+        SIZE got = MinimumWindowSize(c.work);
+        EXPECT_EQ(got.cx, c.expected.cx) << c.work.cx << "x" << c.work.cy;
+        EXPECT_EQ(got.cy, c.expected.cy) << c.work.cx << "x" << c.work.cy;
+    }
+}
+
 TEST(ServiceCheck, EachResultHasItsLineAndMessage) {
     struct Case {
         int result;
