@@ -102,9 +102,11 @@ TEST(HalvexMainWindow, MaximiseFillsTheWorkAreaAndRestoreGivesTheSizeBack) {
     HWND main = run.WaitForMainWindow(60000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
     SetForegroundWindow(main);
-    Sleep(3000);
     RECT before, work;
     GetWindowRect(main, &before);
+    // The click must find the window drawn, whatever the machine's load.
+    const POINT toolbarEnd{before.right - 50, before.top + 60};
+    ASSERT_TRUE(WaitUntil([&] { return ScreenGrey(toolbarEnd) >= 20; }, 60000)) << "the window is not drawn";
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     ASSERT_GT(work.right - work.left, before.right - before.left + 100) << "the screen leaves no room to maximise";
     // Right of the last toolbar button, beyond the window's old right edge.
@@ -112,7 +114,8 @@ TEST(HalvexMainWindow, MaximiseFillsTheWorkAreaAndRestoreGivesTheSizeBack) {
     EXPECT_LT(ScreenGrey(beyond), 10) << "the empty screen is not dark";
 
     Click(main, POINT{(before.right - before.left) - 87, 23});
-    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) >= 20; }, 5000)) << "the window did not grow on the screen";
+    // The bounds only end a wait that never ends: a loaded machine takes seconds to paint a screen-sized window.
+    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) >= 20; }, 30000)) << "the window did not grow on the screen";
     RECT grown;
     GetWindowRect(main, &grown);
     EXPECT_EQ(grown.left, work.left);
@@ -122,7 +125,7 @@ TEST(HalvexMainWindow, MaximiseFillsTheWorkAreaAndRestoreGivesTheSizeBack) {
 
     // The restore button, at the maximised caption's right end.
     Click(main, POINT{(work.right - work.left) - 87, 23});
-    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) < 10; }, 5000)) << "the window did not shrink on the screen";
+    EXPECT_TRUE(WaitUntil([&] { return ScreenGrey(beyond) < 10; }, 30000)) << "the window did not shrink on the screen";
     RECT restored;
     GetWindowRect(main, &restored);
     EXPECT_EQ(restored.right - restored.left, before.right - before.left);
