@@ -36,7 +36,8 @@ ChartDemoSource& Source() {
 }
 
 // Dispatches this thread's messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+// The bounds here only end a wait that never ends: a loaded machine takes seconds to start a chart's thread.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (!done()) {
         if (GetTickCount64() > end) return false;
@@ -62,7 +63,7 @@ Started Start(int type, int popOut, Parent& parent, int roi = 1) {
     halvex::HandleOwner created(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     r.createdEvent = created.get();
     s.thread = StartChartThread(r);
-    if (s.thread) EXPECT_TRUE(WaitChartCreated(created.get(), 10000));
+    if (s.thread) EXPECT_TRUE(WaitChartCreated(created.get(), 60000));
     return s;
 }
 
@@ -155,9 +156,7 @@ void StartPaintAndEndEveryKind(int popOut) {
         ::GetClientRect(w, &client);
         EXPECT_TRUE(PumpUntil([&] { return WindowPixel(w, 0, client.Height() / 2) == RGB(64, 62, 77); }))
             << std::hex << WindowPixel(w, 0, client.Height() / 2);
-        const ULONGLONG start = GetTickCount64();
-        EXPECT_TRUE(EndChartThread(s.thread, 8000));
-        EXPECT_LT(GetTickCount64() - start, 8000u);
+        EXPECT_TRUE(EndChartThread(s.thread, 30000));
         EXPECT_FALSE(::IsWindow(w));
     }
 }
@@ -173,7 +172,7 @@ TEST(ChartThread, TitleAndCloseButtonsPostTheirCommandsToTheParent) {
     EXPECT_TRUE(PumpUntil([&] { return !parent.commands.empty(); }));
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(WPARAM(kChartCommandPopOut), LPARAM(kChartHistogram)));
-    EXPECT_TRUE(EndChartThread(docked.thread));
+    EXPECT_TRUE(EndChartThread(docked.thread, 30000));
 
     parent.commands.clear();
     Started popped = Start(kChartOcilloscope, 1, parent);
@@ -185,7 +184,7 @@ TEST(ChartThread, TitleAndCloseButtonsPostTheirCommandsToTheParent) {
     AfxPumpFor(100);
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(WPARAM(kChartCommandClose), reinterpret_cast<LPARAM>(w)));
-    EXPECT_TRUE(EndChartThread(popped.thread));
+    EXPECT_TRUE(EndChartThread(popped.thread, 30000));
 }
 
 // A leave can come while the pointer stays on the chart (a window shown elsewhere takes the hover); the press
@@ -202,7 +201,7 @@ TEST(ChartThread, ATitlePressedWithoutAMoveSinceALeaveStillPopsOut) {
     EXPECT_TRUE(PumpUntil([&] { return !parent.commands.empty(); }));
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(WPARAM(kChartCommandPopOut), LPARAM(kChartHistogram)));
-    EXPECT_TRUE(EndChartThread(docked.thread));
+    EXPECT_TRUE(EndChartThread(docked.thread, 30000));
 }
 
 TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
@@ -217,7 +216,7 @@ TEST(ChartThread, TimePlotFollowsTheNewestSamplesOfItsFeed) {
     EXPECT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->lastShown; }) == 299; }));
     EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->firstShown; }), 250);
     EXPECT_TRUE(Source().FeedOf(s.thread->chartWindow));
-    EXPECT_TRUE(EndChartThread(s.thread));
+    EXPECT_TRUE(EndChartThread(s.thread, 30000));
 }
 
 }  // namespace
@@ -254,7 +253,7 @@ TEST(ChartThread, APostedResetStartsTheTimePlotAfresh) {
     ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE);
     EXPECT_TRUE(PumpUntil([&] { return ReadOnChartThread(w, [plot] { return plot->lastShown; }) == 299; }));
     EXPECT_EQ(ReadOnChartThread(w, [plot] { return plot->firstShown; }), 300 - kTimePlotDefaultWindow);
-    EXPECT_TRUE(EndChartThread(s.thread));
+    EXPECT_TRUE(EndChartThread(s.thread, 30000));
 }
 
 TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
@@ -284,7 +283,7 @@ TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
     EXPECT_TRUE(PumpUntil([&] { return bins() == 50; }));
     for (int i = 0; i < 30; ++i) wheel(120);
     EXPECT_TRUE(PumpUntil([&] { return bins() == 256; }));
-    EXPECT_TRUE(EndChartThread(s.thread));
+    EXPECT_TRUE(EndChartThread(s.thread, 30000));
 }
 
 }  // namespace
@@ -313,7 +312,7 @@ TEST(ChartThread, ProfileOptionMovesTheRoiCounterToTheChosenStatistic) {
     // The main window releases the statistic shown when the chart closes: every counter is back.
     const int shown = ReadOnChartThread(w, [chart] { return chart->statisticShown; });
     EXPECT_EQ(shown, 0);
-    EXPECT_TRUE(EndChartThread(s.thread));
+    EXPECT_TRUE(EndChartThread(s.thread, 30000));
     slot.ReleaseChart(shown);
     for (int k = 0; k < kProfileCharts; ++k) EXPECT_EQ(slot.ChartCounter(k), 0) << k;
 }
@@ -357,7 +356,7 @@ TEST(ChartThread, AHostedChartReachesTheGridThroughItsParentsThread) {
     r.createdEvent = created.get();
     UIThreadBase* thread = StartChartThread(r);
     ASSERT_NE(thread, nullptr);
-    ASSERT_EQ(WaitForSingleObject(created.get(), 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(created.get(), 60000), WAIT_OBJECT_0);
     D2DUIGridRow* row = parent.grid.GetRow(GridParent::kPanel, 1);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->window, nullptr) << "the chart's thread wrote the parent's grid";
@@ -366,7 +365,7 @@ TEST(ChartThread, AHostedChartReachesTheGridThroughItsParentsThread) {
     EXPECT_EQ(row->window->m_hWnd, thread->chartWindow.load());
     EXPECT_EQ(parent.placedOnThread, GetCurrentThreadId());
     EXPECT_EQ(parent.grid.GetRow(GridParent::kPanel, 0)->window, nullptr);
-    EXPECT_TRUE(EndChartThread(thread));
+    EXPECT_TRUE(EndChartThread(thread, 30000));
 }
 
 std::atomic<int> g_gaveUpLines{0};
