@@ -99,7 +99,7 @@ TEST(HalvexMainWindow, MaximiseFillsTheWorkAreaAndRestoreGivesTheSizeBack) {
     const std::wstring folder = CopyShippedFolder(L"maximise");
     ProgramRun run(folder);
     ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
+    HWND main = run.WaitForMainWindow(120000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
     SetForegroundWindow(main);
     RECT before, work;

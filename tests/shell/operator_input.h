@@ -460,7 +460,7 @@ inline void StartShippedProgram(const std::wstring& folder, const std::wstring& 
     SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
     run = std::make_unique<ProgramRun>(folder, true);
     ASSERT_TRUE(run->Started());
-    main = run->WaitForMainWindow(60000, nullptr);
+    main = run->WaitForMainWindow(120000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
     SetForegroundWindow(main);
 }

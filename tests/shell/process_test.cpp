@@ -20,7 +20,7 @@ TEST(HalvexProgram, StartsShowsItsWindowAndClosesCleanly) {
     ProgramRun run(folder);
     ASSERT_TRUE(run.Started());
     bool sawBox = false;
-    HWND main = run.WaitForMainWindow(60000, &sawBox);
+    HWND main = run.WaitForMainWindow(120000, &sawBox);
     ASSERT_NE(main, nullptr) << "no main window";
 
     RECT window;
@@ -117,7 +117,7 @@ TEST(HalvexProgram, StartsWithABadSettingsFileAndKeepsTheOperatorsBytes) {
         }
         ProgramRun run(folder);
         ASSERT_TRUE(run.Started());
-        HWND main = run.WaitForMainWindow(60000, nullptr);
+        HWND main = run.WaitForMainWindow(120000, nullptr);
         ASSERT_NE(main, nullptr) << "no main window";
         // A deadline that only catches a hang: a loaded machine may still be setting the window up.
         DWORD_PTR answer = 0;
@@ -144,7 +144,7 @@ TEST(HalvexProgram, StartsWithoutLanguageModules) {
     std::wstring folder = MakeProgramFolder(L"bare", false);
     ProgramRun run(folder);
     ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForMainWindow(60000, nullptr);
+    HWND main = run.WaitForMainWindow(120000, nullptr);
     ASSERT_NE(main, nullptr);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(run.Process(), 20000), WAIT_OBJECT_0);

@@ -248,7 +248,8 @@ public:
     bool Started() const { return started_; }
     HANDLE Process() const { return pi_.hProcess; }
 
-    // Waits for the main window, answering the start-up message box if one comes first.
+    // Waits for the main window, answering the start-up message box if one comes first. Callers give a bound that
+    // only a hang reaches: Wine starting the program on a loaded machine takes a minute and more.
     HWND WaitForMainWindow(DWORD ms, bool* sawBox) {
         ULONGLONG end = GetTickCount64() + ms;
         while (GetTickCount64() < end) {
