@@ -165,6 +165,11 @@ bool ThermalCamera::ROIEnabled(int n) const {
     return slot.Enabled();
 }
 
+void ThermalCamera::SetROIConsumer(int n, uint8_t bit, bool on) {
+    if (ValidROI(n) < 0) return;
+    m_image.rois[n].SetConsumer(bit, on);
+}
+
 void ThermalCamera::EditROI(int n, const std::function<void(CameraROISlot&)>& edit) {
     if (ValidROI(n) < 0) return;
     ScopedLock guard(m_configLock);
@@ -184,7 +189,7 @@ LPARAM ThermalCamera::ROIToken(int n) const {
 
 int ThermalCamera::ROIOfToken(LPARAM token) const {
     for (int n = 0; n < kROISlotCount; ++n)
-        if (token == ROIToken(n) || token == reinterpret_cast<LPARAM>(&m_image.rois[n])) return n;
+        if (token == ROIToken(n)) return n;
     return -1;
 }
 

@@ -90,14 +90,11 @@ bool OutputRAW::OpenFile() {
     fileHeader.version = cam.DataBlock()[4];
     fileHeader.width = uint16_t(w);
     fileHeader.height = uint16_t(h);
-    {
-        ScopedLock guard(cam.ConfigLock());
-        const EngineThermalCorrection& c = cam.ROI(0).correction;
-        fileHeader.emissivity = c.emissivity;
-        fileHeader.atmosphere = c.atmosphereTemp;
-        fileHeader.transmission = c.transmission;
-        fileHeader.zeroOffsetX10 = int32_t(c.zeroOffset * 10.0f);
-    }
+    const EngineThermalCorrection c = cam.ROICopy(0).correction;
+    fileHeader.emissivity = c.emissivity;
+    fileHeader.atmosphere = c.atmosphereTemp;
+    fileHeader.transmission = c.transmission;
+    fileHeader.zeroOffsetX10 = int32_t(c.zeroOffset * 10.0f);
     const SYSTEMTIME t = LocalNameTime();
     IRF_IR_DATA_HEADER_T dataHeader{};
     dataHeader.rangeIndex = uint8_t(cam.ImageCopy().rangeIndex);
@@ -178,8 +175,7 @@ void OutputRAW::FillRow(int64_t time) {
         }
         for (const AlarmCondition& cond : alarms[n].conditions) {
             if (!cond.enabled || cond.roiIndex < 0 || cond.roiIndex >= kROISlotCount) continue;
-            ScopedLock guard(m_camera.ConfigLock());
-            names[cond.roiIndex] = m_camera.ROI(cond.roiIndex).record.name;
+            names[cond.roiIndex] = m_camera.ROICopy(cond.roiIndex).record.name;
         }
     }
     BuildFrameRow(m_row, time, mask, alarms, names);
