@@ -4,6 +4,8 @@
 // copy without waiting for a frame in the engine.
 #include "app/camera/thermal_camera.h"
 
+#include "qvlink/data_block.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -223,7 +225,7 @@ void ThermalCamera::SetImageProfileConfig(const EngineProfileConfig& config) {
     EditConfiguration([&](ImageSettings& im) { im.profileConfig = config; });
 }
 
-int ThermalCamera::SensorModelCode() const { return int(m_cameraData.dataBlock[5]); }
+int ThermalCamera::SensorModelCode() const { return int(qvlink::block::Model(m_cameraData.dataBlock)); }
 
 int ThermalCamera::FrameFilter() const { return int(m_cameraData.frameFilter); }
 

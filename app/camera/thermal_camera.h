@@ -38,6 +38,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataLoader;
 class EnvironmentMan;
@@ -311,8 +312,15 @@ private:
     void ConnectSequence();
     void Disconnect();
     void OpenSequence();
+    // The set-up and its stages, in their order; a stage's result ends the set-up with it, none goes on.
     int SetUp();
-    void ReadRanges();
+    std::optional<int> ReadIdentity();
+    std::optional<int> CheckDataBlock();
+    void SendStartConfiguration();
+    std::optional<int> SetUpRanges();
+    void ReadRanges(uint16_t known, int rangeIndex);
+    std::optional<int> CreateEngine();
+    void SetUpDefaultROI();
     // A connect or set-up that waits in the network for a camera is woken by cancelling its socket's waits.
     void WakeConnect(bool settingUp);
     bool WaitThreadReset(HANDLE done, const wchar_t* name);

@@ -18,6 +18,7 @@
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/environment.h"
+#include "qvlink/data_block.h"
 
 #include <cstring>
 #include <ctime>
@@ -87,7 +88,7 @@ bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
     const uint32_t w = cam.Width(), h = cam.Height();
     IRF_IR_FILE_HEADER_T fileHeader{};
-    fileHeader.version = cam.DataBlock()[4];
+    fileHeader.version = qvlink::block::DataLevel(cam.DataBlock());
     fileHeader.width = uint16_t(w);
     fileHeader.height = uint16_t(h);
     const EngineThermalCorrection c = cam.ROICopy(0).correction;
