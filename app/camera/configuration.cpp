@@ -4,6 +4,8 @@
 // copy without waiting for a frame in the engine.
 #include "app/camera/thermal_camera.h"
 
+#include "qvlink/data_block.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -165,6 +167,11 @@ bool ThermalCamera::ROIEnabled(int n) const {
     return slot.Enabled();
 }
 
+void ThermalCamera::SetROIConsumer(int n, uint8_t bit, bool on) {
+    if (ValidROI(n) < 0) return;
+    m_image.rois[n].SetConsumer(bit, on);
+}
+
 void ThermalCamera::EditROI(int n, const std::function<void(CameraROISlot&)>& edit) {
     if (ValidROI(n) < 0) return;
     ScopedLock guard(m_configLock);
@@ -184,7 +191,7 @@ LPARAM ThermalCamera::ROIToken(int n) const {
 
 int ThermalCamera::ROIOfToken(LPARAM token) const {
     for (int n = 0; n < kROISlotCount; ++n)
-        if (token == ROIToken(n) || token == reinterpret_cast<LPARAM>(&m_image.rois[n])) return n;
+        if (token == ROIToken(n)) return n;
     return -1;
 }
 
@@ -218,7 +225,7 @@ void ThermalCamera::SetImageProfileConfig(const EngineProfileConfig& config) {
     EditConfiguration([&](ImageSettings& im) { im.profileConfig = config; });
 }
 
-int ThermalCamera::SensorModelCode() const { return int(m_cameraData.dataBlock[5]); }
+int ThermalCamera::SensorModelCode() const { return int(qvlink::block::Model(m_cameraData.dataBlock)); }
 
 int ThermalCamera::FrameFilter() const { return int(m_cameraData.frameFilter); }
 

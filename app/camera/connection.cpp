@@ -4,17 +4,18 @@
 #include "app/camera/camera_log.h"
 #include "app/camera/camera_texts.h"
 #include "app/foundation/debug_trace.h"
-#include "common/le_bytes.h"
 #include "common/pumping_wait.h"
 #include "mfc/conversion.h"
+#include "qvlink/data_block.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
+namespace block = qvlink::block;
+
 constexpr int kMaxAddressChars = 31;
-constexpr int kRangeNameOffset = 363;
-constexpr int kRangeNameBytes = 10;
 constexpr uint16_t kKnownRanges = 0x000F;
 
 const wchar_t* RangeLogName(int index) {
@@ -181,45 +182,63 @@ void ThermalCamera::OpenSequence() {
     Post(kCameraFileOpenResult, LPARAM(short(result)));
 }
 
+// The set-up of a connected camera or an opened recording, in the stages it logs. A stage that ends it early
+// returns the result the set-up ends with; none goes on to the next stage.
 int ThermalCamera::SetUp() {
-    const uint8_t* block = m_cameraData.dataBlock;
     if (!m_fileMode) {
-        IRF_CAM_SYS_DATA_T sys{};
-        IRF_STATUS status = IRF_HANDLE_ERROR;
-        Send([&] {
-            m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_REQ_SYS_DATA, 0, 0, 0, 0, 0);
-            status = m_sdk->GetCamSysData(m_handle, &m_context, &sys);
-        });
-        // The MAC address is the key of the camera's settings: without it every such camera would share one
-        // section and write into it.
-        if (status != IRF_NO_ERROR) {
-            CameraLog(L">> [E] < ThermalCamera > system data fail. err: %d, msg: %s", int(status),
-                      ::SdkStatusText(status));
-            return status;
-        }
-        const uint8_t* p = sys.payload;
-        ScopedLock guard(m_textLock);
-        m_macAddress.Format(L"%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
-        m_firmwareVersion.Format(L"%d.%d.%d-%d-%d", p[13], p[12], p[11], p[10] >> 4, p[10] & 15);
-        m_ipAddress.Format(L"%d.%d.%d.%d", p[9], p[8], p[7], p[6]);
+        if (const std::optional<int> ended = ReadIdentity()) return *ended;
     }
+    if (const std::optional<int> ended = CheckDataBlock()) return *ended;
+    SendStartConfiguration();
+    if (const std::optional<int> ended = SetUpRanges()) return *ended;
+    if (const std::optional<int> ended = CreateEngine()) return *ended;
+    SetUpDefaultROI();
+    return 1;
+}
 
-    const int version = block[4];
+std::optional<int> ThermalCamera::ReadIdentity() {
+    IRF_CAM_SYS_DATA_T sys{};
+    IRF_STATUS status = IRF_HANDLE_ERROR;
+    Send([&] {
+        m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_REQ_SYS_DATA, 0, 0, 0, 0, 0);
+        status = m_sdk->GetCamSysData(m_handle, &m_context, &sys);
+    });
+    // The MAC address is the key of the camera's settings: without it every such camera would share one
+    // section and write into it.
+    if (status != IRF_NO_ERROR) {
+        CameraLog(L">> [E] < ThermalCamera > system data fail. err: %d, msg: %s", int(status),
+                  ::SdkStatusText(status));
+        return int(status);
+    }
+    const uint8_t* p = sys.payload;
+    ScopedLock guard(m_textLock);
+    m_macAddress.Format(L"%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1], p[2], p[3], p[4], p[5]);
+    m_firmwareVersion.Format(L"%d.%d.%d-%d-%d", p[13], p[12], p[11], p[10] >> 4, p[10] & 15);
+    m_ipAddress.Format(L"%d.%d.%d.%d", p[9], p[8], p[7], p[6]);
+    return std::nullopt;
+}
+
+std::optional<int> ThermalCamera::CheckDataBlock() {
+    const uint8_t* data = m_cameraData.dataBlock;
+    const int version = block::DataLevel(data);
     if (version <= 32) {
         CameraLog(L">> [E] < ThermalCamera > unknown model(%d). not supported", version);
-        return IRF_DATA_LEVEL_ERROR;
+        return int(IRF_DATA_LEVEL_ERROR);
     }
     CameraLog(L"< ThermalCamera > data ver(%d) is Verify OK!", version);
 
-    const int model = block[5];
+    const int model = block::Model(data);
     if (!SensorSizeOfModel(model, m_width, m_height)) {
         CameraLog(L">> [E] < ThermalCamera > unknown sensor(%d). invalid sensor type", model);
-        return IRF_UNSUPPORTED_MODEL;
+        return int(IRF_UNSUPPORTED_MODEL);
     }
     m_initConfig.width = int32_t(m_width);
     m_initConfig.height = int32_t(m_height);
     CameraLog(L"< ThermalCamera > Sensor(%d) is Verify OK! Resolution %d*%d", model, int(m_width), int(m_height));
+    return std::nullopt;
+}
 
+void ThermalCamera::SendStartConfiguration() {
     for (uint16_t b = 0; b < 2; ++b)
         Send([&] {
             m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_SETUP, b, 262400, 0, 0);
@@ -228,8 +247,11 @@ int ThermalCamera::SetUp() {
     Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0); });
     DebugTrace(L"< ThermalCamera > Digital Alarm[ %d ] %s", 2, L"OFF");
     Send([&] { m_sdk->SendCameraConfig(m_handle, &m_context, IRF_CONFIG_DIGITAL_OUT_2, 0, 0, 0, 0); });
+}
 
-    const uint16_t mask = halvex::GetU16LE(block + 339);
+std::optional<int> ThermalCamera::SetUpRanges() {
+    const uint8_t* data = m_cameraData.dataBlock;
+    const uint16_t mask = block::RangeMask(data);
     if (mask == 0) {
         CameraLog(L"< ThermalCamera > Support Security mode.");
         m_securityMode = 1;
@@ -242,13 +264,18 @@ int ThermalCamera::SetUp() {
         CameraLog(L">> [E] < ThermalCamera > range mask(0x%04X) names unknown ranges, ignored.", int(mask));
     if (known == 0) {
         CameraLog(L">> [E] < ThermalCamera > no known temperature range. not supported");
-        return IRF_DATA_LEVEL_ERROR;
+        return int(IRF_DATA_LEVEL_ERROR);
     }
-    const int rangeIndex = block[7];
+    const int rangeIndex = block::RangeIndex(data);
     if (rangeIndex > 3) {
         CameraLog(L">> [E] < ThermalCamera > unknown temperature mode(%d). not supported", rangeIndex);
-        return IRF_DATA_LEVEL_ERROR;
+        return int(IRF_DATA_LEVEL_ERROR);
     }
+    ReadRanges(known, rangeIndex);
+    return std::nullopt;
+}
+
+void ThermalCamera::ReadRanges(uint16_t known, int rangeIndex) {
     m_initConfig.rangeMask = known;
     int named = 0;
     for (int i = 0; i < 4; ++i) {
@@ -258,8 +285,8 @@ int ThermalCamera::SetUp() {
         m_sdk->GetTempRangeValue(&m_cameraData, IRF_DYNAMIC_RANGE_T(i), &tMin, &tMax, &rawMin, &rawMax);
         m_initConfig.ranges[i] = {tMin, tMax, rawMin, rawMax};
         // The name field carries no terminator of its own.
-        char name[kRangeNameBytes + 1] = {};
-        std::memcpy(name, block + kRangeNameOffset + kRangeNameBytes * named, kRangeNameBytes);
+        char name[block::kRangeNameSize + 1] = {};
+        std::memcpy(name, m_cameraData.dataBlock + block::RangeName(named), block::kRangeNameSize);
         ++named;
         CameraLog(L"< ThermalCamera > Support Temperature mode. [%S], [%.1f ~ %.1f], [%d ~ %d]", name, double(tMin),
                   double(tMax), int(rawMin), int(rawMax));
@@ -268,26 +295,28 @@ int ThermalCamera::SetUp() {
         CameraLog(L"< ThermalCamera > Current Temperature mode [%s]", rangeName);
     if (!(known & (1u << rangeIndex)))
         CameraLog(L">> [E] < ThermalCamera > temperature mode(%d) is not among the supported ranges.", rangeIndex);
-    {
-        ScopedLock guard(m_configLock);
-        const auto& r = m_initConfig.ranges[rangeIndex];
-        m_image.rangeIndex = rangeIndex;
-        m_image.range = CurrentRange{r.tempMax, r.tempMin, r.rawMin, r.rawMax};
-    }
+    ScopedLock guard(m_configLock);
+    const auto& r = m_initConfig.ranges[rangeIndex];
+    m_image.rangeIndex = rangeIndex;
+    m_image.range = CurrentRange{r.tempMax, r.tempMin, r.rawMin, r.rawMax};
+}
 
+std::optional<int> ThermalCamera::CreateEngine() {
     std::memset(&m_initConfig, 0, 13);
     __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
     QVAPI_OBJECT engine = m_sdk->CreateObject(&m_initConfig, &code);
+    // A half-made object is still deleted by Close.
+    m_engine = engine;
     if (!engine || code != SUCCESS) {
-        // A half-made object is still deleted by Close.
-        m_engine = engine;
         CameraLog(L">> [E] < ThermalCamera > ISP CreateObject fail. err: %d, msg: %s", int(code),
                   ::EngineErrorName(code));
         return -1;
     }
-    m_engine = engine;
     CameraLog(L"< ThermalCamera > ISP CreateObject Success.");
+    return std::nullopt;
+}
 
+void ThermalCamera::SetUpDefaultROI() {
     CameraROISlot& whole = m_image.rois[0];
     {
         ScopedLock guard(m_configLock);
@@ -311,11 +340,12 @@ int ThermalCamera::SetUp() {
     CameraLog(L"< ThermalCamera > set Grey palette.");
 
     if (m_fileMode) {
+        const uint8_t* data = m_cameraData.dataBlock;
         ScopedLock guard(m_configLock);
         ScopedLock names(m_roiCopyLock);
-        whole.correction.emissivity = float(block[131]) / 100.0f;
-        whole.correction.atmosphereTemp = float(halvex::GetI16LE(block + 133)) / 10.0f;
-        whole.correction.transmission = float(block[132]) / 100.0f;
+        whole.correction.emissivity = float(block::EmissivityX100(data)) / 100.0f;
+        whole.correction.atmosphereTemp = float(block::AtmosphereX10(data)) / 10.0f;
+        whole.correction.transmission = float(block::TransmissionX100(data)) / 100.0f;
         whole.correction.zeroOffset = 0.0f;
     }
     CameraLog(L"< ThermalCamera > -- Camera correction --");
@@ -330,7 +360,6 @@ int ThermalCamera::SetUp() {
     whole.HoldDockedCharts();
     MarkConfigurationChanged();
     CameraLog(L"< ThermalCamear > set Default histogram config.");
-    return 1;
 }
 
 void ThermalCamera::WakeConnect(bool settingUp) {

@@ -38,6 +38,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataLoader;
 class EnvironmentMan;
@@ -209,6 +210,9 @@ public:
     ROISlotCopy ROICopy(int n) const;
     void CopyROIRecord(int n, ROIValues& into) const;
     bool ROIEnabled(int n) const;
+    // What reads the mask of ROI n (0..19) besides the engine: the consumer bits, under the slot's own lock and
+    // not a configuration change. Indexes outside are ignored.
+    void SetROIConsumer(int n, uint8_t bit, bool on);
     // The edit gets the slot under the configuration lock and counts as one change: the stream thread sees the
     // slot before it or after it, never half of it. Indexes outside 0..19 are ignored.
     void EditROI(int n, const std::function<void(CameraROISlot&)>& edit);
@@ -270,12 +274,6 @@ private:
     friend class PublishedFrame;
     // The alarms are a family of the camera's own (alarms.cpp), on the stream thread and under their locks.
     friend class CameraAlarms;
-    // The output writers run beside the stream thread and read the slots in place, under the configuration lock.
-    friend class OutputJobList;
-    friend class OutputRAW;
-    friend class OutputROICSV;
-    friend class OutputROIStatisticCSV;
-    friend class FrameComposer;
 
     // Held by the stream thread around the engine work of a frame and by every change of the engine's ROIs,
     // isotherms and palette, so that a frame never mixes two configurations.
@@ -314,8 +312,15 @@ private:
     void ConnectSequence();
     void Disconnect();
     void OpenSequence();
+    // The set-up and its stages, in their order; a stage's result ends the set-up with it, none goes on.
     int SetUp();
-    void ReadRanges();
+    std::optional<int> ReadIdentity();
+    std::optional<int> CheckDataBlock();
+    void SendStartConfiguration();
+    std::optional<int> SetUpRanges();
+    void ReadRanges(uint16_t known, int rangeIndex);
+    std::optional<int> CreateEngine();
+    void SetUpDefaultROI();
     // A connect or set-up that waits in the network for a camera is woken by cancelling its socket's waits.
     void WakeConnect(bool settingUp);
     bool WaitThreadReset(HANDLE done, const wchar_t* name);

@@ -26,8 +26,8 @@ const CLR kPaneColor(34, 32, 47);
 }  // namespace
 
 DrawingController::DrawingController(D2DUIDialog& window, ThermalCamera& camera, ROIMan& roiMan,
-                                     const DrawingPanes& panes, PopoutCharts& popouts, FileRequestWorker& files)
-    : window_(window), camera_(camera), roiMan_(roiMan), panes_(panes), popouts_(popouts), files_(files) {}
+                                     const DrawingPanes& panes, PopoutCharts& popouts)
+    : window_(window), camera_(camera), roiMan_(roiMan), panes_(panes), popouts_(popouts) {}
 
 DrawingController::~DrawingController() {
     if (s_hookOwner == this) stopHooking();
@@ -146,14 +146,12 @@ void DrawingController::OnRoiCommand(int code, LPARAM value) {
             break;
         case kROICmdDelete:
         case kROICmdFinishDelete: OnRoiDeleteCommand(code, value); break;
-        case kROICmdFileRequest: {
-            const FileRequest requests[3] = {FileRequest::SaveROISet, FileRequest::LoadROISetReplace,
-                                             FileRequest::LoadROISetAdd};
-            if (value >= kRoiSetMenuSave && value <= kRoiSetMenuLoadAdd) files_.Signal(requests[value - kRoiSetMenuSave]);
-            break;
-        }
         default: break;
     }
+}
+
+void DrawingController::EndROIDrawing() {
+    if (mode_ == 0) OnRoiCommand(kROICmdEndDrawing, 0);
 }
 
 void DrawingController::OnRoiDeleteCommand(int code, LPARAM value) {

@@ -5,7 +5,7 @@
 // Before windows.h: the camera header needs the socket API.
 #include <winsock2.h>
 
-#include "app/shell/file_requests.h"
+#include "app/shell/roi_drawing.h"
 
 #include <windows.h>
 
@@ -28,12 +28,12 @@ struct DrawingPanes {
     StatisticView& statistics;
 };
 
-class DrawingController {
+class DrawingController : public IRoiDrawing {
 public:
     // window: the main window, whose image cell's frame shows the drawing mode and to which the hook posts;
-    // popouts: the charts a deleted ROI takes with it; files: where the ROI-set menu's requests go.
+    // popouts: the charts a deleted ROI takes with it.
     DrawingController(D2DUIDialog& window, ThermalCamera& camera, ROIMan& roiMan, const DrawingPanes& panes,
-                      PopoutCharts& popouts, FileRequestWorker& files);
+                      PopoutCharts& popouts);
     ~DrawingController();
     DrawingController(const DrawingController&) = delete;
     DrawingController& operator=(const DrawingController&) = delete;
@@ -43,11 +43,10 @@ public:
 
     void OnRoiCommand(int code, LPARAM value);
     void OnIsothermCommand(int code, LPARAM value);
-    // True when the deletion was started; false when the ROI is in use and was kept. Any thread: the deletion
-    // itself finishes on the window's thread.
-    bool DeleteROI(int slot);
-    // A running ROI output or a switched-on alarm condition holds the ROI.
-    bool ROIInUse(int index);
+    // Any thread: the deletion itself finishes on the window's thread.
+    bool DeleteROI(int slot) override;
+    bool ROIInUse(int index) override;
+    void EndROIDrawing() override;
     void EnableROITools();
     // -1 none, 0 an ROI being drawn, 1 an isotherm band being drawn.
     void SetDrawingMode(int mode);
@@ -71,7 +70,6 @@ private:
     ROIMan& roiMan_;
     DrawingPanes panes_;
     PopoutCharts& popouts_;
-    FileRequestWorker& files_;
     CameraOutputs* outputs_ = nullptr;
     int mode_ = -1;
     // One hook for the process; its owner is the controller that installed it.

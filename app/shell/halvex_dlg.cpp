@@ -60,7 +60,7 @@ CHalvexDlg::CHalvexDlg()
       player_(this),
       levelSpan_(this),
       drawing_(*this, camera_, roiMan_, DrawingPanes{screenView_, colorbar_, quickToolbar_, statistics_},
-               charts_.Popouts(), fileWorker_),
+               charts_.Popouts()),
       roiSets_(*this, camera_, roiMan_, screenView_, historyEcho_, drawing_),
       search_(*this, *this, *this, camera_, historyEcho_),
       source_(*this, *this, camera_, historyEcho_,
@@ -452,6 +452,14 @@ void CHalvexDlg::ShowRoiSetMenu() {
     popupMenu_->AddItem(kRoiSetMenuLoadReplace, Text(20245), 1);
     popupMenu_->AddItem(kRoiSetMenuLoadAdd, Text(20246), 1);
     ShowMenuBelow(kRoiSetButton);
+}
+
+void CHalvexDlg::OnRoiCommand(int code, LPARAM value) {
+    // The ROI-set menu's commands are the ROI-set files' requests to the file worker; the rest are the drawing
+    // tools'.
+    if (code != kROICmdFileRequest) return drawing_.OnRoiCommand(code, value);
+    if (const std::optional<FileRequest> request = RoiSetFiles::MenuRequest(static_cast<int>(value)))
+        RequestFile(*request);
 }
 
 void CHalvexDlg::ShowIsothermMenu() {

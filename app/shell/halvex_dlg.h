@@ -97,7 +97,7 @@ private:
     void OnCameraEvent(int code, LPARAM value) { source_.OnCameraEvent(code, value); }
     void OnEffectNotify(int code, int effect) { search_.OnEffectNotify(code, effect); }
     void ApplyCameraSettings() { source_.ApplyCameraSettings(); }
-    void OnRoiCommand(int code, LPARAM value) { drawing_.OnRoiCommand(code, value); }
+    void OnRoiCommand(int code, LPARAM value);
     void OnIsothermCommand(int code, LPARAM value) { drawing_.OnIsothermCommand(code, value); }
     bool DeleteROI(int slot) { return drawing_.DeleteROI(slot); }
     void SetDrawingMode(int mode) { drawing_.SetDrawingMode(mode); }

@@ -4,7 +4,7 @@
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/my_helper.h"
-#include "app/shell/drawing_controller.h"
+#include "app/shell/main_commands.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 #include "mfc/conversion.h"
@@ -30,9 +30,18 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 }  // namespace
 
 RoiSetFiles::RoiSetFiles(CWnd& window, ThermalCamera& camera, ROIMan& roiMan, ScreenView& screenView,
-                         IHistoryList& history, DrawingController& drawing)
+                         IHistoryList& history, IRoiDrawing& drawing)
     : window_(window), camera_(camera), roiMan_(roiMan), screenView_(screenView), history_(history),
       drawing_(drawing) {}
+
+std::optional<FileRequest> RoiSetFiles::MenuRequest(int command) {
+    switch (command) {
+        case kRoiSetMenuSave: return FileRequest::SaveROISet;
+        case kRoiSetMenuLoadReplace: return FileRequest::LoadROISetReplace;
+        case kRoiSetMenuLoadAdd: return FileRequest::LoadROISetAdd;
+        default: return std::nullopt;
+    }
+}
 
 void RoiSetFiles::Export(const CString& path) {
     std::vector<RoiSetEntry> rois;
@@ -105,7 +114,7 @@ RoiSetSlots RoiSetFiles::RoiSetSlotStates() {
 }
 
 void RoiSetFiles::RoiSetEndDrawing() {
-    if (drawing_.DrawingMode() == 0) drawing_.OnRoiCommand(kROICmdEndDrawing, 0);
+    drawing_.EndROIDrawing();
 }
 
 bool RoiSetFiles::RoiSetDelete(int slot) {

@@ -4,13 +4,16 @@
 // Before windows.h: the camera header needs the socket API.
 #include <winsock2.h>
 
+#include "app/shell/file_requests.h"
+#include "app/shell/roi_drawing.h"
 #include "app/shell/roi_set_import.h"
 #include "mfc/cstring.h"
 
 #include <windows.h>
 
+#include <optional>
+
 class CWnd;
-class DrawingController;
 class IHistoryList;
 class ROIMan;
 class ScreenView;
@@ -24,7 +27,10 @@ public:
     // window: the window whose thread runs the imports' steps; drawing: the ROI deletions and the drawing an
     // import gives up.
     RoiSetFiles(CWnd& window, ThermalCamera& camera, ROIMan& roiMan, ScreenView& screenView, IHistoryList& history,
-                DrawingController& drawing);
+                IRoiDrawing& drawing);
+
+    // The file request of a ROI-set menu command; none for another command.
+    static std::optional<FileRequest> MenuRequest(int command);
     RoiSetFiles(const RoiSetFiles&) = delete;
     RoiSetFiles& operator=(const RoiSetFiles&) = delete;
 
@@ -50,5 +56,5 @@ private:
     ROIMan& roiMan_;
     ScreenView& screenView_;
     IHistoryList& history_;
-    DrawingController& drawing_;
+    IRoiDrawing& drawing_;
 };

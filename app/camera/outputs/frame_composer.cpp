@@ -11,7 +11,6 @@
 #include "app/figures/marker_figure.h"
 #include "app/foundation/environment.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -156,10 +155,7 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         DrawColorBar(layout.bar, frame, s);
     }
     if (s.roi) {
-        {
-            ScopedLock guard(camera_.ConfigLock());
-            CopyROIsLocked();
-        }
+        CopyROIs();
         DrawROIs(layout.image, frame, s);
     }
     if (s.indicator) DrawMarkers(frame, layout.image, s);
@@ -278,21 +274,13 @@ void FrameComposer::DrawIsotherms(const LayoutRect& bar) {
     }
 }
 
-void FrameComposer::CopyROIsLocked() {
+void FrameComposer::CopyROIs() {
     roiCopyCount_ = 0;
     for (int i = 1; i < kROISlotCount; ++i) {
-        CameraROISlot& slot = camera_.ROI(i);
-        if (!slot.Enabled()) continue;
-        const ROIRecord& from = slot.record;
-        ROIRecord& to = roiCopies_[roiCopyCount_++];
-        to.config = from.config;
-        to.index = from.index;
-        to.name = from.name;
-        to.color = from.color;
-        to.rect = from.rect;
-        to.flag = from.flag;
-        // The alarms change the mask on the stream thread without this lock.
-        to.alarmMask = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(from.alarmMask)).load();
+        // The record is copied whole and kept only when enabled: one read of the slot decides both.
+        ROIRecord& to = roiCopies_[roiCopyCount_];
+        camera_.CopyROIRecord(i, to);
+        if (to.config.enabled) ++roiCopyCount_;
     }
     for (int k = 0; k < kAlarmCount; ++k) alarmLooks_.enabled[k] = camera_.AlarmShown(k, alarmLooks_.effect[k]);
 }

@@ -125,9 +125,8 @@ private:
     // The captions' grey, plain text on the bar's band.
     static constexpr uint8_t kBarLabelGrey = 200;
     void DrawIsotherms(const LayoutRect& bar);
-    // Copies of the enabled ROIs' records and of the alarms' looks for DrawROIs; the caller holds the
-    // configuration lock.
-    void CopyROIsLocked();
+    // Copies of the enabled ROIs' records and of the alarms' looks for DrawROIs, through the camera's door.
+    void CopyROIs();
     void DrawROIs(const LayoutRect& image, const FrameCopy& frame, const Settings& s);
     void DrawMarkers(const FrameCopy& frame, const LayoutRect& image, const Settings& s);
     void DrawMarker(LayoutPoint p, int index, const LayoutRect& image, float value, const Settings& s);

@@ -88,19 +88,16 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
         LayerKey inputs;
         bool blinking = false;
         inputs.Add(scaleX_).Add(scaleY_).Add(s.tempFormat);
-        {
-            ScopedLock guard(camera_.ConfigLock());
-            // The layer is drawn from these copies, never from the records the UI thread changes.
-            CopyROIsLocked();
-            for (int i = 1; i < kROISlotCount; ++i) {
-                CameraROISlot& slot = camera_.ROI(i);
-                if (!slot.Enabled()) continue;
-                const ROIRecord& r = slot.record;
-                inputs.Add(i).Add(r.config).Add(r.index).Add(r.color).Add(r.rect).Add(r.flag);
-                inputs.Add(r.alarmMask).Add(frame.rois[i]).AddText(r.name.GetString());
-                // An alarm's effect blinks: it is drawn again for every frame while it lasts.
-                blinking = blinking || r.alarmMask != 0;
-            }
+        // The layer is drawn from these copies, never from the records the UI thread changes, and keyed by them.
+        CopyROIs();
+        inputs.Add(roiCopyCount_);
+        for (int k = 0; k < roiCopyCount_; ++k) {
+            const ROIRecord& r = roiCopies_[k];
+            inputs.Add(r.config).Add(r.index).Add(r.color).Add(r.rect).Add(r.flag).Add(r.alarmMask);
+            if (r.index >= 1 && r.index < kROISlotCount) inputs.Add(frame.rois[r.index]);
+            inputs.AddText(r.name.GetString());
+            // An alarm's effect blinks: it is drawn again for every frame while it lasts.
+            blinking = blinking || r.alarmMask != 0;
         }
         ComposePart(marks_, imagePlace, inputs, blinking, [&] { DrawROIs(layout.image, frame, s); });
     }

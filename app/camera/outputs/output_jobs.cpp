@@ -112,10 +112,10 @@ uint64_t OutputJobList::StartJob(OutputType type, int periodic, int roi, int kin
         // The ROI's mask is asked for only once the job is listed, under the lock that an ending job's release
         // takes: a release that runs meanwhile sees this job and leaves the bits on.
         if (ValidRoi(roi)) {
-            if (type == OutputType::ROI_CSV) m_camera.ROI(roi).SetConsumer(1, true);
+            if (type == OutputType::ROI_CSV) m_camera.SetROIConsumer(roi, 1, true);
             if (type == OutputType::ALM_ROI_CSV && kind >= 0 && kind < kAlarmCount) {
-                m_camera.ROI(roi).SetConsumer(uint8_t(2 + kind), true);
-                m_camera.ROI(roi).SetConsumer(1, true);
+                m_camera.SetROIConsumer(roi, uint8_t(2 + kind), true);
+                m_camera.SetROIConsumer(roi, 1, true);
             }
         }
     }
@@ -192,7 +192,7 @@ void OutputJobList::EndAll() {
     jobs.clear();
     ForgetClosedLateJobs();
     for (int i = 0; i < kROISlotCount; ++i)
-        for (uint8_t bit = 1; bit < 2 + kAlarmCount; ++bit) m_camera.ROI(i).SetConsumer(bit, false);
+        for (uint8_t bit = 1; bit < 2 + kAlarmCount; ++bit) m_camera.SetROIConsumer(i, bit, false);
 }
 
 void OutputJobList::ForgetClosedLateJobs() {
@@ -219,7 +219,7 @@ int OutputJobList::WaitForNewFrame(OutputJob& job, HANDLE* events) {
         if (published && frameNumber != job.frameNumber) {
             // A ROI file waits for a frame whose mask of its ROI was made (after the consumer bit was set);
             // a disabled ROI has none to wait for.
-            if (!roiMask || (masksMade & (1u << job.roi)) || !m_camera.ROI(job.roi).Enabled()) return -1;
+            if (!roiMask || (masksMade & (1u << job.roi)) || !m_camera.ROIEnabled(job.roi)) return -1;
         }
         const DWORD result = WaitForMultipleObjects(3, events, FALSE, 1);
         if (result < WAIT_OBJECT_0 + 3) return int(result - WAIT_OBJECT_0);
@@ -228,16 +228,15 @@ int OutputJobList::WaitForNewFrame(OutputJob& job, HANDLE* events) {
 
 void OutputJobList::ReleaseConsumers(OutputType type, int roi, int alarm) {
     if (!IsRoiCsv(type) || !ValidRoi(roi)) return;
-    CameraROISlot& slot = m_camera.ROI(roi);
     if (type == OutputType::ALM_ROI_CSV && alarm >= 0 && alarm < kAlarmCount) {
         bool other = false;
         for (const CountedPtr<OutputJob>& job : m_jobs)
             other |= job->type == type && job->roi == roi && job->alarm == alarm;
-        if (!other) slot.SetConsumer(uint8_t(2 + alarm), false);
+        if (!other) m_camera.SetROIConsumer(roi, uint8_t(2 + alarm), false);
     }
     bool anyRoiCsv = false;
     for (const CountedPtr<OutputJob>& job : m_jobs) anyRoiCsv |= IsRoiCsv(job->type) && job->roi == roi;
-    if (!anyRoiCsv) slot.SetConsumer(1, false);
+    if (!anyRoiCsv) m_camera.SetROIConsumer(roi, 1, false);
 }
 
 int OutputJobList::outputThread(void* param) {
@@ -281,7 +280,7 @@ int OutputJobList::outputThread(void* param) {
         }
         if (ended == 1 || ended == 2) DebugTrace(L"[ %s ] stop signal. break!", threadName.GetString());
         if (ended == 2 && owner && ValidRoi(roi))
-            PostMessageW(owner, WM_ROI_COMMAND, 6, reinterpret_cast<LPARAM>(&m_camera.ROI(roi)));
+            PostMessageW(owner, WM_ROI_COMMAND, 6, m_camera.ROIToken(roi));
         writer->Finish(owner);
     }
     // An alarm's job that ended by itself lets its alarm ask again and say why, once.

@@ -18,6 +18,7 @@
 #include "app/camera/outputs/output_naming.h"
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/environment.h"
+#include "qvlink/data_block.h"
 
 #include <cstring>
 #include <ctime>
@@ -87,17 +88,14 @@ bool OutputRAW::OpenFile() {
     ThermalCamera& cam = m_camera;
     const uint32_t w = cam.Width(), h = cam.Height();
     IRF_IR_FILE_HEADER_T fileHeader{};
-    fileHeader.version = cam.DataBlock()[4];
+    fileHeader.version = qvlink::block::DataLevel(cam.DataBlock());
     fileHeader.width = uint16_t(w);
     fileHeader.height = uint16_t(h);
-    {
-        ScopedLock guard(cam.ConfigLock());
-        const EngineThermalCorrection& c = cam.ROI(0).correction;
-        fileHeader.emissivity = c.emissivity;
-        fileHeader.atmosphere = c.atmosphereTemp;
-        fileHeader.transmission = c.transmission;
-        fileHeader.zeroOffsetX10 = int32_t(c.zeroOffset * 10.0f);
-    }
+    const EngineThermalCorrection c = cam.ROICopy(0).correction;
+    fileHeader.emissivity = c.emissivity;
+    fileHeader.atmosphere = c.atmosphereTemp;
+    fileHeader.transmission = c.transmission;
+    fileHeader.zeroOffsetX10 = int32_t(c.zeroOffset * 10.0f);
     const SYSTEMTIME t = LocalNameTime();
     IRF_IR_DATA_HEADER_T dataHeader{};
     dataHeader.rangeIndex = uint8_t(cam.ImageCopy().rangeIndex);
@@ -178,8 +176,7 @@ void OutputRAW::FillRow(int64_t time) {
         }
         for (const AlarmCondition& cond : alarms[n].conditions) {
             if (!cond.enabled || cond.roiIndex < 0 || cond.roiIndex >= kROISlotCount) continue;
-            ScopedLock guard(m_camera.ConfigLock());
-            names[cond.roiIndex] = m_camera.ROI(cond.roiIndex).record.name;
+            names[cond.roiIndex] = m_camera.ROICopy(cond.roiIndex).record.name;
         }
     }
     BuildFrameRow(m_row, time, mask, alarms, names);

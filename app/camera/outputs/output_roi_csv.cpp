@@ -21,15 +21,11 @@ bool OutputROICSV::CopyFrame() {
     if (m_roi < 0 || m_roi >= kROISlotCount) return false;
     const int w = int(m_camera->Width()), h = int(m_camera->Height());
     if (w <= 0 || h <= 0) return false;
-    CameraROISlot& slot = m_camera->ROI(m_roi);
-    bool own;
-    {
-        // The ROI dialog replaces these fields on the UI thread; a copy is taken under the configuration lock.
-        ScopedLock guard(m_camera->ConfigLock());
-        m_name = slot.record.name;
-        m_rect = slot.record.rect;
-        own = slot.Enabled() && slot.HasOwnCorrection();
-    }
+    // The ROI dialog replaces these fields on the UI thread: they are read from one copy of the slot.
+    const ROISlotCopy slot = m_camera->ROICopy(m_roi);
+    m_name = slot.record.name;
+    m_rect = slot.record.rect;
+    const bool own = slot.Enabled() && slot.HasOwnCorrection();
     // The rectangle comes from settings and ROI-set files: only its part on the sensor is read.
     m_rect.left = std::max(m_rect.left, 0);
     m_rect.top = std::max(m_rect.top, 0);

@@ -73,10 +73,7 @@ CString OutputROIStatisticCSV::MakeFileName(const SYSTEMTIME& t) const {
         return name;
     }
     CString roiName;
-    if (m_roi >= 0 && m_roi < kROISlotCount) {
-        ScopedLock guard(m_camera->ConfigLock());
-        roiName = m_camera->ROI(m_roi).record.name;
-    }
+    if (m_roi >= 0 && m_roi < kROISlotCount) roiName = m_camera->ROICopy(m_roi).record.name;
     const CString address = SourceNamePart(*m_camera);
     const CString roi = SafeNamePart(roiName);
     const CString clock = NameClock(t);
@@ -100,11 +97,7 @@ int OutputROIStatisticCSV::Write() {
     if (m_roi < 0 || m_roi >= kROISlotCount) return 1;
     EngineROIStatistics stats{};
     if (!m_camera->Frame().Copy([&](const FrameSlot& slot) { stats = slot.rois[m_roi].stats; })) return 1;
-    EngineThermalCorrection correction;
-    {
-        ScopedLock guard(m_camera->ConfigLock());
-        correction = m_camera->ROI(m_roi).correction;
-    }
+    const EngineThermalCorrection correction = m_camera->ROICopy(m_roi).correction;
     EnvironmentMan& env = EnvironmentMan::GetInstance();
     SYSTEMTIME now;
     GetLocalTime(&now);

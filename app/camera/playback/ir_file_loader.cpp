@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/foundation/logger.h"
+#include "qvlink/data_block.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ IRF_STATUS IRFileLoader::Open(const wchar_t* path) {
     IRF_STATUS status = IRF_NO_ERROR;
     const int width = fileHeader.width, height = fileHeader.height;
     int modelWidth = 0, modelHeight = 0;
-    const uint8_t model = owner_->dataBlock[5];
+    const uint8_t model = qvlink::block::Model(owner_->dataBlock);
     int64_t frameCount = 0;
     if (!SensorSize(model, modelWidth, modelHeight) || width != modelWidth || height != modelHeight) {
         Logger::GetInstance().WriteFormat(L">> [E] < IRFileLoader > image %d*%d does not match sensor(%d).", width,

@@ -39,6 +39,9 @@ inline uint8_t Model(const uint8_t* b) { return b[kModel]; }
 inline uint8_t SensorVariant(const uint8_t* b) { return b[kSensorVariant]; }
 inline uint8_t RangeIndex(const uint8_t* b) { return b[kRangeIndex]; }
 inline int16_t TempOffsetX10(const uint8_t* b) { return halvex::GetI16LE(b + kTempOffsetX10); }
+inline uint8_t EmissivityX100(const uint8_t* b) { return b[kEmissivityX100]; }
+inline uint8_t TransmissionX100(const uint8_t* b) { return b[kTransmissionX100]; }
+inline int16_t AtmosphereX10(const uint8_t* b) { return halvex::GetI16LE(b + kAtmosphereX10); }
 inline uint16_t RangeMask(const uint8_t* b) { return halvex::GetU16LE(b + kRangeMask); }
 
 inline void SetTempOffsetX10(uint8_t* b, int16_t v) { halvex::PutI16LE(b + kTempOffsetX10, v); }

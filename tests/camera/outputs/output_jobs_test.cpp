@@ -249,7 +249,7 @@ TEST_F(OutputJobs, StopAndNotifyPostsTheROISlot) {
     for (const PostedMessage& m : owner.All()) {
         if (m.msg != WM_ROI_COMMAND) continue;
         EXPECT_EQ(m.wParam, 6u);
-        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&ThermalCameraTestAccess::ROI(cam, 5)));
+        EXPECT_EQ(cam.ROIOfToken(m.lParam), 5);
     }
 }
 
