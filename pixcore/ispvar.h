@@ -152,6 +152,8 @@ private:
     IspBuffer<uint8_t> roiMasks[kRoiCount];
     uint8_t palettes[kBuiltInPalettes][2][kPaletteBytes]{};
     RoiBounds roiBounds[kRoiCount]{};
+    // The ROI's mask is its whole box (a spot, a 3x3 spot, a rectangle): measurements need not read it.
+    bool roiBoxFilled[kRoiCount]{};
     IspBuffer<uint32_t> combinedMask;
     IspBuffer<float> radiance;
     IspBuffer<float> inverse;
