@@ -13,7 +13,9 @@
 namespace pixcore {
 
 // The sum of (double(t) - mean)^2 over the counted pixels of the box left..right x top..bottom, in no
-// particular order. Each term is the chain's own term (the same two operations, no fused step).
+// particular order. Each term is the chain's own term (the same two operations, no fused step). With Filled,
+// every pixel of the box counts and the mask is not read.
+template <bool Filled>
 __attribute__((target("avx2"))) inline double WideSquaredDeviations(const float* t, const uint8_t* mask, int32_t left,
                                                                     int32_t top, int32_t right, int32_t bottom,
                                                                     int32_t width, double mean) {
@@ -28,6 +30,14 @@ __attribute__((target("avx2"))) inline double WideSquaredDeviations(const float*
         const uint8_t* mr = mask + row;
         int32_t x = 0;
         for (; x + 8 <= n; x += 8) {
+            const __m256 v = _mm256_loadu_ps(tr + x);
+            const __m256d d0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), m);
+            const __m256d d1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), m);
+            if (Filled) {
+                a0 = _mm256_add_pd(a0, _mm256_mul_pd(d0, d0));
+                a1 = _mm256_add_pd(a1, _mm256_mul_pd(d1, d1));
+                continue;
+            }
             int32_t m0, m1;
             __builtin_memcpy(&m0, mr + x, 4);
             __builtin_memcpy(&m1, mr + x + 4, 4);
@@ -36,14 +46,11 @@ __attribute__((target("avx2"))) inline double WideSquaredDeviations(const float*
                 _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(m0)), zero));
             const __m256d out1 =
                 _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(m1)), zero));
-            const __m256 v = _mm256_loadu_ps(tr + x);
-            const __m256d d0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), m);
-            const __m256d d1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), m);
             a0 = _mm256_add_pd(a0, _mm256_andnot_pd(out0, _mm256_mul_pd(d0, d0)));
             a1 = _mm256_add_pd(a1, _mm256_andnot_pd(out1, _mm256_mul_pd(d1, d1)));
         }
         for (; x < n; ++x) {
-            if (mr[x] == 0) continue;
+            if (!Filled && mr[x] == 0) continue;
             const double d = static_cast<double>(tr[x]) - mean;
             tail += d * d;
         }

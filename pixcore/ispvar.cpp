@@ -29,7 +29,8 @@ int32_t ISPVAR::Initialise(const InitialConfig& cfg) {
               scratchF32.Allocate(width, height) && combinedMask.Allocate(width, height) &&
               blurSat.Allocate(width, height) && blurWeights.Allocate(width, height) &&
               radiance.Allocate(kRadianceEntries, 1) && inverse.Allocate(kInverseEntries, 1) &&
-              memoTags.Allocate(kCorrectionMemoSlots, 1) && memoValues.Allocate(kCorrectionMemoSlots, 1);
+              memoTags.Allocate(kCorrectionMemoSlots, 1) && memoValues.Allocate(kCorrectionMemoSlots, 1) &&
+              memoByRaw.Allocate(65536, 1);
     for (int i = 0; ok && i < kRoiCount; ++i) ok = roiMasks[i].Allocate(width, height);
     rangeMask = cfg.rangeMask;
     for (int i = 0; ok && i < kRangeCount; ++i) {

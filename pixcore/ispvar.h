@@ -152,13 +152,17 @@ private:
     IspBuffer<uint8_t> roiMasks[kRoiCount];
     uint8_t palettes[kBuiltInPalettes][2][kPaletteBytes]{};
     RoiBounds roiBounds[kRoiCount]{};
+    // The ROI's mask is its whole box (a spot, a 3x3 spot, a rectangle): measurements need not read it.
+    bool roiBoxFilled[kRoiCount]{};
     IspBuffer<uint32_t> combinedMask;
     IspBuffer<float> radiance;
     IspBuffer<float> inverse;
-    // Memo of whole-image correction results by radiance-table index (temperature.cpp).
+    // Memo of whole-image correction results by radiance-table index, and by raw value for frames converted
+    // from raw values (temperature.cpp).
     mutable CorrectionMemoKey memoKey{};
     mutable IspBuffer<uint8_t> memoTags;
     mutable IspBuffer<float> memoValues;
+    mutable IspBuffer<float> memoByRaw;
     mutable std::atomic<bool> memoBusy{false};
     int32_t blurRadius = 0;
     IspBuffer<double> blurSat;

@@ -109,6 +109,7 @@ int32_t ISPVAR::SetROI(const RoiRecord& r, int index) {
     if (n > 0) std::memset(mask, 0, static_cast<size_t>(n));
 
     RoiBounds& b = roiBounds[index];
+    roiBoxFilled[index] = r.type == kSpot || r.type == kSpot3x3 || r.type == kRectangle;
     switch (r.type) {
         case kSpot:
             b = RoiBounds{r.x, r.y, r.x, r.y};

@@ -66,8 +66,8 @@ ProfileCell RowCell(const float* t, const uint8_t* mask, int32_t n) {
 // What `statistic` (0..3) needs of RowCell, from one wide pass: the count, and the minimum, the maximum
 // or the sum. The extremes are the row's first pixels of those values, as the pixel-by-pixel walk keeps
 // them; the sum is the pass's own where it is exact, else the walk's.
-ProfileCell ScannedRowCell(const float* t, const uint8_t* mask, int32_t n, int statistic) {
-    const RowScan r = ScanRowAvx2(t, mask, n);
+ProfileCell ScannedRowCell(const float* t, const uint8_t* mask, int32_t n, int statistic, bool filled) {
+    const RowScan r = filled ? ScanRowBody<true>(t, mask, n) : ScanRowAvx2(t, mask, n);
     ProfileCell cell;
     cell.count = r.count;
     if (r.count == 0) return cell;
@@ -123,8 +123,9 @@ StatisticsScan ScanPixels(const float* t, const uint8_t* mask, const RoiBounds& 
     return scan;
 }
 
-// ScanPixels row by row in one wide pass; a row whose sum could round is added again pixel by pixel.
-StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width) {
+// ScanPixels row by row in one wide pass; a row whose sum could round is added again pixel by pixel. With
+// filled, every pixel of the box counts and the pass does not read the mask.
+StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, bool filled) {
     StatisticsScan scan;
     RoiStatistics& s = scan.s;
     const int32_t n = b.right - b.left + 1;
@@ -132,7 +133,7 @@ StatisticsScan ScanRows(const float* t, const uint8_t* mask, const RoiBounds& b,
         const int64_t row = static_cast<int64_t>(y) * width + b.left;
         const float* tr = t + row;
         const uint8_t* mr = mask + row;
-        const RowScan r = ScanRowAvx2(tr, mr, n);
+        const RowScan r = filled ? ScanRowBody<true>(tr, mr, n) : ScanRowAvx2(tr, mr, n);
         if (r.count == 0) continue;
         if (r.min < s.min) {
             const int32_t x = FirstEqual(tr, mr, n, r.min);
@@ -213,7 +214,7 @@ int32_t LineProfile(const RoiRecord& roi, const float* t, int32_t width, float* 
 
 // One value per row of the ROI's box.
 int32_t RowProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, int statistic,
-                   float* values) {
+                   bool filled, float* values) {
     const bool scanned = HasAvx2() && statistic >= 0 && statistic <= 3;
     int32_t pos = 0;
     const int32_t n = b.right - b.left + 1;
@@ -221,7 +222,7 @@ int32_t RowProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int3
         const int64_t row = static_cast<int64_t>(y) * width + b.left;
         float v;
         const ProfileCell cell =
-            scanned ? ScannedRowCell(t + row, mask + row, n, statistic) : RowCell(t + row, mask + row, n);
+            scanned ? ScannedRowCell(t + row, mask + row, n, statistic, filled) : RowCell(t + row, mask + row, n);
         if (cell.Value(statistic, v)) values[pos] = v;
     }
     return pos;
@@ -231,7 +232,7 @@ int32_t RowProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int3
 // row, which gives each column the same order of additions as walking it alone, without striding
 // through memory. Only what the statistic needs is accumulated; the accumulators live on the stack.
 int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, int32_t width, int statistic,
-                      float* values) {
+                      bool filled, float* values) {
     constexpr int32_t kBlock = 256;
     const bool wide = HasAvx2();
     const bool summing = statistic >= 2 && statistic <= 4;  // min and max read the mask as they go
@@ -251,7 +252,7 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
         const ColumnSums sums{colMin, colMax, colSum, colSquares, colCount};
         for (int32_t y = b.top; y <= b.bottom; ++y) {
             const int64_t row = static_cast<int64_t>(y) * width + c0;
-            if (wide && summing && RunInside(mask + row, columns)) {
+            if (wide && summing && (filled || RunInside(mask + row, columns))) {
                 AccumulateRowAvx2<true>(statistic, columns, t + row, mask + row, sums);
             } else if (wide) {
                 AccumulateRowAvx2<false>(statistic, columns, t + row, mask + row, sums);
@@ -292,8 +293,9 @@ void ISPVAR::GetROIMaskAll(uint32_t* out) {
 RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const {
     const RoiBounds b = roiBounds[index];
     const uint8_t* mask = roiMasks[index].Data();
+    const bool filled = roiBoxFilled[index];
     StatisticsScan scan;
-    if (!Empty(b)) scan = HasAvx2() ? ScanRows(t, mask, b, width) : ScanPixels(t, mask, b, width);
+    if (!Empty(b)) scan = HasAvx2() ? ScanRows(t, mask, b, width, filled) : ScanPixels(t, mask, b, width);
     RoiStatistics s = scan.s;
     const double mean =
         scan.count > 0 ? scan.sum / static_cast<double>(scan.count) : std::numeric_limits<double>::quiet_NaN();
@@ -302,8 +304,11 @@ RoiStatistics ISPVAR::GetROIStats(const float* t, int index) const {
     if (scan.count > 1) {
         const double divisor = static_cast<double>(scan.count - 1);
         float variance;
-        if (!HasAvx2() || !FloatOfChain(WideSquaredDeviations(t, mask, b.left, b.top, b.right, b.bottom, width, mean),
-                                        scan.count, divisor, variance)) {
+        const double wide =
+            !HasAvx2() ? 0.0
+            : filled   ? WideSquaredDeviations<true>(t, mask, b.left, b.top, b.right, b.bottom, width, mean)
+                       : WideSquaredDeviations<false>(t, mask, b.left, b.top, b.right, b.bottom, width, mean);
+        if (!HasAvx2() || !FloatOfChain(wide, scan.count, divisor, variance)) {
             variance = static_cast<float>(SquaredDeviations(t, mask, b, width, mean) / divisor);
         }
         s.stdDev = std::sqrt(variance);
@@ -319,9 +324,13 @@ void ISPVAR::GetHistogram(int32_t* counts, float* edges, const float* t, const H
     // Mask pixels lie inside the bounds, so the box holds every counted pixel.
     const RoiBounds b = roiBounds[cfg.roiIndex];
     const uint8_t* mask = roiMasks[cfg.roiIndex].Data();
+    const bool filled = roiBoxFilled[cfg.roiIndex];
     if (bins <= kSplitBins) {
         SplitHistogram<kSplitBins> split(bins);
-        if (!Empty(b)) {
+        if (!Empty(b) && filled) {
+            BinChunks(t, mask, b, width, lo, span, bins,
+                      [&](const int32_t* bin, const uint8_t*, int32_t n) { split.AddAll(bin, n); });
+        } else if (!Empty(b)) {
             BinChunks(t, mask, b, width, lo, span, bins,
                       [&](const int32_t* bin, const uint8_t* m, int32_t n) { split.AddMasked(bin, m, n); });
         }
@@ -331,7 +340,7 @@ void ISPVAR::GetHistogram(int32_t* counts, float* edges, const float* t, const H
         if (!Empty(b)) {
             BinChunks(t, mask, b, width, lo, span, bins, [&](const int32_t* bin, const uint8_t* m, int32_t n) {
                 for (int32_t x = 0; x < n; ++x) {
-                    if (m[x] != 0) ++counts[bin[x]];
+                    if (filled || m[x] != 0) ++counts[bin[x]];
                 }
             });
         }
@@ -344,6 +353,7 @@ int32_t ISPVAR::GetProfilePlot(float* values, const float* t, const ProfileConfi
     const RoiRecord& roi = rois[cfg.roiIndex];
     const RoiBounds b = roiBounds[cfg.roiIndex];
     const uint8_t* mask = roiMasks[cfg.roiIndex].Data();
+    const bool filled = roiBoxFilled[cfg.roiIndex];
     switch (roi.type) {
         case 1: return LineProfile(roi, t, width, values);
         case 0:
@@ -352,8 +362,8 @@ int32_t ISPVAR::GetProfilePlot(float* values, const float* t, const ProfileConfi
         case 4:
         case 5:
             if (Empty(b)) return 0;
-            if (cfg.direction == 1) return RowProfile(t, mask, b, width, cfg.statistic, values);
-            if (cfg.direction == 0) return ColumnProfile(t, mask, b, width, cfg.statistic, values);
+            if (cfg.direction == 1) return RowProfile(t, mask, b, width, cfg.statistic, filled, values);
+            if (cfg.direction == 0) return ColumnProfile(t, mask, b, width, cfg.statistic, filled, values);
             return 0;
         default: return 0;
     }

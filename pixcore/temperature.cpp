@@ -1,7 +1,10 @@
 // Raw-to-temperature range tables and the emissivity / transmission / atmosphere correction.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstring>
 
+#include "cpu_features.h"
 #include "ispvar.h"
 
 namespace pixcore {
@@ -174,22 +177,108 @@ void CorrectBlock(float* t, int n, const ModelConstants& m, const float* radianc
 constexpr uint8_t kEmptyTag = 0xFF;  // indexes stay below 2^21: their tags never reach 0xFF
 static_assert((kRadianceEntries >> kCorrectionMemoBits) < kEmptyTag);
 
-// Everything a memo entry depends on besides the index, compared bit for bit.
+// Everything a memo entry depends on besides the index, compared bit for bit; the range names the raw
+// grid of the memo by raw value.
 struct MemoKey {
     ModelConstants model;
     float lo, hi;
+    int32_t range;
 };
 static_assert(sizeof(MemoKey) <= sizeof(CorrectionMemoKey));
 
-// Empties the memo when it was filled for other constants.
-void PrepareMemo(const ModelConstants& m, float lo, float hi, CorrectionMemoKey& key, uint8_t* tags) {
+// Empties the memos when they were filled for other constants: no tag, and NaN (never a result kept) for
+// every raw step of the grid.
+void PrepareMemo(const ModelConstants& m, float lo, float hi, int32_t range, int32_t rawSteps, CorrectionMemoKey& key,
+                 uint8_t* tags, float* byRaw) {
     CorrectionMemoKey wanted{};
-    const MemoKey k{m, lo, hi};
+    const MemoKey k{m, lo, hi, range};
     std::memcpy(wanted.bytes, &k, sizeof k);
     if (std::memcmp(wanted.bytes, key.bytes, sizeof wanted.bytes) != 0) {
         std::memset(tags, kEmptyTag, kCorrectionMemoSlots);
+        const uint32_t nanBits = 0x7FC00000u;
+        for (int32_t d = 0; d < rawSteps; ++d) std::memcpy(byRaw + d, &nanBits, sizeof nanBits);
         key = wanted;
     }
+}
+
+// correct() of one value through the memo by radiance-table index.
+inline float CorrectThroughMemo(float t, const ModelConstants& m, const float* radiance, const float* inverse,
+                                float lo, float hi, uint8_t* tags, float* values) {
+    constexpr int32_t kSlotMask = kCorrectionMemoSlots - 1;
+    const float f = (t + 100.0f) * 1000.0f;
+    if (!(f > -1.0f && f < kRadianceIndexLimit)) return CorrectOne(t, m, radiance, inverse, lo, hi);
+    const int32_t i = static_cast<int32_t>(f);
+    const uint8_t tag = static_cast<uint8_t>(i >> kCorrectionMemoBits);
+    if (tags[i & kSlotMask] == tag) return values[i & kSlotMask];
+    const float r = CorrectOne(t, m, radiance, inverse, lo, hi);
+    tags[i & kSlotMask] = tag;
+    values[i & kSlotMask] = r;
+    return r;
+}
+
+// The grid of a range's temperatures: step d (0..steps - 1) is the value d x slope + tempMin kept within
+// tempMin..tempMax, as the range table has it for raw value rawMin + d.
+struct RawGrid {
+    float tempMin, tempMax, slope, stepsPerDegree;
+    int32_t steps;  // 0: no grid
+};
+
+RawGrid GridOf(const RangeTable& r, bool present) {
+    RawGrid g{r.tempMin, r.tempMax, r.slope, 0.0f, 0};
+    if (present && r.rawSpan > 0 && std::isfinite(r.slope) && r.slope != 0.0f && std::isfinite(r.tempMin) &&
+        std::isfinite(r.tempMax)) {
+        g.stepsPerDegree = 1.0f / r.slope;
+        g.steps = r.rawSpan + 1;
+    }
+    return g;
+}
+
+// correct() of a frame converted from raw values, eight pixels at a time: a value that is exactly its grid
+// step's (bit for bit) takes the result kept for that step, and the step is found by arithmetic, so that
+// a pixel costs one read of a table of a few thousand results instead of a memo probe by radiance index.
+// A step's result is correct() of the step's own value and is kept only from a pixel of exactly that value;
+// every other pixel (blurred, out of the grid, a step not yet computed) goes through the memo by index.
+// Either way each result is CorrectOne's.
+__attribute__((target("avx2"))) void CorrectByRawAvx2(float* t, int64_t n, const RawGrid& g, const ModelConstants& m,
+                                                      const float* radiance, const float* inverse, float lo, float hi,
+                                                      uint8_t* tags, float* values, float* byRaw) {
+    const __m256 tempMin = _mm256_set1_ps(g.tempMin), tempMax = _mm256_set1_ps(g.tempMax);
+    const __m256 slope = _mm256_set1_ps(g.slope), perDegree = _mm256_set1_ps(g.stepsPerDegree);
+    const __m256 below = _mm256_set1_ps(-1.0f), above = _mm256_set1_ps(static_cast<float>(g.steps));
+    const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(g.steps - 1);
+    int64_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 v = _mm256_loadu_ps(t + x);
+        // The nearest step (NaN lands below the grid); any step found is checked against the value.
+        __m256 f = _mm256_mul_ps(_mm256_sub_ps(v, tempMin), perDegree);
+        f = _mm256_min_ps(_mm256_max_ps(f, below), above);
+        const __m256i d = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(f), zero), last);
+        __m256 step = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), slope), tempMin);
+        step = _mm256_min_ps(_mm256_max_ps(step, tempMin), tempMax);
+        const __m256i exact = _mm256_cmpeq_epi32(_mm256_castps_si256(step), _mm256_castps_si256(v));
+        const __m256 kept = _mm256_i32gather_ps(byRaw, d, 4);
+        const __m256 known = _mm256_and_ps(_mm256_castsi256_ps(exact), _mm256_cmp_ps(kept, kept, _CMP_ORD_Q));
+        if (_mm256_movemask_ps(known) == 0xFF) {
+            _mm256_storeu_ps(t + x, kept);
+            continue;
+        }
+        alignas(32) int32_t steps[8], exactLanes[8];
+        alignas(32) float keptLanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(steps), d);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(exactLanes), exact);
+        _mm256_store_ps(keptLanes, kept);
+        for (int k = 0; k < 8; ++k) {
+            const float kv = keptLanes[k];
+            if (exactLanes[k] != 0 && kv == kv) {
+                t[x + k] = kv;
+                continue;
+            }
+            const float r = CorrectThroughMemo(t[x + k], m, radiance, inverse, lo, hi, tags, values);
+            if (exactLanes[k] != 0) byRaw[steps[k]] = r;
+            t[x + k] = r;
+        }
+    }
+    for (; x < n; ++x) t[x] = CorrectThroughMemo(t[x], m, radiance, inverse, lo, hi, tags, values);
 }
 
 void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radiance, const float* inverse, float lo,
@@ -391,9 +480,17 @@ void ISPVAR::TempCorrBox(const float* source, float* destination, const Correcti
     // The memo belongs to the object; a call that finds it in use on another thread goes without.
     bool idle = false;
     if (memoBusy.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
-        PrepareMemo(m, lo, hi, memoKey, memoTags.Data());
-        for (int64_t k = 0; k < runs.count; ++k)
-            CorrectMemo(take(k), runs.length, m, rad, inv, lo, hi, memoTags.Data(), memoValues.Data());
+        const RawGrid grid = GridOf(ranges[present ? range : 0], present);
+        PrepareMemo(m, lo, hi, present ? range : -1, grid.steps, memoKey, memoTags.Data(), memoByRaw.Data());
+        const bool byRaw = grid.steps > 0 && HasAvx2();
+        for (int64_t k = 0; k < runs.count; ++k) {
+            if (byRaw) {
+                CorrectByRawAvx2(take(k), runs.length, grid, m, rad, inv, lo, hi, memoTags.Data(), memoValues.Data(),
+                                 memoByRaw.Data());
+            } else {
+                CorrectMemo(take(k), runs.length, m, rad, inv, lo, hi, memoTags.Data(), memoValues.Data());
+            }
+        }
         memoBusy.store(false, std::memory_order_release);
         return;
     }

@@ -133,10 +133,24 @@ double ThreadCpuSeconds(HANDLE thread) {
     return seconds(kernel) + seconds(user);
 }
 
-// The raw recorder's own thread while it records a w x h camera at 30 fps for `seconds`: CPU seconds it takes
-// per second of recording (negative when its thread could not be found). This thread plays the receive
-// thread, filling the three raw buffers in turn under their sequences.
-double RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds) {
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1.0;
+    auto seconds = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7; };
+    return seconds(kernel) + seconds(user);
+}
+
+// CPU seconds per second of recording that the raw recorder takes at 30 fps: its own thread, and the whole
+// process beyond what the same frames cost it with the recorder idle.
+struct RecorderCpu {
+    double thread = -1.0;
+    double process = -1.0;
+};
+
+// The raw recorder while it records a w x h camera at 30 fps for `seconds`, after as long with its thread idle
+// (negative figures when its thread could not be found). This thread plays the receive thread, filling the three
+// raw buffers in turn under their sequences.
+RecorderCpu RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds) {
     const std::set<DWORD> before = ThreadsOfThisProcess();
     OutputRAW recorder(cam);
     recorder.Prepare();
@@ -144,7 +158,8 @@ double RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds
     for (DWORD id : ThreadsOfThisProcess())
         if (!before.count(id)) thread.reset(OpenThread(THREAD_QUERY_INFORMATION, FALSE, id));
     const size_t pixels = size_t(w) * h;
-    auto frame = [&](uint32_t n) {
+    uint32_t n = 1;
+    auto frame = [&] {
         const int k = int(n % 3);
         ThermalCameraTestAccess::RawSequence(cam, k).fetch_add(1);
         uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, k);
@@ -152,32 +167,50 @@ double RawRecorderCpu(ThermalCamera& cam, uint32_t w, uint32_t h, double seconds
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + pixels + 146), n);
         ThermalCameraTestAccess::RawSequence(cam, k).fetch_add(1);
         ThermalCameraTestAccess::LatestRaw(cam).store(raw);
+        ++n;
     };
-    uint32_t n = 1;
-    frame(n);
+    // Frames at 30 fps for `seconds`: the process's CPU seconds per second meanwhile, and the thread's.
+    auto run = [&](double& threadRate) {
+        const double threadStart = ThreadCpuSeconds(thread.get());
+        const double processStart = ProcessCpuSeconds();
+        const double start = NowMs();
+        double due = start;
+        while (NowMs() - start < seconds * 1000.0) {
+            due += 1000.0 / 30.0;
+            const double wait = due - NowMs();
+            if (wait > 0) Sleep(DWORD(wait));
+            frame();
+        }
+        const double elapsed = (NowMs() - start) / 1000.0;
+        threadRate = (ThreadCpuSeconds(thread.get()) - threadStart) / elapsed;
+        return (ProcessCpuSeconds() - processStart) / elapsed;
+    };
+    frame();
+    double idleThread = 0.0, recordingThread = 0.0;
+    const double idle = run(idleThread);
     recorder.RecordOn(1);
     Sleep(200);  // the file is open and the first frame written
-    const double cpuStart = ThreadCpuSeconds(thread.get());
-    const double start = NowMs();
-    double due = start;
-    while (NowMs() - start < seconds * 1000.0) {
-        due += 1000.0 / 30.0;
-        const double wait = due - NowMs();
-        if (wait > 0) Sleep(DWORD(wait));
-        frame(++n);
-    }
-    const double cpu = ThreadCpuSeconds(thread.get()) - cpuStart;
-    const double elapsed = (NowMs() - start) / 1000.0;
+    const double recording = run(recordingThread);
     recorder.RecordOff(1);
     recorder.Stop();
-    return thread && cpu >= 0.0 ? cpu / elapsed : -1.0;
+    RecorderCpu cpu;
+    if (thread && recordingThread >= 0.0) {
+        cpu.thread = recordingThread;
+        cpu.process = recording - idle;
+    }
+    return cpu;
+}
+
+void ReportRecorderCpu(const RecorderCpu& cpu) {
+    Report("raw recorder thread CPU", "1024x768", cpu.thread, "CPU-s/s", "<= 0.04 at 30 fps");
+    Report("raw recording process CPU", "1024x768", cpu.process, "CPU-s/s", "<= 0.06 at 30 fps");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    // --recorder: only the raw recorder's thread while it records.
+    // --recorder: only the raw recorder at 30 fps: its thread's CPU, and what recording adds to the process's.
     const bool recorderOnly = argc > 1 && std::string(argv[1]) == "--recorder";
     const int runs = quick ? 5 : 30;
     QueryPerformanceFrequency(&g_frequency);
@@ -199,7 +232,7 @@ int main(int argc, char** argv) {
 
     if (recorderOnly) {
         Fill(cam, 1024, 768);
-        Report("raw recorder thread CPU", "1024x768", RawRecorderCpu(cam, 1024, 768, 10.0), "CPU-s/s", "30 fps");
+        ReportRecorderCpu(RawRecorderCpu(cam, 1024, 768, 10.0));
         RemoveTree(folder);
         CoUninitialize();
         return 0;
@@ -369,8 +402,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Report("raw recorder thread CPU", "1024x768", RawRecorderCpu(cam, 1024, 768, quick ? 2.0 : 5.0), "CPU-s/s",
-           "30 fps");
+    ReportRecorderCpu(RawRecorderCpu(cam, 1024, 768, quick ? 2.0 : 5.0));
 
     OutputROICSV roiCsv(&cam, 5);
     roiCsv.SetJob(OutputJobInfo{OutputType::ROI_CSV, -1, 5});

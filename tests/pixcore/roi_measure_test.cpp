@@ -549,3 +549,40 @@ TEST(RoiStats, DeviationKeepsThePixelOrderAtARoundingTie) {
     EXPECT_EQ(got.mean, 0.0f);
     EXPECT_EQ(got.stdDev, std::sqrt(2.0f));
 }
+
+TEST(RoiStats, ASlotTakesTheMeasurementsOfItsLatestShape) {
+    // One slot set to a rectangle, then to shapes that fill only part of the same box (and to an invalid
+    // type, which leaves it counting nothing): each time its statistics, histogram and profiles are those of a
+    // fresh object given that shape alone.
+    const int w = 48, h = 40;
+    std::vector<float> t(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>((i * 37) % 101) * 0.25f - 3.0f;
+    Engine reused(w, h);
+    const Roi shapes[] = {MakeRoi(2, 5, 4, 33, 30), MakeRoi(3, 5, 4, 33, 30),
+                          MakePointRoi(4, {{5, 4}, {37, 4}, {5, 33}}), MakeRoi(2, 5, 4, 33, 30),
+                          MakeRoi(9, 5, 4, 33, 30)};
+    for (const Roi& shape : shapes) {
+        SCOPED_TRACE(shape.type);
+        Engine fresh(w, h);
+        PXCORE_SetROI(reused.handle, &shape, 7);
+        PXCORE_SetROI(fresh.handle, &shape, 7);
+        const Stats a = StatsOf(reused, t, 7), b = StatsOf(fresh, t, 7);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "count " << a.count << " vs " << b.count;
+        HistCfg cfg{};
+        cfg.roiIndex = 7;
+        cfg.binCount = 16;
+        cfg.min = -3.0f;
+        cfg.max = 22.0f;
+        int32_t countsA[16], countsB[16];
+        float edges[17];
+        ASSERT_EQ(PXCORE_GetHistogram(reused.handle, countsA, edges, t.data(), &cfg), SUCCESS);
+        ASSERT_EQ(PXCORE_GetHistogram(fresh.handle, countsB, edges, t.data(), &cfg), SUCCESS);
+        EXPECT_EQ(std::memcmp(countsA, countsB, sizeof countsA), 0);
+        for (int direction : {0, 1}) {
+            for (int statistic : {0, 2, 4}) {
+                EXPECT_EQ(Profile(reused, t, 7, direction, statistic), Profile(fresh, t, 7, direction, statistic))
+                    << "direction " << direction << " statistic " << statistic;
+            }
+        }
+    }
+}

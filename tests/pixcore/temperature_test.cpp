@@ -278,6 +278,52 @@ TEST(Temperature, WholeImageCorrectionOfRandomFramesMatchesOneByOne) {
     }
 }
 
+TEST(Temperature, CorrectionOfRawConvertedFramesMatchesOneByOne) {
+    // Frames converted from raw values (below, inside and above each range), each converted value beside its
+    // neighbours one step of the float below and above it, those first: every pixel equals the value corrected
+    // alone. The calls alternate ranges (two of them alike in temperatures, apart in raw values) and constants
+    // on one object, so that results kept for one grid of values or one set of constants may not serve
+    // another, and repeat, so that kept results are used.
+    const int w = 257, h = 38;  // odd width: groups of eight end inside a row
+    auto config = [](int width, int height) {
+        Config c = MakeConfig(width, height);
+        c.ranges[0] = {-30.0f, 130.0f, 1000, 9000};
+        return c;
+    };
+    Engine frame(config(w, h));
+    Engine single(config(1, 1));
+    const struct {
+        int range;
+        Correction c;
+    } calls[] = {{1, MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f)},  {1, MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f)},
+                 {0, MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f)},  {2, MakeCorrection(0.9f, 22.0f, 0.98f, 0.0f)},
+                 {2, MakeCorrection(0.6f, -5.0f, 1.0f, 1.5f)},   {1, MakeCorrection(0.6f, -5.0f, 1.0f, 1.5f)},
+                 {3, MakeCorrection(0.02f, 900.0f, 0.5f, -3.0f)}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(testing::Message() << "range " << call.range << " emissivity " << call.c.emissivity);
+        std::vector<uint16_t> raw(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint16_t>(900 + (i / 3) * 4 % 13500);
+        std::vector<float> values(raw.size());
+        ASSERT_EQ(PXCORE_Raw2Temp(frame.handle, values.data(), raw.data(), call.range), SUCCESS);
+        for (size_t i = 0; i + 2 < values.size(); i += 3) {
+            values[i] = std::nextafter(values[i + 2], 1e9f);
+            values[i + 1] = std::nextafter(values[i + 2], -1e9f);
+        }
+        std::vector<float> img = values;
+        ASSERT_EQ(PXCORE_TempCorr(frame.handle, img.data(), &call.c, call.range), SUCCESS);
+        int mismatches = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            std::vector<float> alone(1, values[i]);
+            ASSERT_EQ(PXCORE_TempCorr(single.handle, alone.data(), &call.c, call.range), SUCCESS);
+            if (std::memcmp(&alone[0], &img[i], sizeof(float)) != 0 && ++mismatches < 5) {
+                ADD_FAILURE() << "pixel " << i << " value " << values[i] << ": image " << img[i] << " alone "
+                              << alone[0];
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(Temperature, ConcurrentCorrectionsMatchSequentialOnes) {
     // Two threads correcting through one object (one of them goes without the object's memo) and two
     // threads on two objects with different constants: every pixel equals the result of the same call

@@ -148,7 +148,6 @@ bool OutputRAW::StartRecording() {
     // A frame that carries the last recording's number is this recording's first (a paused file, a stalled
     // stream, a counter that started again).
     m_lastFrameNumber = -1;
-    m_readFailed = false;
     m_unreported = false;
     if (!OpenFile()) {
         Fail(kRawCreateFailed);
@@ -188,12 +187,10 @@ bool OutputRAW::WriteFrame() {
     uint32_t number = 0;
     // No frame received yet, or none since the last: nothing to write, and no failure. The number is read
     // before the frame is copied, so that a pass without a new frame costs no copy. A frame that could not be
-    // read steadily (none yet, or the receive thread inside its buffer) is looked at again at once.
+    // read steadily (none yet, or the receive thread inside its buffer) waits for the next hand-over.
     if (words > kRawCapacity) return true;
-    m_readFailed = !m_camera.Frame().LatestRawNumber(number);
-    if (m_readFailed || int64_t(number) == m_lastFrameNumber) return true;
-    m_readFailed = !m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number);
-    if (m_readFailed) return true;
+    if (!m_camera.Frame().LatestRawNumber(number) || int64_t(number) == m_lastFrameNumber) return true;
+    if (!m_camera.Frame().CopyLatestRaw(m_frame.get(), words, number)) return true;
     m_lastFrameNumber = number;
     bool split = false;
     for (;;) {

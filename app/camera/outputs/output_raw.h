@@ -41,8 +41,8 @@ protected:
     bool StartRecording() override;
     bool WriteFrame() override;
     void EndRecording() override;
-    // The thread sleeps until the camera hands over a frame; once a second at most it looks all the same.
-    DWORD NextFrameWait() override { return m_readFailed ? 1 : 1000; }
+    // The thread sleeps until the camera hands over a frame (once a second at most it looks all the same), also
+    // after a frame it could not read: the writer inside that buffer hands over a frame when it leaves.
     HANDLE FrameEvent() override;
 
 private:
@@ -60,8 +60,6 @@ private:
     CString m_folder;
     uint32_t m_frameCounter = 0;
     int64_t m_lastFrameNumber = -1;
-    // The latest frame could not be read steadily: it is tried again at once, not at the next frame.
-    bool m_readFailed = false;
     IRF_IR_FILE_SIZE_T m_sizeLimit = IRF_FILE_SIZE_600MB;
     uint8_t m_version = 0;
     std::unique_ptr<uint16_t[]> m_frame;

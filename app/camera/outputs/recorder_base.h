@@ -50,8 +50,9 @@ protected:
     virtual bool WriteFrame() = 0;
     virtual void EndRecording() = 0;
     // Milliseconds until the next frame is due while recording, at most; FrameEvent, when not null, wakes the
-    // thread earlier (a new frame came).
-    virtual DWORD NextFrameWait() { return 1; }
+    // thread earlier (a new frame came). A recorder that writes each frame the camera hands over sleeps until one
+    // comes: the bound is only a safety look.
+    virtual DWORD NextFrameWait() { return 1000; }
     virtual HANDLE FrameEvent() { return nullptr; }
     // The derived destructor's stop: the thread must be gone before the members it uses, however long that
     // takes (a close has already given up on it where it had to).

@@ -411,10 +411,15 @@ TEST_F(RawTest, AFrameBeingWrittenIsNotRecorded) {
     // The receive thread is inside the buffer (its sequence odd) for as long as the test wants.
     ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
     raw->RecordOn(1);
-    Sleep(100);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 1; }));
+    const uint64_t before = raw->Passes();
+    Sleep(300);
     EXPECT_EQ(FramesOnDisk(), 0u) << "no file mixes two frames";
     EXPECT_EQ(raw->GetMask(), 1) << "and the recording goes on";
+    EXPECT_LE(raw->Passes() - before, 2u) << "it waits for the writer's hand-over instead of looking again and again";
+    // The writer leaves the buffer and hands it over, as the receive thread does after every frame.
     ThermalCameraTestAccess::RawSequence(cam, 0).fetch_add(1);
+    ThermalCameraTestAccess::LatestRaw(cam).store(ThermalCameraTestAccess::RawBuffer(cam, 0));
     ASSERT_TRUE(WaitFrames(1));
     raw->RecordOff(1);
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
@@ -463,8 +468,11 @@ TEST_F(RawTest, FileNamesTakeTheClockOfTheirCreation) {
 TEST_F(RawTest, NoFrameYetWritesNothingAndKeepsRecording) {
     ThermalCameraTestAccess::LatestRaw(cam).store(nullptr);
     raw->RecordOn(1);
-    Sleep(60);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 1; }));
+    const uint64_t before = raw->Passes();
+    Sleep(300);
     EXPECT_EQ(raw->GetMask(), 1);
+    EXPECT_LE(raw->Passes() - before, 2u) << "it waits for the first frame instead of looking again and again";
     Frame(4);
     ASSERT_TRUE(WaitFrames(1));
     raw->RecordOff(1);
