@@ -1,5 +1,6 @@
 #include "app/d2dui/d2d_manager.h"
 
+#include "app/d2dui/d2dui_path_font.h"
 #include "app/d2dui/kept_font_faces.h"
 
 #include "app/foundation/file_helper.h"
@@ -369,7 +370,7 @@ TextSize D2DManager::MeasureTextInFormat(const CString& text, IDWriteTextFormat*
 
 TextSize D2DManager::MeasureText(const CString& text, const CString& fontName, float size, int bold) {
     if (measureOverride_) return measureOverride_(text, fontName, size, bold);
-    return MeasureTextInFormat(text, GetTextFormat(fontName, size, bold, 1, 4));
+    return MeasureTextInFormat(text, GetTextFormat(FontForText(fontName, text), size, bold, 1, 4));
 }
 
 HRESULT D2DManager::BitmapFromDecoder(IWICBitmapDecoder* decoder, ID2D1RenderTarget* target, ID2D1Bitmap** bitmap,

@@ -1,6 +1,7 @@
 #include "app/d2dui/d2dui_button.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_path_font.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void LayOut(const D2DUIControlBase& c, D2DUIIconText& look, const CString& text)
 
 void DrawTextIn(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const CString& text, const CString& font, float size,
                 int bold, int hAlign, int vAlign, const RectF& r) {
-    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(font, size, bold, hAlign, vAlign);
+    D2DManager& manager = D2DManager::GetInstance();
+    IDWriteTextFormat* format = manager.GetTextFormat(FontForText(font, text), size, bold, hAlign, vAlign);
     if (!format) return;
     t->DrawText(text, static_cast<UINT32>(text.GetLength()), format, ToD2DRect(r), brush);
 }

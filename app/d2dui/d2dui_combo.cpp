@@ -3,7 +3,14 @@
 #include "app/d2dui/d2dui_draw_text.h"
 #include "app/foundation/debug_trace.h"
 
+#include <algorithm>
+
 namespace {
+
+// The drop arrow's box ends 10 in from the text area's right and starts this far in; its glyph, centred in
+// it, leaves the first few pixels of the box free for the end of a text.
+constexpr float kArrowRoom = 40.0f;
+constexpr float kTextEndBeforeArrow = 32.0f;
 
 constexpr int kVisibleItems = 10;
 constexpr float kWheelStep = 20.0f;
@@ -363,7 +370,20 @@ void D2DUICombo::OnKillFocus(int) {
 }
 
 void D2DUICombo::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const bool arrow = arrowVisible && enabled && !locked && visible && (listPlacement == 1 || listPlacement == 3);
+    // The arrow keeps its room: a text that would reach it ends before it (with an ellipsis when it is longer),
+    // a text that stays clear of it keeps its place.
+    const RectF full = textRect;
+    if (arrow && textVisible && !text.IsEmpty()) {
+        const float width = float(D2DManager::GetInstance().MeasureText(text, fontFace, fontSize, bold).width);
+        const float end = textAlign == 0   ? full.left + width
+                          : textAlign == 1 ? (full.left + full.right + width) / 2.0f
+                                           : full.right;
+        if (end > full.right - kTextEndBeforeArrow)
+            textRect.right = std::max(full.left, full.right - kTextEndBeforeArrow);
+    }
     D2DUIButton::Draw(t, b);
+    textRect = full;
     if (comboStyle == 2 && editWindow && editWindow->GetSafeHwnd() && editWindow->IsWindowVisible()) {
         b->SetOpacity(opacity);
         b->SetColor(ToD2DColor(pressedColor));
@@ -374,7 +394,7 @@ void D2DUICombo::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     if (!glyph) return;
     b->SetColor(ToD2DColor(CLR(200, 200, 200)));
     DrawCaption(t, b, glyph, L"Arial", 13.0f, 0, 1, 4,
-                RectF(textRect.right - 40, textRect.top, textRect.right - 10, textRect.bottom));
+                RectF(textRect.right - kArrowRoom, textRect.top, textRect.right - 10, textRect.bottom));
 }
 
 void D2DUICombo::OnClick(ID2DUIEventHandler*, D2DUIPoint) {

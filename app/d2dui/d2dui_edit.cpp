@@ -143,6 +143,13 @@ void MyEdit::SetNumberOnly(bool on) {
 BOOL MyEdit::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && handler) {
         const UINT key = static_cast<UINT>(msg->wParam);
+        // Tab leaves the box as a click beside it does, and the owner takes the value where the focus goes; a
+        // multi-line box would otherwise keep it as a character, or, filtered, keep the focus and the typed text
+        // that the operator took as entered.
+        if (key == VK_TAB) {
+            if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+            return TRUE;
+        }
         if (numericKeysOnly && !IsNumericEditKey(key)) return TRUE;
         if (!handler->OnMyEditKeyDown(GetDlgCtrlID(), key, static_cast<UINT>(msg->lParam))) return TRUE;
     }

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 // Keys a number box lets through: digits (main and keypad), minus and point of both, editing and caret keys.
-// Up, Down, Tab and letters are filtered.
+// Up, Down, Tab and letters are filtered (Tab, though, leaves the box).
 bool IsNumericEditKey(UINT key);
 // "1234567" -> "1,234,567"; commas already in the text are ignored. Not a number gives "". Any length of
 // digits fits: the buffer is sized by asking first.

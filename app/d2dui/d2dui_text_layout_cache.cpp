@@ -1,6 +1,7 @@
 #include "app/d2dui/d2dui_text_layout_cache.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_path_font.h"
 
 IDWriteTextLayout* TextLayoutCache::Get(IDWriteFactory* factory, const CString& text, IDWriteTextFormat* format,
                                         float width, float height) {
@@ -27,7 +28,7 @@ void DrawCachedCaption(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, TextLa
                        const D2D1_RECT_F& r) {
     if (text.IsEmpty()) return;
     D2DManager& manager = D2DManager::GetInstance();
-    IDWriteTextFormat* format = manager.GetTextFormat(font, size, bold, hAlign, vAlign);
+    IDWriteTextFormat* format = manager.GetTextFormat(FontForText(font, text), size, bold, hAlign, vAlign);
     IDWriteTextLayout* layout =
         cache.Get(manager.writeFactory.get(), text, format, r.right - r.left, r.bottom - r.top);
     // Drawn at the box's corner, as DrawText places the layout it makes for the same box.

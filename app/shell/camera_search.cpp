@@ -4,6 +4,7 @@
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/d2dui/d2dui_path_font.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/my_helper.h"
 #include "app/panels/history_list.h"
@@ -26,7 +27,7 @@ CameraListCombo* CameraSearch::MakeCameraList() {
     combo->tooltipId = -1;
     combo->fontFace = d2d.GetFontSlotFamily(3);
     combo->fontSize = 20.0f;
-    combo->editFontFace = d2d.GetEditFontFaceName();
+    combo->editFontFace = FontForPaths(d2d.GetEditFontFaceName());
     combo->text = CString();
     combo->idleFill = 1;
     combo->idleColor = CLR(34, 32, 47);

@@ -1,6 +1,7 @@
 #include "app/shell/halvex_dlg.h"
 
 #include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_path_font.h"
 #include "app/d2dui/d2dui_tooltip.h"
 #include "app/d2dui/d2dui_tooltip_worker.h"
 #include "app/foundation/data_loader.h"
@@ -111,6 +112,7 @@ BOOL CHalvexDlg::OnInitDialog() {
         // A slot whose file is not shipped keeps the stand-in family: an unknown family draws no text at all.
         if (i == 4 || d2d.FindFontFile(slots[i])) d2d.SetFontSlot(i, slots[i]);
     }
+    SetLatinPathSeparator(EnvironmentMan::GetInstance().GetLanguageCode() == L"eng");
     SetTitle(189, L"Halvex", d2d.GetFontSlotFamily(0), 20.0f, 0, 0, 0, RectF(10.0f, 0.0f, 0.0f, 0.0f));
 
     // The alarms and output jobs exist before the panes that reach them.

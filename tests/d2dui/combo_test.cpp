@@ -144,6 +144,29 @@ TEST_F(ComboTest, WheelRefillLockAndAltF4) {
     EXPECT_FALSE(PopupVisible());
 }
 
+TEST_F(ComboTest, ALongTextEndsBeforeTheArrowAndAShortOneKeepsItsPlace) {
+    WicTarget t(220, 50);
+    combo.textAlign = 0;
+    combo.fontSize = 15.0f;
+    auto whiteIn = [&](const wchar_t* caption, UINT from, UINT to) {
+        combo.text = caption;
+        combo.SetRect(RectF(0, 0, 220, 50));
+        combo.textRect = RectF(0, 0, 220, 50);
+        t.target->BeginDraw();
+        t.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+        combo.Draw(t.target.get(), t.brush.get());
+        EXPECT_HRESULT_SUCCEEDED(t.target->EndDraw());
+        int lit = 0;
+        for (UINT x = from; x < to; ++x)
+            for (UINT y = 0; y < 50; ++y) lit += t.Pixel(x, y)[0] > 220;
+        return lit;
+    };
+    // 30 characters reach far past the arrow's glyph at 190..200.
+    EXPECT_EQ(whiteIn(L"Mean temperature of the region", 189, 220), 0) << "no text under the arrow";
+    EXPECT_GT(whiteIn(L"Mean temperature of the region", 0, 170), 0);
+    EXPECT_GT(whiteIn(L"Mean", 0, 60), 0) << "a short text stays where it was";
+}
+
 TEST_F(ComboTest, ArrowFollowsThePlacementAndTheLock) {
     WicTarget t(220, 50);
     combo.textVisible = 0;

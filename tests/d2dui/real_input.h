@@ -38,4 +38,15 @@ inline void Mouse(DWORD flags, int wheel = 0, const std::function<bool()>& seen 
     if (seen) PumpUntil(seen);
 }
 
+// One key pressed and released, as the keyboard sends it, to the window with the focus.
+inline void Key(WORD key, const std::function<bool()>& seen = nullptr) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = key;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    AfxPumpFor(150);
+    if (seen) PumpUntil(seen);
+}
+
 }  // namespace realinput

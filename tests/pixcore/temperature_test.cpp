@@ -138,6 +138,31 @@ TEST(Temperature, ModelPathEmissivityHalf) {
     }
 }
 
+// The simulated camera's scene (a cold spot at -14.2, a hot one at 96.7, 20 degrees around) corrected for
+// emissivity 0.5 on its -20..120 range: below the ambient the reflected radiance outweighs the object's, so the
+// cold spot falls under the inverse table and reads the range's floor; the hot spot is hotter than the range
+// holds and reads its ceiling; the ambient stays where it is.
+TEST(Temperature, EmissivityHalfOnASceneOfTheRangesEdges) {
+    Engine camera(RangeConfig(2, 1, -20.0f, 120.0f, 2000, 16000));
+    Engine wide(RangeConfig(2, 1, -100.0f, 1000.0f, 0, 65535));
+    const Correction half = MakeCorrection(0.5f, 20.0f, 1.0f, 0.0f);
+    struct Case {
+        float measured, onCamera, wideLow, wideHigh;
+    } cases[] = {
+        {-14.2f, -20.0f, -50.0f, -50.0f},   // under the inverse table: zero offset - 50, then the floor
+        {96.7f, 120.0f, 140.0f, 150.0f},    // about 145: the ceiling
+        {20.0f, 20.0f, 19.99f, 20.01f},     // the ambient is its own correction
+        {24.9f, 29.1f, 29.0f, 29.2f},       // a little above the ambient moves about twice as far
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measured);
+        EXPECT_NEAR(CorrectOne(camera, c.measured, half), c.onCamera, 0.1f);
+        const float wideValue = CorrectOne(wide, c.measured, half);
+        EXPECT_GE(wideValue, c.wideLow);
+        EXPECT_LE(wideValue, c.wideHigh);
+    }
+}
+
 TEST(Temperature, ModelPathClassifiesNonFiniteResults) {
     Engine e(RangeConfig(2, 1, -10.0f, 660.0f, 2000, 14000));
     const Correction nanAtmosphere = MakeCorrection(0.8f, kNaN, 1.0f, 0.0f);

@@ -319,6 +319,25 @@ TEST(ROIGeometry, PolygonEditsMovesAndPlacement) {
     EXPECT_EQ(BoundsOf(copy, 3), (ROIRect{0, 0, 20, 20})) << "a copy at the corner stays inside";
 }
 
+TEST(ROIGeometry, AClickOnTheVertexJustFixedAddsNoVertex) {
+    // The last vertex follows the pointer; the one before it was fixed by the last click.
+    const Pt drawing[20] = {{10, 10}, {30, 10}, {30, 10}};
+    struct Case {
+        int count;
+        IPoint click;
+        bool repeats;
+    } cases[] = {
+        {1, {10, 10}, false},  // the first click's release starts the pointer's vertex
+        {2, {10, 10}, true},   // a double click on the first vertex
+        {3, {30, 10}, true},   // a double click on the second
+        {3, {30, 11}, false},  // a pixel beside it is a new vertex
+        {3, {10, 10}, false},  // back on the first vertex: a new one, as drawn
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RepeatsFixedVertex(drawing, c.count, c.click), c.repeats)
+            << c.count << " (" << c.click.x << ", " << c.click.y << ")";
+}
+
 TEST(ROIGeometry, PolygonMarkerCrossingOfTheOneEdgeElseCentre) {
     PointF square[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     PointF onTop = PolygonMarkerPoint(square, 4, RectF(40.0f, -5.0f, 50.0f, 5.0f));

@@ -234,6 +234,10 @@ bool InsertPolygonVertex(__thermal_camera_isp_point__* pts, int& count, int segm
     return true;
 }
 
+bool RepeatsFixedVertex(const __thermal_camera_isp_point__* pts, int count, IPoint p) {
+    return count >= 2 && pts[count - 2].x == p.x && pts[count - 2].y == p.y;
+}
+
 bool DeletePolygonVertex(__thermal_camera_isp_point__* pts, int& count, int vertex) {
     if (vertex < 0 || vertex >= count) return false;
     for (int i = vertex; i + 1 < count; ++i) pts[i] = pts[i + 1];

@@ -74,5 +74,9 @@ void MovePolygon(__thermal_camera_isp_point__* points, int count, const IPoint* 
 void PlacePolygon(__thermal_camera_isp_point__* points, int count, IPoint cursor, int width, int height);
 // Vertex `segment` becomes point (segment 0: appended after the last); false at 20 vertices.
 bool InsertPolygonVertex(__thermal_camera_isp_point__* points, int& count, int segment, IPoint point);
+// While drawing, the last of count vertices follows the pointer and the one before it was fixed by the last
+// click: true when a click at p lands on that fixed vertex again (a double click, a second press in place),
+// which must add no vertex on top of it.
+bool RepeatsFixedVertex(const __thermal_camera_isp_point__* points, int count, IPoint p);
 // False when vertex is not one of the count.
 bool DeletePolygonVertex(__thermal_camera_isp_point__* points, int& count, int vertex);

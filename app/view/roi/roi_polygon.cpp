@@ -112,9 +112,12 @@ void ROIPolygonInterface::OnCreateEnd(ROIRecord& r, POINT point) {
     }
     const int n = Count(r);
     if (n < kMaxROIPoints) {
-        IPoint p = ImagePoint(point);
-        r.config.points[n] = {p.x, p.y};
-        r.config.pointCount = n + 1;
+        const IPoint p = ImagePoint(point);
+        // A click on the vertex just fixed (a double click, a second press in place) adds none on top of it.
+        if (!RepeatsFixedVertex(r.config.points, n, p)) {
+            r.config.points[n] = {p.x, p.y};
+            r.config.pointCount = n + 1;
+        }
     } else {
         // The twentieth vertex closes the polygon: no 21st is ever written.
         if (links_.manager) links_.manager->ClearDrawingFlag();
