@@ -294,10 +294,19 @@ inline std::vector<HWND> DockedCharts(HWND main) {
     return list.found;
 }
 
+// Makes the main window the active one and waits until it is. Under Wine SetForegroundWindow returns before the
+// main window's thread has taken the activation from a pop-out (the foreground is then no window at all for a
+// while), and a click sent meanwhile reaches a window that is not active yet.
+inline void BringMainToFront(HWND main) {
+    SetForegroundWindow(main);
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetForegroundWindow() != main && GetTickCount64() < end) Sleep(20);
+}
+
 // The pop-out button of a docked chart is its title; clicked near its right end, where no pop-out (centred
 // on the screen) covers it.
 inline void ClickTitle(HWND main, HWND chart) {
-    SetForegroundWindow(main);
+    BringMainToFront(main);
     RECT c, m;
     GetWindowRect(chart, &c);
     GetWindowRect(main, &m);

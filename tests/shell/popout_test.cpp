@@ -71,7 +71,7 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     // A waveform beside it; the disconnect closes both.
     ClickTitle(main, docked[3]);
     ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000));
-    SetForegroundWindow(main);
+    BringMainToFront(main);
     Click(main, kDisconnectBesideCharts);
     EXPECT_TRUE(WaitForPopouts(pid, main, 0, 15000)) << "pop-outs left after the disconnect";
     EXPECT_TRUE(IsWindow(main));
@@ -85,7 +85,7 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
         Sleep(1000);
     }
     ASSERT_TRUE(WaitForPopouts(pid, main, 3, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
-    SetForegroundWindow(main);
+    BringMainToFront(main);
     Click(main, kRawRecord);
     Sleep(3000);
     Click(main, kClose);
