@@ -2,6 +2,7 @@
 // A synthetic scene for the image view without a camera connection: palettes, one published frame (display
 // image, temperatures, levels, histogram, whole-image extremes) and ROIs of given kinds placed on it, with the
 // statistics their labels show. The view benchmark and the view gallery share it.
+#include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
 #include "app/view/roi/roi_man.h"
 #include "app/view/roi/roi_model.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,15 @@ inline float SceneTemperature(float u, float v, float phase) {
            6.0f * v;
 }
 
+// A new picture in the camera's first slot, as the stream thread fills it: display's BGRA pixels, and the slot's
+// sequence moved on, so that the views see another frame.
+inline void ShowDisplay(ThermalCamera& camera, const std::vector<uint32_t>& display) {
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(camera, 0);
+    BeginSlotWrite(slot);
+    std::memcpy(slot.display.get(), display.data(), display.size() * sizeof(uint32_t));
+    EndSlotWrite(slot);
+}
+
 // The frame a camera would publish, written into the camera's first slot; display receives its BGRA pixels.
 inline void FillFrame(ThermalCamera& camera, int width, int height, float phase, std::vector<uint32_t>& display) {
     ImageSettings& im = ThermalCameraTestAccess::Image(camera);
@@ -121,6 +132,7 @@ inline void FillFrame(ThermalCamera& camera, int width, int height, float phase,
         }
     }
     whole.mean = float(sum / double(n));
+    ShowDisplay(camera, display);
     ThermalCameraTestAccess::SetSize(camera, uint32_t(width), uint32_t(height));
     ThermalCameraTestAccess::SourceOpen(camera) = 1;
     ThermalCameraTestAccess::Published(camera) = &slot;

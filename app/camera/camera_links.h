@@ -8,12 +8,11 @@
 
 #include <cstdint>
 
-// The image view or the minimap: the stream thread hands it the published display image and invalidates its
-// window (never a synchronous paint: Close waits on the stream thread without pumping).
+// The image view or the minimap: the stream thread invalidates its window after each frame it publishes (never a
+// synchronous paint: Close waits on the stream thread without pumping); the paint pins the published frame.
 class ICameraImageView {
 public:
     virtual ~ICameraImageView() = default;
-    virtual void SetImageData(const uint8_t* image) = 0;
     virtual HWND GetViewWindow() const = 0;
 };
 

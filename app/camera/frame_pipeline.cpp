@@ -132,8 +132,6 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     // A recording's alarms must not switch a real camera's outputs.
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
-    for (ICameraImageView* view : {m_screenView, m_minimap})
-        if (view) view->SetImageData(slot->display.get());
     InvalidateViews();
     Post(kCameraFramePublished, 0);
     m_slotIndex = (m_slotIndex + 1) % 3;

@@ -38,13 +38,6 @@ FramePin PublishedFrame::Pin() const {
     return FramePin();
 }
 
-bool PublishedFrame::IsSlotDisplay(const void* data) const {
-    if (!data) return false;
-    for (const auto& slot : camera_.m_slots)
-        if (slot && slot->display.get() == data) return true;
-    return false;
-}
-
 bool BeginSlotWrite(FrameSlot& slot) {
     slot.sequence.fetch_add(1, std::memory_order_seq_cst);
     if (slot.readers.load(std::memory_order_seq_cst) == 0) return true;

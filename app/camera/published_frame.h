@@ -49,9 +49,6 @@ public:
     bool Copy(Take&& take) const;
     // The published slot, held until the pin goes; empty when nothing is published.
     FramePin Pin() const;
-    // Whether data is the display image of one of the camera's slots (the views are handed it by the stream
-    // thread; a test scene may hand them a buffer of its own).
-    bool IsSlotDisplay(const void* data) const;
 
     // The latest raw frame (pixels and the metadata row, words) and its frame number; false when none was
     // received yet or no stable copy could be had.

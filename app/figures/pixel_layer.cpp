@@ -49,28 +49,34 @@ void PixelLayer::Reset() {
     key_.clear();
 }
 
+bool PixelLayer::Shows(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, int& left, int& top, int& width,
+                       int& height) const {
+    // Whole pixels: the layer lands on the picture pixel for pixel.
+    const float x = std::floor(area.left), y = std::floor(area.top);
+    left = int(x), top = int(y);
+    width = int(std::ceil(area.right) - x), height = int(std::ceil(area.bottom) - y);
+    return valid_ && width == width_ && height == height_ && opaque == opaque_ && left == left_ && top == top_ &&
+           key.Bytes() == key_;
+}
+
 bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
                         const Drawing& draw) {
-    // Whole pixels: the layer lands on the picture pixel for pixel.
-    const float left = std::floor(area.left), top = std::floor(area.top);
-    const int width = int(std::ceil(area.right) - left), height = int(std::ceil(area.bottom) - top);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (Shows(area, key, opaque, left, top, width, height)) return true;
     if (width < 1 || height < 1) {
         Reset();
         return false;
     }
-    if (valid_ && width == width_ && height == height_ && opaque == opaque_ && int(left) == left_ &&
-        int(top) == top_ && key.Bytes() == key_)
-        return true;
     if ((width != width_ || height != height_ || opaque != opaque_ || !target_) && !MakeTarget(width, height, opaque))
         return false;
     valid_ = false;
     key_.clear();
-    left_ = int(left);
-    top_ = int(top);
+    left_ = left;
+    top_ = top;
     ++redraws_;
     target_->BeginDraw();
-    const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(left, top) : D2D1::Point2F(0, 0);
-    target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - left, origin.y - top));
+    const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
+    target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
     target_->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
     brush_->SetOpacity(1.0f);
     draw(target_.get(), brush_.get(), origin);
@@ -82,30 +88,49 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         Reset();
         return false;
     }
-    int shownLeft = width, shownTop = height, shownRight = 0, shownBottom = 0;
+    const size_t row = size_t(width) * 4;
     const bool read = ReadWicPixels(bitmap_.get(), width, height, [&](const uint8_t* data, UINT stride) {
-        KeepPixels(data, stride, shownLeft, shownTop, shownRight, shownBottom);
+        for (int y = 0; y < height; ++y) std::memcpy(pixels_.data() + size_t(y) * row, data + size_t(y) * stride, row);
         return true;
     });
     if (!read) return false;
-    if (opaque) shownLeft = 0, shownTop = 0, shownRight = width, shownBottom = height;
-    if (shownRight <= shownLeft) shownLeft = shownRight = shownTop = shownBottom = 0;
-    shownLeft_ = shownLeft, shownTop_ = shownTop, shownRight_ = shownRight, shownBottom_ = shownBottom;
-    key_ = key.Bytes();
-    valid_ = true;
+    Kept(key);
     return true;
 }
 
-void PixelLayer::KeepPixels(const uint8_t* data, UINT stride, int& shownLeft, int& shownTop, int& shownRight,
-                            int& shownBottom) {
+bool PixelLayer::Paint(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, const Painting& paint) {
+    int left = 0, top = 0, width = 0, height = 0;
+    if (Shows(area, key, opaque, left, top, width, height)) return true;
+    if (width < 1 || height < 1) {
+        Reset();
+        return false;
+    }
+    if (width != width_ || height != height_ || opaque != opaque_) {
+        Reset();
+        width_ = width;
+        height_ = height;
+        opaque_ = opaque;
+    }
+    // Painted from nothing, as a Direct2D layer starts from its clear.
+    pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+    valid_ = false;
+    key_.clear();
+    left_ = left;
+    top_ = top;
+    ++redraws_;
+    paint({pixels_.data(), width, height, size_t(width) * 4});
+    Kept(key);
+    return true;
+}
+
+void PixelLayer::Kept(const LayerKey& key) {
     const int width = width_, height = height_;
-    const bool opaque = opaque_;
     const size_t row = size_t(width) * 4;
+    int shownLeft = width, shownTop = height, shownRight = 0, shownBottom = 0;
     for (int y = 0; y < height; ++y) {
         uint8_t* to = pixels_.data() + size_t(y) * row;
-        std::memcpy(to, data + size_t(y) * stride, row);
         // A target that ignores alpha leaves it undefined.
-        if (opaque) {
+        if (opaque_) {
             for (size_t x = 3; x < row; x += 4) to[x] = 255;
             continue;
         }
@@ -118,6 +143,11 @@ void PixelLayer::KeepPixels(const uint8_t* data, UINT stride, int& shownLeft, in
         shownLeft = std::min(shownLeft, x0), shownRight = std::max(shownRight, x1);
         shownTop = std::min(shownTop, y), shownBottom = y + 1;
     }
+    if (opaque_) shownLeft = 0, shownTop = 0, shownRight = width, shownBottom = height;
+    if (shownRight <= shownLeft) shownLeft = shownRight = shownTop = shownBottom = 0;
+    shownLeft_ = shownLeft, shownTop_ = shownTop, shownRight_ = shownRight, shownBottom_ = shownBottom;
+    key_ = key.Bytes();
+    valid_ = true;
 }
 
 void PixelLayer::PutOnto(const PixelRows& picture) const {

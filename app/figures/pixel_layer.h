@@ -1,6 +1,7 @@
 #pragma once
-// A part of a pane drawn by Direct2D once into pixels of its own, read back and kept on the CPU while what it
-// shows holds; each paint lays the kept pixels on a picture composed on the CPU. Under Wine every Direct2D paint
+// A part of a pane drawn once into pixels of its own and kept on the CPU while what it shows holds; each paint lays
+// the kept pixels on a picture composed on the CPU. The part is drawn by Direct2D and read back (Update), or drawn
+// straight into the pixels (Paint). Under Wine every Direct2D paint
 // of a pane wakes the Direct3D command thread and the software rasteriser and reads the target back, several
 // milliseconds even for a few bitmaps; a pane that repaints with the live frames keeps its unchanging parts here
 // and presents its picture without touching Direct2D.
@@ -26,6 +27,7 @@ public:
         Text,
     };
     using Drawing = std::function<void(ID2D1RenderTarget* layer, ID2D1SolidColorBrush* brush, D2D1_POINT_2F origin)>;
+    using Painting = std::function<void(const PixelRows& layer)>;
 
     explicit PixelLayer(Kind kind = Kind::Shapes) : kind_(kind) {}
 
@@ -35,7 +37,10 @@ public:
     // takes text as an opaque pane does; another starts transparent. False when the layer could not be drawn: it
     // then shows nothing.
     bool Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill, const Drawing& draw);
-    // The next Update draws whatever the key says (something the key does not hold changed, or the layer shows
+    // As Update, the layer's pixels painted on the CPU at the layer's own coordinates (premultiplied; an opaque
+    // layer's fourth byte is made whole afterwards) instead of drawn by Direct2D.
+    bool Paint(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, const Painting& paint);
+    // The next Update or Paint draws whatever the key says (something the key does not hold changed, or the layer shows
     // what changes with every frame).
     void Invalidate() { valid_ = false; }
     // The kept pixels at their place on picture: copied when opaque, laid over (premultiplied) otherwise, only
@@ -47,9 +52,11 @@ public:
 
 private:
     bool MakeTarget(int width, int height, bool opaque);
-    // The target's pixels into pixels_ (alpha made whole when opaque), and the span of those that show anything.
-    void KeepPixels(const uint8_t* data, UINT stride, int& shownLeft, int& shownTop, int& shownRight,
-                    int& shownBottom);
+    // Whether the layer over the whole pixels of area (left, top, width, height) already shows key as opaque says.
+    bool Shows(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, int& left, int& top, int& width,
+               int& height) const;
+    // The kept pixels now show key: of a transparent layer, the span that shows anything is found.
+    void Kept(const LayerKey& key);
 
     Kind kind_;
     halvex::ComPtr<IWICBitmap> bitmap_;

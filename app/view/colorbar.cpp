@@ -24,7 +24,7 @@ const CLR kHighlight(118, 194, 175);
 
 }  // namespace
 
-Colorbar::Colorbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
+Colorbar::Colorbar(CWnd* main) : ComposedBar(this, main), mainWindow(main) {
     contentHandler = this;
     backgroundColor = CLR(34, 32, 47);
 }
@@ -66,9 +66,8 @@ void Colorbar::Init(ThermalCamera* cam, CWnd* main) {
 }
 
 void Colorbar::OnDeviceLost() {
-    D2DUIStaticView::OnDeviceLost();
+    ComposedBar::OnDeviceLost();
     scalePixels_.Reset();
-    composeFailed_ = false;
 }
 
 bool Colorbar::HasFrame() const { return camera && camera->SourceOpen() && camera->Frame().Ready(); }
@@ -113,27 +112,6 @@ void Colorbar::OnDraw() {
     CRect client;
     GetClientRect(&client);
     DrawStraight(offscreenTarget.get(), brush.get(), ToRectF(client));
-}
-
-void Colorbar::OnPaint() {
-    if (composeFailed_) {
-        // The background, then OnDraw.
-        D2DUIStaticView::OnPaint();
-        return;
-    }
-    CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1RenderTarget* t) {
-        CRect client;
-        GetClientRect(&client);
-        // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
-        if (ComposePicture(client.Width(), client.Height())) {
-            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
-                            size_t(picture_.Width()) * 4);
-            return S_OK;
-        }
-        composeFailed_ = true;
-        return DrawFrame(t);
-    });
 }
 
 bool Colorbar::TickTexts(CString (&texts)[9]) const {

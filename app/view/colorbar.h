@@ -4,9 +4,8 @@
 // dragging, and deleted, edited or exported from a context menu. The geometry and rules live in
 // isotherm_bands.h; this window wires mouse input to them and writes the camera's isotherm records.
 #include "app/d2dui/d2dui_popup_menu.h"
-#include "app/d2dui/d2dui_static_view.h"
-#include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
+#include "app/view/composed_bar.h"
 #include "app/view/isotherm_bands.h"
 
 #include <functional>
@@ -25,7 +24,7 @@ enum IsothermCommand : int {
     kIsothermDelete = 3,  // lParam the isotherm (ThermalCamera::IsothermToken)
 };
 
-class Colorbar : public D2DUIStaticView, public ID2DUIStaticViewHandler, public ID2DUIEventHandler {
+class Colorbar : public ComposedBar, public ID2DUIStaticViewHandler, public ID2DUIEventHandler {
 public:
     explicit Colorbar(CWnd* mainWindow);
     ~Colorbar() override;
@@ -44,17 +43,13 @@ public:
     void CancelIsothermEdit();
     int IsEditing() const { return drawing.editing; }
 
-    // The whole pane composed on the CPU at width x height, as its paint shows it: the background and the scale kept
-    // as pixels drawn once by Direct2D, the tick labels and the bands drawn on them. False when the kept part could
-    // not be drawn.
-    bool ComposePicture(int width, int height);
+    // The background and the scale kept as pixels drawn once by Direct2D, the tick labels and the bands drawn on
+    // them.
+    bool ComposePicture(int width, int height) override;
     // When the pane cannot be composed its paint draws the background, then this: the scale and the same figures
     // straight on the target.
     void DrawStraight(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& client);
     void OnDraw() override;
-    // The last composed picture: blue, green, red, alpha rows of the width asked for.
-    const std::vector<uint8_t>& ComposedPicture() const { return picture_.Pixels(); }
-    void OnPaint() override;
     void onBtnClk(int id) override;
 
     BandScale CurrentScale() const;
@@ -110,8 +105,4 @@ private:
     IOutputRequests* outputs_ = nullptr;
     // The composed picture's kept part: the background and the scale with its frame and ticks.
     PixelLayer scalePixels_;
-    // Set when that layer could not be drawn: the paints draw straight through Direct2D until the device is made
-    // again.
-    bool composeFailed_ = false;
-    PanePicture picture_;
 };

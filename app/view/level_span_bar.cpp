@@ -61,7 +61,7 @@ D2DUISlider* MakeSlider(LevelSpanbar* bar, int id, int caption, int tooltip, int
 
 }  // namespace
 
-LevelSpanbar::LevelSpanbar(CWnd* main) : D2DUIStaticView(this, main), mainWindow(main) {
+LevelSpanbar::LevelSpanbar(CWnd* main) : ComposedBar(this, main), mainWindow(main) {
     contentHandler = this;
     backgroundColor = kBackground;
     // The bar's controls sit along its bottom; their tooltips open below them, clear of the plot.
@@ -249,27 +249,6 @@ LRESULT LevelSpanbar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return D2DUIStaticView::WindowProc(message, wParam, lParam);
 }
 
-void LevelSpanbar::OnPaint() {
-    if (composeFailed_) {
-        // The background, the controls, then OnDraw.
-        D2DUIStaticView::OnPaint();
-        return;
-    }
-    CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1RenderTarget* t) {
-        CRect client;
-        GetClientRect(&client);
-        // The bar repaints with the live frames: composed on the CPU, it costs no Direct2D pass.
-        if (ComposePicture(client.Width(), client.Height())) {
-            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
-                            size_t(picture_.Width()) * 4);
-            return S_OK;
-        }
-        composeFailed_ = true;
-        return DrawFrame(t);
-    });
-}
-
 bool LevelSpanbar::ComposePicture(int width, int height) {
     const PixelRows picture = picture_.Rows(width, height);
     if (!picture.data) return false;
@@ -335,9 +314,8 @@ void LevelSpanbar::PlotFigures(const Sink& sink) {
 }
 
 void LevelSpanbar::OnDeviceLost() {
-    D2DUIStaticView::OnDeviceLost();
+    ComposedBar::OnDeviceLost();
     controlsPixels_.Reset();
-    composeFailed_ = false;
 }
 
 void LevelSpanbar::DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {

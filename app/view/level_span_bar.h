@@ -6,10 +6,9 @@
 #include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_edit.h"
 #include "app/d2dui/d2dui_radio_slider.h"
-#include "app/d2dui/d2dui_static_view.h"
-#include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "app/view/bar_figures.h"
+#include "app/view/composed_bar.h"
 #include "app/view/level_span_model.h"
 
 #include <vector>
@@ -17,7 +16,7 @@
 class ThermalCamera;
 class EnvironmentMan;
 
-class LevelSpanbar : public D2DUIStaticView,
+class LevelSpanbar : public ComposedBar,
                      public ID2DUIEventHandler,
                      public ID2DUIStaticViewHandler,
                      public IMyEditHandler {
@@ -43,17 +42,13 @@ public:
     void OnMyEditKillFocus(int id) override;
     int OnMyEditKeyDown(int id, UINT key, UINT keyData) override;
 
-    // The whole pane composed on the CPU at width x height, as its paint shows it: the background, the controls,
-    // the plot's frame and its ticks kept as pixels drawn once by Direct2D, the plot's figures drawn on them. False
-    // when the kept part could not be drawn.
-    bool ComposePicture(int width, int height);
+    // The background, the controls, the plot's frame and its ticks kept as pixels drawn once by Direct2D, the plot's
+    // figures drawn on them.
+    bool ComposePicture(int width, int height) override;
     // When the pane cannot be composed its paint draws the background and the controls, then this: the plot's frame,
     // its ticks and the same figures straight on the target.
     void DrawStraight(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void OnDraw() override;
-    // The last composed picture: blue, green, red, alpha rows of the width asked for.
-    const std::vector<uint8_t>& ComposedPicture() const { return picture_.Pixels(); }
-    void OnPaint() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool HasFrame() const;
@@ -128,8 +123,4 @@ private:
     uint64_t controlsGeneration_ = 0;
     // The composed picture's kept part: the background, the controls, the plot's frame and its ticks.
     PixelLayer controlsPixels_;
-    // Set when that layer could not be drawn: the paints draw straight through Direct2D until the device is made
-    // again.
-    bool composeFailed_ = false;
-    PanePicture picture_;
 };

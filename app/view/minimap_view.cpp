@@ -6,6 +6,8 @@
 #include "app/view/minimap_model.h"
 #include "app/view/minimap_thumbnail.h"
 
+#include <algorithm>
+
 MinimapView::MinimapView() { contentHandler = this; }
 
 void MinimapView::Init(ThermalCamera* cam, IZoomView* zoom, CWnd* main) {
@@ -28,8 +30,7 @@ void MinimapView::OnDraw() {
     CRect client;
     GetClientRect(&client);
     if (ComposePicture(client.Width(), client.Height())) {
-        PresentComposed(reinterpret_cast<const uint8_t*>(picture_.data()), client.Width(), client.Height(),
-                        size_t(client.Width()) * 4);
+        PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
         return;
     }
     ID2D1RenderTarget* t = offscreenTarget.get();
@@ -41,21 +42,19 @@ void MinimapView::OnDraw() {
 }
 
 bool MinimapView::ComposePicture(int width, int height) {
-    const FramePin frame = camera ? camera->Frame().Pin() : FramePin();
-    if (!frame || width <= 0 || height <= 0) return false;
-    // The serial first: a frame handed over between the two reads is then made again at the next paint.
-    const uint32_t serial = frameSerial_.load();
-    const void* data = imageData.load();
-    // The display image the stream thread handed over belongs to the held slot's frame or an earlier one.
-    if (camera->Frame().IsSlotDisplay(data)) data = frame->display.get();
-    if (imageChannels == 4 && Thumbnail(data, serial, width, height))
-        picture_ = thumbnailPixels_;
-    else
-        picture_.assign(size_t(width) * size_t(height), kMinimapBackground);
-    if (zoomView && zoomView->IsZoomed()) {
-        const PixelRows rows{reinterpret_cast<uint8_t*>(picture_.data()), width, height, size_t(width) * 4};
-        StrokeRect(rows, ToD2DRect(MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY)), 1.0f, CLR(255, 0, 0));
+    // The frame stays as it is for the whole paint; a closed source shows none, whatever was published last.
+    const FramePin frame = camera && camera->SourceOpen() ? camera->Frame().Pin() : FramePin();
+    if (!frame) return false;
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data) return false;
+    if (!Thumbnail(*frame, picture)) {
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(picture.data + size_t(y) * picture.stride);
+            std::fill(row, row + width, kMinimapBackground);
+        }
     }
+    if (zoomView && zoomView->IsZoomed())
+        StrokeRect(picture, ToD2DRect(MinimapOutline(zoomView->GetZoomRect(), scaleX, scaleY)), 1.0f, CLR(255, 0, 0));
     return true;
 }
 
@@ -64,23 +63,22 @@ void MinimapView::SetImageSize(int width, int height, int channels) {
     imageHeight = height;
     imageChannels = channels;
     image.reset();
-    thumbnailFrame_ = nullptr;
+    thumbnail_.Invalidate();
     UpdateScale();
 }
 
-bool MinimapView::Thumbnail(const void* frame, uint32_t serial, int width, int height) {
-    if (width <= 0 || height <= 0 || imageWidth <= 0 || imageHeight <= 0 || !frame) return false;
-    if (frame != thumbnailFrame_ || serial != thumbnailSerial_ || width != thumbnailWidth_ ||
-        height != thumbnailHeight_) {
-        thumbnailPixels_.resize(size_t(width) * size_t(height));
-        DownscaleBilinear(static_cast<const uint32_t*>(frame), imageWidth, imageHeight, thumbnailPixels_.data(),
-                          width, height);
-        thumbnailFrame_ = frame;
-        thumbnailSerial_ = serial;
-        thumbnailWidth_ = width;
-        thumbnailHeight_ = height;
-    }
-    return true;
+bool MinimapView::Thumbnail(const FrameSlot& frame, const PixelRows& picture) {
+    if (imageChannels != 4 || imageWidth <= 0 || imageHeight <= 0) return false;
+    // A pinned slot is not written: its sequence tells one filling of it from the next.
+    LayerKey key;
+    key.Add(&frame).Add(frame.sequence.load()).Add(imageWidth).Add(imageHeight);
+    const D2D1_RECT_F area = D2D1::RectF(0.0f, 0.0f, float(picture.width), float(picture.height));
+    const bool kept = thumbnail_.Paint(area, key, true, [&](const PixelRows& layer) {
+        DownscaleBilinear(reinterpret_cast<const uint32_t*>(frame.display.get()), imageWidth, imageHeight,
+                          reinterpret_cast<uint32_t*>(layer.data), layer.width, layer.height);
+    });
+    if (kept) thumbnail_.PutOnto(picture);
+    return kept;
 }
 
 void MinimapView::OnLButtonDown(UINT, CPoint point) {

@@ -4,14 +4,16 @@
 // minimap_model.h.
 #include "app/camera/camera_links.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/figures/pane_picture.h"
+#include "app/figures/pixel_layer.h"
 #include "app/view/view_geometry.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class ThermalCamera;
+struct FrameSlot;
 
 // The pane's colour where no picture shows (red 24, green 22, blue 37), as a pixel of its picture.
 constexpr uint32_t kMinimapBackground = 0xFF181625u;
@@ -26,22 +28,16 @@ public:
     // and repaints (a paused recording brings no frame that would do it).
     std::function<void()> onZoomRectMoved;
 
-    // On the camera's stream thread: the same hand-off as the image view's. Every call is a new frame, even in a
-    // buffer handed over before.
-    void SetImageData(const uint8_t* data) override {
-        imageData.store(data);
-        frameSerial_.fetch_add(1);
-    }
     // Sizes and scales only: the pane draws a thumbnail of its own size, never the full frame.
     void SetImageSize(int width, int height, int channels) override;
     HWND GetViewWindow() const override { return m_hWnd; }
 
-    // The pane's picture while a frame is published, composed on the CPU at width x height: the thumbnail (or the
-    // background before the first image), with the zoomed part outlined. False without a frame: the pane then
-    // shows its background alone.
+    // The pane's picture while the source shows a frame, composed on the CPU at width x height: the thumbnail of the
+    // frame it pins (or the background before the image's size is known), with the zoomed part outlined. False
+    // without a frame: the pane then shows its background alone.
     bool ComposePicture(int width, int height);
     // The picture of the last composition: blue, green, red, alpha rows of width x 4 bytes.
-    const std::vector<uint32_t>& Picture() const { return picture_; }
+    const std::vector<uint8_t>& Picture() const { return picture_.Pixels(); }
     void OnDraw() override;
 
     bool HasFrame() const;
@@ -58,16 +54,10 @@ public:
     void OnCaptureChanged(CWnd* window) override;
 
 private:
-    // The thumbnail of the newest frame at width x height, made again only for a new frame or another size;
-    // false without a frame.
-    bool Thumbnail(const void* frame, uint32_t serial, int width, int height);
+    // The thumbnail of frame laid on picture, made again only for another frame or size; false when the image's
+    // size is not known.
+    bool Thumbnail(const FrameSlot& frame, const PixelRows& picture);
 
-    std::atomic<uint32_t> frameSerial_{0};
-    // What the CPU thumbnail was made from: the frame's serial and buffer, at the pane size of the moment.
-    uint32_t thumbnailSerial_ = 0;
-    const void* thumbnailFrame_ = nullptr;
-    int thumbnailWidth_ = 0;
-    int thumbnailHeight_ = 0;
-    std::vector<uint32_t> thumbnailPixels_;
-    std::vector<uint32_t> picture_;
+    PixelLayer thumbnail_;
+    PanePicture picture_;
 };

@@ -68,7 +68,6 @@ void ScreenView::Reset() {
     RecalcScales();
     createPressed_ = 0;
     if (effects_.Find(kLogoEffectId)) effects_.Start(kLogoEffectId);
-    liveImage_.store(nullptr);
     ClearImage();
 }
 
@@ -138,17 +137,14 @@ void ScreenView::OnDraw() {
     lastPaint_ = GetTickCount();
     ID2D1RenderTarget* t = offscreenTarget.get();
     if (!t) return;
-    // The frame stays as it is for the whole paint: image, markers and readouts show the same one.
-    const FramePin frame = camera_ ? camera_->Frame().Pin() : FramePin();
+    // The frame stays as it is for the whole paint: image, markers and readouts show the same one. A closed source
+    // shows none, whatever was published last.
+    const FramePin frame = camera_ && camera_->SourceOpen() ? camera_->Frame().Pin() : FramePin();
     if (!frame || imageWidth <= 0 || imageHeight <= 0) {
         PaintIdle(t);
         return;
     }
-    const uint8_t* data = liveImage_.load();
-    // The stream thread hands over the display image of each slot it publishes: the held slot's is that frame
-    // or a later one.
-    if (camera_->Frame().IsSlotDisplay(data)) data = frame->display.get();
-    ComposePicture(frame.get(), data);
+    ComposePicture(frame.get(), frame->display.get());
     if (!picture_.Pixels().empty())
         PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
 }

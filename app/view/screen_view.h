@@ -12,7 +12,6 @@
 #include "app/view/screen_overlays.h"
 #include "app/view/view_geometry.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -54,7 +53,6 @@ public:
     void SetZoomFollower(std::function<void()> follower) override { zoomFollower_ = std::move(follower); }
 
     // ICameraImageView (the stream thread).
-    void SetImageData(const uint8_t* image) override { liveImage_.store(image); }
     HWND GetViewWindow() const override { return m_hWnd; }
 
     const ViewGeometry& Geometry() const { return geometry_; }
@@ -111,7 +109,6 @@ private:
     ScreenOverlays overlays_;
     CEffectEx effects_;
     ComPtr<ID2D1Bitmap> logo_;
-    std::atomic<const uint8_t*> liveImage_{nullptr};
     std::function<void()> zoomFollower_;
     PixelLayer figures_;
     PanePicture picture_;

@@ -143,8 +143,7 @@ int main(int argc, char** argv) {
 
     // Warm-up: targets, brushes, the label bitmaps and the first uploads are made here, not measured.
     for (int i = 0; i < 10; ++i) {
-        view.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
-        minimap.SetImageData(reinterpret_cast<const uint8_t*>(display[i % 2].data()));
+        viewscene::ShowDisplay(*camera, display[i % 2]);
         Paint(view);
         Paint(minimap);
         Paint(colorbar);
@@ -162,7 +161,6 @@ int main(int argc, char** argv) {
         const int interval = environment.REFRESH_INTERVAL.load();
         if (changingLabels) environment.REFRESH_INTERVAL = 0;
         for (int i = 0; i < frames; ++i) {
-            const uint8_t* data = reinterpret_cast<const uint8_t*>(display[i % 2].data());
             if (labels == Labels::stepping) viewscene::StepStatistics(*camera, (i / 25) % 2 ? -0.1f : 0.1f);
             if (labels == Labels::climbing) viewscene::StepStatistics(*camera, 0.1f);
             if (changingBars) {
@@ -175,8 +173,7 @@ int main(int argc, char** argv) {
                 std::rotate(slot.histogram1.counts, slot.histogram1.counts + 1,
                             slot.histogram1.counts + slot.histogram1.binCount);
             }
-            view.SetImageData(data);
-            minimap.SetImageData(data);
+            viewscene::ShowDisplay(*camera, display[i % 2]);
             const double v = Paint(view), m = Paint(minimap), c = Paint(colorbar), s = Paint(spanbar);
             r.view.ms.push_back(v);
             r.minimap.ms.push_back(m);

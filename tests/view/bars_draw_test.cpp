@@ -1,4 +1,5 @@
 // The bars, the minimap and the overlays drawn on WIC targets, sampled away from edges and text.
+#include "app/camera/published_frame.h"
 #include "app/view/colorbar.h"
 #include "app/view/level_span_bar.h"
 #include "app/view/minimap_model.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -362,8 +364,8 @@ TEST(BarsDraw, MinimapBackgroundAndOutline) {
     minimap.zoomView = &zoom;
     minimap.scaleX = minimap.scaleY = 0.5f;
     auto pixel = [&](UINT x, UINT y) {
-        const uint32_t c = minimap.Picture()[size_t(y) * 320 + x];
-        return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        const uint8_t* c = minimap.Picture().data() + (size_t(y) * 320 + x) * 4;
+        return std::array<int, 3>{int(c[2]), int(c[1]), int(c[0])};
     };
     EXPECT_FALSE(minimap.ComposePicture(320, 240)) << "no frame: the background alone, drawn by the window";
     PublishFrame(*camera);
@@ -397,7 +399,7 @@ TEST(BarsDraw, MinimapBackgroundAndOutline) {
 
 // The pane shows the frame as the full frame drawn scaled down with linear filtering would: sampled between the
 // same pixels, at 3.2 frame pixels a pane pixel, on stripes sharp enough that a sample half a pixel off shows.
-// The second frame comes in the same buffer, as the stream thread reuses its buffers.
+// The second frame comes in the same slot, as the stream thread reuses its slots.
 TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
     constexpr int kW = 1024, kH = 768, kPaneW = 320, kPaneH = 240;
     std::vector<uint32_t> frame(size_t(kW) * kH);
@@ -417,8 +419,8 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
     minimap.SetImageSize(kW, kH, 4);
     WicTarget reference(kPaneW, kPaneH);
     auto shown = [&](UINT x, UINT y) {
-        const uint32_t c = minimap.Picture()[size_t(y) * kPaneW + x];
-        return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        const uint8_t* c = minimap.Picture().data() + (size_t(y) * kPaneW + x) * 4;
+        return std::array<int, 3>{int(c[2]), int(c[1]), int(c[0])};
     };
     ComPtr<ID2D1Bitmap> full;
     ASSERT_HRESULT_SUCCEEDED(reference.target->CreateBitmap(
@@ -428,7 +430,10 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
     for (int shift = 0; shift < 2; ++shift) {
         SCOPED_TRACE(shift ? "second frame" : "first frame");
         fill(shift);
-        minimap.SetImageData(reinterpret_cast<const uint8_t*>(frame.data()));
+        FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
+        BeginSlotWrite(slot);
+        std::memcpy(slot.display.get(), frame.data(), frame.size() * 4);
+        EndSlotWrite(slot);
         ASSERT_TRUE(minimap.ComposePicture(kPaneW, kPaneH));
         full->CopyFromMemory(nullptr, frame.data(), kW * 4);
         reference.target->BeginDraw();
@@ -440,9 +445,9 @@ TEST(BarsDraw, MinimapThumbnailIsTheFrameScaledDown) {
                 EXPECT_TRUE(Near(shown(x, y), reference.Pixel(x, y))) << "at " << x << "," << y;
         EXPECT_TRUE(Near(shown(kPaneW - 1, kPaneH - 1), reference.Pixel(kPaneW - 1, kPaneH - 1)));
     }
-    minimap.ClearImage();
-    ASSERT_TRUE(minimap.ComposePicture(kPaneW, kPaneH));
-    EXPECT_TRUE(Near(shown(100, 100), Rgb(24, 22, 37))) << "the background once the image is gone";
+    ThermalCameraTestAccess::SourceOpen(*camera) = 0;
+    EXPECT_FALSE(minimap.ComposePicture(kPaneW, kPaneH))
+        << "a closed source: the background alone, drawn by the window";
 }
 
 // The image view's picture is scaled on the CPU as Direct2D's bitmap drawing scaled it: linearly over the whole

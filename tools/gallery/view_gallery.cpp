@@ -78,7 +78,6 @@ public:
         roiMan_.Init(camera_.get(), &view_, m_hWnd);
         view_.Init(camera_.get(), &roiMan_, this);
         view_.SetImageSize(kW, kH, 4);
-        view_.SetImageData(reinterpret_cast<const uint8_t*>(display_.data()));
         using viewscene::ROIShape;
         viewscene::PlaceROIs(*camera_, roiMan_,
                              {
@@ -105,7 +104,6 @@ public:
         minimap_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(795, 55, 1115, 295), this, 1002);
         minimap_.Init(camera_.get(), &view_, this);
         minimap_.SetImageSize(kW, kH, 4);
-        minimap_.SetImageData(reinterpret_cast<const uint8_t*>(display_.data()));
 
         spanbar_.Create(L"", WS_CHILD | WS_VISIBLE, CRect(20, 550, 1115, 715), this, 1005);
         spanbar_.Init(camera_.get());
@@ -126,7 +124,7 @@ public:
     }
 
     void OnDestroy() override {
-        // The bars hold the camera's brushes; they go before the camera does.
+        // The panes read the camera while they live; they go before the camera does.
         spanbar_.DestroyWindow();
         colorbar_.DestroyWindow();
         minimap_.DestroyWindow();

@@ -6,7 +6,6 @@
 
 #include "app/camera/published_frame.h"
 #include "app/d2dui/d2d_manager.h"
-#include "app/d2dui/wic_pixels.h"
 #include "app/figures/image_label.h"
 #include "app/figures/marker_figure.h"
 #include "app/foundation/environment.h"
@@ -36,59 +35,25 @@ FrameComposer::FrameComposer(ThermalCamera& camera, bool video, EnvironmentMan* 
 
 FrameComposer::~FrameComposer() { Release(); }
 
-bool FrameComposer::Surface::Make(int w, int h) {
-    Release();
-    D2DManager& d2d = D2DManager::GetInstance();
-    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(w), UINT(h), GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
-                                              bitmap.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateBitmap", hr);
-        return false;
-    }
-    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap.get(), props, target.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
-        Release();
-        return false;
-    }
-    hr = target->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateSolidColorBrush", hr);
-        Release();
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
-
 void FrameComposer::Surface::Release() {
     gradientBrush.reset();
     gradientKey = -1;
     gradients.clear();
+    image.reset();
     brush.reset();
     target.reset();
-    bitmap.reset();
-    width = height = 0;
 }
 
 void FrameComposer::Release() {
-    image_.reset();
-    main_.Release();
-    for (KeptPart* part : {&bar_, &marks_}) {
+    for (KeptPart* part : {&whole_, &bar_, &marks_}) {
         part->surface.Release();
         part->layer.Reset();
     }
-    picture_.release();
-    surface_ = &main_;
+    canvas_.release();
+    surface_ = nullptr;
 }
 
-bool FrameComposer::Ready() const {
-    if (video_) return !picture_.empty();
-    return main_.target && image_ && main_.brush;
-}
+bool FrameComposer::Ready() const { return !canvas_.empty(); }
 
 bool FrameComposer::Prepare() {
     Release();
@@ -99,21 +64,9 @@ bool FrameComposer::Prepare() {
     if (sensorWidth_ == 0 || sensorHeight_ == 0) return false;
     OutputSizeFor(environment_.IMG_SIZE, sensorWidth_, sensorHeight_, width_, height_);
     frame_.display.reserve(size_t(sensorWidth_) * sensorHeight_ * 4);
-    if (video_) {
-        // The layers' targets are made when first drawn, at their own sizes.
-        picture_.create(height_, width_, CV_8UC4);
-        return true;
-    }
-    if (!main_.Make(width_, height_)) return false;
-    const D2D1_BITMAP_PROPERTIES imageProps =
-        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
-    const HRESULT hr =
-        main_.target->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps, image_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateBitmap", hr);
-        Release();
-        return false;
-    }
+    const PixelRows rows = picture_.Rows(width_, height_);
+    if (!rows.data) return false;
+    canvas_ = cv::Mat(rows.height, rows.width, CV_8UC4, rows.data, rows.stride);
     return true;
 }
 
@@ -132,7 +85,6 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     if (!Ready()) return true;
     // A sensor size that changed since Prepare leaves the image bitmap the wrong size.
     if (frame.width != sensorWidth_ || frame.height != sensorHeight_) return false;
-    surface_ = &main_;
     Settings s{environment_.IMG_INC_TIMESTAMP, environment_.IMG_TIMESTAMP_LOC, environment_.IMG_INC_COLORBAR,
                environment_.IMG_INC_INDICATOR, environment_.IMG_INC_ROI,       environment_.TIMESTAMP_FORMAT,
                environment_.TEMP_FORMAT,       environment_.GetTempUnit()};
@@ -140,14 +92,35 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
     scaleX_ = layout.image.right / float(sensorWidth_);
     scaleY_ = layout.image.bottom / float(sensorHeight_);
     if (video_) return ComposeVideo(frame, s, layout);
+    // Nothing of a picture is kept for the next one: its layer is drawn anew.
+    canvas_.setTo(cv::Scalar(0, 0, 0, 255));
+    const bool drawn = ComposePart(whole_, cv::Rect(0, 0, width_, height_), LayerKey(), true,
+                                   [&] { DrawPicture(frame, s, layout); });
+    // An unfinished drawing makes no picture.
+    if (!drawn) drawFailed_ = true;
+    return drawn && !drawFailed_;
+}
 
+void FrameComposer::DrawPicture(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
     ID2D1RenderTarget* rt = Target();
-    rt->BeginDraw();
-    rt->SetTransform(Identity());
+    // Texts as a target of the picture's own draws them; a transparent layer starts in grey-scale.
+    rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_DEFAULT);
     rt->Clear(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f));
-    image_->CopyFromMemory(nullptr, frame.display.data(), sensorWidth_ * 4);
+    halvex::ComPtr<ID2D1Bitmap>& image = surface_->image;
+    if (!image) {
+        const D2D1_BITMAP_PROPERTIES imageProps = D2D1::BitmapProperties(
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96.0f, 96.0f);
+        const HRESULT hr =
+            rt->CreateBitmap(D2D1::SizeU(sensorWidth_, sensorHeight_), nullptr, 0, &imageProps, image.receive());
+        if (FAILED(hr)) {
+            LogD2DFailure(L"CreateBitmap", hr);
+            drawFailed_ = true;
+            return;
+        }
+    }
+    image->CopyFromMemory(nullptr, frame.display.data(), sensorWidth_ * 4);
     const D2D1_RECT_F imageRect = ToD2D(layout.image);
-    rt->DrawBitmap(image_.get(), &imageRect, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    rt->DrawBitmap(image.get(), &imageRect, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
     if (layout.hasBar) {
         SetColor(50, 50, 50);
         const D2D1_RECT_F band = ToD2D(layout.bar);
@@ -167,14 +140,6 @@ bool FrameComposer::ComposeCopy(const FrameCopy& frame) {
         }
         DrawTimestamp(layout.stamp, s);
     }
-    const HRESULT hr = rt->EndDraw(nullptr, nullptr);
-    if (FAILED(hr)) {
-        // The bitmap holds an unfinished drawing: no picture is made of it.
-        LogD2DFailure(L"EndDraw", hr);
-        drawFailed_ = true;
-        return false;
-    }
-    return true;
 }
 
 ID2D1LinearGradientBrush* FrameComposer::GradientBrush(int palette, int reversed, float bottomY, float topY) {
@@ -369,7 +334,5 @@ void FrameComposer::DrawTimestamp(const LayoutRect& band, const Settings& s) {
 }
 
 bool FrameComposer::ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use) {
-    if (video_) return !picture_.empty() && use(picture_.data, UINT(picture_.step), width_, height_);
-    return ReadWicPixels(main_.bitmap.get(), width_, height_,
-                         [&](const uint8_t* pixels, UINT stride) { return use(pixels, stride, width_, height_); });
+    return !canvas_.empty() && use(canvas_.data, UINT(canvas_.step), width_, height_);
 }

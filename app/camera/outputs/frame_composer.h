@@ -1,8 +1,9 @@
 #pragma once
 // The off-screen composition of one exported picture: the frame's display image stretched over
 // the image region, then the colour bar with its isotherm bands, the ROIs, the hot and cold markers and the
-// time stamp, drawn with Direct2D into a WIC bitmap. One per writer, used on the writer's thread only; the
-// PNG writer saves the bitmap, the AVI writer appends it to its video.
+// time stamp, drawn with Direct2D into a layer (pixel_layer.h) drawn anew for each picture and laid on the
+// picture's rows (pane_picture.h). One per writer, used on the writer's thread only; the PNG writer saves the
+// rows, the AVI writer appends them to its video.
 //
 // A video frame is composed on the CPU instead: drawing a whole picture with Direct2D costs several times the
 // frame period under Wine's software renderer. The image is scaled by OpenCV; the colour-bar band and the ROIs
@@ -12,6 +13,7 @@
 #include "app/camera/frame_records.h"
 #include "app/figures/compose_layout.h"
 #include "app/figures/marker_figure.h"
+#include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "app/figures/roi_figure.h"
 #include "app/d2dui/d2d_manager.h"
@@ -53,8 +55,8 @@ public:
     FrameComposer(const FrameComposer&) = delete;
     FrameComposer& operator=(const FrameComposer&) = delete;
 
-    // PrepareRenderer: the target for the current IMG_SIZE (values outside 0..3 count as 0) and sensor size;
-    // false when it cannot be built.
+    // PrepareRenderer: the picture for the current IMG_SIZE (values outside 0..3 count as 0) and sensor size;
+    // false when it cannot be made. The Direct2D targets are made when first drawn.
     bool Prepare();
     void Release();
     bool Ready() const;
@@ -66,8 +68,8 @@ public:
     // The last Compose or ComposeCopy of a picture drew nothing usable (Direct2D failed its drawing).
     bool DrawFailed() const { return drawFailed_; }
 
-    // Locks the target's pixels for reading and calls use(pixels, stride, width, height) while the lock is
-    // held; use's result, false when the lock failed.
+    // Calls use(pixels, stride, width, height) on the picture's rows (blue, green, red, alpha); use's result, false
+    // before Prepare.
     bool ReadPixels(const std::function<bool(const uint8_t*, UINT, int, int)>& use);
 
     int Width() const { return width_; }
@@ -90,28 +92,29 @@ private:
         int timestamp, timestampLocation, colorBar, indicator, roi, timestampFormat, tempFormat;
         CString unit;
     };
-    // A Direct2D target and the resources made on it.
+    // A kept layer's Direct2D target and the resources made on it.
     struct Surface {
-        bool Make(int width, int height);
         void Release();
-        halvex::ComPtr<IWICBitmap> bitmap;
         halvex::ComPtr<ID2D1RenderTarget> target;
         halvex::ComPtr<ID2D1SolidColorBrush> brush;
         // Gradient stop collections by palette x 2 + reversed, made once per target.
         std::map<int, halvex::ComPtr<ID2D1GradientStopCollection>> gradients;
         halvex::ComPtr<ID2D1LinearGradientBrush> gradientBrush;
         int gradientKey = -1;
-        int width = 0, height = 0;
+        // The frame's display image (pictures), at the sensor's size.
+        halvex::ComPtr<ID2D1Bitmap> image;
     };
-    // One overlay of a video frame, kept as pixels, and the resources made on its target while it is drawn.
+    // One part of the picture kept as pixels, and the resources made on its target while it is drawn.
     struct KeptPart {
         PixelLayer layer;
         Surface surface;
     };
     bool ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout);
+    // A picture's whole drawing through Direct2D, on the target of the part being drawn.
+    void DrawPicture(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout);
     // The part over place laid on the picture, drawn again first when what it shows (key) changed or always; draw
-    // draws in picture coordinates.
-    void ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
+    // draws in picture coordinates. False when the part could not be drawn.
+    bool ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
                      const std::function<void()>& draw);
     // One tick's label of the colour bar: its text and its box.
     struct BarLabel {
@@ -154,13 +157,13 @@ private:
     int width_ = 0, height_ = 0;
     uint32_t sensorWidth_ = 0, sensorHeight_ = 0;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
-    // The picture's own target (images) or the layer being drawn (video frames).
-    Surface main_;
-    Surface* surface_ = &main_;
-    halvex::ComPtr<ID2D1Bitmap> image_;
-    // Video frames: the picture in blue, green, red, alpha, and its layers.
-    cv::Mat picture_;
-    KeptPart bar_, marks_;
+    // The surface of the part being drawn.
+    Surface* surface_ = nullptr;
+    // The picture in blue, green, red, alpha, and the same rows as OpenCV sees them.
+    PanePicture picture_;
+    cv::Mat canvas_;
+    // A picture's drawing (drawn anew for each), a video frame's colour bar and ROIs.
+    KeptPart whole_, bar_, marks_;
     bool drawFailed_ = false;
     std::function<SYSTEMTIME()> clock_;
 };

@@ -36,10 +36,10 @@ void BlendLabel(cv::Mat& picture, const LabelSprite* sprite, int left, int top) 
 }  // namespace
 
 bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, const ComposeLayout& layout) {
-    picture_.setTo(cv::Scalar(0, 0, 0, 255));
+    canvas_.setTo(cv::Scalar(0, 0, 0, 255));
     const cv::Rect imagePlace = PlaceOf(layout.image, width_, height_);
     if (!imagePlace.empty()) {
-        cv::Mat image = picture_(imagePlace);
+        cv::Mat image = canvas_(imagePlace);
         ScaleLinearOpaque({frame.display.data(), int(frame.width), int(frame.height), size_t(frame.width) * 4},
                           {image.data, image.cols, image.rows, image.step});
     }
@@ -80,7 +80,7 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
             look.offsetY = box.top - float(top);
             const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
                 format, look, int(std::lround(box.right - box.left)), int(std::lround(box.bottom - box.top)));
-            BlendLabel(picture_, sprite.get(), left, top);
+            BlendLabel(canvas_, sprite.get(), left, top);
         }
     }
 
@@ -108,7 +108,7 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
         // sprite cache, with no Direct2D pass.
         if (layout.stampBand) {
             const cv::Rect band = PlaceOf(layout.stamp, width_, height_);
-            if (!band.empty()) picture_(band).setTo(cv::Scalar(50, 50, 50, 255));
+            if (!band.empty()) canvas_(band).setTo(cv::Scalar(50, 50, 50, 255));
         }
         const std::wstring text = TimestampText(s.timestampFormat, Now());
         if (!text.empty()) {
@@ -117,15 +117,15 @@ bool FrameComposer::ComposeVideo(const FrameCopy& frame, const Settings& s, cons
             const int left = int(layout.stamp.left), top = int(layout.stamp.top);
             const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
                 TimestampFormat(), label, int(layout.stamp.right) - left, int(layout.stamp.bottom) - top);
-            BlendLabel(picture_, sprite.get(), left, top);
+            BlendLabel(canvas_, sprite.get(), left, top);
         }
     }
     return true;
 }
 
-void FrameComposer::ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
+bool FrameComposer::ComposePart(KeptPart& part, const cv::Rect& place, const LayerKey& key, bool always,
                                 const std::function<void()>& draw) {
-    if (place.empty()) return;
+    if (place.empty()) return false;
     if (always) part.layer.Invalidate();
     const D2D1_RECT_F area = D2D1::RectF(float(place.x), float(place.y), float(place.x + place.width),
                                          float(place.y + place.height));
@@ -143,9 +143,10 @@ void FrameComposer::ComposePart(KeptPart& part, const cv::Rect& place, const Lay
             surface.brush.reset(brush);
             surface_ = &surface;
             draw();
-            surface_ = &main_;
+            surface_ = nullptr;
         });
-    if (shown) part.layer.PutOnto({picture_.data, picture_.cols, picture_.rows, picture_.step});
+    if (shown) part.layer.PutOnto({canvas_.data, canvas_.cols, canvas_.rows, canvas_.step});
+    return shown;
 }
 
 void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRect& image, const Settings& s) {
@@ -158,10 +159,10 @@ void FrameComposer::DrawMarkersOnPicture(const FrameCopy& frame, const LayoutRec
     for (int index = 0; index < 2; ++index) {
         const LabelPlacement place = PlaceLabelBox(markers[index].p, index, image);
         const PlacedLabel label = MarkerLabelFor(place, markers[index].value, s);
-        FillMarkerFigure({picture_.data, picture_.cols, picture_.rows, picture_.step}, markers[index].p, place.angle,
+        FillMarkerFigure({canvas_.data, canvas_.cols, canvas_.rows, canvas_.step}, markers[index].p, place.angle,
                          index);
         const LabelSpriteCache::Sprite sprite = LabelSpriteCache::Shared().Get(
             MarkerLabelFormat(), label.look, label.right - label.left, label.bottom - label.top);
-        BlendLabel(picture_, sprite.get(), label.left, label.top);
+        BlendLabel(canvas_, sprite.get(), label.left, label.top);
     }
 }

@@ -16,9 +16,7 @@ using fakesdk::Calls;
 using fakesdk::S;
 
 struct FakeView : ICameraImageView {
-    void SetImageData(const uint8_t* image) override { data = image; }
     HWND GetViewWindow() const override { return nullptr; }
-    const uint8_t* data = nullptr;
 };
 
 struct Selection : IROISelection {
@@ -61,8 +59,6 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
     EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load(), &slot);
     EXPECT_EQ(slot.frameNumber, 7u);
-    EXPECT_EQ(view.data, slot.display.get());
-    EXPECT_EQ(minimap.data, slot.display.get());
     EXPECT_EQ(ThermalCameraTestAccess::Streaming(cam).load(), 1);
     EXPECT_EQ(cam.m_processedFrames - processed, 1u);
 
@@ -123,15 +119,12 @@ TEST_F(Pipeline, KnownFrameMatchesTheEngineDirectly) {
     EXPECT_EQ(owner.Events(kCameraFramePublished)[0].lParam, 0);
 }
 
-// A pass that finds the frame it showed last neither invalidates the views nor hands them anything; a new frame
-// in the same buffer does both.
+// A pass that finds the frame it showed last does not invalidate the views; a new frame in the same buffer does.
 TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     ASSERT_EQ(Connect(), 1);
     struct WindowView : ICameraImageView {
-        void SetImageData(const uint8_t* image) override { data = image; }
         HWND GetViewWindow() const override { return window; }
         HWND window = nullptr;
-        const uint8_t* data = nullptr;
     } view;
     view.window = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, -200, -200, 50, 50, nullptr,
                                   nullptr, nullptr, nullptr);
@@ -142,12 +135,9 @@ TEST_F(Pipeline, RepeatedRawFrameDoesNotInvalidateTheViewsAgain) {
     ValidateRect(view.window, nullptr);
     cam.ProcessFrame();
     EXPECT_TRUE(invalid()) << "first frame";
-    EXPECT_EQ(view.data, ThermalCameraTestAccess::Slot(cam, 0).display.get());
     ValidateRect(view.window, nullptr);
-    view.data = nullptr;
     cam.ProcessFrame();
     EXPECT_FALSE(invalid()) << "the same frame again";
-    EXPECT_EQ(view.data, nullptr);
     // The receive thread writing the buffer anew: a new frame in the same buffer.
     ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
     cam.ProcessFrame();

@@ -35,7 +35,6 @@ struct WindowView : ICameraImageView {
                                  nullptr, nullptr, nullptr);
     }
     ~WindowView() override { DestroyWindow(window); }
-    void SetImageData(const uint8_t*) override {}
     HWND GetViewWindow() const override { return window; }
     bool Invalid() const { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
     HWND window = nullptr;
