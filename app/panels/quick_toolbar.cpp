@@ -210,6 +210,7 @@ void QuickToolbar::CancelShownTooltip() {
 }
 
 void QuickToolbar::OnLButtonDown(UINT, CPoint point) {
+    ++mouseMessages_;
     pressedControl = -1;
     const D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot()) {
@@ -226,6 +227,7 @@ void QuickToolbar::OnLButtonDown(UINT, CPoint point) {
 }
 
 void QuickToolbar::OnLButtonUp(UINT, CPoint point) {
+    ++mouseMessages_;
     const D2DUIPoint p{point.x, point.y};
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
@@ -248,12 +250,14 @@ void QuickToolbar::OnCaptureChanged(CWnd* window) {
 }
 
 void QuickToolbar::OnMouseMove(UINT flags, CPoint point) {
+    ++mouseMessages_;
     StartMouseTracking(tracking, m_hWnd);
     // A press right after the pointer came in must find its control hovered, before the worker's next pass.
     HoverAt(point, (flags & MK_LBUTTON) ? 1 : 0);
 }
 
 void QuickToolbar::OnMouseLeave() {
+    ++mouseMessages_;
     tracking = 0;
     for (auto& entry : controls_.Snapshot())
         if (entry) entry->OnMouseLeave();
@@ -296,6 +300,7 @@ int QuickToolbar::HoverThreadProc(void*) {
         const HWND window = hoverWindow_.load();
         if (!window || pointerPosted_.load()) continue;
         auto sample = std::make_unique<QuickToolbarPointer>();
+        sample->mouseMessages = mouseMessages_.load();
         if (!GetCursorPos(&sample->client) || !::ScreenToClient(window, &sample->client)) continue;
         sample->leftButton = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) ? 1 : 0;
         pointerPosted_ = 1;
@@ -310,7 +315,7 @@ bool QuickToolbar::OnMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& resul
     if (message != WM_TOOLBAR_POINTER) return false;
     std::unique_ptr<QuickToolbarPointer> sample(reinterpret_cast<QuickToolbarPointer*>(lParam));
     pointerPosted_ = 0;
-    if (sample) HoverAt(sample->client, sample->leftButton);
+    if (sample && sample->mouseMessages == mouseMessages_.load()) HoverAt(sample->client, sample->leftButton);
     result = 0;
     return true;
 }

@@ -24,6 +24,9 @@ constexpr UINT WM_TOOLBAR_POINTER = WM_USER + 31;
 struct QuickToolbarPointer {
     POINT client{0, 0};
     int leftButton = 0;
+    // The bar's count of handled mouse messages when the worker read the pointer: a pointer read before a mouse
+    // message the bar has handled since is older than what the bar knows, and is dropped.
+    unsigned mouseMessages = 0;
 };
 
 class QuickToolbar : public CStatic, public D2DUICore, public D2DUIGrid {
@@ -44,6 +47,7 @@ public:
     ID2DUIControlBase* FindControl(int id) const { return controls_.Find(id); }
     std::vector<D2DUIControlList::Entry> Controls() const { return controls_.Snapshot(); }
     int IsHoverRunning() const { return hoverThread_.IsRunning(); }
+    unsigned MouseMessageCount() const { return mouseMessages_.load(); }
 
     int HoverThreadProc(void* param);
     // One hover pass for a pointer in client coordinates (what the worker's message runs).
@@ -90,6 +94,10 @@ private:
     CThreadEx<QuickToolbar> hoverThread_;
     // One pointer message at a time: a busy UI thread does not pile them up.
     std::atomic<int> pointerPosted_{0};
+    // The mouse messages the bar has handled. On a loaded machine the worker can be held between its read of the
+    // pointer and its post: its pointer then comes after the operator's move and press, and would take the
+    // control's hover (and with it the press) back to where the pointer was before.
+    std::atomic<unsigned> mouseMessages_{0};
     // The window the worker reports to, set before it starts.
     std::atomic<HWND> hoverWindow_{nullptr};
 };

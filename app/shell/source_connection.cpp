@@ -332,25 +332,27 @@ void SourceConnection::OnFramePublished() {
 void SourceConnection::PaintPanesIfImageOverdue() {
     // The stream thread only asks for the image view's paints. Should frames come faster than this thread
     // paints, some pane invalidated on every frame always waits for a paint: the system hands the paints to the
-    // panes before the image view in their order, and the image view would keep its start-up logo. When it has waited too long, a round paints every pane of this thread that waits, in turn. One pane
-    // a pass, each pass on a frame's message: the window answers between them, where a whole round in one go
-    // kept it from answering for the sum of the paints. The operator's input still goes first, and the panes
-    // never take more than half of this thread's time.
+    // panes before the image view in their order, and the image view would keep its start-up logo. When it has
+    // waited too long, the panes of this thread that wait are painted in turn, the image view between each two.
+    // One pane a pass, each pass on a frame's message: the window answers between them, where a whole round in
+    // one go kept it from answering for the sum of the paints. The operator's input still goes first, and the
+    // panes never take more than half of this thread's time.
     const DWORD now = GetTickCount();
-    ScreenView& view = panes_.screenView;
-    if (forcedPane_ == 0 && static_cast<DWORD>(now - view.LastPaintTick()) <= kImagePaintOverdueMs) return;
     if (static_cast<DWORD>(now - forcedPaintEnd_) < forcedPaintLength_) return;
-    if (HIWORD(::GetQueueStatus(QS_INPUT)) || (forcedPane_ == 0 && !view.PaintPending())) return;
-    CWnd* const round[] = {&view,          &panes_.minimap,    &panes_.player,     &panes_.colorbar,
-                           &panes_.levelSpan, &panes_.statistics, &panes_.sourceInfo, &panes_.history};
-    while (forcedPane_ < std::size(round)) {
-        CWnd* pane = round[forcedPane_++];
-        if (pane->m_hWnd && ::GetUpdateRect(pane->m_hWnd, nullptr, FALSE)) {
-            pane->UpdateWindow();
-            break;
-        }
-    }
-    if (forcedPane_ >= std::size(round)) forcedPane_ = 0;
+    if (HIWORD(::GetQueueStatus(QS_INPUT))) return;
+    ScreenView& view = panes_.screenView;
+    const bool viewOverdue =
+        static_cast<DWORD>(now - view.LastPaintTick()) > kImagePaintOverdueMs && view.PaintPending();
+    CWnd* const others[] = {&panes_.minimap,    &panes_.player,     &panes_.colorbar, &panes_.levelSpan,
+                            &panes_.statistics, &panes_.sourceInfo, &panes_.history};
+    const int pane = NextForcedPaint(forcedRound_, viewOverdue, std::size(others), [&others](size_t i) {
+        return others[i]->m_hWnd && ::GetUpdateRect(others[i]->m_hWnd, nullptr, FALSE);
+    });
+    if (pane < 0) return;
+    if (pane == 0)
+        view.UpdateWindow();
+    else
+        others[pane - 1]->UpdateWindow();
     forcedPaintEnd_ = GetTickCount();
     forcedPaintLength_ = forcedPaintEnd_ - now;
 }

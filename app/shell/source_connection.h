@@ -7,6 +7,7 @@
 
 #include "app/camera/discovery/camera_info.h"
 #include "app/foundation/value_types.h"
+#include "app/shell/main_rules.h"
 
 class CameraSearch;
 class ChartDock;
@@ -92,9 +93,9 @@ private:
     bool disconnecting_ = false;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
-    // for it, its end and its length, and the pane of the round in progress that is looked at next.
+    // for it, its end and its length, and the round of forced paints in progress.
     static constexpr DWORD kImagePaintOverdueMs = 50;
     DWORD forcedPaintEnd_ = 0;
     DWORD forcedPaintLength_ = 0;
-    size_t forcedPane_ = 0;
+    ForcedPaintRound forcedRound_;
 };

@@ -171,6 +171,29 @@ TEST_F(QuickToolbarTest, PointerMessagesRunTheHoverPassOnTheBarsThread) {
     EXPECT_EQ(bar.shownTooltip, -1);
 }
 
+// The worker read the pointer off the bar, then was held before its post while the operator moved onto a
+// control and pressed it: its pointer, handled after the move or after the press, must not take the control's
+// hover back, which would lose the click.
+TEST_F(QuickToolbarTest, APointerReadBeforeTheOperatorsMoveAndPressLosesNoClick) {
+    const CPoint p = CentreOf(20031);
+    for (const UINT lateAfter : {UINT(WM_MOUSEMOVE), UINT(WM_LBUTTONDOWN)}) {
+        SCOPED_TRACE(lateAfter);
+        owner.calls.clear();
+        bar.SendMessage(WM_MOUSELEAVE);
+        auto* early = new QuickToolbarPointer{{-50, -50}, 0, bar.MouseMessageCount()};
+        bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        if (lateAfter == WM_MOUSEMOVE) bar.SendMessage(WM_TOOLBAR_POINTER, 0, reinterpret_cast<LPARAM>(early));
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        if (lateAfter == WM_LBUTTONDOWN) bar.SendMessage(WM_TOOLBAR_POINTER, 0, reinterpret_cast<LPARAM>(early));
+        bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        EXPECT_EQ(owner.calls, std::vector<std::string>{"check 20031 " + std::to_string(bar.GetItemState(20031))});
+    }
+    // A pointer read after the last mouse message still moves the hover.
+    bar.SendMessage(WM_TOOLBAR_POINTER, 0,
+                    reinterpret_cast<LPARAM>(new QuickToolbarPointer{{-50, -50}, 0, bar.MouseMessageCount()}));
+    EXPECT_FALSE(At(20031)->hovered);
+}
+
 TEST(QuickToolbarWorker, PostsPointerPassesAndEndsWithTheWindow) {
     PanelParent parent;
     ASSERT_TRUE(parent.Make(200, 600));

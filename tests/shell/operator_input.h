@@ -145,33 +145,61 @@ inline void SelectAll() {
     Sleep(100);
 }
 
+// The screen's pixels inside a rectangle (screen coordinates), taken in one copy: a look pixel by pixel asks the
+// display for each one, and on a loaded machine a look at a pane outlasted the wait it was made in.
+class ScreenGrab {
+public:
+    explicit ScreenGrab(const RECT& r) : left_(r.left), top_(r.top) {
+        width_ = std::max<int>(0, r.right - r.left);
+        height_ = std::max<int>(0, r.bottom - r.top);
+        if (!width_ || !height_) return;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, width_, height_, screen, left_, top_, SRCCOPY);
+        const auto* px = static_cast<const uint8_t*>(bits);
+        bgra_.assign(px, px + size_t(width_) * size_t(height_) * 4);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+    // The pixel at a screen point; black outside the rectangle.
+    COLORREF At(int x, int y) const {
+        x -= left_;
+        y -= top_;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return RGB(0, 0, 0);
+        const uint8_t* p = &bgra_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+        return RGB(p[2], p[1], p[0]);
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::vector<uint8_t>& Bgra() const { return bgra_; }
+
+private:
+    int left_, top_, width_ = 0, height_ = 0;
+    std::vector<uint8_t> bgra_;
+};
+
 // The spread (standard deviation, 0..255) of the grey levels the screen shows inside a child window: an empty
 // pane is a flat fill, a thermal picture is not.
 inline double ScreenSpread(HWND pane) {
     RECT r;
     GetWindowRect(pane, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return -1.0;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    const ScreenGrab grab(r);
+    if (grab.Width() <= 0 || grab.Height() <= 0) return -1.0;
     double sum = 0.0, squares = 0.0;
-    const auto* px = static_cast<const uint8_t*>(bits);
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const std::vector<uint8_t>& px = grab.Bgra();
+    const size_t n = static_cast<size_t>(grab.Width()) * static_cast<size_t>(grab.Height());
     for (size_t i = 0; i < n; ++i) {
         const double grey = (px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2]) / 3.0;
         sum += grey;
         squares += grey * grey;
     }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     const double mean = sum / static_cast<double>(n);
     return std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
 }

@@ -22,13 +22,10 @@ template <class Visit>
 void ForScreenPixels(HWND pane, int step, Visit visit) {
     RECT r;
     GetWindowRect(pane, &r);
-    HDC screen = GetDC(nullptr);
+    const ScreenGrab screen(r);
     for (int y = r.top + 5; y < r.bottom - 5; y += step)
-        for (int x = r.left + 5; x < r.right - 5; x += step) {
-            const COLORREF c = GetPixel(screen, x, y);
-            visit(x - r.left, y - r.top, r.right - r.left, c);
-        }
-    ReleaseDC(nullptr, screen);
+        for (int x = r.left + 5; x < r.right - 5; x += step)
+            visit(x - r.left, y - r.top, r.right - r.left, screen.At(x, y));
 }
 
 int Grey(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
@@ -51,18 +48,17 @@ double Warmth(HWND pane) {
 bool RedEdge(HWND pane, int x0, int x1, int y) {
     POINT origin{0, 0};
     ClientToScreen(pane, &origin);
-    HDC screen = GetDC(nullptr);
+    const ScreenGrab screen(RECT{origin.x + x0, origin.y + y - 3, origin.x + x1 + 1, origin.y + y + 4});
     int red = 0, columns = 0;
     for (int x = x0 + (x1 - x0) / 5; x <= x1 - (x1 - x0) / 5; x += 2, ++columns) {
         for (int dy = -3; dy <= 3; ++dy) {
-            const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y + dy);
+            const COLORREF c = screen.At(origin.x + x, origin.y + y + dy);
             if (GetRValue(c) > 170 && GetGValue(c) < 90 && GetBValue(c) < 90) {
                 ++red;
                 break;
             }
         }
     }
-    ReleaseDC(nullptr, screen);
     return columns > 0 && red * 10 >= columns * 7;
 }
 
@@ -71,19 +67,18 @@ bool RedEdge(HWND pane, int x0, int x1, int y) {
 int TableRows(HWND table) {
     RECT r;
     GetWindowRect(table, &r);
-    HDC screen = GetDC(nullptr);
+    const ScreenGrab screen(r);
     int lines = 0;
     bool inLine = false;
     for (int y = r.top + 3; y < std::min<LONG>(r.bottom - 3, r.top + 50 + 3 * 35); ++y) {
         bool ink = false;
         for (int x = r.left + 15; x < r.right - 15 && !ink; x += 2) {
-            const COLORREF c = GetPixel(screen, x, y);
+            const COLORREF c = screen.At(x, y);
             ink = std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) > 150;
         }
         if (ink && !inLine) ++lines;
         inLine = ink;
     }
-    ReleaseDC(nullptr, screen);
     return lines - 1;
 }
 
