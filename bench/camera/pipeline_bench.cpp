@@ -1,10 +1,12 @@
 // Figures of the frame pipeline: ProcessFrame called directly on synthetic frames, per sensor size and
-// configuration (A baseline, B typical, C heavy), with the share of each engine call. The connection is a
-// stand-in; the engine is the real one.
+// configuration (A baseline, B typical, C heavy), with the share of each engine call, and at the largest sensor
+// the memory each owner keeps resident. The connection is a stand-in; the engine is the real one.
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
 #include "testkit/camera_access.h"
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,9 +85,59 @@ PXCORE_RESULT Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
 PXCORE_RESULT Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
     // clang-format on
 
-    CameraSdk BenchSdk() {
+// The process's working set, and the resident part of a buffer (QueryWorkingSetEx, page by page), in MiB.
+double WorkingSetMiB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return double(counters.WorkingSetSize) / 1048576.0;
+}
+
+double ResidentMiB(const void* data, size_t bytes) {
+    constexpr size_t kPage = 4096;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data) / kPage, last = (reinterpret_cast<uintptr_t>(data) + bytes + kPage - 1) / kPage;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(last - first);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>((first + i) * kPage);
+    if (pages.empty() || !QueryWorkingSetEx(GetCurrentProcess(), pages.data(), DWORD(pages.size() * sizeof(pages[0]))))
+        return 0.0;
+    size_t resident = 0;
+    for (const auto& page : pages) resident += page.VirtualAttributes.Valid;
+    return double(resident * kPage) / 1048576.0;
+}
+
+// What the engine object took when it was made, by the working set around its making.
+double g_engineMiB = 0.0;
+QVAPI_OBJECT CreateObject(const __thermal_camera_isp_initial_configuration__* config, PXCORE_RESULT* code) {
+    const double before = WorkingSetMiB();
+    QVAPI_OBJECT object = QVAPI_CreateObject(config, code);
+    g_engineMiB = WorkingSetMiB() - before;
+    return object;
+}
+
+// The three frame slots by part: the frame-sized images, and the twenty ROIs' buffers.
+std::string SlotMemory(ThermalCamera& cam) {
+    double images = 0.0, rois = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const FrameSlot& s = ThermalCameraTestAccess::Slot(cam, k);
+        images += ResidentMiB(s.grey.get(), kMaxPixels) + ResidentMiB(s.temperatures.get(), kMaxPixels * 4) +
+                  ResidentMiB(s.palette.get(), kMaxPixels * 4) + ResidentMiB(s.display.get(), kMaxPixels * 4) +
+                  ResidentMiB(s.raw.get(), kRawCapacity * 2);
+        for (const ROIResult& r : s.rois)
+            rois += ResidentMiB(r.temperatures.get(), kMaxPixels * 4) + ResidentMiB(r.mask.get(), kMaxPixels);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "process %.1f MiB; engine object %.1f MiB when made; 3 frame slots: images %.1f MiB, ROI buffers "
+                  "%.1f MiB (of %.1f MiB allocated), slot records %.1f MiB",
+                  WorkingSetMiB(), g_engineMiB, images, rois, 3.0 * kROISlotCount * kMaxPixels * 5 / 1048576.0,
+                  3.0 * sizeof(FrameSlot) / 1048576.0);
+    return text;
+}
+
+CameraSdk BenchSdk() {
     CameraSdk sdk = RealCameraSdk();
     sdk.Connect2 = &Connect2;
+    sdk.CreateObject = &CreateObject;
     sdk.Disconnect = &Disconnect;
     sdk.SendCommand = &SendCommand;
     sdk.SendMessageToCamera = &SendMessage;
@@ -200,7 +252,7 @@ int main() {
         uint8_t code;
         const char* name;
     } sensors[] = {{0x20, "384x288"}, {0x21, "640x480"}, {0x22, "1024x768"}};
-    std::vector<std::string> breakdown;
+    std::vector<std::string> breakdown, memory;
     for (const auto& sensor : sensors) {
         for (char config : {'A', 'B', 'C'}) {
             cam.Close();
@@ -244,10 +296,13 @@ int main() {
                 text += line;
             }
             breakdown.push_back(text);
+            if (sensor.code == 0x22) memory.push_back(std::string(sensor.name) + " " + config + ": " + SlotMemory(cam));
         }
     }
     std::printf("\nPer frame, ms per engine call (sum over the frame's calls):\n");
     for (const std::string& line : breakdown) std::printf("%s\n", line.c_str());
+    std::printf("\nResident memory by owner after the configuration's frames:\n");
+    for (const std::string& line : memory) std::printf("%s\n", line.c_str());
     cam.Release();
     return 0;
 }
