@@ -234,6 +234,39 @@ void Configure(ThermalCamera& cam, char config) {
 
 double Ms(double ticks) { return ticks * 1000.0 / double(g_frequency.QuadPart); }
 
+// The stream thread runs the connect to the stand-in camera of the sensor; ProcessFrame is then called here.
+bool Open(ThermalCamera& cam, uint8_t sensorCode) {
+    cam.Close();
+    cam.ResetThermalData();
+    std::fill(g_block, g_block + sizeof(g_block), uint8_t(0));
+    g_block[4] = 33;
+    g_block[5] = sensorCode;
+    halvex::PutU16LE(g_block + 339, 1);
+    cam.RequestConnect(L"127.0.0.1", 15001);
+    for (int i = 0; i < 500 && !cam.SourceOpen(); ++i) Sleep(10);
+    return cam.SourceOpen();
+}
+
+// The live program's usual case on a camera of its own (the configurations above leave every buffer written):
+// the largest sensor and four boxes drawn, a few seconds of frames.
+std::string FourBoxesMemory(const CameraSdk& sdk) {
+    CameraServices services;
+    services.sdk = &sdk;
+    ThermalCamera cam(std::move(services));
+    if (!Open(cam, 0x22)) return "set-up failed";
+    const int w = int(cam.Width()), h = int(cam.Height());
+    for (int n = 1; n <= 4; ++n) SetROI(cam, n, 2, w * (2 * n - 1) / 10, h / 3, w / 12, h / 6);
+    auto frames = MakeFrames(cam.Width(), cam.Height());
+    for (int i = 0; i < 90; ++i) {
+        ThermalCameraTestAccess::LatestRaw(cam).store(frames[size_t(i) % frames.size()].data());
+        cam.ProcessFrame();
+    }
+    ThermalCameraTestAccess::LatestRaw(cam).store(nullptr);
+    const std::string memory = "1024x768, four boxes, a camera of its own: " + SlotMemory(cam);
+    cam.Release();
+    return memory;
+}
+
 }  // namespace
 
 int main() {
@@ -255,16 +288,7 @@ int main() {
     std::vector<std::string> breakdown, memory;
     for (const auto& sensor : sensors) {
         for (char config : {'A', 'B', 'C'}) {
-            cam.Close();
-            cam.ResetThermalData();
-            std::fill(g_block, g_block + sizeof(g_block), uint8_t(0));
-            g_block[4] = 33;
-            g_block[5] = sensor.code;
-            halvex::PutU16LE(g_block + 339, 1);
-            // The stream thread runs the connect; ProcessFrame is then called here, on this thread.
-            cam.RequestConnect(L"127.0.0.1", 15001);
-            for (int i = 0; i < 500 && !cam.SourceOpen(); ++i) Sleep(10);
-            if (!cam.SourceOpen()) {
+            if (!Open(cam, sensor.code)) {
                 std::printf("set-up failed\n");
                 return 1;
             }
@@ -304,5 +328,6 @@ int main() {
     std::printf("\nResident memory by owner after the configuration's frames:\n");
     for (const std::string& line : memory) std::printf("%s\n", line.c_str());
     cam.Release();
+    std::printf("%s\n", FourBoxesMemory(sdk).c_str());
     return 0;
 }
