@@ -178,7 +178,7 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     QVAPI_OBJECT engine = m_engine.load();
     ImageSettings& im = m_image;
     const int range = im.rangeIndex;
-    float* working = slot.rois[0].temperatures.get();
+    float* working = slot.rois[0].TemperaturesToWrite();
 
     if (im.mirror || im.flip) sdk.MirrorFlip(engine, slot.raw.get(), im.mirror, im.flip);
     sdk.Raw2Temp(engine, working, slot.raw.get(), range);
@@ -192,10 +192,10 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
         CameraROISlot& roi = im.rois[i];
         if (!roi.Enabled() || !roi.HasOwnCorrection()) continue;
         if (i == 0 || !MeasuresItself(roi, i)) {
-            sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range);
+            sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[i].TemperaturesToWrite(), &roi.correction, range);
         } else {
-            sdk.TempCorrROI(engine, slot.temperatures.get(), slot.rois[i].temperatures.get(), &roi.correction, range,
-                            i);
+            sdk.TempCorrROI(engine, slot.temperatures.get(), slot.rois[i].TemperaturesToWrite(), &roi.correction,
+                            range, i);
             boxOnly |= 1u << i;
         }
     }
@@ -257,7 +257,8 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     const int a = ValidROI(im.agc.roiIndex);
     im.agc.roiIndex = a;
     if (boxOnly & (1u << a))
-        sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[a].temperatures.get(), &im.rois[a].correction, range);
+        sdk.TempCorr2(engine, slot.temperatures.get(), slot.rois[a].TemperaturesToWrite(), &im.rois[a].correction,
+                      range);
     const float* levelTemps = ROITemperatures(slot, a);
     sdk.GetGreyImage(engine, slot.grey.get(), slot.levels, levelTemps, &im.agc);
     sdk.GetPalettedImage(engine, slot.palette.get(), slot.grey.get());
@@ -279,7 +280,7 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     for (int i = 0; i < kROISlotCount; ++i) {
         CameraROISlot& roi = im.rois[i];
         if (!roi.Enabled() || roi.consumers.load() == 0) continue;
-        sdk.GetROIMask(engine, i, slot.rois[i].mask.get());
+        sdk.GetROIMask(engine, i, slot.rois[i].MaskToWrite());
         slot.masksMade |= 1u << i;
     }
 }

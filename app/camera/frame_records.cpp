@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 void HistogramResult::Reset() {
     binCount = kHistogramBins;
@@ -17,15 +18,26 @@ void ProfileResult::Reset() {
     field = 2;
 }
 
+void* AllocateZeroPages(size_t bytes) {
+    void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!pages) throw std::bad_alloc();
+    return pages;
+}
+
+void ZeroPagesRelease::operator()(void* pages) const {
+    if (pages) VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 ROIResult::ROIResult()
-    : temperatures(std::make_unique<float[]>(kMaxPixels)), mask(std::make_unique<uint8_t[]>(kMaxPixels)) {}
+    : temperatures(MakeZeroPages<float>(kMaxPixels)), mask(MakeZeroPages<uint8_t>(kMaxPixels)) {}
 
 void ROIResult::Reset() {
     std::memset(&stats, 0, sizeof(stats));
     histogram.Reset();
     for (ProfileResult& p : profiles) p.Reset();
-    std::memset(temperatures.get(), 0, kMaxPixels * sizeof(float));
-    std::memset(mask.get(), 0, kMaxPixels);
+    if (written & kTemperaturesWritten) std::memset(temperatures.get(), 0, kMaxPixels * sizeof(float));
+    if (written & kMaskWritten) std::memset(mask.get(), 0, kMaxPixels);
+    written = 0;
 }
 
 FrameSlot::FrameSlot()

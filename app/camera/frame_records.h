@@ -32,6 +32,20 @@ constexpr int kProfileCapacity = 3200;
 template <class T>
 using FrameBuffer = std::unique_ptr<T[]>;
 
+// Frame-sized pages straight from the system: zero until written, and no memory of the process until then. Most
+// of the twenty ROIs of a slot never write their buffers (no own correction, no chart or job that wants a mask).
+struct ZeroPagesRelease {
+    void operator()(void* pages) const;
+};
+template <class T>
+using ZeroPages = std::unique_ptr<T[], ZeroPagesRelease>;
+// Throws std::bad_alloc when the system refuses them.
+void* AllocateZeroPages(size_t bytes);
+template <class T>
+ZeroPages<T> MakeZeroPages(size_t count) {
+    return ZeroPages<T>(static_cast<T*>(AllocateZeroPages(count * sizeof(T))));
+}
+
 struct HistogramResult {
     void Reset();
     int32_t binCount = kHistogramBins;
@@ -55,8 +69,22 @@ struct ROIResult {
     HistogramResult histogram;
     ProfileResult profiles[kProfileCharts];
     // ROI 0: the frame's working temperatures; another ROI: its own corrected temperatures.
-    FrameBuffer<float> temperatures;
-    FrameBuffer<uint8_t> mask;
+    ZeroPages<float> temperatures;
+    ZeroPages<uint8_t> mask;
+    // The stream thread writes through these: a buffer never written stays out of memory, and Reset clears only
+    // what was written.
+    float* TemperaturesToWrite() {
+        written |= kTemperaturesWritten;
+        return temperatures.get();
+    }
+    uint8_t* MaskToWrite() {
+        written |= kMaskWritten;
+        return mask.get();
+    }
+
+private:
+    enum : uint8_t { kTemperaturesWritten = 1, kMaskWritten = 2 };
+    uint8_t written = 0;
 };
 
 struct FrameSlot {

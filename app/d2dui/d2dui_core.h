@@ -41,7 +41,6 @@ public:
     // target: the pixels (opaque blue, green, red, alpha rows of the client's size, kept by the caller until the
     // paint ends) go to the window at the end of this paint.
     void PresentComposed(const uint8_t* pixels, int width, int height, size_t stride);
-
     // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
     void ResizeTargets(UINT width, UINT height);
 

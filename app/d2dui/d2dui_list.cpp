@@ -306,19 +306,22 @@ void D2DUIListControl::DrawContent(ID2D1RenderTarget* t) {
     if (gradientVisible && !gradientBrush)
         gradientBrush = MakeGradient(t, gradientStartColor, gradientEndColor, layout_.area, gradientDirection);
     ID2D1SolidColorBrush* b = BeginOffscreen(t, brush, backgroundColor);
-    if (!b) return;
+    if (b) DrawPane(t, b, gradientBrush.get());
+}
+
+void D2DUIListControl::DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* gradient) {
     b->SetOpacity(1.0f);
     const ListLayout& l = layout_;
-    if (gradientVisible && gradientBrush) {
+    if (gradientVisible && gradient) {
         D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line = GradientLine(l.area, gradientDirection);
-        gradientBrush->SetStartPoint(line.startPoint);
-        gradientBrush->SetEndPoint(line.endPoint);
+        gradient->SetStartPoint(line.startPoint);
+        gradient->SetEndPoint(line.endPoint);
         if (rounded)
             t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(l.area), static_cast<float>(cornerRadius.x),
                                                       static_cast<float>(cornerRadius.y)),
-                                    gradientBrush.get());
+                                    gradient);
         else
-            t->FillRectangle(ToD2DRect(l.area), gradientBrush.get());
+            t->FillRectangle(ToD2DRect(l.area), gradient);
         if (frameVisible) {
             b->SetColor(ToD2DColor(frameColor));
             t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(l.area), 15.0f, 15.0f), b, 2.0f);
@@ -333,7 +336,7 @@ void D2DUIListControl::DrawContent(ID2D1RenderTarget* t) {
     }
 
     ScopedLock hold(lock_);
-    const float dx = ListOffsetX(l, ContentWidth()), dy = ListOffsetY(l, ContentHeight());
+    const float dx = ListOffsetX(l, ContentWidth());
     D2DUIGridRow* header = GetRow(kHeaderPanel, 0);
     if (headerVisible && header) {
         RectF inner = header->innerRect;
@@ -353,66 +356,78 @@ void D2DUIListControl::DrawContent(ID2D1RenderTarget* t) {
     }
     t->PushAxisAlignedClip(D2D1::RectF(l.body.left - 1, l.body.top - 1, l.body.right + 1, l.body.bottom + 1),
                            D2D1_ANTIALIAS_MODE_ALIASED);
-    DrawRows(t, dx, dy);
+    DrawRows(t, b);
     t->PopAxisAlignedClip();
-    if (l.horizontal.needed) DrawScrollBar(t, l.horizontal);
-    if (l.vertical.needed) DrawScrollBar(t, l.vertical);
+    if (l.horizontal.needed) DrawScrollBar(t, b, l.horizontal);
+    if (l.vertical.needed) DrawScrollBar(t, b, l.vertical);
 }
 
-void D2DUIListControl::DrawRows(ID2D1RenderTarget* t, float dx, float dy) {
+bool D2DUIListControl::IsOwnerDrawn(int column) const {
+    return itemHandler && std::find(ownerDrawColumns.begin(), ownerDrawColumns.end(), column) != ownerDrawColumns.end();
+}
+
+std::vector<D2DUIListControl::ShownCell> D2DUIListControl::ShownCells() const {
+    std::vector<ShownCell> shown;
+    ScopedLock hold(lock_);
     D2DUIGridPanel* body = GetPanel(kBodyPanel);
-    if (!body) return;
-    ID2D1SolidColorBrush* b = brush.get();
+    if (!body) return shown;
+    const float dx = ListOffsetX(layout_, ContentWidth()), dy = ListOffsetY(layout_, ContentHeight());
     const float narrower = layout_.vertical.needed ? 10.0f : 0.0f;
-    int odd = 0;
+    bool odd = false;
     for (size_t r = 0; r < body->rows.size(); ++r, odd = !odd) {
         const D2DUIGridRow& row = *body->rows[r];
-        const bool selected = static_cast<int>(r) == selectedRow;
-        if (selected && row.cells.empty()) continue;
-        if (selected && !selectionHidden) {
-            RectF band;
-            RowBand(row, band);
-            band = Moved(band, dx, dy);
-            band.right -= narrower;
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            RectF cellRect = Moved(row.cells[c]->rect, dx, dy);
+            cellRect.right -= narrower;
+            if (!Intersects(cellRect, layout_.body)) continue;
+            shown.push_back({static_cast<int>(r), static_cast<int>(c), static_cast<D2DUIButton*>(row.cells[c]->control),
+                             cellRect, odd, static_cast<int>(r) == selectedRow});
+        }
+    }
+    return shown;
+}
+
+void D2DUIListControl::DrawRows(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    D2DUIGridPanel* body = GetPanel(kBodyPanel);
+    if (!body) return;
+    if (selectedRow >= 0 && selectedRow < static_cast<int>(body->rows.size()) && !selectionHidden) {
+        RectF band;
+        if (RowBand(*body->rows[static_cast<size_t>(selectedRow)], band)) {
+            band = Moved(band, ListOffsetX(layout_, ContentWidth()), ListOffsetY(layout_, ContentHeight()));
+            band.right -= layout_.vertical.needed ? 10.0f : 0.0f;
             b->SetColor(D2D1::ColorF(88 / 255.0f, 164 / 255.0f, 145 / 255.0f, 1.0f));
             b->SetOpacity(0.3f);
             FillShape(t, b, band, selectionRounded, selectionRadius);
             b->SetOpacity(1.0f);
         }
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-            RectF cellRect = Moved(row.cells[c]->rect, dx, dy);
-            cellRect.right -= narrower;
-            if (!Intersects(cellRect, layout_.body)) continue;
-            if (alternateRows && odd && !selected) {
-                b->SetColor(D2D1::ColorF(39 / 255.0f, 37 / 255.0f, 52 / 255.0f, 1.0f));
-                t->FillRectangle(D2D1::RectF(cellRect.left - 5, cellRect.top, cellRect.right + 5, cellRect.bottom), b);
-            }
-            auto* cell = static_cast<D2DUIButton*>(row.cells[c]->control);
-            bool ownerDrawn = itemHandler && std::find(ownerDrawColumns.begin(), ownerDrawColumns.end(),
-                                                       static_cast<int>(c)) != ownerDrawColumns.end();
-            if (ownerDrawn) {
-                itemHandler->DrawItem(static_cast<int>(r), static_cast<int>(c), cell, cellRect, b, t);
-            } else if (cell) {
-                IDWriteTextFormat* format =
-                    D2DManager::GetInstance().GetTextFormat(cell->fontFace, cell->fontSize, 0, cell->textAlign, 4);
-                b->SetColor(ToD2DColor(cell->textColor));
-                if (format)
-                    t->DrawText(cell->text, static_cast<UINT32>(cell->text.GetLength()), format, ToD2DRect(cellRect),
-                                b);
-            }
-            if (columnLines && static_cast<int>(c) < columnCount - 1) {
-                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-                b->SetColor(D2D1::ColorF(104 / 255.0f, 102 / 255.0f, 157 / 255.0f, 1.0f));
-                FillLine(t, b, D2D1::Point2F(cellRect.right, cellRect.top), D2D1::Point2F(cellRect.right, cellRect.bottom), 1.0f,
-                         D2DManager::GetInstance().dashStroke.get());
-                t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-            }
+    }
+    for (const ShownCell& shown : ShownCells()) {
+        const RectF& cellRect = shown.rect;
+        if (alternateRows && shown.oddRow && !shown.selected) {
+            b->SetColor(D2D1::ColorF(39 / 255.0f, 37 / 255.0f, 52 / 255.0f, 1.0f));
+            t->FillRectangle(D2D1::RectF(cellRect.left - 5, cellRect.top, cellRect.right + 5, cellRect.bottom), b);
+        }
+        D2DUIButton* cell = shown.cell;
+        if (IsOwnerDrawn(shown.column)) {
+            itemHandler->DrawItem(shown.row, shown.column, cell, cellRect, b, t);
+        } else if (cell && !textsApart) {
+            IDWriteTextFormat* format =
+                D2DManager::GetInstance().GetTextFormat(cell->fontFace, cell->fontSize, 0, cell->textAlign, 4);
+            b->SetColor(ToD2DColor(cell->textColor));
+            if (format)
+                t->DrawText(cell->text, static_cast<UINT32>(cell->text.GetLength()), format, ToD2DRect(cellRect), b);
+        }
+        if (columnLines && shown.column < columnCount - 1) {
+            t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+            b->SetColor(D2D1::ColorF(104 / 255.0f, 102 / 255.0f, 157 / 255.0f, 1.0f));
+            FillLine(t, b, D2D1::Point2F(cellRect.right, cellRect.top), D2D1::Point2F(cellRect.right, cellRect.bottom),
+                     1.0f, D2DManager::GetInstance().dashStroke.get());
+            t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         }
     }
 }
 
-void D2DUIListControl::DrawScrollBar(ID2D1RenderTarget* t, const ListScrollBar& bar) {
-    ID2D1SolidColorBrush* b = brush.get();
+void D2DUIListControl::DrawScrollBar(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const ListScrollBar& bar) {
     auto shape = [](const RectF& r) { return D2D1::RoundedRect(ToD2DRect(r), 3.0f, 3.0f); };
     b->SetOpacity(1.0f);
     b->SetColor(D2D1::ColorF(24 / 255.0f, 22 / 255.0f, 37 / 255.0f, 1.0f));

@@ -45,6 +45,20 @@ public:
     CSection& Lock() { return lock_; }
     // The whole content, from BeginDraw on (the caller ends the draw): the paint's off-screen drawing.
     void DrawContent(ID2D1RenderTarget* t);
+    // The content on a target whose drawing has begun and is cleared to the background colour, with b and, when
+    // the background is a gradient, gradient (both made on t).
+    void DrawPane(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1LinearGradientBrush* gradient);
+    // A cell as the rows draw it: on the client (scrolled, narrowed beside a vertical bar), within the body.
+    struct ShownCell {
+        int row = 0, column = 0;
+        D2DUIButton* cell = nullptr;
+        RectF rect;
+        bool oddRow = false, selected = false;
+    };
+    // Under the lock, row by row.
+    std::vector<ShownCell> ShownCells() const;
+    // Whether the item handler draws the column's cells.
+    bool IsOwnerDrawn(int column) const;
     const ListLayout& Layout() const { return layout_; }
     float ContentWidth() const;
     float ContentHeight() const;
@@ -85,6 +99,9 @@ public:
     int columnCount = 0;
     int itemCount = 0;
     std::vector<int> ownerDrawColumns;
+    // Set by a host that lays the texts on itself: the rows' shapes are drawn without the texts of the cells that
+    // are not owner-drawn.
+    bool textsApart = false;
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
@@ -102,11 +119,11 @@ protected:
 
 private:
     void UpdateScrollBars();
-    void DrawRows(ID2D1RenderTarget* t, float dx, float dy);
-    void DrawScrollBar(ID2D1RenderTarget* t, const ListScrollBar& bar);
+    void DrawRows(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void DrawScrollBar(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const ListScrollBar& bar);
     void EndDrags(CPoint point);
 
-    CSection lock_;
+    mutable CSection lock_;
     ListLayout layout_;
     // A press that started a thumb drag is no row click.
     bool pressStartedDrag_ = false;

@@ -79,30 +79,44 @@ CString HistoryList::PathOf(int row) {
     return paths_[static_cast<size_t>(row)];
 }
 
-void HistoryList::DrawItem(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                           ID2D1RenderTarget* target) {
-    if (!cell || !brush || !target) return;
-    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(D2DManager::GetInstance().GetFontSlotName(3),
-                                                                        12.0f, 0, column == 0 ? 1 : 0, 4);
-    if (!format) return;
-    brush->SetColor(ToD2DColor(cell->textColor));
-    const D2D1_RECT_F box = ToD2DRect(rect);
+IDWriteTextFormat* HistoryList::ColumnFormat(int column) {
+    return D2DManager::GetInstance().GetTextFormat(D2DManager::GetInstance().GetFontSlotName(3), 12.0f, 0,
+                                                   column == 0 ? 1 : 0, 4);
+}
+
+bool HistoryList::IsLink(int row, int column) const {
     // The painting holds the list's lock, so the path entry of a drawn row is there already.
-    const bool link =
-        column == 1 && row >= 0 && row < static_cast<int>(paths_.size()) && !paths_[static_cast<size_t>(row)].IsEmpty();
+    return column == 1 && row >= 0 && row < static_cast<int>(paths_.size()) &&
+           !paths_[static_cast<size_t>(row)].IsEmpty();
+}
+
+void HistoryList::DrawCellShapes(int row, int column, D2DUIButton* cell, const RectF& rect,
+                                 ID2D1SolidColorBrush* brush, ID2D1RenderTarget* target) {
     IDWriteFactory* factory = D2DManager::GetInstance().writeFactory.get();
-    if (link && factory) {
-        ComPtr<IDWriteTextLayout> layout;
-        const float width = rect.right - rect.left, height = rect.bottom - rect.top;
-        if (SUCCEEDED(factory->CreateTextLayout(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()),
-                                                format, width > 0 ? width : 0, height > 0 ? height : 0,
-                                                layout.receive()))) {
-            layout->SetUnderline(TRUE, DWRITE_TEXT_RANGE{0, static_cast<UINT32>(cell->text.GetLength())});
-            target->DrawTextLayout(D2D1::Point2F(rect.left, rect.top), layout.get(), brush);
-            return;
-        }
-    }
-    target->DrawText(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()), format, box, brush);
+    IDWriteTextFormat* format = ColumnFormat(column);
+    if (!IsLink(row, column) || !factory || !format) return;
+    ComPtr<IDWriteTextLayout> layout;
+    const float width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (FAILED(factory->CreateTextLayout(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()), format,
+                                         width > 0 ? width : 0, height > 0 ? height : 0, layout.receive())))
+        return;
+    layout->SetUnderline(TRUE, DWRITE_TEXT_RANGE{0, static_cast<UINT32>(cell->text.GetLength())});
+    brush->SetColor(ToD2DColor(cell->textColor));
+    target->DrawTextLayout(D2D1::Point2F(rect.left, rect.top), layout.get(), brush);
+}
+
+void HistoryList::AddCellShapeKey(int row, int column, D2DUIButton* cell, LayerKey& key) {
+    if (IsLink(row, column)) key.AddText(cell->text).Add(cell->textColor.ToInt());
+}
+
+void HistoryList::CellTexts(int row, int column, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) {
+    if (IsLink(row, column)) return;
+    CellText text;
+    text.text = cell->text;
+    text.format = ColumnFormat(column);
+    text.colour = cell->textColor;
+    text.box = ToD2DRect(rect);
+    texts.push_back(text);
 }
 
 void HistoryList::onListItemDbClick(int row) {

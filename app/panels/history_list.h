@@ -4,13 +4,12 @@
 // Explorer). Rows come from the UI thread and from writer threads alike. The list keeps the newest rows up to a
 // bound, so that a program that runs for months does not grow; the log keeps every row.
 #include "app/camera/camera_links.h"
-#include "app/d2dui/d2dui_list.h"
+#include "app/panels/composed_list.h"
 #include "app/panels/history_rules.h"
 
 #include <vector>
 
-class HistoryList : public D2DUIListControl,
-                    public ID2DUIListItemHandler,
+class HistoryList : public ComposedList,
                     public ID2DUIEventHandler,
                     public IHistoryList {
 public:
@@ -23,8 +22,6 @@ public:
     // list's own lock, the one its painting holds, so a half-built row is never drawn. Only invalidates.
     void AddItem(const CString& text, int color, const CString& path) override;
 
-    void DrawItem(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                  ID2D1RenderTarget* target) override;
     void onListItemDbClick(int row) override;
 
     // The path of a row; empty for none or a row that does not exist.
@@ -38,7 +35,18 @@ public:
     static constexpr int kMaxRows = 1000;
     int maxRows = kMaxRows;
 
+protected:
+    // A row with a file: its text drawn underlined as a link, kept with the shapes (the rows stay as they came).
+    void DrawCellShapes(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
+                        ID2D1RenderTarget* target) override;
+    void AddCellShapeKey(int row, int column, D2DUIButton* cell, LayerKey& key) override;
+    // The other texts.
+    void CellTexts(int row, int column, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) override;
+
 private:
+    bool IsLink(int row, int column) const;
+    static IDWriteTextFormat* ColumnFormat(int column);
+
     // One entry per row, in row order; guarded by the list's lock.
     std::vector<CString> paths_;
     // Rows added since the list was made: the sequence column goes on counting past the rows dropped.

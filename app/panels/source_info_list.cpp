@@ -132,16 +132,18 @@ void SourceInfoList::UpdateLiveRows() {
     if (changed && m_hWnd) Invalidate(FALSE);
 }
 
-void SourceInfoList::DrawItem(int, int, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                              ID2D1RenderTarget* target) {
-    if (!cell || !brush || !target) return;
+void SourceInfoList::DrawCellShapes(int, int, D2DUIButton*, const RectF& rect, ID2D1SolidColorBrush* brush,
+                                    ID2D1RenderTarget* target) {
     brush->SetOpacity(1.0f);
     brush->SetColor(ToD2DColor(CLR(54, 52, 77)));
     FillShape(target, brush, rect, rounded, cornerRadius);
-    IDWriteTextFormat* format =
+}
+
+void SourceInfoList::CellTexts(int, int, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) {
+    CellText title;
+    title.text = cell->text;
+    title.format =
         D2DManager::GetInstance().GetTextFormat(D2DManager::GetInstance().GetFontSlotName(2), rowFontSize, 0, 1, 4);
-    if (!format) return;
-    brush->SetColor(D2D1::ColorF(1, 1, 1, 1));
-    target->DrawText(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()), format, ToD2DRect(rect),
-                     brush);
+    title.box = ToD2DRect(rect);
+    texts.push_back(title);
 }

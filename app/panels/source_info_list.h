@@ -1,13 +1,13 @@
 #pragma once
 // The main window's two-column list of facts about the current source: the connected camera or the opened
 // recording. Filled once when a source opens, a few rows refreshed after frames, emptied when it closes.
-#include "app/d2dui/d2dui_list.h"
+#include "app/panels/composed_list.h"
 #include "app/panels/source_info_rows.h"
 
 class ThermalCamera;
 class EnvironmentMan;
 
-class SourceInfoList : public D2DUIListControl, public ID2DUIListItemHandler {
+class SourceInfoList : public ComposedList {
 public:
     SourceInfoList() = default;
     ~SourceInfoList() override;
@@ -29,12 +29,15 @@ public:
     // The facts of the camera's open recording (from its playback loader).
     RecordingFacts CurrentRecordingFacts() const;
 
-    void DrawItem(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                  ID2D1RenderTarget* target) override;
-
     TextLookup texts = LanguageTexts();
     // Null means EnvironmentMan::GetInstance().
     EnvironmentMan* environment = nullptr;
+
+protected:
+    // The title cells: a rounded plate, the title on it.
+    void DrawCellShapes(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
+                        ID2D1RenderTarget* target) override;
+    void CellTexts(int row, int column, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) override;
 
 private:
     EnvironmentMan& Environment() const;

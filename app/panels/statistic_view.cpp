@@ -142,11 +142,16 @@ bool StatisticView::SetRowTexts(int index, const std::array<CString, kStatisticC
     if (row < 0) return false;
     ListItem& item = *items[static_cast<size_t>(row)];
     if (!item.reserved || item.cells.size() < static_cast<size_t>(kStatisticColumns)) return false;
-    for (int c = 0; c < kStatisticColumns; ++c)
-        item.cells[static_cast<size_t>(c)]->text = cellTexts[static_cast<size_t>(c)];
+    bool changed = false;
+    for (int c = 0; c < kStatisticColumns; ++c) {
+        CString& text = item.cells[static_cast<size_t>(c)]->text;
+        changed |= text != cellTexts[static_cast<size_t>(c)];
+        text = cellTexts[static_cast<size_t>(c)];
+    }
     // The owner-drawn first cell shows the ROI's colour beside its name.
+    changed |= item.cells[0]->idleColor.ToInt() != (colour & 0xFFFFFF);
     item.cells[0]->idleColor.Set(colour);
-    return true;
+    return changed;
 }
 
 void StatisticView::UpdateValues() {
@@ -158,6 +163,7 @@ void StatisticView::UpdateValues() {
         return;
     EnvironmentMan& env = environment ? *environment : EnvironmentMan::GetInstance();
     const int tempFormat = env.TEMP_FORMAT.load();
+    bool changed = false;
     {
         ScopedLock hold(Lock());
         for (int i = 0; i < itemCount; ++i) {
@@ -173,15 +179,15 @@ void StatisticView::UpdateValues() {
             input.stats = stats[n];
             input.correction = slot.correction;
             input.ownCorrection = slot.HasOwnCorrection();
-            SetRowTexts(n, StatisticRowTexts(input, tempFormat), slot.record.color);
+            changed |= SetRowTexts(n, StatisticRowTexts(input, tempFormat), slot.record.color);
         }
     }
-    Invalidate(FALSE);
+    // Called ten times a second: a table whose texts held is not painted again.
+    if (changed) Invalidate(FALSE);
 }
 
-void StatisticView::DrawItem(int, int, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                             ID2D1RenderTarget* target) {
-    if (!cell || !brush || !target) return;
+void StatisticView::DrawCellShapes(int, int, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
+                                   ID2D1RenderTarget* target) {
     const float cy = (rect.top + rect.bottom) / 2.0f;
     const D2D1_RECT_F swatch = D2D1::RectF(rect.left + 10.0f, cy - 5.0f, rect.left + 20.0f, cy + 5.0f);
     brush->SetOpacity(1.0f);
@@ -191,9 +197,15 @@ void StatisticView::DrawItem(int, int, D2DUIButton* cell, const RectF& rect, ID2
     brush->SetColor(ToD2DColor(CLR(64, 62, 77)));
     target->DrawRectangle(swatch, brush, 1.0f);
     target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(rowFont, rowFontSize, 0, 0, 4);
-    if (!format || rect.right <= rect.left + 30.0f) return;
-    brush->SetColor(D2D1::ColorF(1, 1, 1, 1));
-    target->DrawText(cell->text.GetString(), static_cast<UINT32>(cell->text.GetLength()), format,
-                     D2D1::RectF(rect.left + 30.0f, rect.top, rect.right, rect.bottom), brush);
+}
+
+void StatisticView::AddCellShapeKey(int, int, D2DUIButton* cell, LayerKey& key) { key.Add(cell->idleColor.ToInt()); }
+
+void StatisticView::CellTexts(int, int, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) {
+    if (rect.right <= rect.left + 30.0f) return;
+    CellText name;
+    name.text = cell->text;
+    name.format = D2DManager::GetInstance().GetTextFormat(rowFont, rowFontSize, 0, 0, 4);
+    name.box = D2D1::RectF(rect.left + 30.0f, rect.top, rect.right, rect.bottom);
+    texts.push_back(name);
 }

@@ -3,7 +3,7 @@
 // ten columns. A worker of its own takes ROI indexes from a queue and hands them, as a heap copy in a posted
 // message, to the table's UI thread, which makes the rows; the texts are rewritten on the UI thread from the
 // camera's published frame.
-#include "app/d2dui/d2dui_list.h"
+#include "app/panels/composed_list.h"
 #include "app/foundation/thread_ex.h"
 #include "app/panels/statistic_rows.h"
 
@@ -22,7 +22,7 @@ struct StatisticRowBatch {
     std::vector<int> indexes;
 };
 
-class StatisticView : public D2DUIListControl, public ID2DUIListItemHandler {
+class StatisticView : public ComposedList {
 public:
     StatisticView();
     ~StatisticView() override;
@@ -39,13 +39,10 @@ public:
     void DeleteAllItems();
     // UI thread, after frames: the texts of every ready row from the published frame.
     void UpdateValues();
-    // The texts and colour of a ROI's row; false when it has no ready row.
+    // The texts and colour of a ROI's row; false when it has no ready row or the row showed them already.
     bool SetRowTexts(int index, const std::array<CString, kStatisticColumns>& texts, int colour);
     // The row of a ROI, -1 for none.
     int FindRow(int index);
-
-    void DrawItem(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
-                  ID2D1RenderTarget* target) override;
 
     int UpdateThreadProc(void* param);
 
@@ -54,6 +51,11 @@ public:
     EnvironmentMan* environment = nullptr;
 
 protected:
+    // The name cells: the ROI's colour swatch, the name beside it.
+    void DrawCellShapes(int row, int column, D2DUIButton* cell, const RectF& rect, ID2D1SolidColorBrush* brush,
+                        ID2D1RenderTarget* target) override;
+    void AddCellShapeKey(int row, int column, D2DUIButton* cell, LayerKey& key) override;
+    void CellTexts(int row, int column, D2DUIButton* cell, const RectF& rect, std::vector<CellText>& texts) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:

@@ -1,10 +1,12 @@
 // Figures of the frame pipeline: ProcessFrame called directly on synthetic frames, per sensor size and
-// configuration (A baseline, B typical, C heavy), with the share of each engine call. The connection is a
-// stand-in; the engine is the real one.
+// configuration (A baseline, B typical, C heavy), with the share of each engine call, and at the largest sensor
+// the memory each owner keeps resident. The connection is a stand-in; the engine is the real one.
 #include "app/camera/thermal_camera.h"
 #include "app/foundation/environment.h"
 #include "common/le_bytes.h"
 #include "testkit/camera_access.h"
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,9 +85,59 @@ PXCORE_RESULT Profile(QVAPI_OBJECT o, float* v, int32_t* c, const float* t,
 PXCORE_RESULT Mask(QVAPI_OBJECT o, int i, uint8_t* m) TIMED("GetROIMask", QVAPI_GetROIMask(o, i, m))
     // clang-format on
 
-    CameraSdk BenchSdk() {
+// The process's working set, and the resident part of a buffer (QueryWorkingSetEx, page by page), in MiB.
+double WorkingSetMiB() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return double(counters.WorkingSetSize) / 1048576.0;
+}
+
+double ResidentMiB(const void* data, size_t bytes) {
+    constexpr size_t kPage = 4096;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data) / kPage, last = (reinterpret_cast<uintptr_t>(data) + bytes + kPage - 1) / kPage;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(last - first);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>((first + i) * kPage);
+    if (pages.empty() || !QueryWorkingSetEx(GetCurrentProcess(), pages.data(), DWORD(pages.size() * sizeof(pages[0]))))
+        return 0.0;
+    size_t resident = 0;
+    for (const auto& page : pages) resident += page.VirtualAttributes.Valid;
+    return double(resident * kPage) / 1048576.0;
+}
+
+// What the engine object took when it was made, by the working set around its making.
+double g_engineMiB = 0.0;
+QVAPI_OBJECT CreateObject(const __thermal_camera_isp_initial_configuration__* config, PXCORE_RESULT* code) {
+    const double before = WorkingSetMiB();
+    QVAPI_OBJECT object = QVAPI_CreateObject(config, code);
+    g_engineMiB = WorkingSetMiB() - before;
+    return object;
+}
+
+// The three frame slots by part: the frame-sized images, and the twenty ROIs' buffers.
+std::string SlotMemory(ThermalCamera& cam) {
+    double images = 0.0, rois = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const FrameSlot& s = ThermalCameraTestAccess::Slot(cam, k);
+        images += ResidentMiB(s.grey.get(), kMaxPixels) + ResidentMiB(s.temperatures.get(), kMaxPixels * 4) +
+                  ResidentMiB(s.palette.get(), kMaxPixels * 4) + ResidentMiB(s.display.get(), kMaxPixels * 4) +
+                  ResidentMiB(s.raw.get(), kRawCapacity * 2);
+        for (const ROIResult& r : s.rois)
+            rois += ResidentMiB(r.temperatures.get(), kMaxPixels * 4) + ResidentMiB(r.mask.get(), kMaxPixels);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "process %.1f MiB; engine object %.1f MiB when made; 3 frame slots: images %.1f MiB, ROI buffers "
+                  "%.1f MiB (of %.1f MiB allocated), slot records %.1f MiB",
+                  WorkingSetMiB(), g_engineMiB, images, rois, 3.0 * kROISlotCount * kMaxPixels * 5 / 1048576.0,
+                  3.0 * sizeof(FrameSlot) / 1048576.0);
+    return text;
+}
+
+CameraSdk BenchSdk() {
     CameraSdk sdk = RealCameraSdk();
     sdk.Connect2 = &Connect2;
+    sdk.CreateObject = &CreateObject;
     sdk.Disconnect = &Disconnect;
     sdk.SendCommand = &SendCommand;
     sdk.SendMessageToCamera = &SendMessage;
@@ -182,6 +234,39 @@ void Configure(ThermalCamera& cam, char config) {
 
 double Ms(double ticks) { return ticks * 1000.0 / double(g_frequency.QuadPart); }
 
+// The stream thread runs the connect to the stand-in camera of the sensor; ProcessFrame is then called here.
+bool Open(ThermalCamera& cam, uint8_t sensorCode) {
+    cam.Close();
+    cam.ResetThermalData();
+    std::fill(g_block, g_block + sizeof(g_block), uint8_t(0));
+    g_block[4] = 33;
+    g_block[5] = sensorCode;
+    halvex::PutU16LE(g_block + 339, 1);
+    cam.RequestConnect(L"127.0.0.1", 15001);
+    for (int i = 0; i < 500 && !cam.SourceOpen(); ++i) Sleep(10);
+    return cam.SourceOpen();
+}
+
+// The live program's usual case on a camera of its own (the configurations above leave every buffer written):
+// the largest sensor and four boxes drawn, a few seconds of frames.
+std::string FourBoxesMemory(const CameraSdk& sdk) {
+    CameraServices services;
+    services.sdk = &sdk;
+    ThermalCamera cam(std::move(services));
+    if (!Open(cam, 0x22)) return "set-up failed";
+    const int w = int(cam.Width()), h = int(cam.Height());
+    for (int n = 1; n <= 4; ++n) SetROI(cam, n, 2, w * (2 * n - 1) / 10, h / 3, w / 12, h / 6);
+    auto frames = MakeFrames(cam.Width(), cam.Height());
+    for (int i = 0; i < 90; ++i) {
+        ThermalCameraTestAccess::LatestRaw(cam).store(frames[size_t(i) % frames.size()].data());
+        cam.ProcessFrame();
+    }
+    ThermalCameraTestAccess::LatestRaw(cam).store(nullptr);
+    const std::string memory = "1024x768, four boxes, a camera of its own: " + SlotMemory(cam);
+    cam.Release();
+    return memory;
+}
+
 }  // namespace
 
 int main() {
@@ -200,19 +285,10 @@ int main() {
         uint8_t code;
         const char* name;
     } sensors[] = {{0x20, "384x288"}, {0x21, "640x480"}, {0x22, "1024x768"}};
-    std::vector<std::string> breakdown;
+    std::vector<std::string> breakdown, memory;
     for (const auto& sensor : sensors) {
         for (char config : {'A', 'B', 'C'}) {
-            cam.Close();
-            cam.ResetThermalData();
-            std::fill(g_block, g_block + sizeof(g_block), uint8_t(0));
-            g_block[4] = 33;
-            g_block[5] = sensor.code;
-            halvex::PutU16LE(g_block + 339, 1);
-            // The stream thread runs the connect; ProcessFrame is then called here, on this thread.
-            cam.RequestConnect(L"127.0.0.1", 15001);
-            for (int i = 0; i < 500 && !cam.SourceOpen(); ++i) Sleep(10);
-            if (!cam.SourceOpen()) {
+            if (!Open(cam, sensor.code)) {
                 std::printf("set-up failed\n");
                 return 1;
             }
@@ -244,10 +320,14 @@ int main() {
                 text += line;
             }
             breakdown.push_back(text);
+            if (sensor.code == 0x22) memory.push_back(std::string(sensor.name) + " " + config + ": " + SlotMemory(cam));
         }
     }
     std::printf("\nPer frame, ms per engine call (sum over the frame's calls):\n");
     for (const std::string& line : breakdown) std::printf("%s\n", line.c_str());
+    std::printf("\nResident memory by owner after the configuration's frames:\n");
+    for (const std::string& line : memory) std::printf("%s\n", line.c_str());
     cam.Release();
+    std::printf("%s\n", FourBoxesMemory(sdk).c_str());
     return 0;
 }

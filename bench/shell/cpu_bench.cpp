@@ -1,6 +1,7 @@
 // The live program's CPU use: the shipped program against the camera simulator (1024x768 at 30 fps unless told
-// otherwise), connected once through the camera list and left alone. Once the live view has run for a few seconds,
-// ten seconds are sampled:
+// otherwise; its hot spot moves, so the picture changes with every frame), connected once through the camera list,
+// four box ROIs drawn with the mouse, then left alone. Once the live view has run for a few seconds, ten seconds
+// are sampled:
 // - each Windows thread of the program (toolhelp snapshot, GetThreadTimes), by its own name (the program's
 //   workers carry theirs, Wine names its Direct3D command thread) and the windows it owns;
 // - the process as the system counts it (GetProcessTimes);
@@ -185,14 +186,15 @@ Sample Take(const LiveProgram& live, DWORD pid, const std::wstring& unixFolder) 
 }
 
 void Usage() {
-    std::printf("usage: shell_cpu_bench.exe [--model WxH] [--fps F] [--warm-up S, default 5] [--seconds S, default 10]\n");
+    std::printf("usage: shell_cpu_bench.exe [--model WxH] [--fps F] [--rois N, default 4] [--warm-up S, default 5] "
+                "[--seconds S, default 10]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::wstring model = L"1024x768", fps = L"30";
-    int warmUp = 5, seconds = 10;
+    int warmUp = 5, seconds = 10, rois = 4;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -204,6 +206,8 @@ int main(int argc, char** argv) {
             fps.assign(v.begin(), v.end());
         } else if (arg == "--warm-up" && hasValue) {
             warmUp = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--rois" && hasValue) {
+            rois = std::clamp(std::atoi(argv[++i]), 0, 4);
         } else if (arg == "--seconds" && hasValue) {
             seconds = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -213,7 +217,7 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
 
-    LiveProgram live(L"cpu", model, fps, true);
+    LiveProgram live(L"cpu", model, fps, true, rois);
     if (!live.Failure().empty()) {
         std::printf("%s\n", live.Failure().c_str());
         return 1;
@@ -237,9 +241,9 @@ int main(int argc, char** argv) {
     QueryPerformanceFrequency(&frequency);
     const double wall = double(after.at.QuadPart - before.at.QuadPart) / double(frequency.QuadPart);
 
-    std::wprintf(L"Halvex live at %ls, %ls fps, no operator input, under the benchmark's debugger; %d s sampled "
-                 L"after %d s of live view\n",
-                 model.c_str(), fps.c_str(), seconds, warmUp);
+    std::wprintf(L"Halvex live at %ls, %ls fps, %d box ROIs, no operator input meanwhile, under the benchmark's "
+                 L"debugger; %d s sampled after %d s of live view\n",
+                 model.c_str(), fps.c_str(), rois, seconds, warmUp);
 
     // Windows threads alive at both ends; one that started meanwhile counts from nothing.
     std::map<DWORD, std::string> names = ThreadNames(pid, live.Main());
@@ -287,11 +291,14 @@ int main(int argc, char** argv) {
                       name == names.end() ? "" : ", ", name == names.end() ? "" : name->second.c_str());
         std::printf("%-58s %.3f   (goal <= 0.40)\n", what, threads[0].first);
     }
+    const DWORD windowThread = GetWindowThreadProcessId(live.Main(), nullptr);
+    for (const auto& [rate, id] : threads)
+        if (id == windowThread) std::printf("%-58s %.3f   (goal <= 0.20)\n", "main window's thread, CPU s/s", rate);
     std::printf("%-58s %.3f   (%u threads)\n", "sum of Windows threads, CPU s/s", threadSum, unsigned(threads.size()));
     // Wine answers for its own process only: another's reads as next to nothing.
     std::printf("%-58s %.3f\n", "process by GetProcessTimes, CPU s/s", (after.process - before.process) / wall);
     if (after.unix && before.unix)
-        std::printf("%-58s %.3f   (goal <= 1.0)\n", "process by Linux, all Unix threads, CPU s/s",
+        std::printf("%-58s %.3f   (goal <= 0.45)\n", "process by Linux, all Unix threads, CPU s/s",
                     (after.unixProcess.seconds - before.unixProcess.seconds) / wall);
     else
         std::printf("%-58s %s\n", "process by Linux, all Unix threads, CPU s/s", "(no /proc: not under Wine)");
@@ -302,6 +309,15 @@ int main(int argc, char** argv) {
         std::printf("%-58s %.1f\n", "receive passes per second", (after.counts.receives - before.counts.receives) / span);
     } else {
         std::printf("%-58s %s\n", "engine computations per second", "(the camera traced no counts)");
+    }
+    if (!unixFolder.empty()) {
+        const std::string status = ReadFile(unixFolder + L"\\status");
+        const auto MiB = [&](const char* key) {
+            const size_t at = status.find(key);
+            return at == std::string::npos ? 0.0 : std::atof(status.c_str() + at + std::strlen(key)) / 1024.0;
+        };
+        std::printf("%-58s %.1f   (goal <= 600)\n", "resident memory at the end (VmRSS), MiB", MiB("VmRSS:"));
+        std::printf("%-58s %.1f\n", "of it anonymous (RssAnon), MiB", MiB("RssAnon:"));
     }
     // Each trace line stops the program for the debugger a moment: few lines, little disturbance.
     std::printf("%-58s %.1f\n", "trace lines per second (each a debugger event)",

@@ -1,11 +1,13 @@
 #pragma once
 // The shipped program live against the camera simulator, as the benchmarks of the live program start it: a copy
 // of the program folder beside the build's bin folder, the simulator at the model and rate asked for, and one
-// connect through the camera list as an operator makes it. Closed when it goes out of scope.
+// connect through the camera list as an operator makes it, then the box ROIs asked for, drawn with the mouse. Closed
+// when it goes out of scope.
 #include <windows.h>
 
 #include "operator_input.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,8 +16,9 @@ namespace {
 class LiveProgram {
 public:
     // work: the folder of the run, beside the build's bin folder; captureDebug: the program runs under a
-    // debugger of the benchmark, which keeps its trace lines.
-    LiveProgram(const wchar_t* work, const std::wstring& model, const std::wstring& fps, bool captureDebug) {
+    // debugger of the benchmark, which keeps its trace lines; boxes: the box ROIs drawn once connected (up to 4).
+    LiveProgram(const wchar_t* work, const std::wstring& model, const std::wstring& fps, bool captureDebug,
+                int boxes = 0) {
         // Everything of the run goes there, whatever folder the benchmark is started from.
         const std::wstring workFolder = Folder(OwnFolder()) + L"\\" + work;
         CreateDirectoryW(workFolder.c_str(), nullptr);
@@ -47,6 +50,7 @@ public:
             failure_ = "no connect:\n" + ReadLog(folder_);
             return;
         }
+        if (boxes > 0 && !DrawBoxes(boxes)) return;
         // Out of the way of the image pane, so that no hover changes what is drawn.
         SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
     }
@@ -67,6 +71,34 @@ public:
     const std::wstring& ProgramFolder() const { return folder_; }
 
 private:
+    // Side by side in the image pane with the rectangle tool, as an operator draws them; false (and the failure
+    // said) when the program did not store them all.
+    bool DrawBoxes(int boxes) {
+        HWND image = GetDlgItem(main_, 1000);
+        if (!image || !WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) {
+            failure_ = "no picture in the image pane";
+            return false;
+        }
+        boxes = std::min(boxes, 4);
+        for (int i = 0; i < boxes; ++i) {
+            Click(main_, kRectangleTool);
+            Sleep(500);
+            Drag(main_, InPane(main_, image, -380 + 190 * i, -80), InPane(main_, image, -260 + 190 * i, 40));
+            Sleep(300);
+        }
+        // Each box is stored as it is drawn, under ROI_1 and up.
+        const bool stored = WaitUntil(
+            [&] {
+                const std::string settings = ReadFile(folder_ + L"\\halvex_data.json");
+                int found = 0;
+                for (int n = 1; n <= boxes; ++n) found += settings.find("\"ROI_" + std::to_string(n) + "\"") != std::string::npos;
+                return found == boxes;
+            },
+            15000);
+        if (!stored) failure_ = "the program did not store the " + std::to_string(boxes) + " box ROIs drawn";
+        return stored;
+    }
+
     std::wstring folder_;
     std::string failure_;
     std::unique_ptr<Simulator> simulator_;

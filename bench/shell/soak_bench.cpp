@@ -1,6 +1,6 @@
 // The live view left running as an unattended monitor runs it: the shipped program against the camera
-// simulator (1024x768 at 30 fps unless told otherwise), connected once through the camera list, then left
-// alone. Once a minute it prints the program's private bytes and working set and
+// simulator (1024x768 at 30 fps unless told otherwise), connected once through the camera list, four box ROIs
+// drawn with the mouse, then left alone. Once a minute it prints the program's private bytes and working set and
 // the slowest answer of its main window that minute; at the end, the growth per minute after the warm-up.
 #include <windows.h>
 
@@ -65,12 +65,14 @@ double Slope(const std::vector<Sample>& samples, double from) {
     return n >= 2 && d != 0 ? (n * sxy - sx * sy) / d : 0.0;
 }
 
-void Usage() { std::printf("usage: shell_soak_bench.exe [minutes, default 60] [--model WxH] [--fps F]\n"); }
+void Usage() {
+    std::printf("usage: shell_soak_bench.exe [minutes, default 60] [--model WxH] [--fps F] [--rois N, default 4]\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int minutes = 60;
+    int minutes = 60, rois = 4;
     std::wstring model = L"1024x768", fps = L"30";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--fps" && i + 1 < argc) {
             const std::string v = argv[++i];
             fps.assign(v.begin(), v.end());
+        } else if (arg == "--rois" && i + 1 < argc) {
+            rois = std::atoi(argv[++i]);
         } else if (arg[0] >= '1' && arg[0] <= '9') {
             minutes = std::atoi(arg.c_str());
         } else {
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
 
-    LiveProgram live(L"soak", model, fps, false);
+    LiveProgram live(L"soak", model, fps, false, rois);
     if (!live.Failure().empty()) {
         std::printf("%s\n", live.Failure().c_str());
         return 1;
@@ -97,7 +101,8 @@ int main(int argc, char** argv) {
     const std::wstring folder = live.ProgramFolder();
     const HWND main = live.Main();
 
-    std::wprintf(L"Halvex live at %ls, %ls fps, no operator input, %d minutes\n", model.c_str(), fps.c_str(), minutes);
+    std::wprintf(L"Halvex live at %ls, %ls fps, %d box ROIs, no operator input meanwhile, %d minutes\n", model.c_str(),
+                 fps.c_str(), rois, minutes);
     const std::wstring unixFolder = UnixProcessFolderOf(folder + L"\\Halvex.exe");
     const std::wstring unixStatus = unixFolder.empty() ? unixFolder : unixFolder + L"\\status";
     std::wprintf(L"memory from %ls\n", unixStatus.empty() ? L"the system's process counters" : unixStatus.c_str());

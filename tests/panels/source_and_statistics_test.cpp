@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace {
 
 CString Numbered(UINT id) {
@@ -240,6 +244,76 @@ TEST_F(PanelsOverCamera, SourceTitleCellsAreFilledPanels) {
     EXPECT_EQ(canvas.Pixel(100, 26), Rgb(54, 52, 77));
     EXPECT_EQ(canvas.Pixel(0, 0), Rgb(0, 0, 0)) << "rounded corners";
     EXPECT_GT(canvas.LitPixels(0, 0, 110, 30, 400), 20) << "the title text, in white";
+}
+
+// The pixel rows [top, bottom) of two pictures of width w that differ by more than 3 in a channel.
+int DifferingIn(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int top, int bottom) {
+    int count = 0;
+    for (size_t i = size_t(top) * w * 4; i + 3 < size_t(bottom) * w * 4 && i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > 3) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+TEST_F(PanelsOverCamera, ARowIsComposedAgainOnlyWhenItsTextChanges) {
+    constexpr int kW = 300, kH = 330;
+    CameraInfoTexts info{L"AA:BB:CC:DD:EE:FF", L"1.2.3-4-5", L"192.168.0.10"};
+    auto show = [&](SourceInfoList& list) {
+        ASSERT_TRUE(list.Create(L"", WS_VISIBLE, CRect(0, 0, kW, kH), &parent));
+        list.texts = Numbered;
+        list.AttachCamera(camera);
+        list.Init();
+        list.SendMessage(WM_SIZE, 0, MAKELPARAM(kW, kH));
+        list.ShowCameraInfo(&info);
+        ASSERT_TRUE(list.ComposePicture(kW, kH));
+    };
+    ThermalCameraTestAccess::Image(*camera).range.min = -20.0f;
+    ThermalCameraTestAccess::Image(*camera).range.max = 120.0f;
+    SourceInfoList list;
+    ASSERT_NO_FATAL_FAILURE(show(list));
+    const std::vector<uint8_t> before = list.ComposedPicture();
+    const int composed = list.RowsComposed();
+    EXPECT_EQ(composed, 7) << "a first picture composes every row";
+
+    // The range row's band, and what lies above and below it.
+    int top = kH, bottom = 0;
+    for (const auto& shown : list.ShownCells())
+        if (shown.row == kCameraRangeRow) top = std::min(top, int(shown.rect.top)), bottom = std::max(bottom, int(shown.rect.bottom));
+    ASSERT_LT(top, bottom);
+
+    list.UpdateLiveRows();
+    ASSERT_TRUE(list.ComposePicture(kW, kH));
+    EXPECT_EQ(list.RowsComposed(), composed) << "the same texts: no row composed again";
+    EXPECT_EQ(list.ComposedPicture(), before);
+
+    ThermalCameraTestAccess::Image(*camera).range.max = 150.0f;
+    list.UpdateLiveRows();
+    ASSERT_TRUE(list.ComposePicture(kW, kH));
+    EXPECT_EQ(list.RowsComposed(), composed + 1) << "the range row alone";
+    const std::vector<uint8_t>& after = list.ComposedPicture();
+    EXPECT_GT(DifferingIn(before, after, kW, top, bottom), 10) << "the new range shows";
+    EXPECT_EQ(DifferingIn(before, after, kW, 0, top) + DifferingIn(before, after, kW, bottom, kH), 0)
+        << "no other row changed";
+
+    // The same list drawn anew shows the same pixels as the row composed again over the kept ones.
+    SourceInfoList fresh;
+    ASSERT_NO_FATAL_FAILURE(show(fresh));
+    EXPECT_EQ(fresh.ComposedPicture(), after);
+
+    // Laid out as Direct2D draws the whole list: the texts' sprites land where its glyphs do.
+    WicCanvas canvas(kW, kH);
+    // Its gradient made on the canvas: a brush serves only the target it was made on.
+    list.gradientBrush.reset();
+    list.DrawContent(canvas.target.get());
+    canvas.End();
+    std::vector<uint8_t> drawn(size_t(kW) * kH * 4);
+    ASSERT_HRESULT_SUCCEEDED(canvas.bitmap->CopyPixels(nullptr, kW * 4, UINT(drawn.size()), drawn.data()));
+    for (size_t i = 3; i < drawn.size(); i += 4) drawn[i] = 255;
+    const int differing = DifferingIn(drawn, after, kW, 0, kH);
+    EXPECT_LT(differing, kW * kH / 100) << differing << " pixels differ from the Direct2D drawing";
 }
 
 }  // namespace
