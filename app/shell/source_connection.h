@@ -66,6 +66,12 @@ public:
 private:
     // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
     void SetConnectingButtons(bool connecting);
+    void SetSourceBarButtons(int openOrConnect, int disconnect);
+    void OpenFile(const CString& path);
+    // The camera's close on its worker; disconnect: the window lets the source go when it is over.
+    void CloseSource(bool disconnect);
+    void OnSourceClosed();
+    void ResetAfterDisconnect();
     void OnSourceOpened(bool file);
     void OnFileOpenFailed();
     void ResetPanes();
@@ -89,7 +95,10 @@ private:
     CameraInfo cameraRecord_;
     // The camera list's text the running connect was asked with.
     CString connectText_;
-    bool disconnecting_ = false;
+    // A close runs on the camera's worker; what the window does when it is over; a recording to open then.
+    bool closing_ = false;
+    bool resetAfterClose_ = false;
+    CString pendingFile_;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
     // for it, its end and its length, and the pane of the round in progress that is looked at next.
