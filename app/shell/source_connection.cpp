@@ -96,12 +96,8 @@ void SourceConnection::EnableSourceButtons(int on) {
 
 void SourceConnection::SetConnectingButtons(bool connecting) {
     // While a connect runs: no second connect and no recording to open, but a disconnect ends the attempt.
-    SetSourceBarButtons(connecting ? 0 : 1, connecting ? 1 : 0);
-}
-
-void SourceConnection::SetSourceBarButtons(int openOrConnect, int disconnect) {
     const int ids[3] = {kOpenRecordingButton, kConnectButton, kDisconnectButton};
-    const int enabled[3] = {openOrConnect, openOrConnect, disconnect};
+    const int enabled[3] = {connecting ? 0 : 1, connecting ? 0 : 1, connecting ? 1 : 0};
     for (D2DUIButton* b : buttons_)
         for (int i = 0; i < 3; ++i)
             if (b && b->id == ids[i]) {
@@ -112,9 +108,13 @@ void SourceConnection::SetSourceBarButtons(int openOrConnect, int disconnect) {
 }
 
 void SourceConnection::Connect() {
+    // Pressed while a close runs, the connect follows it.
+    if (closing_) {
+        connectAfterClose_ = true;
+        pendingFile_.Empty();
+        return;
+    }
     if (camera_.SourceOpen() && camera_.Streaming()) return;
-    // The connect button is off while a close runs; the list's own way to connect waits for it too.
-    if (closing_) return;
     if (!search_.CameraList()) return;
     const CString text = search_.ListText();
     CString ip;
@@ -143,6 +143,7 @@ void SourceConnection::OpenRecording(const CString& path) {
     // The file opens once the close under way is over.
     if (closing_) {
         pendingFile_ = path;
+        connectAfterClose_ = false;
         return;
     }
     OpenFile(path);
@@ -181,13 +182,13 @@ void SourceConnection::Disconnect() {
 }
 
 void SourceConnection::CloseSource(bool disconnect) {
-    // The camera waits for its threads on a worker: the window keeps painting and answering meanwhile, with the
-    // source bar's buttons off, and finishes when the camera says the close is over. A close already under way
-    // (the program's own) leaves the rest to be done at once.
+    // The camera waits for its threads on a worker: the window keeps painting and answering meanwhile, and
+    // finishes when the camera says the close is over; a connect or a recording asked for meanwhile follows then.
+    // A close already under way (the program's own) leaves the rest to be done at once.
     resetAfterClose_ = disconnect;
     if (camera_.CloseInBackground()) {
         closing_ = true;
-        SetSourceBarButtons(0, 0);
+        SetConnectingButtons(false);
         return;
     }
     OnSourceClosed();
@@ -199,6 +200,11 @@ void SourceConnection::OnSourceClosed() {
         SetConnectingButtons(false);
     } else {
         ResetAfterDisconnect();
+    }
+    if (connectAfterClose_) {
+        connectAfterClose_ = false;
+        Connect();
+        return;
     }
     if (pendingFile_.IsEmpty()) return;
     const CString path = pendingFile_;

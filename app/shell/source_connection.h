@@ -66,7 +66,6 @@ public:
 private:
     // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
     void SetConnectingButtons(bool connecting);
-    void SetSourceBarButtons(int openOrConnect, int disconnect);
     void OpenFile(const CString& path);
     // The camera's close on its worker; disconnect: the window lets the source go when it is over.
     void CloseSource(bool disconnect);
@@ -95,9 +94,11 @@ private:
     CameraInfo cameraRecord_;
     // The camera list's text the running connect was asked with.
     CString connectText_;
-    // A close runs on the camera's worker; what the window does when it is over; a recording to open then.
+    // A close runs on the camera's worker; what the window does when it is over; a connect or a recording to
+    // open then.
     bool closing_ = false;
     bool resetAfterClose_ = false;
+    bool connectAfterClose_ = false;
     CString pendingFile_;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
