@@ -40,7 +40,7 @@ public:
     virtual ~CameraHooks() = default;
     // After each connect attempt, whatever its result (the recorders take the camera's output folder).
     virtual void PrepareRecorders() {}
-    // Close step 2, on the owner's thread: stop both recorders, waiting while pumping messages.
+    // Close step 2: stop both recorders, waiting (bounded) while serving sent messages.
     virtual void StopRecorders() {}
     // After each published frame: the alarms judge it.
     virtual void EvaluateAlarms() {}

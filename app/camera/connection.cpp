@@ -394,11 +394,32 @@ void ThermalCamera::SwitchOutputsOff() {
 }
 
 void ThermalCamera::Close() {
+    if (BeginClose()) FinishClose();
+}
+
+bool ThermalCamera::CloseInBackground() {
+    if (!BeginClose()) return false;
+    // The worker of the last close is a step from its end once that close is over.
+    if (m_closeThread.IsRunning()) m_closeThread.Wait(m_services.threadAnswerMs);
+    if (!m_closeThread.Run(this, &ThermalCamera::closeThreadProc)) {
+        FinishClose();
+        Post(kCameraClosed, 0);
+    }
+    return true;
+}
+
+int ThermalCamera::closeThreadProc(void*) {
+    FinishClose();
+    Post(kCameraClosed, 0);
+    return 0;
+}
+
+bool ThermalCamera::BeginClose() {
     if (State() == SourceState::Closing && m_closing) {
         CameraLog(L"< ThermalCamera > close ignored: a close is in progress.");
-        return;
+        return false;
     }
-    const bool connecting = State() == SourceState::Connecting;
+    m_closeConnecting = State() == SourceState::Connecting;
     ++m_closeCount;
     m_closing = 1;
     m_state = int(SourceState::Closing);
@@ -407,7 +428,12 @@ void ThermalCamera::Close() {
     ResetEvent(m_streamConnect.get());
     ResetEvent(m_streamOpen.get());
     // A connect or set-up waiting for a camera that does not answer would hold the stream thread for seconds.
-    WakeConnect(connecting);
+    WakeConnect(m_closeConnecting);
+    return true;
+}
+
+void ThermalCamera::FinishClose() {
+    const bool connecting = m_closeConnecting;
     m_hooks->StopRecorders();
 
     bool streamAnswered = true;
@@ -516,6 +542,13 @@ void ThermalCamera::QuitThread(CThreadEx<ThermalCamera>& thread, HANDLE quit, co
 
 void ThermalCamera::Release() {
     CameraLog(L"< ThermalCamera > thermal release.");
+    // A close on its worker ends first; its waits have ends of their own, which this one covers.
+    if (m_closeThread.IsRunning()) {
+        const DWORD limit = 2 * m_services.threadAnswerMs;
+        if (!halvex::WaitServingSentMessages(m_closeThread.GetThreadHandle(), limit))
+            CameraLog(L">> [E] < ThermalCamera > %s did not end in %lu ms.", L"close thread",
+                      static_cast<unsigned long>(limit));
+    }
     Close();
     QuitThread(m_streamThread, m_streamQuit.get(), L"stream thread", m_streamParked);
     QuitThread(m_recvThread, m_recvQuit.get(), L"receive thread", m_recvParked);

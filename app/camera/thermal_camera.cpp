@@ -73,7 +73,7 @@ ThermalCamera::ThermalCamera(CameraServices services)
 ThermalCamera::~ThermalCamera() {
     // The owner calls Release first; a camera destroyed without it must still not leave its threads waiting
     // on events that are about to close.
-    if (m_streamThread.IsRunning() || m_recvThread.IsRunning()) Release();
+    if (m_streamThread.IsRunning() || m_recvThread.IsRunning() || m_closeThread.IsRunning()) Release();
     if (m_contextsReady) DestroyISPConfig();
 }
 

@@ -60,6 +60,7 @@ enum CameraEvent : int {
     kCameraConnectResult = 6,   // lParam 1 or the failing status
     kCameraFileOpenResult = 7,  // lParam 1 or the failing status
     kCameraFileReadFailed = 8,
+    kCameraClosed = 9,  // a close begun with CloseInBackground is over
     kCameraRecordingEnded = 20,  // lParam the OutputType: a recording could not start or ended by itself
     kCameraReceiveFailed = -100,
 };
@@ -133,10 +134,17 @@ public:
     bool RequestOpenFile(const CString& path);
     SourceState State() const { return SourceState(m_state.load()); }
     void Close();
+    // Close for the owner's window: the source is closing on return and takes no request, and the waits for the
+    // camera's threads run on a worker of their own, so that the window keeps painting and answering;
+    // kCameraClosed is posted when the close is over. False (nothing done) while a close is in progress.
+    bool CloseInBackground();
+    // Waits for a close in the background first.
     void Release();
     // After Release: whether a thread it gave up on still runs (and may still reach the camera, its hooks and
     // its owner's objects, which must then outlive it).
-    bool ThreadsLeftRunning() const { return m_streamThread.IsRunning() || m_recvThread.IsRunning(); }
+    bool ThreadsLeftRunning() const {
+        return m_streamThread.IsRunning() || m_recvThread.IsRunning() || m_closeThread.IsRunning();
+    }
 
     // ---- ROIs and isotherms (roi_apply.cpp). Indexes outside 0..19 and 0..3 are ignored.
     void ApplyROI(int n, int save);
@@ -309,6 +317,10 @@ private:
     void LoadPalettes();
 
     // connection.cpp
+    // Close's first steps, which never wait (false when a close is in progress), and the rest.
+    bool BeginClose();
+    void FinishClose();
+    int closeThreadProc(void* param);
     void ConnectSequence();
     void Disconnect();
     void OpenSequence();
@@ -409,6 +421,8 @@ private:
     std::atomic<int> m_closing{0};
     // Counts Close calls: a connect that Close gave up waiting for is dropped when it ends.
     std::atomic<uint32_t> m_closeCount{0};
+    // Whether the close in progress began during a connect.
+    std::atomic<bool> m_closeConnecting{false};
 
     mutable CSection m_configLock;
     // ROI names are strings: a copy of a ROI slot is taken under this short lock, which every writer of the
@@ -448,6 +462,8 @@ private:
     halvex::HandleOwner m_recvQuit, m_recvStart, m_recvReset, m_recvResetDone;
     CThreadEx<ThermalCamera> m_streamThread;
     CThreadEx<ThermalCamera> m_recvThread;
+    // Last: it uses everything above, and its end is waited for before they go.
+    CThreadEx<ThermalCamera> m_closeThread{L"*** ThermalCameraCloseThread ***"};
 };
 
 template <class Call>

@@ -108,6 +108,12 @@ void SourceConnection::SetConnectingButtons(bool connecting) {
 }
 
 void SourceConnection::Connect() {
+    // Pressed while a close runs, the connect follows it.
+    if (closing_) {
+        connectAfterClose_ = true;
+        pendingFile_.Empty();
+        return;
+    }
     if (camera_.SourceOpen() && camera_.Streaming()) return;
     if (!search_.CameraList()) return;
     const CString text = search_.ListText();
@@ -134,6 +140,16 @@ void SourceConnection::OpenRecording(const CString& path) {
     const SourceState state = camera_.State();
     if (camera_.SourceOpen() || state == SourceState::Connecting || state == SourceState::Open) Disconnect();
     AddHistory(Text(20131), kWhite);
+    // The file opens once the close under way is over.
+    if (closing_) {
+        pendingFile_ = path;
+        connectAfterClose_ = false;
+        return;
+    }
+    OpenFile(path);
+}
+
+void SourceConnection::OpenFile(const CString& path) {
     // A close that gave up waiting for the camera's threads keeps the source closing: the file is refused, and
     // the list keeps showing what it showed.
     if (!camera_.RequestOpenFile(path)) {
@@ -148,9 +164,8 @@ void SourceConnection::OpenRecording(const CString& path) {
 }
 
 void SourceConnection::Disconnect() {
-    // Reached again from a message served while the close waits: the close under way finishes the job.
-    if (camera_.State() == SourceState::Closing && disconnecting_) return;
-    disconnecting_ = true;
+    // The close under way finishes the job.
+    if (closing_) return;
     const bool file = camera_.FileMode();
     AddHistory(Text(file ? 20130 : 20129), CLR(88, 164, 145));
     if (file) {
@@ -159,10 +174,45 @@ void SourceConnection::Disconnect() {
         search_.SetListText(CString());
     }
     charts_.Popouts().CloseAllPopoutCharts();
-    camera_.Close();
+    // Nothing of the source can be used while it closes.
     EnableSourceButtons(0);
     panes_.quickToolbar.SetEnable(0);
     panes_.levelSpan.SetEnable(0);
+    CloseSource(true);
+}
+
+void SourceConnection::CloseSource(bool disconnect) {
+    // The camera waits for its threads on a worker: the window keeps painting and answering meanwhile, and
+    // finishes when the camera says the close is over; a connect or a recording asked for meanwhile follows then.
+    // A close already under way (the program's own) leaves the rest to be done at once.
+    resetAfterClose_ = disconnect;
+    if (camera_.CloseInBackground()) {
+        closing_ = true;
+        SetConnectingButtons(false);
+        return;
+    }
+    OnSourceClosed();
+}
+
+void SourceConnection::OnSourceClosed() {
+    closing_ = false;
+    if (!resetAfterClose_) {
+        SetConnectingButtons(false);
+    } else {
+        ResetAfterDisconnect();
+    }
+    if (connectAfterClose_) {
+        connectAfterClose_ = false;
+        Connect();
+        return;
+    }
+    if (pendingFile_.IsEmpty()) return;
+    const CString path = pendingFile_;
+    pendingFile_.Empty();
+    OpenFile(path);
+}
+
+void SourceConnection::ResetAfterDisconnect() {
     ResetPanes();
     charts_.ResetDocked();
     SetPlaybackRowHeight(0);
@@ -170,7 +220,6 @@ void SourceConnection::Disconnect() {
     roiMan_.Reset();
     toolbar_.ShowRecordingIdle();
     SetConnectingButtons(false);
-    disconnecting_ = false;
     window_.Invalidate(FALSE);
 }
 
@@ -209,17 +258,18 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
             break;
         case kCameraConnectResult:
             if (camera_.FileMode()) break;
-            SetConnectingButtons(false);
+            // A result posted just before a close began: the close's end sets the buttons.
+            if (!closing_) SetConnectingButtons(false);
             if ((value & 0xFFFF) != 1) {
                 Logger::GetInstance().Write(L">> [E] < ThermalCamera > camera connect fail.");
                 AddHistory(Text(20128), kBad);
                 // A refused set-up leaves the camera's session open: nothing may keep it alive or send to it.
-                if (camera_.State() == SourceState::Open) camera_.Close();
+                if (camera_.State() == SourceState::Open) CloseSource(false);
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > camera connect success.");
             // A result posted just before a file was opened in the connect's place belongs to no open source.
-            if (camera_.SourceOpen() && !camera_.FileMode()) OnSourceOpened(false);
+            if (!closing_ && camera_.SourceOpen() && !camera_.FileMode()) OnSourceOpened(false);
             break;
         case kCameraFileOpenResult:
             if (!camera_.FileMode()) break;
@@ -228,12 +278,16 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
                 break;
             }
             Logger::GetInstance().Write(L"< ThermalCamera > irfile open success.");
-            if (camera_.SourceOpen()) OnSourceOpened(true);
+            if (!closing_ && camera_.SourceOpen()) OnSourceOpened(true);
             break;
         case kCameraFileReadFailed:
             // The disconnect button's steps: a recording the read failure stopped leaves its button idle, and the
             // panes let the file go. A failure reported for a file closed since is nobody's.
             if (camera_.FileMode() && camera_.State() == SourceState::Open) Disconnect();
+            break;
+        case kCameraClosed:
+            // Reached while the window is being destroyed, it has nothing left to reset.
+            if (closing_ && !search_.Closing()) OnSourceClosed();
             break;
         case kCameraRecordingEnded: toolbar_.OnRecordingEnded(OutputType(value)); break;
         case kCameraReceiveFailed: Disconnect(); break;
@@ -245,7 +299,7 @@ void SourceConnection::OnFileOpenFailed() {
     Logger::GetInstance().Write(L">> [E] < ThermalCamera > irfile open fail.");
     AddHistory(Text(20133), kBad);
     // A file the set-up refused is still open.
-    if (camera_.State() == SourceState::Open) camera_.Close();
+    if (camera_.State() == SourceState::Open) CloseSource(false);
     if (buttons_[1]) buttons_[1]->enabled = 1;
     search_.LockList(false);
     window_.Invalidate(FALSE);

@@ -67,6 +67,11 @@ public:
 private:
     // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
     void SetConnectingButtons(bool connecting);
+    void OpenFile(const CString& path);
+    // The camera's close on its worker; disconnect: the window lets the source go when it is over.
+    void CloseSource(bool disconnect);
+    void OnSourceClosed();
+    void ResetAfterDisconnect();
     void OnSourceOpened(bool file);
     void OnFileOpenFailed();
     void ResetPanes();
@@ -90,7 +95,12 @@ private:
     CameraInfo cameraRecord_;
     // The camera list's text the running connect was asked with.
     CString connectText_;
-    bool disconnecting_ = false;
+    // A close runs on the camera's worker; what the window does when it is over; a connect or a recording to
+    // open then.
+    bool closing_ = false;
+    bool resetAfterClose_ = false;
+    bool connectAfterClose_ = false;
+    CString pendingFile_;
     DWORD lastRepaint_;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
     // for it, its end and its length, and the round of forced paints in progress.

@@ -2,8 +2,9 @@
 // with a bad magic, a short frame, a connection closed in the middle of a frame, a camera that streams and
 // then falls silent with the connection open, a camera whose set-up is refused and one that accepts the
 // connection and never answers. The operator connects, disconnects and finally closes the program during a
-// connect; all the while, the close included, a thread of the test pings the main window and keeps the longest
-// answer time. And the program is closed while threads of its own do not answer, and still ends.
+// connect; all the while, the close included, a thread of the test asks the main window's message loop for an
+// answer and keeps the longest answer time. And the program is closed while threads of its own do not answer,
+// and still ends.
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -21,16 +22,19 @@
 
 namespace {
 
-// A window that takes longer than this to answer a ping is frozen; the aim is half a second, the margin is for
-// a loaded machine, and a freeze of seconds still fails.
+// A window that takes longer than this to answer is frozen; the aim is half a second, the margin is for a loaded
+// machine, and a freeze of seconds still fails.
 constexpr ULONGLONG kFrozenMs = 1500;
 
-// Pings the window with WM_NULL every 50 ms until it is gone or Stop is called; keeps the longest answer time
-// and the operator's step it fell in.
-class PingSampler {
+// Every 50 ms, posts the camera list's edit box a message that only the main window's message loop takes (it sets
+// the box's text limit, to one of two values far above any text the box holds; typing does not change it) and
+// watches the limit until it has changed, while the window is there; keeps the longest answer time of each of the
+// operator's steps. A wait that serves only sent messages (a ping with SendMessageTimeout is answered there)
+// takes no posted message, no paint and no input: only the message loop answers this.
+class AnswerSampler {
 public:
-    explicit PingSampler(HWND window) : window_(window), thread_([this] { Run(); }) {}
-    ~PingSampler() { Stop(); }
+    AnswerSampler(HWND window, HWND box) : window_(window), box_(box), thread_([this] { Run(); }) {}
+    ~AnswerSampler() { Stop(); }
     void Stop() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -50,26 +54,48 @@ public:
     }
 
 private:
+    static constexpr UINT kLimits[2] = {0x7FFFFFF0, 0x7FFFFFF1};
+
+    // The box's text limit, read with a message that a wait serving sent messages answers too; 0 when the box is
+    // gone.
+    UINT Limit() const {
+        DWORD_PTR limit = 1;
+        if (!SendMessageTimeoutW(box_, EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL, 100, &limit)) return IsWindow(box_) ? 1 : 0;
+        return static_cast<UINT>(limit);
+    }
+
     void Run() {
-        while (!stop_) {
+        int next = 0;
+        while (!stop_ && IsWindow(window_)) {
             const char* step = step_.load();
+            const UINT want = kLimits[next];
             const ULONGLONG start = GetTickCount64();
-            DWORD_PTR answer = 0;
-            const LRESULT ok = SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
-            const ULONGLONG took = GetTickCount64() - start;
-            if (!ok && !IsWindow(window_)) break;
-            ++pings_;
-            if (steps_.empty() || steps_.back().first != step) steps_.emplace_back(step, 0);
-            steps_.back().second = std::max(steps_.back().second, took);
-            if (took > longest_) {
-                longest_ = took;
-                longestStep_ = step;
+            if (!PostMessageW(box_, EM_SETLIMITTEXT, want, 0)) break;
+            UINT limit = Limit();
+            while (!stop_ && limit != want && limit != 0) {
+                Sleep(10);
+                limit = Limit();
             }
+            // A window destroyed before it answered left the screen then: the close ended the wait.
+            Record(step, GetTickCount64() - start);
+            if (limit != want) break;
+            next = 1 - next;
             Sleep(50);
         }
     }
 
+    void Record(const char* step, ULONGLONG took) {
+        ++pings_;
+        if (steps_.empty() || steps_.back().first != step) steps_.emplace_back(step, 0);
+        steps_.back().second = std::max(steps_.back().second, took);
+        if (took > longest_) {
+            longest_ = took;
+            longestStep_ = step;
+        }
+    }
+
     HWND window_;
+    HWND box_;
     std::atomic<bool> stop_{false};
     std::atomic<const char*> step_{"start"};
     std::atomic<ULONGLONG> longest_{0};
@@ -90,6 +116,17 @@ double ScreenLook(POINT at) {
         }
     ReleaseDC(nullptr, screen);
     return sum / (24.0 * 24.0);
+}
+
+// The image pane's spread once it shows its idle picture again, or after ten seconds: the window lets the source
+// go once the camera's close, which runs beside it, is over.
+double SpreadOnceBack(HWND image, double idle) {
+    double spread = ScreenSpread(image);
+    for (int i = 0; i < 100 && std::abs(spread - idle) >= 0.5; ++i) {
+        Sleep(100);
+        spread = ScreenSpread(image);
+    }
+    return spread;
 }
 
 // How a source-bar button looks (its centre in window coordinates), taken with the pointer away from it.
@@ -214,20 +251,22 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
         idle = ScreenSpread(image);
     }
     const double connectIdle = ButtonLook(main, kConnect), disconnectIdle = ButtonLook(main, kDisconnect);
-    PingSampler sampler(main);
+    HWND box = GetDlgItem(main, kCameraListEdit);
+    ASSERT_NE(box, nullptr);
+    AnswerSampler sampler(main, box);
     size_t connects = 0, closes = LogCount("< ThermalCmaera > thermal camera close Finsih!");
 
     // Frames first, then a broken one: the program ends the session by itself (or the operator does when the
     // SDK took the frame), and the image pane goes back to its idle picture.
     for (const Faulty& f : frames) {
-        sampler.Step("frame fault");
+        sampler.Step("connect to a camera with a frame fault");
         ConnectTo(main, At(f.port));
         ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, ++connects))
             << ReadLog(folder);
+        sampler.Step("frame fault");
         if (!WaitForCloses(closes + 1)) Click(main, kDisconnect);
         ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
-        Sleep(1000);
-        const double after = ScreenSpread(image);
+        const double after = SpreadOnceBack(image, idle);
         std::printf("%ls: image pane spread after the end %.2f (idle %.2f)\n", f.name, after, idle);
         EXPECT_NEAR(after, idle, 0.5) << "the image pane does not show its idle picture after " << f.options;
     }
@@ -250,8 +289,8 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
     sampler.Step("disconnect from the silent camera");
     Click(main, kDisconnect);
     ASSERT_TRUE(WaitForCloses(++closes)) << ReadLog(folder);
-    Sleep(1000);
-    EXPECT_NEAR(ScreenSpread(image), idle, 0.5) << "the image pane still shows the silent camera's last picture";
+    EXPECT_NEAR(SpreadOnceBack(image, idle), idle, 0.5)
+        << "the image pane still shows the silent camera's last picture";
 
     // A refused set-up: the failure row, and the program closes the camera's session itself.
     sampler.Step("refused set-up");
@@ -301,7 +340,7 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
     std::printf("connect button on the screen %.1f, there after the end %.1f\n", shown, gone);
     EXPECT_GT(std::abs(gone - shown), 10.0) << "the closed window is still on the screen";
 
-    std::printf("window pings: %d, longest answer %llu ms (during: %s); by step:\n%s", sampler.Pings(),
+    std::printf("window answers: %d, longest %llu ms (during: %s); by step:\n%s", sampler.Pings(),
                 sampler.Longest(), sampler.LongestStep().c_str(), sampler.Figures().c_str());
     EXPECT_LT(sampler.Longest(), kFrozenMs) << "the window did not answer for " << sampler.Longest()
                                             << " ms during: " << sampler.LongestStep();

@@ -1,10 +1,13 @@
 // The source's states against a scripted SDK and file: requests during a connect, a close during a connect,
-// a set-up without the camera's identity, a recording that reaches no camera, and a close that gives up on a
-// thread that does not answer.
+// a set-up without the camera's identity, a recording that reaches no camera, a close that gives up on a
+// thread that does not answer, and the window's close, whose waits run on a worker.
 #include "camera_env.h"
 #include "testkit/camera_access.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -148,6 +151,82 @@ TEST_F(SourceStates, WhatALateThreadUsesIsFreedOnlyAfterItAnswered) {
     EXPECT_TRUE(Logged(L"< ThermalCamera > irfile closed after its late thread answered."));
     file.readGate = nullptr;
     EXPECT_EQ(Connect(), 1);
+}
+
+// Hooks whose recorders take as long to stop as the test wants, and that note the thread that stops them; the
+// camera lets them go with them.
+struct HeldRecorders : CameraHooks {
+    explicit HeldRecorders(ThermalCamera& camera) : camera(camera) { camera.SetHooks(this); }
+    ~HeldRecorders() override {
+        SetEvent(gate.get());
+        camera.SetHooks(nullptr);
+    }
+    void StopRecorders() override {
+        thread = GetCurrentThreadId();
+        WaitForSingleObject(gate.get(), 10000);
+    }
+    ThermalCamera& camera;
+    halvex::HandleOwner gate{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<DWORD> thread{0};
+};
+
+// The window's close: the caller is back at once with the source closing and taking no request, while the waits
+// run on a worker; the owner hears when the close is over, and the source then takes a connect again.
+TEST_F(SourceStates, ACloseInTheBackgroundLeavesTheCallerFreeAndSaysWhenItIsOver) {
+    ASSERT_EQ(Connect(), 1);
+    auto hooks = std::make_unique<HeldRecorders>(cam);
+    owner.Clear();
+    LogCapture::Clear();
+
+    ASSERT_TRUE(cam.CloseInBackground());
+    EXPECT_EQ(cam.State(), SourceState::Closing);
+    EXPECT_FALSE(cam.RequestConnect(L"127.0.0.1", 15001));
+    EXPECT_FALSE(cam.RequestOpenFile(L"C:\\rec\\a.qtf"));
+    EXPECT_FALSE(cam.CloseInBackground());
+    EXPECT_TRUE(Logged(L"< ThermalCamera > close ignored: a close is in progress."));
+    ASSERT_TRUE(owner.PumpUntil([&] { return hooks->thread != 0; }, 5000));
+    EXPECT_NE(hooks->thread.load(), GetCurrentThreadId()) << "the close waited on the caller's thread";
+    Pause(100);
+    EXPECT_TRUE(owner.Events(kCameraClosed).empty()) << "the close said it was over while it still waited";
+
+    SetEvent(hooks->gate.get());
+    ASSERT_TRUE(owner.PumpUntil([&] { return !owner.Events(kCameraClosed).empty(); }, 10000));
+    hooks.reset();
+    EXPECT_TRUE(Logged(L"< ThermalCmaera > thermal camera close Finsih!"));
+    EXPECT_LT(LogCapture::IndexOf(L"< ThermalCamera > camera connect disconnect."),
+              LogCapture::IndexOf(L"< ThermalCmaera > thermal camera close Finsih!"));
+    EXPECT_EQ(cam.State(), SourceState::Idle);
+    EXPECT_EQ(cam.ConnectionHandle(), INVALID_SOCKET);
+    Pause(200);
+    EXPECT_EQ(owner.Events(kCameraClosed).size(), 1u);
+    EXPECT_EQ(Connect(), 1);
+}
+
+// The program's end during such a close: the release waits for it (while the close is held up, it is not over),
+// and no thread of the camera is left.
+TEST_F(SourceStates, AReleaseWaitsForACloseInTheBackground) {
+    CameraServices services;
+    services.sdk = &fakesdk::Table();
+    services.noPaletteModule = true;
+    services.threadAnswerMs = 2000;
+    ThermalCamera camera(std::move(services));
+    HeldRecorders hooks(camera);
+    LogCapture::Clear();
+    ASSERT_TRUE(camera.CloseInBackground());
+    std::thread late([&] {
+        // Let go only once the release has begun.
+        for (int i = 0; i < 500 && !Logged(L"< ThermalCamera > thermal release."); ++i) Sleep(10);
+        Sleep(200);
+        SetEvent(hooks.gate.get());
+    });
+    camera.Release();
+    late.join();
+    EXPECT_FALSE(camera.ThreadsLeftRunning());
+    const int over = LogCapture::IndexOf(L"< ThermalCmaera > thermal camera close Finsih!");
+    EXPECT_GE(over, 0);
+    EXPECT_LT(LogCapture::IndexOf(L"< ThermalCamera > thermal release."), over);
+    EXPECT_LT(over, LogCapture::IndexOf(L"< ThermalCamera > thermal release finish!."));
+    EXPECT_EQ(LinesWith(L"close ignored"), 0u) << "the release's own close ran while the other one did";
 }
 
 }  // namespace
