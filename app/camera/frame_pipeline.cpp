@@ -124,6 +124,9 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
         m_reuse.Computed(inputs, 0.0f, 0.0f);
     }
     EndSlotWrite(*slot);
+    // Counted before it is published: whoever sees the frame on show sees it counted.
+    ++m_computedFrames;
+    ++m_processedFrames;
     m_published.store(slot, std::memory_order_release);
     // The alarms judge the frame just published: there is no later pass on it, a paused recording's or the last
     // one a camera sent.
@@ -135,9 +138,7 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     InvalidateViews();
     Post(kCameraFramePublished, 0);
     m_slotIndex = (m_slotIndex + 1) % 3;
-    ++m_computedFrames;
     m_processedRate.Tick();
-    ++m_processedFrames;
     if (!m_streaming) m_streaming = 1;
     // Once a second for a debugger that watches the program, never the log: how many passes ran, which the
     // source information's rates do not tell (a benchmark of the live program reads it).
