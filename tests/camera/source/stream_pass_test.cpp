@@ -9,13 +9,18 @@
 
 namespace {
 
-// The alarm evaluations, each with the frame published when it ran.
+// The alarm evaluations, each with the frame published when it ran and the processed count then.
 struct JudgingHooks : CameraHooks {
     explicit JudgingHooks(ThermalCamera& c) : camera(c) {}
     void EvaluateAlarms() override {
         const FrameSlot* slot = ThermalCameraTestAccess::Published(camera).load();
         std::lock_guard<std::mutex> guard(mutex);
         judged.push_back(slot ? slot->frameNumber : 0);
+        counted.push_back(camera.m_processedFrames.load());
+    }
+    std::vector<uint64_t> Counted() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return counted;
     }
     bool AlarmRaised() override { return raised; }
     std::vector<uint32_t> Judged() {
@@ -25,6 +30,7 @@ struct JudgingHooks : CameraHooks {
     ThermalCamera& camera;
     std::mutex mutex;
     std::vector<uint32_t> judged;
+    std::vector<uint64_t> counted;
     std::atomic<bool> raised{false};
 };
 
@@ -69,6 +75,9 @@ TEST_F(StreamPasses, EachReceivedFrameIsProcessedOnceAndNothingRunsBetweenFrames
     for (size_t i = 1; i < judged.size(); ++i) EXPECT_LT(judged[i - 1], judged[i]) << "a frame judged twice";
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), judged.size()) << "one notice a frame";
     EXPECT_EQ(cam.m_processedFrames - processed, judged.size()) << "the processed rate counts frames";
+    // A frame on show is already counted: a reader that waits for a frame and then reads the count sees it.
+    const std::vector<uint64_t> counted = hooks.Counted();
+    for (size_t i = 0; i < counted.size(); ++i) EXPECT_EQ(counted[i] - processed, i + 1) << "frame " << judged[i];
 
     // A changed setting shows on the frame on show: computed, judged and announced once more.
     cam.ApplyPalette(5, 0, 0);
