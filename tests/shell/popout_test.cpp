@@ -80,11 +80,14 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     // Connected again, three pop-outs and a raw recording: closing the main window ends the process.
     ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port), kConnectBesideCharts);
     ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000, 2)) << ReadLog(folder);
+    // Each pop-out is waited for before the next click, as an operator sees it open: one that opens between the
+    // next click's press and release takes the activation and with it the main window's capture, and a press
+    // whose capture is taken is cancelled, as a Windows button cancels it.
+    size_t opened = 0;
     for (size_t row : {0u, 1u, 3u}) {
         ClickTitle(main, docked[row]);
-        Sleep(1000);
+        ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
     }
-    ASSERT_TRUE(WaitForPopouts(pid, main, 3, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
     BringMainToFront(main);
     Click(main, kRawRecord);
     Sleep(3000);
