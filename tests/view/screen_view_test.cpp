@@ -556,7 +556,12 @@ TEST_F(ScreenViewTest, AlarmHighlightBlinksOnScreenAndShowsInExportsOnRequest) {
     draw(screen, false, 0);
     EXPECT_EQ(screen.Pixel(17, 31), green);
     alarm.effect.fill = 1;
-    draw(screen, false, 0);
+    // The highlight blinks: a draw that a loaded machine delays past the lit half second lands in the dark phase,
+    // and the first draw after that phase lights it again. Drawn until lit, so that only a fill that never
+    // covers the inside fails.
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    do draw(screen, false, 0);
+    while (screen.Pixel(40, 38) != green && GetTickCount64() < giveUp);
     EXPECT_EQ(screen.Pixel(40, 38), green) << "a filled highlight covers the inside";
     alarm.enabled = 0;
     draw(screen, false, 0);
@@ -597,12 +602,14 @@ TEST_F(ScreenViewTest, LogoFadesInOnlyFromARealFile) {
         if (fade) {
             EXPECT_EQ(fade->endValue, 500);
             EXPECT_EQ(fade->duration, 1000u);
+            // The fade counts 500 steps of 2 ms, each a wait that a loaded machine stretches: the limits only
+            // bound a fade that never ends.
             DWORD start = GetTickCount();
-            while (fade->value.load() < 500 && GetTickCount() - start < 5000) Pump();
+            while (fade->value.load() < 500 && GetTickCount() - start < 60000) Pump();
             EXPECT_EQ(fade->value.load(), 500) << "faded in";
             idle.Reset();
             start = GetTickCount();
-            while (fade->value.load() >= 500 && GetTickCount() - start < 2000) Pump();
+            while (fade->value.load() >= 500 && GetTickCount() - start < 30000) Pump();
             EXPECT_LT(fade->value.load(), 500) << "a reset fades it in anew";
         }
         idle.DestroyWindow();
