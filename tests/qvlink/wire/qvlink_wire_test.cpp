@@ -133,7 +133,7 @@ TEST_F(SdkWire, ConnectSequenceAsTheCameraSeesItAndAsTheLogTellsIt) {
 
 TEST_F(SdkWire, WithoutALogFolderNothingIsLoggedAndTheConnectStillWorks) {
     ASSERT_TRUE(StartCamera());
-    log.Clear();
+    log.ClearAll();
     ASSERT_TRUE(::RemoveDirectoryA(log.Folder().c_str()));
     {
         SdkConnection c;
@@ -293,7 +293,10 @@ TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
     const int framesBefore = frames;
     const auto start = Clock::now();
     EXPECT_EQ(QVAPI_SendCameraConfig(b.sock, &b.timer, IRF_CONFIG_DIGITAL_OUT_1, 0, 0, 0, 0), IRF_NO_ERROR);
-    EXPECT_LT(Between(start, Clock::now()), 1000ms) << "the second camera's send waited for the first one";
+    // The first camera's send stalls until its 5 s deadline: the second's went out while that one still waits,
+    // however slowly a loaded machine ran it.
+    EXPECT_GT(stalledFor(), 0ms) << "the second camera's send waited for the first one ("
+                                 << Between(start, Clock::now()).count() << " ms)";
     const auto configThenAlive = [](const std::vector<ReceivedPacket>& p) {
         return Find(p, id::kAlive, Find(p, id::kConfig) + 1) < p.size();
     };
@@ -301,9 +304,11 @@ TEST_F(SdkWire, ACameraThatStopsReadingHoldsUpNoOtherCamera) {
     const auto packets = healthy.Packets();
     const size_t config = Find(packets, id::kConfig);
     EXPECT_LE(Between(packets[config].time, packets[Find(packets, id::kAlive, config + 1)].time), kAtOnce);
-    std::this_thread::sleep_for(1000ms);
+    // Ten more frames of the second camera while the first one's send is still stalled.
+    bool stillStalled = true;
+    while (frames - framesBefore < 10 && (stillStalled = stalledFor() > 0ms)) std::this_thread::sleep_for(10ms);
     EXPECT_GE(frames - framesBefore, 10) << "the second camera kept streaming";
-    EXPECT_GE(stalledFor(), 1500ms) << "all of this happened while the first camera's send was stalled";
+    EXPECT_TRUE(stillStalled) << "all of this happened while the first camera's send was stalled";
 
     sender.join();
     EXPECT_EQ(stalledStatus, IRF_CONNECTION_CLOSED) << "the stalled send failed at its deadline";

@@ -83,6 +83,18 @@ public:
         return folder_ + name;
     }
     void Clear() const { ::DeleteFileA(Path().c_str()); }
+    // Every file in the folder: the logs of an earlier day (a run across midnight) and those the engine and the
+    // debug output write there too.
+    void ClearAll() const {
+        WIN32_FIND_DATAA found;
+        HANDLE search = ::FindFirstFileA((folder_ + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileA((folder_ + "\\" + found.cFileName).c_str());
+        } while (::FindNextFileA(search, &found));
+        ::FindClose(search);
+    }
     const std::string& Folder() const { return folder_; }
     std::string Text() const {
         std::ifstream in(Path(), std::ios::binary);
