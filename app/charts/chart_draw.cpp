@@ -1,5 +1,6 @@
 #include "app/charts/chart_draw.h"
 
+#include "app/charts/line_outline.h"
 #include "app/d2dui/d2dui_line.h"
 
 #include <cwchar>
@@ -62,20 +63,51 @@ void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot)
     Line(t, b, plot.left, plot.bottom, plot.right, plot.bottom, kAxisLine);
 }
 
-void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
-              const RectF& clip, bool closedAndFilled, const CLR& c) {
+void FilledOutline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
+                   const RectF& clip, const CLR& c) {
     std::vector<D2D1_POINT_2F> figure;
     figure.reserve(points.size());
     for (const PointF& p : points) figure.push_back(D2D1::Point2F(p.x, p.y));
-    ID2D1PathGeometry* path = cache.Get(figure, closedAndFilled);
+    ID2D1PathGeometry* path = cache.Get(figure, true);
     if (!path) return;
     b->SetColor(ToD2DColor(c));
     b->SetOpacity(1.0f);
     t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    if (closedAndFilled)
-        t->FillGeometry(path, b);
-    else
-        t->DrawGeometry(path, b, 1.0f);
+    t->FillGeometry(path, b);
+    t->PopAxisAlignedClip();
+}
+
+ID2D1PathGeometry* LineCache::Get(const std::vector<PointF>& points) {
+    if (path_ && points == points_) return path_.get();
+    path_.reset();
+    points_.clear();
+    ID2D1Factory* factory = D2DManager::GetInstance().d2dFactory.get();
+    const std::vector<std::vector<PointF>> figures = LineOutlines(points, 1.0f);
+    if (figures.empty() || !factory) return nullptr;
+    ComPtr<ID2D1PathGeometry> path;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (FAILED(factory->CreatePathGeometry(path.receive())) || FAILED(path->Open(sink.receive()))) return nullptr;
+    // Where the line overlaps itself the figures wind alike: the winding rule fills it once.
+    sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+    for (const std::vector<PointF>& f : figures) {
+        sink->BeginFigure(D2D1::Point2F(f[0].x, f[0].y), D2D1_FIGURE_BEGIN_FILLED);
+        for (size_t i = 1; i < f.size(); ++i) sink->AddLine(D2D1::Point2F(f[i].x, f[i].y));
+        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    }
+    if (FAILED(sink->Close())) return nullptr;
+    path_ = path;
+    points_ = points;
+    return path_.get();
+}
+
+void LineThrough(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, LineCache& cache, const std::vector<PointF>& points,
+                 const RectF& clip, const CLR& c) {
+    ID2D1PathGeometry* path = cache.Get(points);
+    if (!path) return;
+    b->SetColor(ToD2DColor(c));
+    b->SetOpacity(1.0f);
+    t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    t->FillGeometry(path, b);
     t->PopAxisAlignedClip();
 }
 

@@ -40,10 +40,25 @@ struct AxisLabels {
 void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
 // The left and bottom edges of the plot.
 void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
-// An open or closed polyline, clipped to the plot; filled when closed. The chart's cache keeps the
-// geometry while the points stay the same.
-void Polyline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
-              const RectF& clip, bool closedAndFilled, const CLR& c);
+// The area inside a closed outline, filled and clipped to the plot. The chart's cache keeps the geometry while
+// the points stay the same.
+void FilledOutline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
+                   const RectF& clip, const CLR& c);
+
+// The geometry of a one-pixel line through the points, kept while the points stay the same (Wine keeps memory
+// for every geometry made). The line is filled, not stroked, so that its joints are bevelled on every platform
+// (line_outline.h).
+class LineCache {
+public:
+    ID2D1PathGeometry* Get(const std::vector<PointF>& points);
+
+private:
+    ComPtr<ID2D1PathGeometry> path_;
+    std::vector<PointF> points_;
+};
+// A one-pixel line through the points, clipped to the plot, in the target's antialias mode.
+void LineThrough(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, LineCache& cache, const std::vector<PointF>& points,
+                 const RectF& clip, const CLR& c);
 
 std::wstring Format1(float value);        // "%.1f"
 std::wstring FormatInt(long long value);  // "%d"

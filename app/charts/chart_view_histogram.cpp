@@ -126,8 +126,8 @@ void ChartViewHistogram::DrawHistogram() {
     // The bins of the result itself: the slider may already ask for another count than this frame was made with.
     const HistogramView h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
     const CLR colour = roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROICopy(roiIndex).record.color);
-    chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h), layout.plot, true,
-                        colour);
+    chartdraw::FilledOutline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h),
+                             layout.plot, colour);
 }
 
 void ChartViewHistogram::DrawAxes() {

@@ -172,8 +172,8 @@ void ChartViewProfile::DrawProfile() {
     const int n = std::clamp(r->count, 0, kProfileCapacity);
     if (n == 0) return;
     const CLR colour(source->ROICopy(roiIndex).record.color);
-    chartdraw::Polyline(offscreenTarget.get(), brush.get(), outline_, ProfilePoints(layout.plot, r->values, n), layout.plot,
-                        false, colour);
+    chartdraw::LineThrough(offscreenTarget.get(), brush.get(), line_, ProfilePoints(layout.plot, r->values, n),
+                           layout.plot, colour);
 }
 
 void ChartViewProfile::DrawAxes() {

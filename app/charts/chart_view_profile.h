@@ -3,7 +3,7 @@
 // rectangle, as a line. A popped-out chart keeps exactly one of its ROI slot's
 // five profile counters raised: the one of the statistic it shows.
 #include "app/charts/chart_view_base.h"
-#include "app/d2dui/d2dui_path_cache.h"
+#include "app/charts/chart_draw.h"
 
 class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
 public:
@@ -42,5 +42,5 @@ private:
     ProfileResult result_;
     void ShowDirection();
 
-    PathCache outline_;
+    chartdraw::LineCache line_;
 };

@@ -303,7 +303,7 @@ void ChartViewTimePlot::DrawChart() {
             points.push_back({TimePlotX(plot, p.offset, w), TimePlotY(plot, p.value, snap.lo, snap.hi)});
         const CLR colour(source->ROICopy(roiIndex).record.color);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        chartdraw::Polyline(t, b, plotLine_, points, plot, false, colour);
+        chartdraw::LineThrough(t, b, plotLine_, points, plot, colour);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         const float mx = TimePlotX(plot, snap.current - snap.shown.first, w);
         if (mx >= plot.left && mx <= plot.right)

@@ -3,7 +3,7 @@
 // successive frames from the chart's feed, with a navigator strip that shows
 // and moves the part of the series on screen, and a settings panel.
 #include "app/charts/chart_view_base.h"
-#include "app/d2dui/d2dui_path_cache.h"
+#include "app/charts/chart_draw.h"
 #include "app/charts/time_plot_window.h"
 #include "app/d2dui/d2dui_edit.h"
 
@@ -109,5 +109,5 @@ private:
     void DrawNavigator(const TimePlotSnapshot& snap);
     void DrawLabels(const TimePlotSnapshot* snap);
 
-    PathCache plotLine_;
+    chartdraw::LineCache plotLine_;
 };
