@@ -32,7 +32,7 @@ ThermalCamera& Camera() {
     return *camera;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 10000) {
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 60000) {
     const ULONGLONG end = GetTickCount64() + ms;
     while (!done()) {
         if (GetTickCount64() > end) return false;

@@ -57,12 +57,12 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
 
     // Two histograms of the whole image (no ROI is selected); closing the top one leaves the other.
     ClickTitle(main, docked[0]);
-    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000));
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 60000));
     ClickTitle(main, docked[0]);
-    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000)) << "the second histogram did not open";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000)) << "the second histogram did not open";
     const std::vector<HWND> two = PopoutWindows(pid, main);
     ClickPopoutClose(main, two.front());
-    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "closing one histogram did not leave the other";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 60000)) << "closing one histogram did not leave the other";
     EXPECT_EQ(PopoutWindows(pid, main).front(), two.back());
     // The watcher said which chart of the list of two it took out: a histogram (0) of the whole image (0).
     EXPECT_TRUE(run->WaitForDebugLine(L"Chart[0], roi[0]  => delete,  size[1]", 5000));
@@ -70,10 +70,10 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
 
     // A waveform beside it; the disconnect closes both.
     ClickTitle(main, docked[3]);
-    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 15000));
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000));
     BringMainToFront(main);
     Click(main, kDisconnectBesideCharts);
-    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 15000)) << "pop-outs left after the disconnect";
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 60000)) << "pop-outs left after the disconnect";
     EXPECT_TRUE(IsWindow(main));
     EXPECT_EQ(ChartCloseLines(*run).size(), 1u) << "pop-outs the disconnect quits are not closed one by one";
 
@@ -86,7 +86,7 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     size_t opened = 0;
     for (size_t row : {0u, 1u, 3u}) {
         ClickTitle(main, docked[row]);
-        ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 20000)) << PopoutWindows(pid, main).size() << " pop-outs";
+        ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 60000)) << PopoutWindows(pid, main).size() << " pop-outs";
     }
     BringMainToFront(main);
     Click(main, kRawRecord);

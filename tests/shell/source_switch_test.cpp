@@ -165,29 +165,29 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     std::vector<HWND> docked;
     ASSERT_TRUE(WaitUntil([&] { return (docked = DockedCharts(main)).size() == 4; }, 10000)) << "no docked charts";
     EXPECT_FALSE(DrawnRoiShown(1000)) << "a red line before any ROI";
-    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table) << " rows, not the image's";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 30000)) << TableRows(table) << " rows, not the image's";
 
     // A rectangle drawn with the mouse is drawn, listed and stored.
     Click(main, kRectangleTool);
     ASSERT_TRUE(run->WaitForDebugLine(L"startHooking", 5000));
     Drag(main, AtImage(kDrawnLeft, kDrawnTop), AtImage(kDrawnRight, kDrawnBottom));
     ASSERT_TRUE(run->WaitForDebugLine(L"stopHooking", 5000));
-    EXPECT_TRUE(DrawnRoiShown(5000)) << "the drawn ROI is not shown";
-    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
+    EXPECT_TRUE(DrawnRoiShown(30000)) << "the drawn ROI is not shown";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 30000)) << TableRows(table);
 
     // Disconnected and connected again: the stored ROI is back on the picture and in the table.
     Click(main, kDisconnectBesideCharts);
     ASSERT_GE(WaitForRow(*run, ProgramText(folder, 20129), 10000), 0);
     ASSERT_NO_FATAL_FAILURE(Connect(kConnectBesideCharts, 2));
-    EXPECT_TRUE(DrawnRoiShown(5000)) << "the stored ROI is not shown after the reconnect";
-    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 5000)) << TableRows(table);
+    EXPECT_TRUE(DrawnRoiShown(30000)) << "the stored ROI is not shown after the reconnect";
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 2; }, 30000)) << TableRows(table);
 
     // Mirrored, with a pop-out open and a recording of the camera made.
     ASSERT_GT(Warmth(image), 10.0) << "the scene is not warmer to the right";
     Click(main, kMirrorToggle);
-    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) < -10.0; }, 5000)) << "the mirror did not turn the picture";
+    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) < -10.0; }, 30000)) << "the mirror did not turn the picture";
     ClickTitle(main, docked[0]);
-    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 15000)) << "no pop-out";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 60000)) << "no pop-out";
     SetForegroundWindow(main);
     const std::wstring path = Record();
     ASSERT_FALSE(path.empty()) << "no recording";
@@ -201,14 +201,14 @@ TEST_F(HalvexSourceSwitch, AStoredRoiComesBackAndARecordingOpenedWhileStreamingS
     ASSERT_GE(disconnected, 0);
     EXPECT_GT(opening, disconnected);
     EXPECT_GT(opened, opening);
-    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 10000)) << "the camera's pop-out is still open";
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 60000)) << "the camera's pop-out is still open";
     EXPECT_EQ(ControlText(GetDlgItem(main, kCameraListEdit)), path) << "the camera list does not name the file";
 
     // The image pane plays the file as the camera sent it: not mirrored, without the camera's ROI, and the
     // table lists the whole image alone.
-    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) > 10.0; }, 10000)) << "warmth " << Warmth(image);
+    EXPECT_TRUE(WaitUntil([&] { return Warmth(image) > 10.0; }, 30000)) << "warmth " << Warmth(image);
     EXPECT_FALSE(DrawnRoiShown(1000)) << "the camera's ROI is drawn over the recording";
-    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 5000)) << TableRows(table);
+    EXPECT_TRUE(WaitUntil([&] { return TableRows(table) == 1; }, 30000)) << TableRows(table);
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";

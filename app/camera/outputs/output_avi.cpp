@@ -166,7 +166,7 @@ bool OutputAVI::WriteFrame() {
         missed = kMaxCatchUp;
     }
     // This pass appends the missed slots and its own frame.
-    if (!RoomFor(m_last.empty() ? 1 : missed + 1)) {
+    if (!RoomFor(missed + 1)) {
         CameraLog(L">> [E] < OutputAVI > %s: the disk is full.", m_filePath.GetString());
         Fail(kVideoDiskFull);
         return false;
@@ -189,7 +189,15 @@ bool OutputAVI::WriteFrame() {
         }
         return true;
     });
+    // The slots a late first pass missed (a recorder thread that woke late on a busy machine) get the first
+    // picture: before it there was nothing to repeat.
+    const uint64_t before = m_last.empty() ? missed : 0;
     if (read) cv::swap(m_last, m_picture);
+    for (uint64_t i = 0; read && i < before; ++i)
+        if (!Append(m_last)) {
+            Fail(kVideoWriteFailed);
+            return false;
+        }
     if (!read || !Append(m_last)) {
         Fail(kVideoWriteFailed);
         return false;

@@ -110,6 +110,7 @@ TEST_F(AviTest, ASecondOfVideoReadBack) {
     LogCapture::Clear();
     ASSERT_TRUE(avi->RecordOn(1));
     WaitFor([] { return false; }, 1000);
+    const ULONGLONG off = GetTickCount64();
     avi->RecordOff(1);
     ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
     const auto rows = history.Rows();
@@ -129,8 +130,12 @@ TEST_F(AviTest, ASecondOfVideoReadBack) {
     EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_HEIGHT), 360);
     EXPECT_DOUBLE_EQ(video.get(cv::CAP_PROP_FPS), 30.0);
     const double frames = video.get(cv::CAP_PROP_FRAME_COUNT);
-    const double expected = double(stop - start) * 30.0 / 1000.0;
-    EXPECT_NEAR(frames, expected, 3.0) << "paced: the video lasts as long as the recording";
+    // Paced: the video lasts as long as the recording, from the file's opening to the recording's end. The
+    // finish row comes once the file is closed, which a loaded machine may take a while over: that stretch
+    // holds no frames.
+    const double shortest = double(off - start) * 30.0 / 1000.0, longest = double(stop - start) * 30.0 / 1000.0;
+    EXPECT_GE(frames, shortest - 3.0) << "paced: the video lasts as long as the recording";
+    EXPECT_LE(frames, longest + 3.0) << "paced: the video lasts as long as the recording";
     std::vector<uint8_t> bgra;
     UINT width = 0, height = 0;
     ASSERT_TRUE(DecodeJpeg(FirstJpegFrame(path), bgra, width, height));
@@ -143,6 +148,24 @@ TEST_F(AviTest, ASecondOfVideoReadBack) {
     EXPECT_TRUE(closeTo(40, 30, 0, 0, 255)) << "blue stays blue";
     EXPECT_TRUE(closeTo(420, 60, 0, 200, 200));
     EXPECT_TRUE(closeTo(60, 250, 200, 0, 200));
+}
+
+// A recorder thread whose first pass comes late (a busy machine) fills the slots it missed with its first
+// picture: the video still lasts as long as the recording.
+TEST_F(AviTest, ALateFirstPassFillsTheSlotsItMissedWithTheFirstPicture) {
+    history.afterReport = [](int textId) {
+        if (textId == 20137) Sleep(400);
+    };
+    ASSERT_TRUE(avi->RecordOn(1));
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 1; }));
+    const ULONGLONG start = history.Rows()[0].at;
+    WaitFor([] { return false; }, 1000);
+    const ULONGLONG off = GetTickCount64();
+    avi->RecordOff(1);
+    ASSERT_TRUE(WaitFor([&] { return history.Rows().size() == 2; }));
+    history.afterReport = nullptr;
+    EXPECT_GE(double(avi->FramesWritten()), double(off - start) * 30.0 / 1000.0 - 3.0)
+        << "the slots before the first pass are missing";
 }
 
 TEST_F(AviTest, VideoFramesMatchTheDrawnPictureAndRedrawOnlyWhatChanged) {

@@ -7,6 +7,7 @@
 #include "app/camera/outputs/frame_composer.h"
 #include "app/foundation/environment.h"
 
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -72,9 +73,14 @@ public:
     };
     void AddItem(const CString&, int, const CString&) override {}
     void AddReport(int textId, int color, const CString& path) override {
-        std::lock_guard<std::mutex> guard(mutex);
-        rows.push_back({textId, color, path.GetString(), GetTickCount64()});
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            rows.push_back({textId, color, path.GetString(), GetTickCount64()});
+        }
+        if (afterReport) afterReport(textId);
     }
+    // Called on the reporting thread after each row, e.g. to hold a recorder up as a busy machine would.
+    std::function<void(int textId)> afterReport;
     std::vector<Row> Rows() {
         std::lock_guard<std::mutex> guard(mutex);
         return rows;
