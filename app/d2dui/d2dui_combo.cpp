@@ -229,15 +229,24 @@ void D2DUIComboDlg::OnLButtonUp(UINT flags, CPoint point) {
         grabOffset = PointF{0.0f, 0.0f};
     }
     // The owner may refill the list from its notification: walk a copy.
+    bool chosen = false;
     for (D2DUIButton* b : std::vector<D2DUIButton*>(items)) {
         if (b->OnLButtonUp(p) && b->HitTest(p)) {
             selection = b->id;
             b->OnClick(owner, p);
+            chosen = true;
             break;
         }
     }
     pressedItem = -1;
     D2DUIDialog::OnLButtonUp(flags, point);
+    // The press took the focus from the combo's edit for a choice that did not come: the edit gets it back, so that
+    // Escape, Enter and a click elsewhere close the list as they do while typing.
+    if (!chosen && comboStyle == 2) {
+        auto* combo = dynamic_cast<D2DUICombo*>(owner);
+        if (combo && combo->editWindow && combo->editWindow->GetSafeHwnd() && combo->editWindow->IsWindowVisible())
+            combo->editWindow->SetFocus();
+    }
 }
 
 BOOL D2DUIComboDlg::OnMouseWheel(UINT flags, short delta, CPoint point) {

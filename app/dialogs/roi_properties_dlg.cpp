@@ -67,6 +67,10 @@ D2DUICombo* ROIPropertiesDlg::MakePaletteCombo(const CString& font) {
     return palette;
 }
 
+// The correction values are a few digits long: fields of this width leave their labels room for one line, such as
+// the atmosphere's name with its unit.
+constexpr int kCorrectionField = 72;
+
 void ROIPropertiesDlg::CreateControls() {
     overlay = this;
     const DialogRowContext x{*this, this, FontSlotName(2), FontSlotName(3)};
@@ -138,15 +142,16 @@ void ROIPropertiesDlg::CreateControls() {
                {kCorrectionPanel, 10},
                {kCorrectionPanel,
                 30,
-                {LabelCell(-1, 1022, emissivityText, 13.0f), FieldCell(-1, kEmissivity, 117, 13.0f),
-                 LabelCell(-1, 1024, atmosphereText, 13.0f), FieldCell(-1, kAtmosphere, fmt == 0 ? 118 : 119, 13.0f)},
+                {LabelCell(-1, 1022, emissivityText, 13.0f), FieldCell(kCorrectionField, kEmissivity, 117, 13.0f),
+                 LabelCell(-1, 1024, atmosphereText, 13.0f),
+                 FieldCell(kCorrectionField, kAtmosphere, fmt == 0 ? 118 : 119, 13.0f)},
                 20,
                 sides},
                {kCorrectionPanel,
                 30,
-                {LabelCell(-1, 1026, transmissionText, 13.0f), FieldCell(-1, kTransmission, 120, 13.0f),
+                {LabelCell(-1, 1026, transmissionText, 13.0f), FieldCell(kCorrectionField, kTransmission, 120, 13.0f),
                  LabelCell(-1, 1028, ZeroOffsetLabel(ResText(20042), unit, fmt), 13.0f),
-                 FieldCell(-1, kZeroOffset, fmt == 0 ? 121 : 122, 13.0f)},
+                 FieldCell(kCorrectionField, kZeroOffset, fmt == 0 ? 121 : 122, 13.0f)},
                 20,
                 sides},
 

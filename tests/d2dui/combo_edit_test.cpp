@@ -3,6 +3,7 @@
 #include "app/d2dui/d2dui_combo.h"
 #include "controls_spy.h"
 #include "d2dui_fixture.h"
+#include "real_input.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,35 @@ TEST_F(EditableComboTest, EnterTakesTheTypedTextAndEscapeRestores) {
     TypeAndPress(L"99", VK_ESCAPE);
     EXPECT_EQ(combo.GetText(), CString(L"42"));
     EXPECT_FALSE(combo.editWindow->IsWindowVisible());
+}
+
+// A press inside the open list that chooses nothing (its margin, a row left before the release) leaves the typed
+// text being edited: Escape then closes the list and restores the text, Enter closes it taking what was typed, as
+// both do while typing.
+TEST_F(EditableComboTest, APressInTheListThatChoosesNothingLeavesTheEditInCharge) {
+    const struct {
+        const char* name;
+        WORD key;
+        const wchar_t* text;
+    } closings[] = {{"Escape", VK_ESCAPE, L"20"}, {"Enter", VK_RETURN, L"77"}};
+    SetForegroundWindow(parent.m_hWnd);
+    realinput::PumpUntil([&] { return GetForegroundWindow() == parent.m_hWnd; });
+    for (const auto& c : closings) {
+        SCOPED_TRACE(c.name);
+        combo.OnClick(nullptr, {});
+        HWND list = combo.dropDown->m_hWnd;
+        ASSERT_TRUE(IsWindowVisible(list));
+        combo.editWindow->SetWindowText(L"77");
+        realinput::MoveCursor(list, 4, 4);
+        realinput::Mouse(MOUSEEVENTF_LEFTDOWN);
+        realinput::Mouse(MOUSEEVENTF_LEFTUP);
+        EXPECT_TRUE(IsWindowVisible(list));
+        realinput::Key(c.key, [&] { return !IsWindowVisible(list); });
+        EXPECT_FALSE(IsWindowVisible(list));
+        EXPECT_FALSE(combo.editWindow->IsWindowVisible());
+        EXPECT_EQ(combo.text, CString(c.text));
+        EXPECT_TRUE(spy.calls.empty()) << "nothing was chosen";
+    }
 }
 
 }  // namespace

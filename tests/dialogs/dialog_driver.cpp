@@ -111,15 +111,15 @@ void TypeInEditor(MyEdit& edit, const wchar_t* text, UINT key) {
     Pump(50);
 }
 
-EnglishTexts::EnglishTexts() {
+LanguageTexts::LanguageTexts(const wchar_t* module) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     CString folder(path);
     folder = folder.Left(folder.ReverseFind(L'\\'));
-    loaded = MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\Resource_eng.dll");
+    loaded = MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\" + module);
 }
 
-EnglishTexts::~EnglishTexts() { MyHelper::GetInstance().FreeLanguageResource(); }
+LanguageTexts::~LanguageTexts() { MyHelper::GetInstance().FreeLanguageResource(); }
 
 CString TextOf(D2DUIDialog& dialog, int id) {
     if (auto* label = dynamic_cast<D2DUILabel*>(dialog.FindControl(id))) return label->labelText;

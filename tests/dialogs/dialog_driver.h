@@ -38,11 +38,15 @@ protected:
     static constexpr const wchar_t* kKey = L"00:1B:5A:10:20:30";
 };
 
-// The program's English texts for as long as it lives (the language module beside the test program).
-struct EnglishTexts {
-    EnglishTexts();
-    ~EnglishTexts();
+// The program's texts of one language module beside the test program, for as long as it lives.
+struct LanguageTexts {
+    explicit LanguageTexts(const wchar_t* module);
+    ~LanguageTexts();
     bool loaded = false;
+};
+
+struct EnglishTexts : LanguageTexts {
+    EnglishTexts() : LanguageTexts(L"Resource_eng.dll") {}
 };
 
 // A click on a drawn control as the dialog would deliver it (a check flips first).

@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include "app/d2dui/d2d_manager.h"
 #include "app/dialogs/roi_properties_dlg.h"
 #include "testkit/camera_access.h"
 #include "testkit/control_table.h"
@@ -155,6 +156,34 @@ TEST_F(ROIDialogTest, EndCaptionsNameTheUnitOfTheTrackMode) {
         EXPECT_EQ(TextOf(dlg, 1017), L"Max");
         Click(dlg, Dlg::kCancel);
     });
+}
+
+// The correction rows' captions are read whole, in both languages: each of their lines fits its label.
+TEST_F(ROIDialogTest, CorrectionCaptionsFitTheirLabels) {
+    for (const wchar_t* module : {L"Resource_eng.dll", L"Resource_kor.dll"}) {
+        SCOPED_TRACE(::testing::Message() << module);
+        LanguageTexts texts(module);
+        ASSERT_TRUE(texts.loaded);
+        Dlg dlg(&cam, 1, nullptr);
+        RunDialog(dlg, [&] {
+            for (int id : {1022, 1024, 1026, 1028}) {
+                auto* label = dynamic_cast<D2DUILabel*>(dlg.FindControl(id));
+                ASSERT_NE(label, nullptr) << id;
+                const float room = label->textRect.right - label->textRect.left;
+                CString rest = label->labelText;
+                while (!rest.IsEmpty()) {
+                    const int end = rest.Find(L"\r\n");
+                    const CString line = end < 0 ? rest : rest.Left(end);
+                    rest = end < 0 ? CString() : rest.Mid(end + 2);
+                    const int width = D2DManager::GetInstance()
+                                          .MeasureText(line, label->fontFace, label->fontSize, label->bold)
+                                          .width;
+                    EXPECT_LE(float(width), room) << line.GetString();
+                }
+            }
+            Click(dlg, Dlg::kCancel);
+        });
+    }
 }
 
 TEST_F(ROIDialogTest, CorrectionEditsResetAndStorage) {

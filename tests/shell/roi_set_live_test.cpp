@@ -71,20 +71,27 @@ void ChooseFromRoiSetMenu(HWND main, POINT item) {
     Click(main, item);
 }
 
-class HalvexRoiSetLive : public ShippedProgramTest {};
+class HalvexRoiSetLive : public ShippedProgramTest {
+protected:
+    // The program in English (the trace that carries the history rows to the test comes in the ANSI code page,
+    // where the Korean texts are question marks), connected to the simulator and showing its picture.
+    void LaunchConnected(const wchar_t* name) {
+        ASSERT_NO_FATAL_FAILURE(Launch(name, "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n"));
+        image = GetDlgItem(main, 1000);
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
+        Sleep(3000);
+        ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
+        ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
+        ASSERT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) << "no picture in the image pane";
+    }
+
+    HWND image = nullptr;
+};
 
 TEST_F(HalvexRoiSetLive, DrawsSavesDeletesReplacesAndRefusesASetForALargerImage) {
-    // In English: the trace that carries the history rows to this test comes in the ANSI code page, where the
-    // Korean texts are question marks.
-    ASSERT_NO_FATAL_FAILURE(Launch(L"roiset", "{ \"ENVIRONMENT\" : { \"LANGUAGE\" : \"1\" } }\n"));
+    ASSERT_NO_FATAL_FAILURE(LaunchConnected(L"roiset"));
     const ProgramRun& run = *this->run;
-    HWND image = GetDlgItem(main, 1000);
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(WaitForLog(folder, "< Bonjour > find ThermalCamera", 30000)) << ReadLog(folder);
-    Sleep(3000);
-    ConnectTo(main, L"127.0.0.1:" + std::to_wstring(port));
-    ASSERT_TRUE(WaitForLog(folder, "< ThermalCamera > camera connect success.", 30000)) << ReadLog(folder);
-    ASSERT_TRUE(WaitUntil([&] { return ScreenSpread(image) > 20.0; }, 20000)) << "no picture in the image pane";
 
     // Three rectangles side by side, each drawn with the rectangle tool; they are stored as they are drawn.
     for (int i = 0; i < 3; ++i) {
@@ -176,6 +183,74 @@ TEST_F(HalvexRoiSetLive, DrawsSavesDeletesReplacesAndRefusesASetForALargerImage)
 
     Click(main, kClose);
     EXPECT_EQ(WaitForSingleObject(run.Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+}
+
+// Waits for the file dialog the program opens and cancels it; false when none came, or it stayed open.
+bool CancelFileDialog(HANDLE process, DWORD ms = 20000) {
+    const ULONGLONG end = GetTickCount64() + ms;
+    HWND dialog = nullptr;
+    while (!dialog && GetTickCount64() < end) {
+        // The main window is a dialog too: the file dialog is the one with a file-name box.
+        DialogSearch s{GetProcessId(process), nullptr};
+        EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&s));
+        if (s.found && FileNameBox(s.found)) dialog = s.found;
+        if (!dialog) Sleep(200);
+    }
+    if (!dialog) return false;
+    Sleep(500);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+}
+
+// Whether the chart panel shows: its docked charts beside the image.
+bool ChartPanelShown(HWND main) { return !DockedCharts(main).empty(); }
+
+// The ROI-set menu closed without a choice (by the click on another toolbar button itself, by Escape, by a click on
+// the picture, or by a chosen save whose file dialog was cancelled): the next click on a toolbar button does what
+// that button does, at once, and so does the one after it.
+TEST_F(HalvexRoiSetLive, AMenuClosedWithoutAChoiceLeavesTheNextToolbarClickItsEffect) {
+    ASSERT_NO_FATAL_FAILURE(LaunchConnected(L"roisetmenu"));
+    ASSERT_FALSE(ChartPanelShown(main));
+
+    enum Closing { kByTheClick, kByEscape, kByAClickOnThePicture, kByAChoiceGivenUp };
+    const struct {
+        const char* name;
+        Closing closing;
+    } closings[] = {{"closed by the click", kByTheClick},
+                    {"closed by Escape", kByEscape},
+                    {"closed by a click on the picture", kByAClickOnThePicture},
+                    {"save chosen, its file dialog cancelled", kByAChoiceGivenUp}};
+    bool shown = false;
+    for (const auto& c : closings) {
+        SCOPED_TRACE(c.name);
+        Click(main, kRoiSetButton);
+        Sleep(1000);
+        if (c.closing == kByEscape) PressKey(VK_ESCAPE);
+        if (c.closing == kByAClickOnThePicture) Click(main, InPane(main, image, 0, 100));
+        if (c.closing == kByAChoiceGivenUp) {
+            Click(main, kSaveSetItem);
+            ASSERT_TRUE(CancelFileDialog(run->Process())) << "no save dialog";
+            Sleep(500);
+        }
+        Click(main, kChartPanelSwitch);
+        shown = !shown;
+        EXPECT_TRUE(WaitUntil([&] { return ChartPanelShown(main) == shown; }, 5000))
+            << "the chart panel switch did nothing; the trace's last lines:\n"
+            << [&] {
+                   std::string text;
+                   const std::vector<std::wstring> lines = run->DebugLines();
+                   for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+                       text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+                   return text;
+               }();
+        // The press after it reaches the window too.
+        Click(main, kChartPanelSwitch);
+        shown = !shown;
+        EXPECT_TRUE(WaitUntil([&] { return ChartPanelShown(main) == shown; }, 5000)) << "the second click";
+    }
+
+    Click(main, kClose);
+    EXPECT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
 }
 
 }  // namespace

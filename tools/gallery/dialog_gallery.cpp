@@ -1,7 +1,8 @@
 // The settings dialogs one at a time, over a camera with no source open, so
 // that a reviewer can look at them. scripts/gallery runs it under Xvfb and
 // saves a screenshot.
-//   dialog_gallery.exe [--dialog iso|correction|roi|environment|palette|filter] [--marker FILE] [--seconds N]
+//   dialog_gallery.exe [--dialog iso|correction|roi|environment|palette|filter] [--language kor|eng] [--marker FILE]
+//                      [--seconds N]
 // FILE is written once the dialog has been painted; the program ends after N seconds (default: when closed).
 // Winsock before windows.h.
 #include "app/camera/thermal_camera.h"
@@ -90,13 +91,14 @@ class DialogGalleryApp : public CWinApp {
 public:
     DialogGalleryApp() : CWinApp(L"Halvex") {}
     BOOL InitInstance() override {
-        GalleryStart start({L"--dialog"});
+        GalleryStart start({L"--dialog", L"--language"});
         g_marker = start.marker;
         g_seconds = start.seconds;
         const CString which = start.Option(L"--dialog") ? CString(start.Option(L"--dialog")) : CString(L"iso");
         // Nothing of the reviewer's own folders or settings is touched.
         EnvironmentMan::SetBasePathOverride(TempFolder());
-        EnvironmentMan::GetInstance().LANGUAGE = 1;
+        const wchar_t* language = start.Option(L"--language");
+        EnvironmentMan::GetInstance().LANGUAGE = language && CString(language) == L"kor" ? 0 : 1;
         MyHelper::GetInstance().LoadLanguageResource();
         D2DManager& d2d = D2DManager::GetInstance();
         d2d.LoadFontFolder(FileHelper::GetModuleFolderPath(L"Fonts"));

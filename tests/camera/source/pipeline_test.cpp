@@ -551,6 +551,75 @@ TEST_F(Pipeline, OwnCorrectionsAreWholeOnlyWhereTheGreyImageReadsThem) {
     ThermalCameraTestAccess::ROI(cam, 3).profileConfigs[0].roiIndex = 3;
 }
 
+// The image's hot and cold markers come from ROI 0's statistics. With a correction of the whole image they are
+// the corrected extremes: on the simulated camera's scene (background 3 to 38 degrees, a cold cone down to -14.2,
+// a hot cone up to 96.7, range -20..120) the hottest value is the hot cone's peak corrected and the marker stays on
+// the hot cone, also when the correction carries it past the range's ceiling and the cone's top becomes a plateau
+// (its first pixel in reading order then carries the marker). A correction that carries values below the range
+// gives its floor, first on the cold cone, and with a warm atmosphere on the background's cold corner.
+TEST_F(Pipeline, CorrectedExtremesStayOnTheSceneSpots) {
+    ASSERT_EQ(Connect(), 1);
+    const int w = int(cam.Width()), h = int(cam.Height());
+    const struct Cone {
+        int cx, cy, radius, peak;
+        bool Holds(int x, int y) const { return std::hypot(double(x - cx), double(y - cy)) < radius; }
+    } hot{250, 100, 24, 12000}, cold{76, 230, 28, 2500};
+    uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 4000 + (2100 * x) / (w - 1) + (900 * y) / (h - 1);
+            for (const Cone& c : {hot, cold}) {
+                const double d = std::hypot(double(x - c.cx), double(y - c.cy)) / c.radius;
+                if (d < 1.0) v = c.peak + (v - c.peak) * d;
+            }
+            raw[size_t(y) * w + x] = uint16_t(std::lround(v));
+        }
+    halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(w) * h + 146), 1);
+    ThermalCameraTestAccess::LatestRaw(cam).store(raw);
+
+    EngineInitialConfig config = cam.m_initConfig;
+    __thermal_camera_isp_sdk_error_code__ code = SUCCESS;
+    QVAPI_OBJECT engine = QVAPI_CreateObject(&config, &code);
+    ASSERT_NE(engine, nullptr);
+    enum Where { kCentre, kOnCone, kFirstPixel };
+    const struct Case {
+        const char* name;
+        EngineThermalCorrection correction;
+        float hotValue, coldValue;  // NaN: the peak's own correction
+        Where hotAt, coldAt;
+    } cases[] = {
+        {"the camera's own", {0.95f, 20.0f, 1.0f, 0.0f}, NAN, NAN, kCentre, kCentre},
+        {"a black body", {1.0f, 20.0f, 1.0f, 0.0f}, NAN, NAN, kCentre, kCentre},
+        {"a thin atmosphere", {0.95f, 20.0f, 0.8f, 1.5f}, NAN, -20.0f, kCentre, kOnCone},
+        {"half, cool surroundings", {0.5f, 20.0f, 1.0f, 0.0f}, 120.0f, -20.0f, kOnCone, kOnCone},
+        {"half, warm surroundings", {0.5f, 40.0f, 1.0f, 0.0f}, 120.0f, -20.0f, kOnCone, kFirstPixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThermalCameraTestAccess::ROI(cam, 0).ownCorrection = 1;
+        ThermalCameraTestAccess::ROI(cam, 0).correction = c.correction;
+        NewFrame();
+        cam.ProcessFrame();
+        const FrameSlot& slot = *ThermalCameraTestAccess::Published(cam).load();
+        const EngineROIStatistics& stats = slot.rois[0].stats;
+        float hotPeak = 0.0f, coldPeak = 0.0f;
+        ASSERT_EQ(QVAPI_Raw2TempSingle(engine, &hotPeak, uint16_t(hot.peak), &c.correction, 0), SUCCESS);
+        ASSERT_EQ(QVAPI_Raw2TempSingle(engine, &coldPeak, uint16_t(cold.peak), &c.correction, 0), SUCCESS);
+        EXPECT_EQ(stats.max, std::isnan(c.hotValue) ? hotPeak : c.hotValue);
+        EXPECT_EQ(stats.min, std::isnan(c.coldValue) ? coldPeak : c.coldValue);
+        const auto placed = [&](Where where, const Cone& cone, int x, int y) {
+            if (where == kCentre) return x == cone.cx && y == cone.cy;
+            if (where == kFirstPixel) return x == 0 && y == 0;
+            return cone.Holds(x, y) && y <= cone.cy;
+        };
+        EXPECT_TRUE(placed(c.hotAt, hot, stats.maxX, stats.maxY)) << stats.maxX << ", " << stats.maxY;
+        EXPECT_TRUE(placed(c.coldAt, cold, stats.minX, stats.minY)) << stats.minX << ", " << stats.minY;
+    }
+    QVAPI_DeleteObject(engine);
+    ThermalCameraTestAccess::ROI(cam, 0).ownCorrection = 0;
+    ThermalCameraTestAccess::ROI(cam, 0).correction = {0.95f, 20.0f, 1.0f, 0.0f};
+}
+
 TEST_F(Pipeline, SecurityModeStillPublishesAndAnnounces) {
     fakesdk::SetRangeMask(0);
     ASSERT_EQ(Connect(), 1);
