@@ -318,6 +318,40 @@ void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radi
     }
 }
 
+// The range table's line for eight raw values: (raw - rawMin) x slope + tempMin kept within
+// tempMin..tempMax, the same two roundings in the same order, and the table's own values below rawMin
+// and above rawMax.
+struct RawLine {
+    __m256i rawMin, rawMax;
+    __m256 slope, tempMin, tempMax, below, above;
+};
+
+__attribute__((target("avx2"))) inline void LineOfEight(const RawLine& l, __m128i eight, float* out) {
+    const __m256i v = _mm256_cvtepu16_epi32(eight);
+    __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(v, l.rawMin)), l.slope), l.tempMin);
+    t = _mm256_max_ps(l.tempMin, t);  // t < tempMin ? tempMin : t, NaN kept
+    t = _mm256_min_ps(l.tempMax, t);  // t > tempMax ? tempMax : t, NaN kept
+    t = _mm256_blendv_ps(t, l.above, _mm256_castsi256_ps(_mm256_cmpgt_epi32(v, l.rawMax)));
+    t = _mm256_blendv_ps(t, l.below, _mm256_castsi256_ps(_mm256_cmpgt_epi32(l.rawMin, v)));
+    _mm256_storeu_ps(out, t);
+}
+
+// Raw2Temp sixteen raw values at a time by the table's arithmetic instead of its 256 KB, which a
+// lookup per pixel would pull through the processor's cache on every frame.
+__attribute__((target("avx2"))) void RawLineAvx2(float* out, const uint16_t* raw, int64_t n, const RangeTable& r) {
+    const float* table = r.table.Data();
+    const RawLine l{_mm256_set1_epi32(r.rawMin),    _mm256_set1_epi32(r.rawMax),  _mm256_set1_ps(r.slope),
+                    _mm256_set1_ps(r.tempMin),      _mm256_set1_ps(r.tempMax),    _mm256_set1_ps(table[0]),
+                    _mm256_set1_ps(table[65535])};
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + i));
+        LineOfEight(l, _mm256_castsi256_si128(sixteen), out + i);
+        LineOfEight(l, _mm256_extracti128_si256(sixteen, 1), out + i + 8);
+    }
+    for (; i < n; ++i) out[i] = table[raw[i]];
+}
+
 // The rows of a box as runs of pixels: a box as wide as the image is a single run.
 struct BoxRuns {
     BoxRuns(const RoiBounds& b, int32_t width) {
@@ -388,6 +422,10 @@ void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const {
     const int64_t n = PixelCount();
     if (!RangePresent(range)) {
         if (n > 0) std::memset(out, 0, static_cast<size_t>(n) * sizeof(float));
+        return;
+    }
+    if (HasAvx2()) {
+        RawLineAvx2(out, raw, n, ranges[range]);
         return;
     }
     const float* table = ranges[range].table.Data();
