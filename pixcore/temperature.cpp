@@ -244,19 +244,26 @@ __attribute__((target("avx2"))) void CorrectByRawAvx2(float* t, int64_t n, const
                                                       uint8_t* tags, float* values, float* byRaw) {
     const __m256 tempMin = _mm256_set1_ps(g.tempMin), tempMax = _mm256_set1_ps(g.tempMax);
     const __m256 slope = _mm256_set1_ps(g.slope), perDegree = _mm256_set1_ps(g.stepsPerDegree);
-    const __m256 below = _mm256_set1_ps(-1.0f), above = _mm256_set1_ps(static_cast<float>(g.steps));
     const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(g.steps - 1);
     int64_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256 v = _mm256_loadu_ps(t + x);
-        // The nearest step (NaN lands below the grid); any step found is checked against the value.
-        __m256 f = _mm256_mul_ps(_mm256_sub_ps(v, tempMin), perDegree);
-        f = _mm256_min_ps(_mm256_max_ps(f, below), above);
+        // The nearest step; any step found is checked against the value. A NaN or a value too far off the
+        // grid for 32 bits converts to INT32_MIN and so lands on step 0, whose value it is not.
+        const __m256 f = _mm256_mul_ps(_mm256_sub_ps(v, tempMin), perDegree);
         const __m256i d = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(f), zero), last);
         __m256 step = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), slope), tempMin);
         step = _mm256_min_ps(_mm256_max_ps(step, tempMin), tempMax);
         const __m256i exact = _mm256_cmpeq_epi32(_mm256_castps_si256(step), _mm256_castps_si256(v));
-        const __m256 kept = _mm256_i32gather_ps(byRaw, d, 4);
+        // Eight plain loads: on some processors a gather costs more than the loads it stands for.
+        const __m128i dLow = _mm256_castsi256_si128(d), dHigh = _mm256_extracti128_si256(d, 1);
+        const uint64_t d01 = static_cast<uint64_t>(_mm_cvtsi128_si64(dLow));
+        const uint64_t d23 = static_cast<uint64_t>(_mm_extract_epi64(dLow, 1));
+        const uint64_t d45 = static_cast<uint64_t>(_mm_cvtsi128_si64(dHigh));
+        const uint64_t d67 = static_cast<uint64_t>(_mm_extract_epi64(dHigh, 1));
+        const __m256 kept = _mm256_setr_ps(
+            byRaw[static_cast<uint32_t>(d01)], byRaw[d01 >> 32], byRaw[static_cast<uint32_t>(d23)], byRaw[d23 >> 32],
+            byRaw[static_cast<uint32_t>(d45)], byRaw[d45 >> 32], byRaw[static_cast<uint32_t>(d67)], byRaw[d67 >> 32]);
         const __m256 known = _mm256_and_ps(_mm256_castsi256_ps(exact), _mm256_cmp_ps(kept, kept, _CMP_ORD_Q));
         if (_mm256_movemask_ps(known) == 0xFF) {
             _mm256_storeu_ps(t + x, kept);
