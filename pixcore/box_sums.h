@@ -18,31 +18,26 @@ namespace pixcore {
 struct ExactnessLanes {
     __m256i lowestBits;  // the smallest value's bits as a signed integer: INT32_MIN for -0.0
     __m256i largest;     // the largest magnitude's bits: 0x7F800000 and above for infinities and NaN
-    __m256i finest;      // the smallest of (exponent of a nonzero value's lowest set bit + 277), unsigned
+    __m256i finest;      // the smallest unit's bits less one, unsigned: all ones while every value is a zero
 };
 
-// Takes in `blocks` blocks of eight values.
+// A value's unit: its magnitude less the magnitude with the lowest set bit of its bits cleared. Where
+// the significand has a bit below the leading one, both have one exponent and the difference is the
+// value of the lowest set bit, exactly. For a power of two the cleared bit is the exponent's, and the
+// unit lies between half the value and the value. Either way the largest power of two not above the
+// unit divides the value; the smallest unit of the frame gives a q that divides every value. Zeros
+// have a unit of +0.0, whose bits less one are the largest unsigned number.
 __attribute__((target("avx2"))) inline void ScanExactness(const float* t, int64_t blocks, ExactnessLanes& s) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i absMask = _mm256_set1_epi32(0x7FFFFFFF);
-    const __m256i hidden = _mm256_set1_epi32(0x800000);
     const __m256i one = _mm256_set1_epi32(1);
     for (int64_t b = 0; b < blocks; ++b) {
         const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 8 * b));
         const __m256i magnitude = _mm256_and_si256(bits, absMask);
         s.lowestBits = _mm256_min_epi32(s.lowestBits, bits);
         s.largest = _mm256_max_epu32(s.largest, magnitude);
-        // The lowest set bit of the significand, whose hidden bit 2^23 stands in for a subnormal's too (a
-        // subnormal's other bits are not all zero), as a float (exact), whose exponent field is 127 plus
-        // that bit's position.
-        const __m256i significand = _mm256_or_si256(magnitude, hidden);
-        const __m256i lowest = _mm256_and_si256(significand, _mm256_sub_epi32(zero, significand));
-        const __m256i position = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(lowest)), 23);
-        // value = significand x 2^(max(exponent, 1) - 150): its lowest bit is 2^(position + max(exponent, 1) - 277).
-        const __m256i exponent = _mm256_srli_epi32(magnitude, 23);
-        const __m256i quantum = _mm256_add_epi32(position, _mm256_max_epi32(exponent, one));
-        // Zeros have no lowest bit: all ones, the largest unsigned value.
-        s.finest = _mm256_min_epu32(s.finest, _mm256_or_si256(quantum, _mm256_cmpeq_epi32(magnitude, zero)));
+        const __m256i cleared = _mm256_and_si256(magnitude, _mm256_sub_epi32(magnitude, one));
+        const __m256 unit = _mm256_sub_ps(_mm256_castsi256_ps(magnitude), _mm256_castsi256_ps(cleared));
+        s.finest = _mm256_min_epu32(s.finest, _mm256_sub_epi32(_mm256_castps_si256(unit), one));
     }
 }
 
@@ -71,10 +66,11 @@ __attribute__((target("avx2"))) inline bool WindowSumsExact(const float* t, int6
     }
     if (largest >= 0x7F800000u) return false;  // an infinity or NaN
     if (finest == UINT32_MAX) return true;     // zeros only
-    float top;
+    float top, unit;
+    const uint32_t unitBits = finest + 1;
     std::memcpy(&top, &largest, sizeof top);
-    return 2.0 * static_cast<double>(n) * static_cast<double>(top) <=
-           std::ldexp(1.0, 53 + static_cast<int>(finest) - 277);
+    std::memcpy(&unit, &unitBits, sizeof unit);
+    return 2.0 * static_cast<double>(n) * static_cast<double>(top) <= std::ldexp(1.0, 53 + std::ilogb(unit));
 }
 
 // Adds a row of floats to a row of column sums and takes another from it (either may be null).

@@ -101,4 +101,46 @@ __attribute__((target("avx2"))) inline void AccumulateRowAvx2(int statistic, int
     }
 }
 
+// The sums (and with Squares the sums of squares) of whole columns of a filled box, sixteen columns at a
+// time held in registers down all its rows: each column's chain in row order, the one AccumulateRowAvx2
+// keeps, without a load and a store of every sum on every row. `sum` and `squares` start at 0.0. Returns
+// the number of columns done, a multiple of sixteen; the rest are left to the row by row pass.
+template <bool Squares>
+__attribute__((target("avx2"))) inline int32_t SumFilledColumnsAvx2(const float* t, int64_t width, int32_t top,
+                                                                    int32_t bottom, int32_t columns, double* sum,
+                                                                    double* squares) {
+    int32_t c = 0;
+    for (; c + 16 <= columns; c += 16) {
+        __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+        __m256d q0 = s0, q1 = s0, q2 = s0, q3 = s0;
+        const float* tr = t + static_cast<int64_t>(top) * width + c;
+        for (int32_t y = top; y <= bottom; ++y, tr += width) {
+            const __m256 v = _mm256_loadu_ps(tr);
+            const __m256 u = _mm256_loadu_ps(tr + 8);
+            s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+            s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+            s2 = _mm256_add_pd(s2, _mm256_cvtps_pd(_mm256_castps256_ps128(u)));
+            s3 = _mm256_add_pd(s3, _mm256_cvtps_pd(_mm256_extractf128_ps(u, 1)));
+            if (Squares) {
+                const __m256 v2 = _mm256_mul_ps(v, v), u2 = _mm256_mul_ps(u, u);
+                q0 = _mm256_add_pd(q0, _mm256_cvtps_pd(_mm256_castps256_ps128(v2)));
+                q1 = _mm256_add_pd(q1, _mm256_cvtps_pd(_mm256_extractf128_ps(v2, 1)));
+                q2 = _mm256_add_pd(q2, _mm256_cvtps_pd(_mm256_castps256_ps128(u2)));
+                q3 = _mm256_add_pd(q3, _mm256_cvtps_pd(_mm256_extractf128_ps(u2, 1)));
+            }
+        }
+        _mm256_storeu_pd(sum + c, s0);
+        _mm256_storeu_pd(sum + c + 4, s1);
+        _mm256_storeu_pd(sum + c + 8, s2);
+        _mm256_storeu_pd(sum + c + 12, s3);
+        if (Squares) {
+            _mm256_storeu_pd(squares + c, q0);
+            _mm256_storeu_pd(squares + c + 4, q1);
+            _mm256_storeu_pd(squares + c + 8, q2);
+            _mm256_storeu_pd(squares + c + 12, q3);
+        }
+    }
+    return c;
+}
+
 }  // namespace pixcore

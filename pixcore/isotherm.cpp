@@ -1,4 +1,6 @@
 // Isotherm bands painted over a 32-bit colour image.
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "cpu_features.h"
@@ -140,6 +142,51 @@ __attribute__((target("avx2"))) void PaintGlobalAvx2(const GlobalBand& g, uint8_
     PaintGlobalBody(g, out, source, grey, t, n);
 }
 
+// Global bands that each paint one constant pixel, in one pass: a pixel starts as its source pixel and
+// takes the bands in index order in a register, instead of a copy that every band then reads and writes
+// again. The tests are PaintGlobalBody's (a band of any other kind than 1 tests temperatures).
+__attribute__((target("avx2"))) void PaintConstantBandsAvx2(const GlobalBand* bands, int count, uint8_t* out,
+                                                            const uint8_t* source, const uint8_t* grey,
+                                                            const float* t, int64_t n) {
+    struct Test {
+        bool byLevel;
+        __m256 lo, hi;
+        __m256i levelMin, levelMax, paint;
+    };
+    Test tests[kIsothermCount];
+    for (int b = 0; b < count; ++b) {
+        const IsothermBand& band = bands[b].band;
+        tests[b] = Test{band.trackByColor == 1,
+                        _mm256_set1_ps(band.tempMin),
+                        _mm256_set1_ps(band.tempMax),
+                        _mm256_set1_epi32(static_cast<uint8_t>(band.levelMin)),
+                        _mm256_set1_epi32(static_cast<uint8_t>(band.levelMax)),
+                        _mm256_set1_epi32(static_cast<int32_t>(bands[b].painter.ConstantPixel()))};
+    }
+    const __m256i none = _mm256_setzero_si256();
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * i));
+        const __m256 v = _mm256_loadu_ps(t + i);
+        const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(grey + i)));
+        for (int b = 0; b < count; ++b) {
+            const Test& k = tests[b];
+            const __m256i in =
+                k.byLevel ? _mm256_cmpeq_epi32(
+                                _mm256_or_si256(_mm256_cmpgt_epi32(k.levelMin, g), _mm256_cmpgt_epi32(g, k.levelMax)),
+                                none)
+                          : _mm256_castps_si256(_mm256_and_ps(_mm256_cmp_ps(k.lo, v, _CMP_LE_OQ),
+                                                              _mm256_cmp_ps(v, k.hi, _CMP_LE_OQ)));
+            px = _mm256_blendv_epi8(px, k.paint, in);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), px);
+    }
+    if (i < n) {
+        std::memcpy(out + 4 * i, source + 4 * i, static_cast<size_t>(n - i) * 4);
+        for (int b = 0; b < count; ++b) PaintGlobalBody(bands[b], out + 4 * i, source + 4 * i, grey + i, t + i, n - i);
+    }
+}
+
 // The enabled global bands of the version-2 isotherms, ready to paint, in index order: a grey-level
 // band takes its palette scale from the level table at its two levels, a temperature band from its
 // range within the table's ends. Returns their number.
@@ -168,6 +215,12 @@ int PrepareGlobalBands(const IsothermV2 (&isotherms)[kIsothermCount], const floa
 void PaintGlobalBands(const GlobalBand* bands, int count, uint8_t* out, const uint8_t* source, const uint8_t* grey,
                       const float* t, int64_t n) {
     const bool wide = HasAvx2();
+    bool constant = true;
+    for (int b = 0; b < count; ++b) constant = constant && bands[b].painter.Constant();
+    if (wide && constant) {
+        PaintConstantBandsAvx2(bands, count, out, source, grey, t, n);
+        return;
+    }
     constexpr int64_t kBlock = 4096;
     for (int64_t start = 0; start < n; start += kBlock) {
         const int64_t m = n - start < kBlock ? n - start : kBlock;

@@ -163,6 +163,20 @@ int32_t ISPVAR::SetROI(const RoiRecord& r, int index) {
     return SUCCESS;
 }
 
-void ISPVAR::GetROIMask(int index, uint8_t* out) const { roiMasks[index].GetData(out); }
+void ISPVAR::GetROIMask(int index, uint8_t* out) const {
+    const int64_t n = PixelCount();
+    if (n <= 0) return;
+    // SetROI clears a mask whole and draws only inside its bounds (a record it refuses leaves the mask
+    // clear), so the rows outside the bounds are zeros: they are written as such, not read. A small ROI's
+    // copy then reads a few rows instead of the whole mask.
+    const RoiBounds b = roiBounds[index];
+    const uint8_t* mask = roiMasks[index].Data();
+    const bool empty = b.left > b.right || b.top > b.bottom;
+    const int64_t first = empty ? 0 : static_cast<int64_t>(b.top) * width;
+    const int64_t end = empty ? 0 : (static_cast<int64_t>(b.bottom) + 1) * width;
+    std::memset(out, 0, static_cast<size_t>(first));
+    std::memcpy(out + first, mask + first, static_cast<size_t>(end - first));
+    std::memset(out + end, 0, static_cast<size_t>(n - end));
+}
 
 }  // namespace pixcore

@@ -249,15 +249,25 @@ int32_t ColumnProfile(const float* t, const uint8_t* mask, const RoiBounds& b, i
             colSquares[c] = 0.0;
             colCount[c] = 0;
         }
-        const ColumnSums sums{colMin, colMax, colSum, colSquares, colCount};
-        for (int32_t y = b.top; y <= b.bottom; ++y) {
-            const int64_t row = static_cast<int64_t>(y) * width + c0;
-            if (wide && summing && (filled || RunInside(mask + row, columns))) {
-                AccumulateRowAvx2<true>(statistic, columns, t + row, mask + row, sums);
+        // A filled box's sums run down whole columns in registers; the columns left over go row by row.
+        int32_t done = 0;
+        if (wide && summing && filled) {
+            const float* corner = t + c0;
+            done = statistic == 4
+                       ? SumFilledColumnsAvx2<true>(corner, width, b.top, b.bottom, columns, colSum, colSquares)
+                       : SumFilledColumnsAvx2<false>(corner, width, b.top, b.bottom, columns, colSum, colSquares);
+            for (int32_t c = 0; c < done; ++c) colCount[c] = b.bottom - b.top + 1;
+        }
+        const ColumnSums sums{colMin + done, colMax + done, colSum + done, colSquares + done, colCount + done};
+        const int32_t rest = columns - done;
+        for (int32_t y = b.top; rest > 0 && y <= b.bottom; ++y) {
+            const int64_t row = static_cast<int64_t>(y) * width + c0 + done;
+            if (wide && summing && (filled || RunInside(mask + row, rest))) {
+                AccumulateRowAvx2<true>(statistic, rest, t + row, mask + row, sums);
             } else if (wide) {
-                AccumulateRowAvx2<false>(statistic, columns, t + row, mask + row, sums);
+                AccumulateRowAvx2<false>(statistic, rest, t + row, mask + row, sums);
             } else {
-                AccumulateRow(statistic, columns, t + row, mask + row, sums);
+                AccumulateRow(statistic, rest, t + row, mask + row, sums);
             }
         }
         for (int32_t c = 0; c < columns; ++c, ++pos) {

@@ -244,19 +244,26 @@ __attribute__((target("avx2"))) void CorrectByRawAvx2(float* t, int64_t n, const
                                                       uint8_t* tags, float* values, float* byRaw) {
     const __m256 tempMin = _mm256_set1_ps(g.tempMin), tempMax = _mm256_set1_ps(g.tempMax);
     const __m256 slope = _mm256_set1_ps(g.slope), perDegree = _mm256_set1_ps(g.stepsPerDegree);
-    const __m256 below = _mm256_set1_ps(-1.0f), above = _mm256_set1_ps(static_cast<float>(g.steps));
     const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(g.steps - 1);
     int64_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256 v = _mm256_loadu_ps(t + x);
-        // The nearest step (NaN lands below the grid); any step found is checked against the value.
-        __m256 f = _mm256_mul_ps(_mm256_sub_ps(v, tempMin), perDegree);
-        f = _mm256_min_ps(_mm256_max_ps(f, below), above);
+        // The nearest step; any step found is checked against the value. A NaN or a value too far off the
+        // grid for 32 bits converts to INT32_MIN and so lands on step 0, whose value it is not.
+        const __m256 f = _mm256_mul_ps(_mm256_sub_ps(v, tempMin), perDegree);
         const __m256i d = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(f), zero), last);
         __m256 step = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), slope), tempMin);
         step = _mm256_min_ps(_mm256_max_ps(step, tempMin), tempMax);
         const __m256i exact = _mm256_cmpeq_epi32(_mm256_castps_si256(step), _mm256_castps_si256(v));
-        const __m256 kept = _mm256_i32gather_ps(byRaw, d, 4);
+        // Eight plain loads: on some processors a gather costs more than the loads it stands for.
+        const __m128i dLow = _mm256_castsi256_si128(d), dHigh = _mm256_extracti128_si256(d, 1);
+        const uint64_t d01 = static_cast<uint64_t>(_mm_cvtsi128_si64(dLow));
+        const uint64_t d23 = static_cast<uint64_t>(_mm_extract_epi64(dLow, 1));
+        const uint64_t d45 = static_cast<uint64_t>(_mm_cvtsi128_si64(dHigh));
+        const uint64_t d67 = static_cast<uint64_t>(_mm_extract_epi64(dHigh, 1));
+        const __m256 kept = _mm256_setr_ps(
+            byRaw[static_cast<uint32_t>(d01)], byRaw[d01 >> 32], byRaw[static_cast<uint32_t>(d23)], byRaw[d23 >> 32],
+            byRaw[static_cast<uint32_t>(d45)], byRaw[d45 >> 32], byRaw[static_cast<uint32_t>(d67)], byRaw[d67 >> 32]);
         const __m256 known = _mm256_and_ps(_mm256_castsi256_ps(exact), _mm256_cmp_ps(kept, kept, _CMP_ORD_Q));
         if (_mm256_movemask_ps(known) == 0xFF) {
             _mm256_storeu_ps(t + x, kept);
@@ -316,6 +323,40 @@ void CorrectMemo(float* t, int64_t n, const ModelConstants& m, const float* radi
             }
         }
     }
+}
+
+// The range table's line for eight raw values: (raw - rawMin) x slope + tempMin kept within
+// tempMin..tempMax, the same two roundings in the same order, and the table's own values below rawMin
+// and above rawMax.
+struct RawLine {
+    __m256i rawMin, rawMax;
+    __m256 slope, tempMin, tempMax, below, above;
+};
+
+__attribute__((target("avx2"))) inline void LineOfEight(const RawLine& l, __m128i eight, float* out) {
+    const __m256i v = _mm256_cvtepu16_epi32(eight);
+    __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(v, l.rawMin)), l.slope), l.tempMin);
+    t = _mm256_max_ps(l.tempMin, t);  // t < tempMin ? tempMin : t, NaN kept
+    t = _mm256_min_ps(l.tempMax, t);  // t > tempMax ? tempMax : t, NaN kept
+    t = _mm256_blendv_ps(t, l.above, _mm256_castsi256_ps(_mm256_cmpgt_epi32(v, l.rawMax)));
+    t = _mm256_blendv_ps(t, l.below, _mm256_castsi256_ps(_mm256_cmpgt_epi32(l.rawMin, v)));
+    _mm256_storeu_ps(out, t);
+}
+
+// Raw2Temp sixteen raw values at a time by the table's arithmetic instead of its 256 KB, which a
+// lookup per pixel would pull through the processor's cache on every frame.
+__attribute__((target("avx2"))) void RawLineAvx2(float* out, const uint16_t* raw, int64_t n, const RangeTable& r) {
+    const float* table = r.table.Data();
+    const RawLine l{_mm256_set1_epi32(r.rawMin),    _mm256_set1_epi32(r.rawMax),  _mm256_set1_ps(r.slope),
+                    _mm256_set1_ps(r.tempMin),      _mm256_set1_ps(r.tempMax),    _mm256_set1_ps(table[0]),
+                    _mm256_set1_ps(table[65535])};
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + i));
+        LineOfEight(l, _mm256_castsi256_si128(sixteen), out + i);
+        LineOfEight(l, _mm256_extracti128_si256(sixteen, 1), out + i + 8);
+    }
+    for (; i < n; ++i) out[i] = table[raw[i]];
 }
 
 // The rows of a box as runs of pixels: a box as wide as the image is a single run.
@@ -388,6 +429,10 @@ void ISPVAR::Raw2Temp(float* out, const uint16_t* raw, int range) const {
     const int64_t n = PixelCount();
     if (!RangePresent(range)) {
         if (n > 0) std::memset(out, 0, static_cast<size_t>(n) * sizeof(float));
+        return;
+    }
+    if (HasAvx2()) {
+        RawLineAvx2(out, raw, n, ranges[range]);
         return;
     }
     const float* table = ranges[range].table.Data();

@@ -244,3 +244,34 @@ TEST(Filters, BoxBlurOfConvertedFramesSumsWindowsExactly) {
         ExpectFiltersMatchDefinitions(std::vector<float>(e.Pixels(), -0.0f), size.w, size.h, {1, 3});
     }
 }
+
+TEST(Filters, WindowSumsAreTakenExactOnlyWhereTheyAre) {
+    // Small frames on each side of the line: a frame whose sums could round must keep the table.
+    if (!pixcore::HasAvx2()) GTEST_SKIP() << "the plain window sums need AVX2";
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"quarters and halves", {3.0f, 0.5f, 0.25f, 700.75f, -12.5f}, true},
+        {"zeros only", {0.0f, 0.0f, 0.0f}, true},
+        {"a fine bit beside a large value", {1.0e8f, 0x1p-30f}, false},
+        {"a fine power of two beside a large one", {0x1p20f, 0x1p-40f}, false},
+        {"powers of two well within reach", {0x1p20f, 0x1p-20f, 0x1p3f}, true},
+        {"the smallest normal and its triple", {0x1p-126f, 0x1.8p-125f}, true},
+        {"a subnormal beside a one", {1e-40f, 1.0f}, false},
+        {"a negative zero", {1.0f, -0.0f}, false},
+        {"an infinity", {1.0f, inf}, false},
+        {"a NaN", {1.0f, std::numeric_limits<float>::quiet_NaN()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Alone (the last, partial block) and after a full block of the first value (no other verdict).
+        EXPECT_EQ(pixcore::WindowSumsExact(c.values.data(), static_cast<int64_t>(c.values.size())), c.exact);
+        std::vector<float> longer(8, c.values.front());
+        longer.insert(longer.end(), c.values.begin(), c.values.end());
+        EXPECT_EQ(pixcore::WindowSumsExact(longer.data(), static_cast<int64_t>(longer.size())), c.exact);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine_fixture.h"
@@ -269,5 +270,42 @@ TEST(Isotherm, BlendingMatchesTheFormulaForEveryByte) {
             if (s.At(i) != want && ++differences < 5) ADD_FAILURE() << "pixel " << i;
         }
         EXPECT_EQ(differences, 0);
+    }
+}
+
+TEST(Isotherm, ConstantBandsOverAFrameMatchEachPixelAlone) {
+    // Overlapping bands of both kinds that paint constant pixels, over a frame not a multiple of a vector
+    // wide, with band edges, NaN and infinities: every pixel as the same bands give it on a 1x1 object.
+    constexpr int w = 37, h = 9;
+    Engine frame(w, h), single(1, 1);
+    IsoV2 bands[4] = {TemperatureBand(20.0f, 30.0f, 0x00112233), {}, TemperatureBand(25.0f, 60.0f, 0x00445566),
+                      TemperatureBand(-5.0f, 0.0f, 0x00778899)};
+    bands[1].enabled = 1;
+    bands[1].trackByColor = 1;
+    bands[1].levelMin = 100;
+    bands[1].levelMax = 180;
+    bands[1].color = 0x00AABBCC;
+    bands[1].alpha = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(PXCORE_SetIsotherm_v2(frame.handle, &bands[i], i), SUCCESS);
+        ASSERT_EQ(PXCORE_SetIsotherm_v2(single.handle, &bands[i], i), SUCCESS);
+    }
+    Scene s(frame);
+    const float specials[] = {20.0f, 30.0f, 25.0f, 60.0f, 0.0f, -0.0f, -5.0f, std::nanf(""), INFINITY, -INFINITY};
+    uint32_t seed = 3;
+    for (size_t i = 0; i < s.t.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        s.t[i] = i % 4 == 0 ? specials[(i / 4) % std::size(specials)] : static_cast<float>(seed >> 24) * 0.3f - 10.0f;
+        s.grey[i] = static_cast<uint8_t>(seed >> 8);
+        for (int c = 0; c < 4; ++c) s.source[4 * i + c] = static_cast<uint8_t>(seed >> (4 + 5 * c));
+    }
+    ASSERT_EQ(RenderV2(frame, s), SUCCESS);
+    for (size_t i = 0; i < s.t.size(); ++i) {
+        Scene one(single);
+        one.t[0] = s.t[i];
+        one.grey[0] = s.grey[i];
+        std::copy_n(s.source.begin() + 4 * i, 4, one.source.begin());
+        ASSERT_EQ(RenderV2(single, one), SUCCESS);
+        ASSERT_EQ(s.At(i), one.At(0)) << "pixel " << i << " t " << s.t[i] << " grey " << int(s.grey[i]);
     }
 }

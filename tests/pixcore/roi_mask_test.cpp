@@ -201,3 +201,27 @@ TEST(RoiMask, CombinedMaskSetsOneBitPerEnabledRoi) {
     EXPECT_EQ(all[5 * W + 5], 8u);
     EXPECT_EQ(all[7 * W + 7], 0u);
 }
+
+TEST(RoiMask, EveryByteOfAMaskMatchesTheCombinedMask) {
+    // Each record replaces the previous one in the same slot, larger ones before smaller, so that stale
+    // pixels of an earlier shape would show; every byte the caller gets is written (no 0xEE survives).
+    Engine e(W, H);
+    const Roi records[] = {
+        MakeRoi(2, 0, 0, W, H),
+        MakeRoi(3, 3, 2, 20, 15),
+        MakePointRoi(4, {{2, 2}, {20, 2}, {2, 20}}),
+        MakePointRoi(1, {{30, 1}, {1, 22}, {16, 12}}),
+        MakeRoi(0, 31, 23),
+        MakeRoi(9, 0, 0),  // refused: the slot keeps its old bounds and an empty mask
+        MakeRoi(5, 1, 1),
+        MakePointRoi(4, {}),
+    };
+    for (size_t k = 0; k < std::size(records); ++k) {
+        SCOPED_TRACE(k);
+        PXCORE_SetROI(e.handle, &records[k], 6);
+        const auto m = Mask(e, 6);
+        std::vector<uint32_t> all(e.Pixels());
+        ASSERT_EQ(PXCORE_GetROIMaskAll(e.handle, all.data()), SUCCESS);
+        for (size_t p = 0; p < m.size(); ++p) ASSERT_EQ(m[p], (all[p] >> 6) & 1u) << "pixel " << p;
+    }
+}

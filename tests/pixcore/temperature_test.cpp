@@ -72,6 +72,43 @@ TEST(Temperature, FlatRangeGivesTempMinInsteadOfNaN) {
     EXPECT_FLOAT_EQ(t[2], 20.1f);
 }
 
+TEST(Temperature, FrameConversionEqualsTheTableForEveryRawValue) {
+    // A frame holding every raw value (rows of an odd width, a short last run) against the same values
+    // converted one at a time on a 1x1 object, bit for bit, for lines of every shape.
+    struct Case {
+        const char* name;
+        float tmin, tmax;
+        uint16_t rmin, rmax;
+    };
+    const Case cases[] = {
+        {"rising", -30.0f, 130.0f, 2000, 14000},   {"whole raw span", -100.0f, 1000.0f, 0, 65535},
+        {"flat", 10.0f, 20.0f, 500, 500},          {"falling", 100.0f, -50.0f, 100, 60000},
+        {"raw bounds reversed", 0.0f, 100.0f, 3000, 1000}, {"tiny slope", 36.6f, 36.6001f, 7, 65000},
+        {"NaN low end", kNaN, 5.0f, 10, 20},       {"NaN high end", 5.0f, kNaN, 10, 20},
+    };
+    constexpr int kWidth = 4099, kHeight = 17;
+    std::vector<uint16_t> raw(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint16_t>(i * 7919);  // every value, shuffled
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine frame(RangeConfig(kWidth, kHeight, c.tmin, c.tmax, c.rmin, c.rmax));
+        Engine single(RangeConfig(1, 1, c.tmin, c.tmax, c.rmin, c.rmax));
+        ASSERT_EQ(frame.code, SUCCESS);
+        ASSERT_EQ(single.code, SUCCESS);
+        std::vector<float> t(raw.size());
+        ASSERT_EQ(PXCORE_Raw2Temp(frame.handle, t.data(), raw.data(), 0), SUCCESS);
+        int mismatches = 0;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            float alone;
+            ASSERT_EQ(PXCORE_Raw2Temp(single.handle, &alone, &raw[i], 0), SUCCESS);
+            if (std::memcmp(&alone, &t[i], sizeof alone) != 0 && ++mismatches < 5) {
+                ADD_FAILURE() << "raw " << raw[i] << ": frame " << t[i] << " alone " << alone;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(Temperature, CorrectionCheckRefusesAndWritesNothing) {
     Engine e(RangeConfig(2, 1, 0.0f, 100.0f, 1000, 2000));
     struct Case {
