@@ -2,6 +2,7 @@
 // size and paints, keys that would close a dialog leave it open, its buttons post the commands its parent
 // expects, and it ends within a bound when its thread is told to quit.
 #include "app/charts/chart_demo_source.h"
+#include "app/charts/chart_panel_slide.h"
 #include "app/charts/chart_thread.h"
 #include "app/charts/chart_view_histogram.h"
 #include "app/charts/chart_view_profile.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -99,6 +102,22 @@ RectF ControlRectOnChartThread(HWND chart, const D2DUIControlBase* control) {
 
 bool ShownOnChartThread(HWND chart, D2DUIControlBase* control) {
     return ReadOnChartThread(chart, [control] { return control->enabled && control->visible ? 1 : 0; }) == 1;
+}
+
+// The settings panel slides down in steps that a timer thread posts, and its controls move with it; a loaded
+// machine holds that thread up, so the panel may still be on its way long after its controls took input. They
+// are in their place once the panel is down, to within half a pixel.
+bool PanelDownOnChartThread(HWND w, ChartViewBase* chart) {
+    const int down = ReadOnChartThread(w, [w, chart] {
+        CRect c;
+        ::GetClientRect(w, &c);
+        const RectF open = OpenPanelRect(c.left, c.top, c.right, c.bottom);
+        const RectF& now = chart->panelRect;
+        const float off = std::max({std::fabs(now.left - open.left), std::fabs(now.top - open.top),
+                                    std::fabs(now.right - open.right), std::fabs(now.bottom - open.bottom)});
+        return off < 0.5f ? 1 : 0;
+    });
+    return down == 1;
 }
 
 COLORREF WindowPixel(HWND w, int x, int y) {
@@ -271,7 +290,7 @@ TEST(ChartThread, HistogramSliderSetsTheBinCountByTensBetween50And256) {
     auto* slider = AsControlBase(chart->FindControl(ChartViewHistogram::kSliderId));
     ASSERT_NE(slider, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return ShownOnChartThread(w, slider); }));
-    AfxPumpFor(300);
+    ASSERT_TRUE(PumpUntil([&] { return PanelDownOnChartThread(w, chart); }));
     const RectF r = ControlRectOnChartThread(w, slider);
     POINT p{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
     ::ClientToScreen(w, &p);

@@ -305,6 +305,22 @@ TEST(CamsimCapture, ImpossibleLengthDropsTheClient) {
     EXPECT_TRUE(cam.sim.WaitForConnections(1, 1, 1s));
 }
 
+// A client that stops the stream and closes with frames unread resets the connection, and the camera's next send
+// fails. The stop came before the reset: the capture holds it. The camera reads nothing meanwhile, so its send
+// fails before it read the stop, as it does when its thread is held up on a loaded machine.
+TEST(CamsimCapture, KeepsWhatAClientSentBeforeItResetTheConnection) {
+    Camera cam;
+    ASSERT_TRUE(cam.started);
+    WireClient client(cam.sim.Port());
+    ASSERT_TRUE(client.SendPacket(id::kStreamStart));
+    ASSERT_TRUE(cam.sim.WaitForPacket(id::kStreamStart, 1, 10s));
+    cam.sim.Update([](Settings& s) { s.stopReading = true; });
+    ASSERT_TRUE(client.SendPacket(id::kStreamStop));
+    client.Reset();
+    ASSERT_TRUE(cam.sim.WaitForConnections(1, 1, 30s));
+    EXPECT_EQ(cam.sim.Count(id::kStreamStop), 1u);
+}
+
 TEST(CamsimFaults, RepliesMisbehaveAsAsked) {
     struct Case {
         const char* name;

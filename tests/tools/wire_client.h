@@ -111,6 +111,12 @@ public:
     }
 
     void Close() { sock_.reset(); }
+    // An abortive close: the camera gets a reset instead of an end of stream.
+    void Reset() {
+        const linger now{1, 0};
+        ::setsockopt(sock_.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+        sock_.reset();
+    }
 
 private:
     bool WaitReadable(std::chrono::milliseconds timeout) {

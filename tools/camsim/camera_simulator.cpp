@@ -77,7 +77,7 @@ struct CameraSimulator::Io {
 
     void AcceptOnce();
     void ServeOnce();
-    void ReadSome();
+    bool ReadSome();
     void WriteSome();
     void HandlePacket(ReceivedPacket packet);
     void Reply(uint16_t requestId, uint16_t replyId, std::vector<uint8_t> payload, Fault fault);
@@ -85,6 +85,7 @@ struct CameraSimulator::Io {
     void QueuePacket(std::vector<uint8_t> packet, bool frame);
     void Push(Segment segment);
     void BeginClose();
+    void ReadRestAndClose();
     void CloseNow();
     std::chrono::microseconds FramePeriod() const;
 };
@@ -248,7 +249,7 @@ void CameraSimulator::Io::ServeOnce() {
     timeval tv{0, long(std::chrono::microseconds(wait).count())};
     const int ready = ::select(0, wantRead ? &readable : nullptr, wantWrite ? &writable : nullptr, nullptr, &tv);
     if (ready == SOCKET_ERROR) {
-        CloseNow();
+        ReadRestAndClose();
         return;
     }
     if (ready == 0) return;
@@ -256,14 +257,15 @@ void CameraSimulator::Io::ServeOnce() {
     if (client && wantWrite && FD_ISSET(client.get(), &writable)) WriteSome();
 }
 
-void CameraSimulator::Io::ReadSome() {
+// True when it read something and the connection is still up.
+bool CameraSimulator::Io::ReadSome() {
     char buffer[65536];
     const int n = ::recv(client.get(), buffer, sizeof buffer, 0);
     if (n == 0 || (n == SOCKET_ERROR && ::WSAGetLastError() != WSAEWOULDBLOCK)) {
         CloseNow();
-        return;
+        return false;
     }
-    if (n < 0) return;
+    if (n < 0) return false;
     inbound.insert(inbound.end(), buffer, buffer + n);
     size_t used = 0;
     while (client && inbound.size() - used >= kHeaderSize) {
@@ -275,7 +277,7 @@ void CameraSimulator::Io::ReadSome() {
                 ++sim.framingErrors_;
             }
             CloseNow();
-            return;
+            return false;
         }
         if (inbound.size() - used < length) break;
         ReceivedPacket packet;
@@ -287,7 +289,9 @@ void CameraSimulator::Io::ReadSome() {
         used += length;
         HandlePacket(std::move(packet));
     }
-    if (client) inbound.erase(inbound.begin(), inbound.begin() + std::min(used, inbound.size()));
+    if (!client) return false;
+    inbound.erase(inbound.begin(), inbound.begin() + std::min(used, inbound.size()));
+    return true;
 }
 
 void CameraSimulator::Io::HandlePacket(ReceivedPacket packet) {
@@ -436,7 +440,7 @@ void CameraSimulator::Io::WriteSome() {
         const int chunk = int(std::min<size_t>(s.bytes.size() - s.sent, 1u << 24));
         const int n = ::send(client.get(), reinterpret_cast<const char*>(s.bytes.data() + s.sent), chunk, 0);
         if (n == SOCKET_ERROR) {
-            if (::WSAGetLastError() != WSAEWOULDBLOCK) CloseNow();
+            if (::WSAGetLastError() != WSAEWOULDBLOCK) ReadRestAndClose();
             return;
         }
         s.sent += size_t(n);
@@ -463,6 +467,15 @@ void CameraSimulator::Io::BeginClose() {
     streaming = false;
     ::shutdown(client.get(), SD_SEND);
     closingSince = Clock::now();
+}
+
+// The connection failed on the camera's side (a client that closed with frames unread resets it, and the next
+// send fails), but what the client sent before it went did reach the camera: a stream stop just before the
+// close. It is read and recorded before the end, even when the camera had stopped reading.
+void CameraSimulator::Io::ReadRestAndClose() {
+    out.clear();
+    while (client && ReadSome()) {}
+    if (client) CloseNow();
 }
 
 void CameraSimulator::Io::CloseNow() {

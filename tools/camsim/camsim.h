@@ -96,7 +96,8 @@ struct Settings {
     // Close a client that has sent nothing for this long (0: never).
     std::chrono::milliseconds dropSilentClient{0};
     // Stop reading what the client sends, as a camera whose receive side hangs: the client's socket
-    // buffers fill up and its sends stall. Frames still go out.
+    // buffers fill up and its sends stall. Frames still go out. What the client sent is still read, and
+    // recorded, once its connection fails.
     bool stopReading = false;
     // Send nothing of its own any more, neither frames nor answers, and keep the connection open and reading:
     // a camera that hangs while a client streams from it. Raw bytes handed to Send still go out.
