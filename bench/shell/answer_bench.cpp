@@ -4,131 +4,32 @@
 // program against the camera simulator (announced through DNS-SD, so that the search finds it), worked through
 // real input, while a second thread asks the main window every 50 ms (WM_NULL through SendMessageTimeout) and
 // notes how long each answer took. Prints, per start and per phase, the slowest answer and when it came, and
-// every answer slower than 250 ms.
+// every answer slower than 250 ms. Then, with a camera live, every menu and dialog opened twice as an operator
+// opens them, and the time from the press to each window shown and drawn, and from a correction applied to the
+// picture showing it (dialog_openings.h; the figures of record are with --model 1024x768).
 //   scripts/wine-run build/bin/shell_answer_bench.exe [--model WxH] [--seconds S] [--starts N] [--click-every MS]
-//                                                     [--startup-only] [--trace start|connect|open]
-// --click-every 0 starts the program without clicking it, for comparison.
+//                                                     [--startup-only | --dialogs]
+//                                                     [--trace start|connect|open|dialogs]
+// --click-every 0 starts the program without clicking it, for comparison; --dialogs runs the dialogs phase alone.
 // Winsock before windows.h: the SDK header needs it.
 #include <winsock2.h>
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include "camsim.h"
+#include "dialog_openings.h"
 #include "operator_input.h"
+#include "prober.h"
 #include "qvlink/qvlink.h"
 #include "replies.h"
 #include "scene.h"
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-struct Answer {
-    ULONGLONG asked;
-    ULONGLONG took;
-};
-
-// With --trace, an answer that keeps the prober waiting 300 ms has the debugger print the program's threads'
-// stacks into answer_trace_<n>.txt, so that a stall shows where the main thread waits.
-class Prober {
-public:
-    Prober(HWND main, DWORD pid, bool trace)
-        : main_(main), pid_(pid), trace_(trace), thread_([this] { Loop(); }), watch_([this] { Watch(); }) {}
-    ~Prober() {
-        stop_ = true;
-        thread_.join();
-        watch_.join();
-    }
-    // Traces are taken only while armed (the debugger stops the program for seconds).
-    void Arm(bool on) { armed_ = on; }
-    // The answers asked for from `from` on, and before `until`.
-    std::vector<Answer> Since(ULONGLONG from, ULONGLONG until = ~0ULL) {
-        std::lock_guard<std::mutex> guard(lock_);
-        std::vector<Answer> out;
-        for (const Answer& a : answers_)
-            if (a.asked >= from && a.asked < until) out.push_back(a);
-        return out;
-    }
-    // Every ask made before `until` has its answer.
-    bool Settled(ULONGLONG until) const {
-        const ULONGLONG asked = pending_;
-        return asked == 0 || asked >= until;
-    }
-
-private:
-    void Loop() {
-        while (!stop_) {
-            const ULONGLONG asked = GetTickCount64();
-            pending_ = asked;
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
-            const ULONGLONG took = GetTickCount64() - asked;
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                answers_.push_back({asked, took});
-            }
-            // Cleared after the answer is kept: Settled then never reports an answer that Since does not hold.
-            pending_ = 0;
-            if (took < 50) Sleep(DWORD(50 - took));
-        }
-    }
-
-    void Watch() {
-        int traces = 0;
-        ULONGLONG traced = 0;
-        while (!stop_) {
-            Sleep(20);
-            const ULONGLONG asked = pending_;
-            if (!trace_ || !armed_ || !asked || asked == traced || GetTickCount64() - asked < 300 || traces >= 6)
-                continue;
-            traced = asked;
-            Trace(++traces);
-        }
-    }
-
-    // Only the program's own threads, its window's thread first: "bt all" walks every process of the Wine
-    // session and keeps the program stopped for half a minute on a busy machine.
-    void Trace(int n) {
-        const std::wstring script = L"answer_trace_" + std::to_wstring(n) + L".cmd";
-        FILE* commands = _wfopen(script.c_str(), L"w");
-        if (!commands) return;
-        const DWORD ui = GetWindowThreadProcessId(main_, nullptr);
-        std::fprintf(commands, "bt 0x%lx\n", static_cast<unsigned long>(ui));
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        if (snapshot != INVALID_HANDLE_VALUE) {
-            for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-                if (entry.th32OwnerProcessID == pid_ && entry.th32ThreadID != ui)
-                    std::fprintf(commands, "bt 0x%lx\n", static_cast<unsigned long>(entry.th32ThreadID));
-            CloseHandle(snapshot);
-        }
-        std::fprintf(commands, "detach\n");
-        std::fclose(commands);
-        wchar_t command[300];
-        swprintf(command, 300, L"cmd /c winedbg --file %ls %lu > answer_trace_%d.txt 2>&1", script.c_str(),
-                 static_cast<unsigned long>(pid_), n);
-        _wsystem(command);
-        DeleteFileW(script.c_str());
-    }
-
-    HWND main_;
-    DWORD pid_;
-    bool trace_;
-    std::atomic<ULONGLONG> pending_{0};
-    std::atomic<bool> armed_{false};
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<Answer> answers_;
-    std::thread thread_;
-    std::thread watch_;
-};
 
 // The slowest answer of the phase.
 ULONGLONG Report(const char* phase, Prober& prober, ULONGLONG from, ULONGLONG until = ~0ULL) {
@@ -279,6 +180,7 @@ int main(int argc, char** argv) {
     std::string trace;  // the phase to trace: start, connect or open
     int starts = 5;
     bool startupOnly = false;
+    bool dialogsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--model" && i + 1 < argc) {
@@ -294,10 +196,12 @@ int main(int argc, char** argv) {
             g_clickEveryMs = DWORD(std::max(0, std::atoi(argv[++i])));
         } else if (arg == "--startup-only") {
             startupOnly = true;
+        } else if (arg == "--dialogs") {
+            dialogsOnly = true;
         } else {
             std::printf("usage: shell_answer_bench.exe [--model WxH] [--seconds S] [--starts N] [--click-every MS] "
-                        "[--startup-only] "
-                        "[--trace start|connect|open]\n");
+                        "[--startup-only | --dialogs] "
+                        "[--trace start|connect|open|dialogs]\n");
             return 2;
         }
     }
@@ -307,6 +211,8 @@ int main(int argc, char** argv) {
         std::printf("unknown model\n");
         return 2;
     }
+
+    if (dialogsOnly) return openings::Run(model, trace == "dialogs") ? 0 : 1;
 
     const std::wstring work = Folder(OwnFolder()) + L"\\answer";
     CreateDirectoryW(work.c_str(), nullptr);
@@ -383,5 +289,5 @@ int main(int argc, char** argv) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(run.Process(), 30000) != WAIT_OBJECT_0) std::printf("the program did not end\n");
     DeleteFileW(recording.c_str());
-    return 0;
+    return openings::Run(model, trace == "dialogs") ? 0 : 1;
 }

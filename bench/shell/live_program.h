@@ -16,16 +16,18 @@ namespace {
 class LiveProgram {
 public:
     // work: the folder of the run, beside the build's bin folder; captureDebug: the program runs under a
-    // debugger of the benchmark, which keeps its trace lines; boxes: the box ROIs drawn once connected (up to 4).
+    // debugger of the benchmark, which keeps its trace lines; boxes: the box ROIs drawn once connected (up to 4);
+    // scene: the simulator's scene, empty for its default.
     LiveProgram(const wchar_t* work, const std::wstring& model, const std::wstring& fps, bool captureDebug,
-                int boxes = 0) {
+                int boxes = 0, const std::wstring& scene = L"") {
         // Everything of the run goes there, whatever folder the benchmark is started from.
         const std::wstring workFolder = Folder(OwnFolder()) + L"\\" + work;
         CreateDirectoryW(workFolder.c_str(), nullptr);
         SetCurrentDirectoryW(workFolder.c_str());
         folder_ = CopyShippedFolder(L"Halvex");
         simulator_ = std::make_unique<Simulator>(CurrentFolder() + L"\\camsim-" + work + L".scenario",
-                                                 L"--model " + model + L" --fps " + fps);
+                                                 L"--model " + model + L" --fps " + fps +
+                                                     (scene.empty() ? L"" : L" --scene " + scene));
         const int port = simulator_->WaitForPort(60000);
         if (port <= 0) {
             failure_ = "the simulator did not start";

@@ -1,0 +1,177 @@
+#pragma once
+// The answer benchmark's dialogs phase: with a camera live, every toolbar menu and dialog, the ROI right-click
+// menu and ROI properties clicked open as an operator opens them, twice each, and the time from the press to the
+// window shown and drawn printed beside the budget; then the time from a correction applied to the picture
+// showing it.
+#include <windows.h>
+
+#include "live_program.h"
+#include "opening_time.h"
+#include "prober.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace openings {
+
+constexpr long kBudgetMs = 250;
+// Dialogs are far larger than a tooltip; a menu is at least 150 wide and two items high.
+constexpr SIZE kDialogSize{300, 200};
+constexpr SIZE kMenuSize{140, 80};
+
+// The main toolbar: one 90-px cell per button, 10 px apart.
+POINT ToolbarButton(int index) { return POINT{50 + 100 * index, 80}; }
+enum Toolbar {
+    kRoiSetButton = 5,
+    kPaletteButton = 6,
+    kCorrectionButton = 7,
+    kAlarmButton = 8,
+    kIsothermButton = 11,
+    kFilterButton = 12,
+    kSettingsButton = 13
+};
+// The correction dialog (dialog coordinates).
+constexpr POINT kUserCorrection{256, 68}, kEmissivity{252, 184}, kApply{285, 378};
+// A menu's items are 35 high and 4 apart, under a margin of 10.
+POINT MenuItem(int index) { return POINT{60, 10 + 39 * index + 17}; }
+
+struct Case {
+    const char* name;
+    SIZE least;
+    // Whatever comes before the measured press (another window opened), then the press; its tick.
+    std::function<ULONGLONG()> open;
+    // The window that was opened first, to close after the measured one (a menu under a dialog).
+    HWND* also = nullptr;
+};
+
+struct Row {
+    const char* name;
+    Opening runs[2];
+};
+
+// Replaces what the focused edit box holds, as keys of a keyboard (the value editors filter by virtual key).
+void Retype(const std::wstring& digits) {
+    SelectAll();
+    for (wchar_t c : digits) PressKey(c == L'.' ? VK_OEM_PERIOD : static_cast<WORD>(c));
+    PressKey(VK_RETURN);
+}
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("\n%-24s %18s %18s %8s\n", "case (ms from press)", "first shown/drawn", "second shown/drawn",
+                "budget");
+    for (const Row& row : rows) {
+        char cells[2][32];
+        bool over = false;
+        for (int i = 0; i < 2; ++i) {
+            const Opening& o = row.runs[i];
+            if (o.shown < 0)
+                std::snprintf(cells[i], sizeof cells[i], "no window");
+            else if (o.drawn < 0)
+                std::snprintf(cells[i], sizeof cells[i], "%ld / never", o.shown);
+            else
+                std::snprintf(cells[i], sizeof cells[i], "%ld / %ld", o.shown, o.drawn);
+            over = over || o.drawn < 0 || o.drawn > kBudgetMs;
+        }
+        std::printf("%-24s %18s %18s %5ld%s\n", row.name, cells[0], cells[1], kBudgetMs, over ? " OVER" : "");
+    }
+}
+
+// The time from the press of Apply to the pane showing a change of more than 1% of what it showed, not counting
+// what changed by itself in the second before (a clock, a moving value); -1 when it did not within 10 s.
+long PictureChange(HWND pane, const std::function<ULONGLONG()>& apply) {
+    RECT r;
+    GetWindowRect(pane, &r);
+    const ScreenLook a = LookAt(r);
+    Sleep(1000);
+    const ScreenLook b = LookAt(r);
+    std::vector<bool> still(b.samples.size(), true);
+    for (size_t i = 0; i < still.size() && i < a.samples.size(); ++i) still[i] = a.samples[i] == b.samples[i];
+    const ULONGLONG pressed = apply();
+    while (GetTickCount64() < pressed + 10000) {
+        const ScreenLook now = LookAt(r);
+        size_t changed = 0;
+        for (size_t i = 0; i < still.size() && i < now.samples.size(); ++i)
+            changed += still[i] && now.samples[i] != b.samples[i];
+        if (changed * 100 > still.size()) return long(now.at - pressed);
+        Sleep(5);
+    }
+    return -1;
+}
+
+// The dialogs phase against the live program; false when the program could not be brought live.
+bool Run(const std::wstring& model, bool trace) {
+    std::wprintf(L"\ndialogs: Halvex live against a %ls camera (ramp scene), one box ROI\n", model.c_str());
+    LiveProgram live(L"answer-dialogs", model, L"30", false, 1, L"ramp");
+    if (!live.Failure().empty()) {
+        std::printf("%s\n", live.Failure().c_str());
+        return false;
+    }
+    const HWND main = live.Main();
+    const HANDLE process = live.Process();
+    HWND image = GetDlgItem(main, 1000);
+    const POINT box = InPane(main, image, -320, -20);
+    Prober prober(main, GetProcessId(process), trace);
+    prober.Arm(trace);
+    auto press = [main](POINT at) { return [main, at] { return PressAt(main, at); }; };
+    // A window opened before the measured one, whose item is then pressed.
+    HWND first = nullptr;
+    auto openThenPress = [&](std::function<ULONGLONG()> opener, SIZE least, int item) {
+        return [&, opener, least, item] {
+            first = MeasureOpening(process, main, least, opener, 10000, 800).window;
+            return first ? PressAt(first, MenuItem(item)) : GetTickCount64();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"palette dialog", kDialogSize, press(ToolbarButton(kPaletteButton))},
+        {"correction dialog", kDialogSize, press(ToolbarButton(kCorrectionButton))},
+        {"alarm configuration", kDialogSize, press(ToolbarButton(kAlarmButton))},
+        {"filter dialog", kDialogSize, press(ToolbarButton(kFilterButton))},
+        {"settings dialog", kDialogSize, press(ToolbarButton(kSettingsButton))},
+        {"isotherm menu", kMenuSize, press(ToolbarButton(kIsothermButton))},
+        {"ROI-set menu", kMenuSize, press(ToolbarButton(kRoiSetButton))},
+        {"ROI-set save dialog", kDialogSize, openThenPress(press(ToolbarButton(kRoiSetButton)), kMenuSize, 0), &first},
+        {"ROI right-click menu", kMenuSize, [&] { return PressAt(main, box, true); }},
+        {"ROI properties", kDialogSize, openThenPress([&] { return PressAt(main, box, true); }, kMenuSize, 2), &first},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) rows.push_back({c.name, {}});
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            BringMainToFront(main);
+            first = nullptr;
+            rows[i].runs[round] = MeasureOpening(process, main, cases[i].least, cases[i].open);
+            CloseOpened(rows[i].runs[round].window);
+            if (cases[i].also) CloseOpened(*cases[i].also);
+            SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+            Sleep(500);
+        }
+    PrintTable(rows);
+
+    // A correction applied: the emissivity from 1 to 0.5, then to 0.8.
+    long shows[2] = {-1, -1};
+    for (int round = 0; round < 2; ++round) {
+        BringMainToFront(main);
+        HWND dialog = MeasureOpening(process, main, kDialogSize, press(ToolbarButton(kCorrectionButton)), 10000, 800).window;
+        if (!dialog) continue;
+        if (round == 0) PressAt(dialog, kUserCorrection);
+        Sleep(300);
+        PressAt(dialog, kEmissivity);
+        Sleep(300);
+        Retype(round == 0 ? L"0.50" : L"0.80");
+        shows[round] = PictureChange(image, [&] { return PressAt(dialog, kApply); });
+        CloseOpened(dialog);
+        Sleep(500);
+    }
+    std::printf("%-24s %18ld %18ld  next frame (ms from the press of Apply to the picture changed)\n",
+                "correction shown", shows[0], shows[1]);
+    prober.Arm(false);
+    return true;
+}
+
+}  // namespace openings
+
+}  // namespace
