@@ -307,12 +307,8 @@ bool D2DUICombo::Create() {
     dropDown->itemFontSize = fontSize;
     dropDown->itemBold = 0;
     dropDown->popupGap = dropDownGap;
-    if (!dropDown->Create(191, CWnd::FromHandle(GetDesktopWindow()))) {
-        delete dropDown;
-        dropDown = nullptr;
-        return false;
-    }
-    dropDown->UpdateWindow();
+    // The list's window is made when the list first opens (OpenDropDown): a dialog with a dozen lists would
+    // otherwise make a dozen windows, each with its drawing targets, before it can show.
     if (comboStyle == 2 && parentWindow && parentWindow->GetSafeHwnd()) {
         editWindow = new CEditEx;
         const UINT editId = id + 20000 == -1 ? 2000 : static_cast<UINT>(id + 20000);
@@ -406,8 +402,16 @@ void D2DUICombo::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
                 RectF(textRect.right - kArrowRoom, textRect.top, textRect.right - 10, textRect.bottom));
 }
 
+bool D2DUICombo::MakeDropDownWindow() {
+    if (!dropDown) return false;
+    if (dropDown->GetSafeHwnd()) return true;
+    if (!dropDown->Create(191, CWnd::FromHandle(GetDesktopWindow()))) return false;
+    dropDown->UpdateWindow();
+    return true;
+}
+
 void D2DUICombo::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
-    if (locked || !dropDown || (comboStyle != 2 && comboStyle != 3)) return;
+    if (locked || (comboStyle != 2 && comboStyle != 3) || !MakeDropDownWindow()) return;
     const CRect r = IntRect(rect);
     const float width = dropDownWidth > 0 ? dropDownWidth : static_cast<float>(r.Width());
     dropDown->ShowDropDown(r, width);

@@ -97,7 +97,8 @@ public:
     // The popup is destroyed only here, so no one keeps a freed one.
     ~D2DUICombo() override;
 
-    // Makes the popup; once, after the fields are set and before the first item.
+    // Makes the popup; once, after the fields are set and before the first item. Its window is made when it
+    // first opens.
     bool Create();
     void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
     void OnClick(ID2DUIEventHandler* host, D2DUIPoint point) override;
@@ -131,4 +132,6 @@ public:
 
 private:
     void CloseEdit();
+    // The popup's window, made now if it is not yet; false when it cannot be.
+    bool MakeDropDownWindow();
 };
