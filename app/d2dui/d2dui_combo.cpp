@@ -80,7 +80,9 @@ BOOL D2DUIComboDlg::OnInitDialog() {
     closeDestroys = 1;
     resizable = 0;
     overlay = this;
-    return TRUE;
+    // No focus, so no activation, for a list made while its combo is clicked: a window active while hidden is
+    // handed to the window manager under Wine when it shows, and its every hide then waits for the manager.
+    return FALSE;
 }
 
 void D2DUIComboDlg::AddItem(const CString& itemText) {
