@@ -10,6 +10,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -152,6 +153,20 @@ bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs) {
     DebugTrace(L"[ CHART ] thread %lu did not end within %lu ms: left running, its object kept",
                static_cast<unsigned long>(thread->m_nThreadID), static_cast<unsigned long>(timeoutMs));
     return false;
+}
+
+bool EndChartThreads(UIThreadBase* const* threads, size_t count, DWORD limitMs, bool* ended) {
+    for (size_t i = 0; i < count; ++i)
+        if (threads[i]) threads[i]->PostThreadMessage(WM_QUIT, 0, 0);
+    const ULONGLONG start = GetTickCount64();
+    bool all = true;
+    for (size_t i = 0; i < count; ++i) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent >= limitMs ? 0 : static_cast<DWORD>(limitMs - spent);
+        ended[i] = EndChartThread(threads[i], std::max<DWORD>(left, 100));
+        all = all && ended[i];
+    }
+    return all;
 }
 
 size_t ChartThreadsLeftRunning() {

@@ -84,5 +84,10 @@ bool WaitChartCreated(HANDLE createdEvent, DWORD timeoutMs = 10000);
 // abandoned, and its object is kept for as long as the process runs, since the thread may still wake and use
 // it; what the chart reads (camera, parent window) must then be kept as well (see ChartThreadsLeftRunning).
 bool EndChartThread(UIThreadBase* thread, DWORD timeoutMs = 10000);
+// Ends several chart threads within one limit that they share: every one is asked before any is waited for, so
+// that they end side by side and the wait for one is the others' time to end as well; once the limit is spent,
+// each left is still given 100 ms. ended[i] (null threads count as ended) says whether thread i ended; one that
+// did not is given up on as EndChartThread gives up. True when all ended.
+bool EndChartThreads(UIThreadBase* const* threads, size_t count, DWORD limitMs, bool* ended);
 // How many chart threads given up on are still running.
 size_t ChartThreadsLeftRunning();

@@ -26,20 +26,15 @@ void ChartDock::StartDocked() {
 }
 
 bool ChartDock::EndDocked(DWORD limitMs) {
-    const ULONGLONG start = GetTickCount64();
-    bool ended = true;
+    bool ended[4] = {};
+    const bool all = EndChartThreads(threads_, 4, limitMs, ended);
     for (int type = 0; type < 4; ++type) {
-        const ULONGLONG spent = GetTickCount64() - start;
-        // A chart that ends does so at once; one that does not must not keep the others from their turn.
-        const DWORD left = spent >= limitMs ? 0 : static_cast<DWORD>(limitMs - spent);
-        if (threads_[type] && !EndChartThread(threads_[type], std::max<DWORD>(left, 100))) {
+        if (!ended[type])
             Logger::GetInstance().WriteFormat(L">> [E] < Halvex > chart thread %d did not end; left running.", type);
-            ended = false;
-        }
         threads_[type] = nullptr;
         windows_[type] = nullptr;
     }
-    return ended;
+    return all;
 }
 
 HWND ChartDock::DockedWindow(int type) const {

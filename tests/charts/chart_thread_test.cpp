@@ -444,3 +444,42 @@ TEST(ChartThread, AThreadThatDoesNotEndIsKeptAndEndsOnItsObjectWhenItWakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Charts ended together are each asked before any is waited for. Here the first chart is held until the second
+// chart's thread has ended: ended one after the other, the second would be asked only once the first had been
+// given up on.
+TEST(ChartThread, ChartsEndedTogetherAreAllAskedBeforeAnyIsWaitedFor) {
+    Parent parent;
+    Started first = Start(kChartOcilloscope, 1, parent);
+    Started second = Start(kChartHistogram, 1, parent);
+    ASSERT_NE(first.thread, nullptr);
+    ASSERT_NE(second.thread, nullptr);
+    HANDLE secondThread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), second.thread->m_hThread, GetCurrentProcess(), &secondThread, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS));
+    halvex::HandleOwner secondEnded(secondThread);
+    halvex::HandleOwner held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    g_held = held.get();
+    g_release = secondEnded.get();
+    const HWND w = first.thread->chartWindow;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &HoldHook, nullptr, GetWindowThreadProcessId(w, nullptr));
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(::PostMessageW(w, kHoldChartThread, 0, 0));
+    // A generous bound that only a hang reaches: the thread takes the message once it is idle.
+    ASSERT_EQ(WaitForSingleObject(held.get(), 30000), WAIT_OBJECT_0) << "the chart thread never took the message";
+
+    // The limit only bounds a hang: a loaded machine ends two charts well within it once both are asked.
+    UIThreadBase* threads[2] = {first.thread, second.thread};
+    bool ended[2] = {};
+    EXPECT_TRUE(EndChartThreads(threads, 2, 30000, ended));
+    EXPECT_TRUE(ended[0]) << "the held chart was given up on";
+    EXPECT_TRUE(ended[1]);
+    // One given up on ends on its kept object once the other is asked; the hook goes only after that.
+    EXPECT_EQ(WaitForSingleObject(secondEnded.get(), 30000), WAIT_OBJECT_0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(w); }));
+    UnhookWindowsHookEx(hook);
+}
+
+}  // namespace

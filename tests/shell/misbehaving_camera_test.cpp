@@ -45,6 +45,13 @@ public:
         const char* step = longestStep_.load();
         return step ? step : "";
     }
+    // When the longest wait began, as the program's log writes the time (read after Stop).
+    std::string LongestFrom() const {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%02u:%02u:%02u.%03u", longestFrom_.wHour, longestFrom_.wMinute,
+                      longestFrom_.wSecond, longestFrom_.wMilliseconds);
+        return text;
+    }
     int Pings() const { return pings_; }
     // The longest answer of each step, in the order of the steps (read after Stop).
     std::string Figures() const {
@@ -70,6 +77,8 @@ private:
             const char* step = step_.load();
             const UINT want = kLimits[next];
             const ULONGLONG start = GetTickCount64();
+            SYSTEMTIME from;
+            GetLocalTime(&from);
             if (!PostMessageW(box_, EM_SETLIMITTEXT, want, 0)) break;
             UINT limit = Limit();
             while (!stop_ && limit != want && limit != 0) {
@@ -77,19 +86,20 @@ private:
                 limit = Limit();
             }
             // A window destroyed before it answered left the screen then: the close ended the wait.
-            Record(step, GetTickCount64() - start);
+            Record(step, GetTickCount64() - start, from);
             if (limit != want) break;
             next = 1 - next;
             Sleep(50);
         }
     }
 
-    void Record(const char* step, ULONGLONG took) {
+    void Record(const char* step, ULONGLONG took, const SYSTEMTIME& from) {
         ++pings_;
         if (steps_.empty() || steps_.back().first != step) steps_.emplace_back(step, 0);
         steps_.back().second = std::max(steps_.back().second, took);
         if (took > longest_) {
             longest_ = took;
+            longestFrom_ = from;
             longestStep_ = step;
         }
     }
@@ -100,6 +110,7 @@ private:
     std::atomic<const char*> step_{"start"};
     std::atomic<ULONGLONG> longest_{0};
     std::atomic<const char*> longestStep_{nullptr};
+    SYSTEMTIME longestFrom_{};
     std::atomic<int> pings_{0};
     std::vector<std::pair<const char*, ULONGLONG>> steps_;
     std::thread thread_;
@@ -342,9 +353,12 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
 
     std::printf("window answers: %d, longest %llu ms (during: %s); by step:\n%s", sampler.Pings(),
                 sampler.Longest(), sampler.LongestStep().c_str(), sampler.Figures().c_str());
-    EXPECT_LT(sampler.Longest(), kFrozenMs) << "the window did not answer for " << sampler.Longest()
-                                            << " ms during: " << sampler.LongestStep();
     const std::string log = ReadLog(folder);
+    // The log tells what the program was doing meanwhile.
+    EXPECT_LT(sampler.Longest(), kFrozenMs) << "the window did not answer for " << sampler.Longest()
+                                            << " ms from " << sampler.LongestFrom()
+                                            << " during: " << sampler.LongestStep() << "\n"
+                                            << log;
     EXPECT_EQ(Count(log, "did not answer"), 0u) << log;
     EXPECT_EQ(Count(log, "did not end"), 0u) << log;
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),

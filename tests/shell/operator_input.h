@@ -229,6 +229,26 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
     }
 }
 
+// Waits until the main window's thread has taken a message from its message loop (a modal dialog's loop counts):
+// whatever it was busy with when this was called, such as making a dialog that is on the screen already, is over,
+// and input sent from now on is taken after it. It posts the camera list's edit box a new text limit, which only
+// the loop takes, and reads it back with a message that any wait serving sent messages answers; the limit is
+// then put back, so that the box is left as it was. False when the loop did not come round in time.
+inline bool WaitForMessageLoop(HWND main, DWORD ms) {
+    HWND box = GetDlgItem(main, kCameraListEdit);
+    // 0 while the thread is busy: the read is a message the thread has to take too.
+    auto limit = [box]() -> UINT {
+        DWORD_PTR value = 0;
+        return SendMessageTimeoutW(box, EM_GETLIMITTEXT, 0, 0, SMTO_NORMAL, 1000, &value) ? UINT(value) : 0;
+    };
+    UINT before = 0;
+    if (!WaitUntil([&] { return (before = limit()) > 1; }, ms)) return false;
+    auto set = [&](UINT want) {
+        return PostMessageW(box, EM_SETLIMITTEXT, want, 0) && WaitUntil([&] { return limit() == want; }, ms);
+    };
+    return set(before - 1) && set(before);
+}
+
 // A string the program shows in English, from its language module.
 inline std::wstring ProgramText(const std::wstring& folder, UINT id) {
     HMODULE texts = LoadLibraryExW((folder + L"\\Language\\Resource_eng.dll").c_str(), nullptr,

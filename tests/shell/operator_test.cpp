@@ -87,6 +87,34 @@ void Retype(const std::wstring& text) {
     PressKey(VK_RETURN);
 }
 
+// The window the screen shows at a point of a window (window coordinates).
+HWND WindowAt(HWND window, Target at) {
+    RECT w;
+    GetWindowRect(window, &w);
+    return WindowFromPoint(POINT{w.left + at.x, w.top + at.y});
+}
+
+// Opens a combo's drop-down list and clicks one of its items (where it shows in the dialog). The item is clicked
+// once the list is over its place: a click sent before lands on the dialog under it. False when no list came.
+bool ChooseFromList(HWND dialog, Target combo, Target item) {
+    Click(dialog, combo);
+    const bool shown = WaitUntil([&] { return GetAncestor(WindowAt(dialog, item), GA_ROOT) != dialog; }, 10000);
+    Click(dialog, item);
+    return shown;
+}
+
+// Clicks a value field and waits until its editor, there on the screen, has the keyboard focus: keys typed before
+// go to whichever window had it. False when it did not get it.
+bool FocusField(HWND dialog, Target field) {
+    Click(dialog, field);
+    return WaitUntil(
+        [&] {
+            HWND editor = WindowAt(dialog, field);
+            return editor != dialog && HasKeyboardFocus(editor);
+        },
+        10000);
+}
+
 struct WindowSearch {
     DWORD pid;
     HWND main;
@@ -185,11 +213,8 @@ public:
         while (GetTickCount64() < end) {
             WindowSearch s{GetProcessId(run_->Process()), main_, size};
             EnumWindows(FindSized, reinterpret_cast<LPARAM>(&s));
-            if (s.found) {
-                // Its controls are made while it opens.
-                Sleep(800);
-                return s.found;
-            }
+            // It is shown while it makes its controls and takes its place; clicks are for it once its loop runs.
+            if (s.found) return WaitForMessageLoop(main_, 15000) ? s.found : nullptr;
             Sleep(200);
         }
         return nullptr;
@@ -225,6 +250,17 @@ public:
     }
 
     std::vector<HistoryRow> Rows() const { return run_->HistoryRows(); }
+
+    // How many of the program's trace lines hold the text so far.
+    size_t TraceCount(const std::wstring& text) const {
+        const std::vector<std::wstring> lines = run_->DebugLines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(text) != std::wstring::npos;
+        }));
+    }
+    bool WaitForTrace(const std::wstring& text, DWORD ms, size_t times) const {
+        return run_->WaitForDebugLine(text, ms, times);
+    }
 
     // Waits for a history row with that text after the first `after` rows; its position, or -1.
     int WaitForRow(const std::wstring& text, DWORD ms, size_t after = 0) const {
@@ -345,13 +381,11 @@ TEST(HalvexOperator, EnvironmentDialogStoresUnitRefreshAndLanguageForTheNextStar
 
     HWND dialog = session.OpenDialog(kEnvironmentButton, env::kSize);
     ASSERT_NE(dialog, nullptr) << "no environment dialog";
-    Click(dialog, env::kUnit);
-    Click(dialog, Item(env::kUnit, 1));
+    EXPECT_TRUE(ChooseFromList(dialog, env::kUnit, Item(env::kUnit, 1))) << "no list of units";
     // 50 ms is below what the program allows: the field shows and stores the least, 100.
-    Click(dialog, env::kRefresh);
+    EXPECT_TRUE(FocusField(dialog, env::kRefresh)) << "the refresh field did not take the keys";
     Retype(L"50");
-    Click(dialog, env::kLanguage);
-    Click(dialog, Item(env::kLanguage, 1));
+    EXPECT_TRUE(ChooseFromList(dialog, env::kLanguage, Item(env::kLanguage, 1))) << "no list of languages";
     Click(dialog, env::kOK);
     ASSERT_TRUE(Session::WaitClosed(dialog));
 
@@ -414,7 +448,7 @@ TEST(HalvexOperator, ViewSettingsAreKeptPerCameraAndAppliedAgainOnReconnect) {
     dialog = session.OpenDialog(kCorrectionButton, correction::kSize);
     ASSERT_NE(dialog, nullptr) << "no correction dialog";
     Click(dialog, correction::kUserCorrection);
-    Click(dialog, correction::kEmissivity);
+    EXPECT_TRUE(FocusField(dialog, correction::kEmissivity)) << "the emissivity field did not take the keys";
     Retype(L"0.90");
     Click(dialog, correction::kOK);
     ASSERT_TRUE(Session::WaitClosed(dialog));
@@ -450,12 +484,13 @@ TEST(HalvexOperator, AnAlarmOnTheHottestPixelIsRaisedWithAnImageAndCleared) {
 
     HWND dialog = session.OpenDialog(kAlarmButton, alarm::kSize);
     ASSERT_NE(dialog, nullptr) << "no alarm dialog";
+    // The alarm's page takes clicks once the dialog's move to it is over, which a loaded machine draws out.
+    const size_t moves = session.TraceCount(L"EFFECT_EX_FINISH");
     Click(dialog, alarm::kAddCard1);
-    Sleep(1000);
+    ASSERT_TRUE(session.WaitForTrace(L"EFFECT_EX_FINISH", 15000, moves + 1)) << "the alarm's page did not open";
     Click(dialog, alarm::kCondition1);
-    Click(dialog, alarm::kTarget1);
-    Click(dialog, alarm::kTargetMax);
-    Click(dialog, alarm::kTemp1);
+    EXPECT_TRUE(ChooseFromList(dialog, alarm::kTarget1, alarm::kTargetMax)) << "no list of targets";
+    EXPECT_TRUE(FocusField(dialog, alarm::kTemp1)) << "the temperature field did not take the keys";
     Retype(L"30.0");
     Click(dialog, alarm::kImage);
     Click(dialog, alarm::kOK);
