@@ -63,18 +63,26 @@ void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot)
     Line(t, b, plot.left, plot.bottom, plot.right, plot.bottom, kAxisLine);
 }
 
-void FilledOutline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
-                   const RectF& clip, const CLR& c) {
-    std::vector<D2D1_POINT_2F> figure;
-    figure.reserve(points.size());
-    for (const PointF& p : points) figure.push_back(D2D1::Point2F(p.x, p.y));
-    ID2D1PathGeometry* path = cache.Get(figure, true);
+namespace {
+
+void FillClipped(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, ID2D1PathGeometry* path, const RectF& clip,
+                 const CLR& c) {
     if (!path) return;
     b->SetColor(ToD2DColor(c));
     b->SetOpacity(1.0f);
     t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     t->FillGeometry(path, b);
     t->PopAxisAlignedClip();
+}
+
+}  // namespace
+
+void FilledOutline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
+                   const RectF& clip, const CLR& c) {
+    std::vector<D2D1_POINT_2F> figure;
+    figure.reserve(points.size());
+    for (const PointF& p : points) figure.push_back(D2D1::Point2F(p.x, p.y));
+    FillClipped(t, b, cache.Get(figure, true), clip, c);
 }
 
 ID2D1PathGeometry* LineCache::Get(const std::vector<PointF>& points) {
@@ -102,13 +110,7 @@ ID2D1PathGeometry* LineCache::Get(const std::vector<PointF>& points) {
 
 void LineThrough(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, LineCache& cache, const std::vector<PointF>& points,
                  const RectF& clip, const CLR& c) {
-    ID2D1PathGeometry* path = cache.Get(points);
-    if (!path) return;
-    b->SetColor(ToD2DColor(c));
-    b->SetOpacity(1.0f);
-    t->PushAxisAlignedClip(ToD2DRect(clip), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    t->FillGeometry(path, b);
-    t->PopAxisAlignedClip();
+    FillClipped(t, b, cache.Get(points), clip, c);
 }
 
 std::wstring Format1(float value) {
