@@ -204,6 +204,7 @@ void D2DUIComboDlg::OnMouseMove(UINT flags, CPoint point) {
     // The hover poll does not run for a popup that is never activated: the items follow the mouse here.
     for (D2DUIButton* b : std::vector<D2DUIButton*>(items)) b->OnMouseMove(flags, {point.x, point.y});
     D2DUIDialog::OnMouseMove(flags, point);
+    Invalidate(FALSE);
 }
 
 void D2DUIComboDlg::OnLButtonDown(UINT flags, CPoint point) {
@@ -221,6 +222,8 @@ void D2DUIComboDlg::OnLButtonDown(UINT flags, CPoint point) {
         SetCapture();
     }
     D2DUIDialog::OnLButtonDown(flags, point);
+    // The items and the thumb are no controls of the dialog's list: the list is drawn again whole.
+    Invalidate(FALSE);
 }
 
 void D2DUIComboDlg::OnLButtonUp(UINT flags, CPoint point) {

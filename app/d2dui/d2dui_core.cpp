@@ -2,6 +2,8 @@
 
 #include "app/d2dui/wic_pixels.h"
 
+#include <algorithm>
+
 namespace {
 
 D2D1_RENDER_TARGET_PROPERTIES TargetProperties() {
@@ -80,6 +82,7 @@ void D2DUICore::BindWindowDC() {
 }
 
 HRESULT D2DUICore::MakeOffscreenTarget() {
+    frameKept_ = false;
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();
@@ -176,12 +179,22 @@ bool D2DUICore::PrepareFrame() {
             windowSize = D2D1::SizeF(static_cast<float>(client.Width()), static_cast<float>(client.Height()));
         }
         D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
-        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height)
+        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height) {
             offscreenTarget.reset();
+            frameKept_ = false;
+        }
     }
     // Made whenever it is missing, so one failed re-creation does not blank the window for good.
     if (!offscreenTarget && FAILED(MakeOffscreenTarget())) return false;
     return true;
+}
+
+RECT D2DUICore::FramePart(const RECT& part) const {
+    RECT client{};
+    ::GetClientRect(hostWindow_, &client);
+    RECT drawn{};
+    if (!frameKept_ || !::IntersectRect(&drawn, &part, &client)) return frameKept_ ? RECT{} : client;
+    return drawn;
 }
 
 void D2DUICore::PresentComposed(const uint8_t* pixels, int width, int height, size_t stride) {
@@ -209,7 +222,7 @@ HRESULT D2DUICore::DrawComposedOnWindow(const Composed& composed) {
     return windowTarget->EndDraw();
 }
 
-void D2DUICore::PresentFrame(HRESULT offscreenResult) {
+void D2DUICore::PresentFrame(HRESULT offscreenResult, const RECT* rows) {
     HRESULT hr = offscreenResult;
     const Composed composed = composed_;
     composed_ = Composed();
@@ -220,7 +233,7 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
         else if (windowTarget)
             hr = DrawComposedOnWindow(composed);
     } else if (SUCCEEDED(hr) && offscreenPixels_) {
-        PresentPixels();
+        PresentPixels(rows);
     } else if (SUCCEEDED(hr) && windowTarget && compatibleTarget_) {
         ComPtr<ID2D1Bitmap> frame;
         compatibleTarget_->GetBitmap(frame.receive());
@@ -241,19 +254,28 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult) {
     if (FAILED(hr)) {
         LogD2DFailure(L"EndDraw", hr);
         DropTargets();
+        return;
     }
+    // A composed frame went past the off-screen target, which then no longer holds what the window shows.
+    frameKept_ = !composed.pixels && offscreenTarget;
 }
 
-void D2DUICore::PresentPixels() {
+void D2DUICore::PresentPixels(const RECT* rows) {
     UINT width = 0, height = 0;
     if (FAILED(offscreenPixels_->GetSize(&width, &height))) return;
+    UINT top = 0, bottom = height;
+    if (rows) {
+        top = UINT(std::clamp<LONG>(rows->top, 0, LONG(height)));
+        bottom = UINT(std::clamp<LONG>(rows->bottom, LONG(top), LONG(height)));
+    }
+    if (top == bottom) return;
     ReadWicPixels(offscreenPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
-        PresentPixelRows(pixels, width, height, stride);
+        PresentPixelRows(pixels + size_t(top) * stride, width, bottom - top, stride, int(top));
         return true;
     });
 }
 
-void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride) {
+void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top) {
     if (!pixels || stride < size_t(width) * 4 || stride % 4 != 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -265,11 +287,12 @@ void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height,
     info.bmiHeader.biCompression = BI_RGB;
     HDC dc = ::GetDC(hostWindow_);
     if (!dc) return;
-    ::SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
+    ::SetDIBitsToDevice(dc, 0, top, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
     ::ReleaseDC(hostWindow_, dc);
 }
 
 void D2DUICore::DropTargets() {
+    frameKept_ = false;
     // Controls keep picture ids, not these bitmaps: they fetch the new device's at their next draw.
     bitmaps_.clear();
     composedBitmap_.reset();

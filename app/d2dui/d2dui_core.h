@@ -37,6 +37,20 @@ public:
         HRESULT hr = drawOffscreen(offscreenTarget.get());
         PresentFrame(hr);
     }
+    // The same for a host that can draw a part of its client alone (client coordinates, a paint's rcPaint):
+    // drawOffscreen(target, part) renews that part of the off-screen frame and leaves the rest as the last paint
+    // drew it, and only those rows go to the window. Under Wine a frame costs about the same whatever it draws
+    // little of: a whole 1440x1000 window 60 to 120 ms, for a button that changed its look. A target made for this
+    // paint holds no frame yet: the part is then the whole client.
+    template <class DrawOffscreen>
+    void PaintFramePart(const RECT& part, DrawOffscreen drawOffscreen) {
+        if (!PrepareFrame()) return;
+        const RECT drawn = FramePart(part);
+        HRESULT hr = drawOffscreen(offscreenTarget.get(),
+                                   D2D1::RectF(float(drawn.left), float(drawn.top), float(drawn.right),
+                                               float(drawn.bottom)));
+        PresentFrame(hr, &drawn);
+    }
     // For a host that composes its picture on the CPU, called from its drawing in place of drawing on the off-screen
     // target: the pixels (opaque blue, green, red, alpha rows of the client's size, kept by the caller until the
     // paint ends) go to the window at the end of this paint.
@@ -68,11 +82,16 @@ protected:
 
 private:
     bool PrepareFrame();
-    void PresentFrame(HRESULT offscreenResult);
+    // What a paint of that part renews: the part within the client, or the whole client while the off-screen
+    // target holds no whole frame.
+    RECT FramePart(const RECT& part) const;
+    // rows: the part presented (null: all of it).
+    void PresentFrame(HRESULT offscreenResult, const RECT* rows = nullptr);
     HRESULT MakeOffscreenTarget();
     HRESULT MakePixelTarget(UINT width, UINT height);
-    void PresentPixels();
-    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride);
+    void PresentPixels(const RECT* rows);
+    // Rows of the client from `top` on.
+    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0);
     struct Composed {
         const uint8_t* pixels = nullptr;
         int width = 0, height = 0;
@@ -90,6 +109,8 @@ private:
     // The composed picture handed over for this paint, and its bitmap on the window target (not under Wine).
     Composed composed_;
     ComPtr<ID2D1Bitmap> composedBitmap_;
+    // The off-screen target holds a whole frame that reached the window: a paint may renew a part of it.
+    bool frameKept_ = false;
 };
 
 // The float point a - b.

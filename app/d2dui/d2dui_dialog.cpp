@@ -2,6 +2,8 @@
 
 #include "app/d2dui/d2dui_tooltip.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kBorder = 10;
@@ -179,14 +181,21 @@ void D2DUIDialog::OnDeviceLost() {
 
 void D2DUIDialog::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1RenderTarget* t) {
-        DrawOffscreen(t);
+    PaintFramePart(dc.m_ps.rcPaint, [this](ID2D1RenderTarget* t, const D2D1_RECT_F& part) {
+        DrawOffscreen(t, part);
         return t->EndDraw();
     });
 }
 
-void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t) {
-    BeginOffscreen(t, brush, backgroundColor);
+void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part) {
+    BeginOffscreenCovered(t, brush);
+    t->PushAxisAlignedClip(part, D2D1_ANTIALIAS_MODE_ALIASED);
+    t->Clear(ToD2DColor(backgroundColor));
+    DrawContent(t);
+    t->PopAxisAlignedClip();
+}
+
+void D2DUIDialog::DrawContent(ID2D1RenderTarget* t) {
     RectF client = ClientRectF(m_hWnd);
     if (gradientVisible) {
         // Made at the first gradient paint and kept, with the geometry of that moment.
@@ -229,12 +238,37 @@ void D2DUIDialog::OnMouseMove(UINT flags, CPoint point) {
             onBorder = 0;
         }
     }
-    Invalidate(FALSE);
+    // Nothing of the controls' looks changes here: the hover poll repaints what a move changes.
     Default();
+}
+
+std::vector<uint64_t> D2DUIDialog::PointerLooks() const {
+    std::vector<uint64_t> looks;
+    for (auto& entry : controls_.Snapshot()) {
+        const D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
+        looks.push_back(c ? c->PointerLook() : 0);
+    }
+    return looks;
+}
+
+void D2DUIDialog::InvalidateChanged(const std::vector<uint64_t>& before) {
+    const std::vector<D2DUIControlList::Entry> controls = controls_.Snapshot();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const D2DUIControlBase* c = controls[i] ? AsControlBase(controls[i].get()) : nullptr;
+        if (c && (i >= before.size() || c->PointerLook() != before[i])) InvalidateControl(*c);
+    }
+}
+
+void D2DUIDialog::InvalidateControl(const D2DUIControlBase& c) {
+    // Grown by a pixel: a rounded edge or a frame is drawn astride the rectangle's edge.
+    RECT r{static_cast<LONG>(std::floor(c.rect.left)) - 1, static_cast<LONG>(std::floor(c.rect.top)) - 1,
+           static_cast<LONG>(std::ceil(c.rect.right)) + 1, static_cast<LONG>(std::ceil(c.rect.bottom)) + 1};
+    InvalidateRect(&r, FALSE);
 }
 
 void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
     pressedControlId = -1;
+    const std::vector<uint64_t> looks = PointerLooks();
     D2DUIPoint p{point.x, point.y};
     bool focusToDialog = false;
     for (auto& entry : controls_.Snapshot()) {
@@ -245,6 +279,7 @@ void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
         if (c->enabled && c->kind != kKindRadio) c->OnMouseMove(0, p);
         if (c->enabled && c->OnLButtonDown(p)) {
             pressedControlId = c->id;
+            InvalidateControl(*c);
             if (c->tooltipId != -1 && c->tooltipId == shownTooltipId) {
                 D2DUITooltip::GetInstance().Dismiss(c->tooltipId);
                 shownTooltipId = -1;
@@ -271,7 +306,9 @@ void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
         Default();
         return;
     }
-    Invalidate(FALSE);
+    // Only the pressed control and those whose look the press changed: a whole repaint of a large window is
+    // what a press that opens a dialog would wait for.
+    InvalidateChanged(looks);
     Default();
 }
 
@@ -300,10 +337,12 @@ void D2DUIDialog::OnMouseLeave() {
     tracking = 0;
     // While the capture is held the press goes on: the release still arrives here.
     bool captured = ::GetCapture() == m_hWnd;
+    const std::vector<uint64_t> looks = PointerLooks();
     for (auto& entry : controls_.Snapshot())
         if (entry && !captured) entry->OnMouseLeave();
     if (!captured) pressedControlId = -1;
-    Invalidate(FALSE);
+    // A dialog opening over this window takes the pointer: only the control that was under it changes.
+    InvalidateChanged(looks);
     CancelShownTooltip();
 }
 
@@ -352,15 +391,15 @@ void D2DUIDialog::PollHover() {
     }
     D2DUIPoint p{point.x, point.y};
     D2DUIControlBase* hoveredControl = nullptr;
-    // A pointer resting on a control changes nothing, and a repaint every poll would cost a whole frame of the
-    // window (and of its children, under a parent that does not clip them) twenty times a second.
-    bool lookChanged = false;
+    // A pointer resting on a control changes nothing, and a repaint every poll would cost a frame of the window
+    // (and of its children, under a parent that does not clip them) twenty times a second; a control whose look
+    // changed is repainted alone.
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (!c || !c->enabled) continue;
         const uint64_t look = c->PointerLook();
         const int over = c->OnMouseMove(flags, p);
-        if (c->PointerLook() != look) lookChanged = true;
+        if (c->PointerLook() != look) InvalidateControl(*c);
         if (!over || hoveredControl) continue;
         POINT anchor{0, 0};
         if (c->kind == kKindRadio) {
@@ -387,7 +426,6 @@ void D2DUIDialog::PollHover() {
             shownTooltipId = c->tooltipId;
         }
     }
-    if (lookChanged) Invalidate(FALSE);
     if (hoveredControl) {
         // Moving straight onto a control without a tooltip withdraws the previous one too.
         if (hoveredControl->tooltipId == -1) CancelShownTooltip();

@@ -9,6 +9,9 @@
 #include "app/d2dui/d2dui_grid.h"
 #include "mfc/dialog.h"
 
+#include <cstdint>
+#include <vector>
+
 // Ids of the caption.
 enum : int {
     kCaptionPanel = 2000,
@@ -93,8 +96,16 @@ protected:
 
     D2DUIControlList controls_;
 
+    // The controls' pointer looks in the order of the list, and the repaint of each control whose look is no
+    // longer that.
+    std::vector<uint64_t> PointerLooks() const;
+    void InvalidateChanged(const std::vector<uint64_t>& before);
+    void InvalidateControl(const D2DUIControlBase& control);
+
 private:
-    void DrawOffscreen(ID2D1RenderTarget* t);
+    // The part (client coordinates) is drawn; the rest of the target keeps the last frame.
+    void DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part);
+    void DrawContent(ID2D1RenderTarget* t);
     void CancelShownTooltip();
 
     ComPtr<ID2D1GradientStopCollection> gradientStops_;

@@ -48,6 +48,7 @@ void D2DUIPickerPopup::OnSize(UINT type, int cx, int cy) {
 void D2DUIPickerPopup::OnMouseMove(UINT flags, CPoint point) {
     FollowPointer(controls_, flags, point);
     D2DUIDialog::OnMouseMove(flags, point);
+    Invalidate(FALSE);
 }
 
 void D2DUIPickerPopup::OnActivate(UINT state, CWnd* other, BOOL minimized) {

@@ -138,11 +138,14 @@ BOOL D2DUIPopupMenu::PreTranslateMessage(MSG* msg) {
 void D2DUIPopupMenu::OnMouseMove(UINT flags, CPoint point) {
     for (auto& entry : std::vector<CountedPtr<ID2DUIControlBase>>(items)) entry->OnMouseMove(flags, {point.x, point.y});
     D2DUIDialog::OnMouseMove(flags, point);
+    // The items follow the pointer here, not only in the hover poll; a menu is small.
+    Invalidate(FALSE);
 }
 
 void D2DUIPopupMenu::OnMouseLeave() {
     for (auto& entry : std::vector<CountedPtr<ID2DUIControlBase>>(items)) entry->OnMouseLeave();
     D2DUIDialog::OnMouseLeave();
+    Invalidate(FALSE);
 }
 
 void D2DUIPopupMenu::OnActivate(UINT state, CWnd* other, BOOL minimized) {

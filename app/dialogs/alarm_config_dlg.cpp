@@ -110,7 +110,11 @@ void AlarmConfigDlg::OnSize(UINT type, int cx, int cy) {
 
 void AlarmConfigDlg::OnLButtonDown(UINT flags, CPoint point) {
     // A click beside the editor takes the focus, which commits the edit.
-    if (editTarget) SetFocus();
+    if (editTarget) {
+        SetFocus();
+        // The edit's value shows in the page's drawing.
+        Invalidate(FALSE);
+    }
     D2DUIDialog::OnLButtonDown(flags, point);
 }
 

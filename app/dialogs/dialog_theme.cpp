@@ -57,7 +57,11 @@ bool SettingsDialog::OnCommandButton(int id, int ok, int apply, int cancel, cons
 
 void SettingsDialog::OnLButtonDown(UINT flags, CPoint point) {
     D2DUIDialog::OnLButtonDown(flags, point);
-    if (FocusOnClick()) SetFocus();
+    if (FocusOnClick()) {
+        SetFocus();
+        // A field's editor that loses the focus commits a value the dialog's drawing shows.
+        Invalidate(FALSE);
+    }
 }
 
 void SettingsDialog::OnRButtonDown(UINT flags, CPoint point) {

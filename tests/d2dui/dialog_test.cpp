@@ -186,6 +186,79 @@ TEST_F(DialogTest, HoverPollRepaintsOnlyWhenALookChanges) {
     }
 }
 
+RECT UpdateRectOf(HWND h) {
+    RECT r{};
+    ::GetUpdateRect(h, &r, FALSE);
+    return r;
+}
+
+// What the pointer does over a large window (the main window is one) repaints the controls it changes, never the
+// whole window: under Wine a whole frame of the main window costs 60 to 120 ms, which a press that opens a dialog
+// and the leave that the dialog's opening causes would wait for. The part a step must repaint, as the button's
+// rectangle grown by a pixel; empty for none.
+TEST_F(DialogTest, PointerStepsRepaintOnlyTheControlsTheyChange) {
+    Make(0);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    AddButton(dialog, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f));
+    AddButton(dialog, 2, RectF(200.0f, 50.0f, 250.0f, 80.0f));
+    const RECT button{49, 49, 101, 81};
+    const RECT none{};
+    struct Step {
+        const char* name;
+        UINT message;  // sent to the dialog; 0: the hover poll sees the pointer there
+        int x, y;
+        RECT repaint;
+    };
+    const Step steps[] = {
+        {"a move over no control", WM_MOUSEMOVE, 300, 250, none},
+        {"the poll sees it reach the button", 0, 75, 65, button},
+        {"a move on the button", WM_MOUSEMOVE, 76, 66, none},
+        {"a press on it", WM_LBUTTONDOWN, 76, 66, button},
+        {"released", WM_LBUTTONUP, 76, 66, RECT{0, 0, 500, 300}},
+        {"the poll sees it rest there", 0, 76, 66, none},
+        {"the pointer taken by a window over this one", WM_MOUSELEAVE, 0, 0, button},
+        {"a leave with nothing under the pointer", WM_MOUSELEAVE, 0, 0, none},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        dialog.UpdateWindow();
+        ASSERT_FALSE(::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE));
+        if (step.message)
+            dialog.SendMessage(step.message, step.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                               MAKELPARAM(step.x, step.y));
+        else
+            dialog.MoveTo(step.x, step.y);
+        const RECT r = UpdateRectOf(dialog.m_hWnd);
+        EXPECT_TRUE(EqualRect(&r, &step.repaint))
+            << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+}
+
+// A paint of a part draws that part and leaves the rest of the window as the last paint drew it; a paint after
+// the drawing target was made anew (a new size, a lost device) draws everything, whatever part it was asked for.
+TEST_F(DialogTest, APaintOfAPartKeepsTheRestUnlessTheTargetIsNew) {
+    Make(2);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    dialog.UpdateWindow();
+    ASSERT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47));
+    // A new background nobody repaints: only the close button's part is painted, below its top rows.
+    dialog.backgroundColor = CLR(0, 128, 0);
+    dialog.MoveTo(470, 20);
+    dialog.UpdateWindow();
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 450, 8), RGB(199, 99, 92)) << "the part: the hovered close button";
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47)) << "outside the part: the last frame";
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 20), RGB(34, 32, 47)) << "the part's rows, outside it";
+
+    // Larger: the target is new and holds nothing yet.
+    dialog.SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    ::ValidateRect(dialog.m_hWnd, nullptr);
+    RECT part{460, 10, 480, 30};
+    dialog.InvalidateRect(&part, FALSE);
+    dialog.UpdateWindow();
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(0, 128, 0));
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 600, 400), RGB(0, 128, 0));
+}
+
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
 struct Options : D2DUIButton {
     Options() { kind = kKindRadio; }
