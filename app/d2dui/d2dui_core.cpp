@@ -33,6 +33,8 @@ bool PresentsThroughGdi() {
 
 D2DUICore::~D2DUICore() {
     bitmaps_.clear();
+    partTarget_.reset();
+    partPixels_.reset();
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();
@@ -83,6 +85,7 @@ void D2DUICore::BindWindowDC() {
 
 HRESULT D2DUICore::MakeOffscreenTarget() {
     frameKept_ = false;
+    stalePart_ = RECT{};
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();
@@ -197,6 +200,63 @@ RECT D2DUICore::FramePart(const RECT& part) const {
     return drawn;
 }
 
+bool D2DUICore::IsSmallPart(const RECT& part) const {
+    if (!offscreenPixels_ || !frameKept_ || ::IsRectEmpty(&part)) return false;
+    RECT client{};
+    ::GetClientRect(hostWindow_, &client);
+    const long long area = (long long)(part.right - part.left) * (part.bottom - part.top);
+    return area * 16 <= (long long)(client.right - client.left) * (client.bottom - client.top);
+}
+
+ID2D1RenderTarget* D2DUICore::PartTarget(const RECT& part) {
+    const UINT width = UINT(part.right - part.left), height = UINT(part.bottom - part.top);
+    UINT keptWidth = 0, keptHeight = 0;
+    if (partPixels_ && SUCCEEDED(partPixels_->GetSize(&keptWidth, &keptHeight)) && keptWidth >= width &&
+        keptHeight >= height && partTarget_)
+        return partTarget_.get();
+    partTarget_.reset();
+    partPixels_.reset();
+    if (!wicFactory || !d2dFactory) return nullptr;
+    keptWidth = std::max(width, keptWidth);
+    keptHeight = std::max(height, keptHeight);
+    if (FAILED(wicFactory->CreateBitmap(keptWidth, keptHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
+                                        partPixels_.receive())))
+        return nullptr;
+    const D2D1_RENDER_TARGET_PROPERTIES props = TargetProperties();
+    if (FAILED(d2dFactory->CreateWicBitmapRenderTarget(partPixels_.get(), &props, partTarget_.receive()))) {
+        partPixels_.reset();
+        return nullptr;
+    }
+    return partTarget_.get();
+}
+
+void D2DUICore::PresentPart(HRESULT drawResult, const RECT& part) {
+    if (FAILED(drawResult)) {
+        LogD2DFailure(L"EndDraw", drawResult);
+        partTarget_.reset();
+        partPixels_.reset();
+        DropTargets();
+        return;
+    }
+    UINT width = 0, height = 0;
+    if (FAILED(partPixels_->GetSize(&width, &height))) return;
+    const UINT partWidth = UINT(part.right - part.left), partHeight = UINT(part.bottom - part.top);
+    ReadWicPixels(partPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
+        PresentPixelRows(pixels, partWidth, partHeight, stride, int(part.top), int(part.left));
+        return true;
+    });
+    RECT stale{};
+    ::UnionRect(&stale, &stalePart_, &part);
+    stalePart_ = stale;
+}
+
+RECT D2DUICore::WithStalePart(const RECT& part) {
+    RECT drawn{};
+    ::UnionRect(&drawn, &part, &stalePart_);
+    stalePart_ = RECT{};
+    return drawn;
+}
+
 void D2DUICore::PresentComposed(const uint8_t* pixels, int width, int height, size_t stride) {
     composed_ = {pixels, width, height, stride};
 }
@@ -275,7 +335,8 @@ void D2DUICore::PresentPixels(const RECT* rows) {
     });
 }
 
-void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top) {
+void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top,
+                                 int left) {
     if (!pixels || stride < size_t(width) * 4 || stride % 4 != 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -287,12 +348,15 @@ void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height,
     info.bmiHeader.biCompression = BI_RGB;
     HDC dc = ::GetDC(hostWindow_);
     if (!dc) return;
-    ::SetDIBitsToDevice(dc, 0, top, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
+    ::SetDIBitsToDevice(dc, left, top, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
     ::ReleaseDC(hostWindow_, dc);
 }
 
 void D2DUICore::DropTargets() {
     frameKept_ = false;
+    stalePart_ = RECT{};
+    partTarget_.reset();
+    partPixels_.reset();
     // Controls keep picture ids, not these bitmaps: they fetch the new device's at their next draw.
     bitmaps_.clear();
     composedBitmap_.reset();

@@ -38,17 +38,26 @@ public:
         PresentFrame(hr);
     }
     // The same for a host that can draw a part of its client alone (client coordinates, a paint's rcPaint):
-    // drawOffscreen(target, part) renews that part of the off-screen frame and leaves the rest as the last paint
-    // drew it, and only those rows go to the window. Under Wine a frame costs about the same whatever it draws
-    // little of: a whole 1440x1000 window 60 to 120 ms, for a button that changed its look. A target made for this
-    // paint holds no frame yet: the part is then the whole client.
+    // drawOffscreen(target, part, origin) draws the part on the target, whose top-left corner is `origin` of the
+    // client (the host moves its drawing by -origin), and leaves the rest as the last paint drew it; only the part
+    // goes to the window. A target made for this paint holds no frame yet: the part is then the whole client.
+    // Under Wine a frame's cost is its target's: the off-screen one read back whole at every EndDraw (a 1440x1000
+    // window 50 to 110 ms, for a button that changed its look). There a small part is drawn on a small target of
+    // its own (with a host that draws only on the target it is handed: smallTarget), and the off-screen frame
+    // draws that part again at its next paint.
     template <class DrawOffscreen>
-    void PaintFramePart(const RECT& part, DrawOffscreen drawOffscreen) {
+    void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
         if (!PrepareFrame()) return;
-        const RECT drawn = FramePart(part);
-        HRESULT hr = drawOffscreen(offscreenTarget.get(),
-                                   D2D1::RectF(float(drawn.left), float(drawn.top), float(drawn.right),
-                                               float(drawn.bottom)));
+        RECT drawn = FramePart(part);
+        if (smallTarget && IsSmallPart(drawn)) {
+            if (ID2D1RenderTarget* t = PartTarget(drawn)) {
+                const HRESULT hr = drawOffscreen(t, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
+                PresentPart(hr, drawn);
+                return;
+            }
+        }
+        drawn = WithStalePart(drawn);
+        const HRESULT hr = drawOffscreen(offscreenTarget.get(), PartRectF(drawn), D2D1::Point2F(0.0f, 0.0f));
         PresentFrame(hr, &drawn);
     }
     // For a host that composes its picture on the CPU, called from its drawing in place of drawing on the off-screen
@@ -85,13 +94,23 @@ private:
     // What a paint of that part renews: the part within the client, or the whole client while the off-screen
     // target holds no whole frame.
     RECT FramePart(const RECT& part) const;
+    static D2D1_RECT_F PartRectF(const RECT& r) {
+        return D2D1::RectF(float(r.left), float(r.top), float(r.right), float(r.bottom));
+    }
+    // A part small enough for a target of its own: under Wine, a kept frame, at most a sixteenth of the client.
+    bool IsSmallPart(const RECT& part) const;
+    // The small target, at least as large as the part (kept and grown); null when it cannot be made.
+    ID2D1RenderTarget* PartTarget(const RECT& part);
+    void PresentPart(HRESULT drawResult, const RECT& part);
+    // The part with what the small target drew since the off-screen frame was last drawn; that is forgotten.
+    RECT WithStalePart(const RECT& part);
     // rows: the part presented (null: all of it).
     void PresentFrame(HRESULT offscreenResult, const RECT* rows = nullptr);
     HRESULT MakeOffscreenTarget();
     HRESULT MakePixelTarget(UINT width, UINT height);
     void PresentPixels(const RECT* rows);
-    // Rows of the client from `top` on.
-    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0);
+    // Rows of the client from `top` on, from its left edge or from `left`.
+    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0, int left = 0);
     struct Composed {
         const uint8_t* pixels = nullptr;
         int width = 0, height = 0;
@@ -111,6 +130,10 @@ private:
     ComPtr<ID2D1Bitmap> composedBitmap_;
     // The off-screen target holds a whole frame that reached the window: a paint may renew a part of it.
     bool frameKept_ = false;
+    // The small target for small parts (under Wine), and what it drew that the off-screen frame does not hold.
+    ComPtr<IWICBitmap> partPixels_;
+    ComPtr<ID2D1RenderTarget> partTarget_;
+    RECT stalePart_{};
 };
 
 // The float point a - b.

@@ -181,14 +181,17 @@ void D2DUIDialog::OnDeviceLost() {
 
 void D2DUIDialog::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFramePart(dc.m_ps.rcPaint, [this](ID2D1RenderTarget* t, const D2D1_RECT_F& part) {
-        DrawOffscreen(t, part);
-        return t->EndDraw();
-    });
+    // An overlay draws on the off-screen target itself, not on the one handed to the paint.
+    PaintFramePart(dc.m_ps.rcPaint, overlay == nullptr,
+                   [this](ID2D1RenderTarget* t, const D2D1_RECT_F& part, D2D1_POINT_2F origin) {
+                       DrawOffscreen(t, part, origin);
+                       return t->EndDraw();
+                   });
 }
 
-void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part) {
+void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part, D2D1_POINT_2F origin) {
     BeginOffscreenCovered(t, brush);
+    t->SetTransform(D2D1::Matrix3x2F::Translation(-origin.x, -origin.y));
     t->PushAxisAlignedClip(part, D2D1_ANTIALIAS_MODE_ALIASED);
     t->Clear(ToD2DColor(backgroundColor));
     DrawContent(t);

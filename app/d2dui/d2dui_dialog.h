@@ -103,8 +103,9 @@ protected:
     void InvalidateControl(const D2DUIControlBase& control);
 
 private:
-    // The part (client coordinates) is drawn; the rest of the target keeps the last frame.
-    void DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part);
+    // The part (client coordinates) is drawn on a target whose top-left corner is the client's origin; the rest
+    // of the target keeps the last frame.
+    void DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part, D2D1_POINT_2F origin);
     void DrawContent(ID2D1RenderTarget* t);
     void CancelShownTooltip();
 

@@ -248,6 +248,13 @@ TEST_F(DialogTest, APaintOfAPartKeepsTheRestUnlessTheTargetIsNew) {
     EXPECT_EQ(PixelOf(dialog.m_hWnd, 450, 8), RGB(199, 99, 92)) << "the part: the hovered close button";
     EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47)) << "outside the part: the last frame";
     EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 20), RGB(34, 32, 47)) << "the part's rows, outside it";
+    // A larger part beside it, in the same rows: the button's part must not go back to an older frame.
+    RECT beside{0, 0, 300, 150};
+    dialog.InvalidateRect(&beside, FALSE);
+    dialog.UpdateWindow();
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 100), RGB(0, 128, 0)) << "the larger part";
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 450, 8), RGB(199, 99, 92)) << "the button's part, painted before";
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, 200), RGB(34, 32, 47)) << "below both";
 
     // Larger: the target is new and holds nothing yet.
     dialog.SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
