@@ -1,5 +1,6 @@
 #include "app/d2dui/d2d_warm_up.h"
 
+#include "app/d2dui/d2d_drawing_lock.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/kept_font_faces.h"
 
@@ -24,6 +25,7 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(t->CreateSolidColorBrush(D2D1::ColorF(0.2f, 0.3f, 0.4f, 1.0f), brush.receive()))) return;
 
+    const D2DDrawingLock drawing;
     t->BeginDraw();
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     t->Clear(D2D1::ColorF(0, 0, 0, 1));

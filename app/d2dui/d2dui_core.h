@@ -2,6 +2,7 @@
 // The per-window Direct2D core: the window target, an off-screen target of
 // the same size, the cache of bitmaps made from "PNG" resources, and the
 // paint protocol every host follows (draw off screen, then copy to the window).
+#include "app/d2dui/d2d_drawing_lock.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
 #include "app/d2dui/d2dui_picture.h"
@@ -33,6 +34,7 @@ public:
     // off-screen target and returns EndDraw's result.
     template <class DrawOffscreen>
     void PaintFrame(DrawOffscreen drawOffscreen) {
+        const D2DDrawingLock drawing;
         if (!PrepareFrame()) return;
         HRESULT hr = drawOffscreen(offscreenTarget.get());
         PresentFrame(hr);

@@ -1,5 +1,6 @@
 #include "app/figures/pixel_layer.h"
 
+#include "app/d2dui/d2d_drawing_lock.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/wic_pixels.h"
 
@@ -74,14 +75,19 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
     left_ = left;
     top_ = top;
     ++redraws_;
-    target_->BeginDraw();
-    const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
-    target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
-    target_->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
-    brush_->SetOpacity(1.0f);
-    draw(target_.get(), brush_.get(), origin);
-    target_->SetTransform(D2D1::Matrix3x2F::Identity());
-    const HRESULT hr = target_->EndDraw();
+    HRESULT hr = S_OK;
+    {
+        const D2DDrawingLock drawing;
+        target_->BeginDraw();
+        const D2D1_POINT_2F origin =
+            kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
+        target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
+        target_->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
+        brush_->SetOpacity(1.0f);
+        draw(target_.get(), brush_.get(), origin);
+        target_->SetTransform(D2D1::Matrix3x2F::Identity());
+        hr = target_->EndDraw();
+    }
     if (FAILED(hr)) {
         LogD2DFailure(L"EndDraw", hr);
         // Not trusted again: the next paint makes a new target.

@@ -516,7 +516,7 @@ inline void StartShippedProgram(const std::wstring& folder, const std::wstring& 
                                 std::unique_ptr<ProgramRun>& run, HWND& main) {
     SetEnvironmentVariableW(L"HALVEX_DNSSD_SCENARIO", scenario.c_str());
     run = std::make_unique<ProgramRun>(folder, true);
-    ASSERT_TRUE(run->Started());
+    ASSERT_TRUE(run->Started()) << "the program did not start, error " << run->StartError();
     main = run->WaitForMainWindow(120000, nullptr);
     ASSERT_NE(main, nullptr) << "no main window";
     SetForegroundWindow(main);

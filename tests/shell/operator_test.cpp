@@ -95,12 +95,22 @@ HWND WindowAt(HWND window, Target at) {
 }
 
 // Opens a combo's drop-down list and clicks one of its items (where it shows in the dialog). The item is clicked
-// once the list is over its place: a click sent before lands on the dialog under it. False when no list came.
+// once the list is over its place: a click sent before lands on the dialog under it. False when no list came, or
+// it did not go.
 bool ChooseFromList(HWND dialog, Target combo, Target item) {
     Click(dialog, combo);
-    const bool shown = WaitUntil([&] { return GetAncestor(WindowAt(dialog, item), GA_ROOT) != dialog; }, 10000);
+    HWND list = nullptr;
+    const bool shown = WaitUntil(
+        [&] {
+            list = GetAncestor(WindowAt(dialog, item), GA_ROOT);
+            return list != dialog;
+        },
+        10000);
     Click(dialog, item);
-    return shown;
+    // The list goes once it has lost its place in front, which a loaded machine draws out: a click meant for a
+    // field under it would still land on the list.
+    const bool gone = WaitUntil([&] { return !IsWindow(list) || !IsWindowVisible(list); }, 10000);
+    return shown && gone;
 }
 
 // Clicks a value field and waits until its editor, there on the screen, has the keyboard focus: keys typed before
@@ -246,6 +256,13 @@ public:
         std::string text;
         for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
             text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+        // A program that is gone explains a wait that ran out better than its last lines do.
+        DWORD code = 0;
+        if (GetExitCodeProcess(run_->Process(), &code) && code != STILL_ACTIVE) {
+            char ended[128];
+            snprintf(ended, sizeof ended, "(the program has ended, exit code 0x%08lX)\n", code);
+            text += ended;
+        }
         return text;
     }
 

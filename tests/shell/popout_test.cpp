@@ -16,9 +16,13 @@ namespace {
 // A pop-out's close button, at the right end of its title row (client coordinates of a 400 x 250 chart).
 constexpr POINT kPopoutClose{373, 20};
 
+// Pop-outs of one chart open over one another. The one meant is raised first and the click waits until it is
+// the window under the button: once, the click meant for the top one of two closed the other.
 void ClickPopoutClose(HWND main, HWND popout) {
     POINT at = kPopoutClose;
     ClientToScreen(popout, &at);
+    SetWindowPos(popout, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    WaitUntil([&] { return GetAncestor(WindowFromPoint(at), GA_ROOT) == popout; }, 5000);
     RECT m;
     GetWindowRect(main, &m);
     Click(main, POINT{at.x - m.left, at.y - m.top});

@@ -124,6 +124,8 @@ public:
         pi = pi_;
         return ok_;
     }
+    // Why the start failed.
+    DWORD Error() const { return error_; }
 
     std::vector<std::wstring> Lines() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -144,6 +146,7 @@ private:
         STARTUPINFOW si{sizeof(si)};
         self->ok_ = CreateProcessW(self->exe_.c_str(), command.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
                                    nullptr, self->folder_.c_str(), &si, &self->pi_) != 0;
+        self->error_ = self->ok_ ? 0 : GetLastError();
         HANDLE process = nullptr;
         if (self->ok_)
             DuplicateHandle(GetCurrentProcess(), self->pi_.hProcess, GetCurrentProcess(), &process, 0, FALSE,
@@ -168,6 +171,13 @@ private:
                         status = DBG_EXCEPTION_NOT_HANDLED;
                     // One the program did not handle ends it: a fault.
                     if (!event.u.Exception.dwFirstChance) {
+                        // Where it happened, for the symbols of the program's map: the test only sees it end.
+                        const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+                        fprintf(stderr, "program_run: exception 0x%08lX left unhandled at %p in thread %lu (%llx %llx)\n",
+                                record.ExceptionCode, record.ExceptionAddress, event.dwThreadId,
+                                static_cast<unsigned long long>(record.ExceptionInformation[0]),
+                                static_cast<unsigned long long>(record.ExceptionInformation[1]));
+                        fflush(stderr);
                         std::lock_guard<std::mutex> hold(self->lock_);
                         self->unhandled_.push_back(event.u.Exception.ExceptionRecord.ExceptionCode);
                     }
@@ -207,6 +217,7 @@ private:
     HANDLE thread_ = nullptr;
     HANDLE started_ = nullptr;
     bool ok_ = false;
+    DWORD error_ = 0;
     PROCESS_INFORMATION pi_{};
     std::mutex lock_;
     std::vector<std::wstring> lines_;
@@ -228,6 +239,7 @@ public:
         if (captureDebug) {
             capture_ = std::make_unique<DebugCapture>();
             started_ = capture_->Start(exe, folder, pi_);
+            if (!started_) error_ = capture_->Error();
             return;
         }
         std::vector<wchar_t> command(exe.begin(), exe.end());
@@ -235,6 +247,7 @@ public:
         STARTUPINFOW si{sizeof(si)};
         started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
                                   &pi_) != 0;
+        if (!started_) error_ = GetLastError();
     }
     ~ProgramRun() {
         if (started_) {
@@ -246,6 +259,8 @@ public:
         capture_.reset();
     }
     bool Started() const { return started_; }
+    // The system's error code of a start that failed.
+    DWORD StartError() const { return error_; }
     HANDLE Process() const { return pi_.hProcess; }
 
     // Waits for the main window, answering the start-up message box if one comes first. Callers give a bound that
@@ -317,6 +332,7 @@ private:
     std::wstring folder_;
     PROCESS_INFORMATION pi_{};
     bool started_ = false;
+    DWORD error_ = 0;
     std::unique_ptr<DebugCapture> capture_;
 };
 
