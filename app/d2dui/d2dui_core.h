@@ -49,6 +49,7 @@ public:
     // draws that part again at its next paint.
     template <class DrawOffscreen>
     void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
+        const D2DDrawingLock drawing;
         if (!PrepareFrame()) return;
         RECT drawn = FramePart(part);
         if (smallTarget && IsSmallPart(drawn)) {
