@@ -4,22 +4,16 @@
 
 namespace {
 
-struct Section {
-    Section() { InitializeCriticalSection(&cs); }
-    CRITICAL_SECTION cs;
-};
-
-// Never destroyed: a worker may still draw while the process ends.
-CRITICAL_SECTION& DrawingSection() {
-    static Section* const section = new Section();
-    return section->cs;
-}
+SRWLOCK g_drawing = SRWLOCK_INIT;
+// How deep this thread is in drawings that hold the lock.
+thread_local int t_depth = 0;
 
 }  // namespace
 
-D2DDrawingLock::D2DDrawingLock() {
-    CRITICAL_SECTION& section = DrawingSection();
-    while (!TryEnterCriticalSection(&section)) {
+D2DDrawingLock::D2DDrawingLock(Kind kind) : shared_(kind == Kind::Window) {
+    if (t_depth++ > 0) return;
+    taken_ = true;
+    while (!(shared_ ? TryAcquireSRWLockShared(&g_drawing) : TryAcquireSRWLockExclusive(&g_drawing))) {
         // Sent messages are served while waiting; nothing posted is taken.
         if (MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0) {
             MSG msg;
@@ -28,4 +22,11 @@ D2DDrawingLock::D2DDrawingLock() {
     }
 }
 
-D2DDrawingLock::~D2DDrawingLock() { LeaveCriticalSection(&DrawingSection()); }
+D2DDrawingLock::~D2DDrawingLock() {
+    --t_depth;
+    if (!taken_) return;
+    if (shared_)
+        ReleaseSRWLockShared(&g_drawing);
+    else
+        ReleaseSRWLockExclusive(&g_drawing);
+}

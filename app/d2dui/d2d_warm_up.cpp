@@ -25,7 +25,7 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(t->CreateSolidColorBrush(D2D1::ColorF(0.2f, 0.3f, 0.4f, 1.0f), brush.receive()))) return;
 
-    const D2DDrawingLock drawing;
+    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
     t->BeginDraw();
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     t->Clear(D2D1::ColorF(0, 0, 0, 1));

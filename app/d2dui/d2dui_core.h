@@ -34,7 +34,7 @@ public:
     // off-screen target and returns EndDraw's result.
     template <class DrawOffscreen>
     void PaintFrame(DrawOffscreen drawOffscreen) {
-        const D2DDrawingLock drawing;
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
         if (!PrepareFrame()) return;
         HRESULT hr = drawOffscreen(offscreenTarget.get());
         PresentFrame(hr);
@@ -49,7 +49,7 @@ public:
     // draws that part again at its next paint.
     template <class DrawOffscreen>
     void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
-        const D2DDrawingLock drawing;
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
         if (!PrepareFrame()) return;
         RECT drawn = FramePart(part);
         if (smallTarget && IsSmallPart(drawn)) {

@@ -68,16 +68,18 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         Reset();
         return false;
     }
-    if ((width != width_ || height != height_ || opaque != opaque_ || !target_) && !MakeTarget(width, height, opaque))
-        return false;
-    valid_ = false;
-    key_.clear();
-    left_ = left;
-    top_ = top;
-    ++redraws_;
     HRESULT hr = S_OK;
     {
-        const D2DDrawingLock drawing;
+        // The target is made under the lock too: a target made while another thread draws is what crashes Wine.
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
+        if ((width != width_ || height != height_ || opaque != opaque_ || !target_) &&
+            !MakeTarget(width, height, opaque))
+            return false;
+        valid_ = false;
+        key_.clear();
+        left_ = left;
+        top_ = top;
+        ++redraws_;
         target_->BeginDraw();
         const D2D1_POINT_2F origin =
             kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);

@@ -28,6 +28,22 @@ void ClickPopoutClose(HWND main, HWND popout) {
     Click(main, POINT{at.x - m.left, at.y - m.top});
 }
 
+// The program's last trace lines and what the screen has at a point of the main window, for a failure to show.
+std::string LastLines(const ProgramRun& run, HWND main, POINT at, size_t n = 40) {
+    const std::vector<std::wstring> lines = run.DebugLines();
+    std::string text;
+    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+        text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+    RECT m;
+    GetWindowRect(main, &m);
+    const POINT screen{m.left + at.x, m.top + at.y};
+    char under[160];
+    snprintf(under, sizeof under, "main window at (%ld, %ld); under (%ld, %ld): %p, the main window is %p\n", m.left,
+             m.top, screen.x, screen.y, static_cast<void*>(GetAncestor(WindowFromPoint(screen), GA_ROOT)),
+             static_cast<void*>(main));
+    return text + under;
+}
+
 // The start of each "[ CHART CLOSE ]" trace line, up to the list's size.
 std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
     std::vector<std::wstring> found;
@@ -77,7 +93,9 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000));
     BringMainToFront(main);
     Click(main, kDisconnectBesideCharts);
-    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 60000)) << "pop-outs left after the disconnect";
+    EXPECT_TRUE(WaitForPopouts(pid, main, 0, 60000))
+        << "pop-outs left after the disconnect; the last trace lines:\n"
+        << LastLines(*run, main, kDisconnectBesideCharts);
     EXPECT_TRUE(IsWindow(main));
     EXPECT_EQ(ChartCloseLines(*run).size(), 1u) << "pop-outs the disconnect quits are not closed one by one";
 
