@@ -1,6 +1,6 @@
 #pragma once
 // The answer benchmark's dialogs phase: with a camera live, every toolbar menu and dialog, the ROI right-click
-// menu and ROI properties clicked open as an operator opens them, twice each, and the time from the press to the
+// menu and ROI properties clicked open as an operator opens them, twice each, and the time from the click to the
 // window shown and drawn printed beside the budget; then the time from a correction applied to the picture
 // showing it.
 #include <windows.h>
@@ -61,7 +61,7 @@ void Retype(const std::wstring& digits) {
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("\n%-24s %18s %18s %8s\n", "case (ms from press)", "first shown/drawn", "second shown/drawn",
+    std::printf("\n%-24s %18s %18s %8s\n", "case (ms from click)", "first shown/drawn", "second shown/drawn",
                 "budget");
     for (const Row& row : rows) {
         char cells[2][32];
@@ -80,7 +80,7 @@ void PrintTable(const std::vector<Row>& rows) {
     }
 }
 
-// The time from the press of Apply to the pane showing a change of more than 1% of what it showed, not counting
+// The time from the click on Apply to the pane showing a change of more than 1% of what it showed, not counting
 // what changed by itself in the second before (a clock, a moving value); -1 when it did not within 10 s.
 long PictureChange(HWND pane, const std::function<ULONGLONG()>& apply) {
     RECT r;
@@ -166,7 +166,7 @@ bool Run(const std::wstring& model, bool trace) {
         CloseOpened(dialog);
         Sleep(500);
     }
-    std::printf("%-24s %18ld %18ld  next frame (ms from the press of Apply to the picture changed)\n",
+    std::printf("%-24s %18ld %18ld  next frame (ms from the click on Apply to the picture changed)\n",
                 "correction shown", shows[0], shows[1]);
     prober.Arm(false);
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// How long a window of the program takes to open as the operator sees it: from the press of the mouse button to
+// How long a window of the program takes to open as the operator sees it: from the click (see PressAt) to
 // the new window shown, and to its pixels on the screen as they stay (drawn). What is on the screen is the
 // judge: a window shown before its first paint shows black or what lay under it, which the window's own state
 // cannot tell.
@@ -15,7 +15,7 @@
 
 namespace {
 
-// Milliseconds from the press; -1 when it did not happen in time.
+// Milliseconds from the click; -1 when it did not happen in time.
 struct Opening {
     long shown = -1;
     long drawn = -1;
@@ -67,7 +67,7 @@ inline std::set<HWND> OpenWindows(DWORD pid, HWND main, SIZE least) {
 }
 
 // Presses a mouse button at a point of a window (window coordinates) after the pointer has rested there, and
-// releases it; the tick of the press.
+// releases it; the tick of the input the program acts on.
 inline ULONGLONG PressAt(HWND window, POINT at, bool right = false) {
     MoveTo(window, at);
     Sleep(300);
@@ -78,8 +78,11 @@ inline ULONGLONG PressAt(HWND window, POINT at, bool right = false) {
     SendInput(1, &button, sizeof(INPUT));
     Sleep(60);
     button.mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    const ULONGLONG released = GetTickCount64();
     SendInput(1, &button, sizeof(INPUT));
-    return pressed;
+    // Timed from the input the program answers: a button acts when the click ends, the ROI menu opens on the
+    // right press. The 60 ms the finger rests on the button are the operator's, not the program's.
+    return right ? pressed : released;
 }
 
 // Makes the click (which returns the tick of its press), then waits for a window of the process that was not
