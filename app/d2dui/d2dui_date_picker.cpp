@@ -207,10 +207,9 @@ D2DUIDatePicker::D2DUIDatePicker(CWnd* host)
     : D2DUIPickerFieldOf(host, L"%Y-%m-%d %H:%M:%S", COleDateTime::GetCurrentTime()) {}
 
 bool D2DUIDatePicker::Create() {
-    if (!popup) popup = CreatePickerPopup(new D2DUIDatePickerDlg(this, hostWindow));
     StylePickerField(*this);
     text = FormatPickerValue(value, format);
-    return popup != nullptr;
+    return true;
 }
 
 void D2DUIDatePicker::SetDateFormat(const CString& newFormat) {
@@ -219,7 +218,7 @@ void D2DUIDatePicker::SetDateFormat(const CString& newFormat) {
 }
 
 void D2DUIDatePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
-    if (!popup || !popup->GetSafeHwnd()) return;
+    if (!EnsurePopup() || !popup->GetSafeHwnd()) return;
     popup->Open(CRect(static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
                       static_cast<int>(rect.bottom)),
                 value);

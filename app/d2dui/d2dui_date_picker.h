@@ -45,7 +45,7 @@ class D2DUIDatePicker : public D2DUIPickerFieldOf<D2DUIDatePickerDlg> {
 public:
     explicit D2DUIDatePicker(CWnd* hostWindow);
 
-    // Makes the popup and styles the field; once, after the owner has set the id.
+    // Styles the field; once, after the owner has set the id. The popup is made at the first opening.
     bool Create();
     void SetDateFormat(const CString& format);
     void OnClick(ID2DUIEventHandler* owner, D2DUIPoint point) override;

@@ -67,6 +67,13 @@ public:
         textRect = r;
     }
 
+    // The popup, made at the field's first opening: a dialog with several date and time fields opens without
+    // making a window per field it may never open. Null when its window cannot be made.
+    Popup* EnsurePopup() {
+        if (!popup) popup = CreatePickerPopup(new Popup(this, hostWindow));
+        return popup;
+    }
+
     CWnd* hostWindow;
     Popup* popup = nullptr;
     CString format;

@@ -115,7 +115,6 @@ void D2DUITimePickerDlg::PostNcDestroy() {
 
 D2DUITimePicker::D2DUITimePicker(const COleDateTime& time, CWnd* host) : D2DUIPickerFieldOf(host, L"%H:%M:%S", time) {
     id = kFieldId;
-    popup = CreatePickerPopup(new D2DUITimePickerDlg(this, hostWindow));
     StylePickerField(*this);
     text = FormatPickerValue(value, format);
 }
@@ -124,5 +123,5 @@ void D2DUITimePicker::OnClick(ID2DUIEventHandler*, D2DUIPoint) {
     int hour = 0, minute = 0;
     ParseHourMinute(text, hour, minute);
     value.SetTime(hour, minute, 0);
-    if (popup && popup->GetSafeHwnd()) popup->Show(rect, format, value);
+    if (EnsurePopup() && popup->GetSafeHwnd()) popup->Show(rect, format, value);
 }

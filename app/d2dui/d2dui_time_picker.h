@@ -38,7 +38,7 @@ class D2DUITimePicker : public D2DUIPickerFieldOf<D2DUITimePickerDlg> {
 public:
     static constexpr int kFieldId = 1218;
 
-    // Makes its popup and styles itself at once.
+    // Styles itself at once; its popup is made at the first opening.
     D2DUITimePicker(const COleDateTime& time, CWnd* hostWindow);
 
     // Opens the popup on the hour and minute the field shows; seconds are dropped.

@@ -56,7 +56,7 @@ TEST_F(PickerTest, PickingADayFillsTheFieldAndClosesTheCalendar) {
     field.id = 5;
     ASSERT_TRUE(field.Create());
     field.SetRect(RectF(10, 10, 210, 40));
-    StopPoll(field.popup);
+    StopPoll(field.EnsurePopup());
     field.value = COleDateTime(2023, 10, 5, 8, 30, 0);
     field.OnClick(nullptr, {});
 
@@ -140,7 +140,8 @@ struct CountingTimeField : D2DUITimePicker {
 
 TEST_F(PickerTest, TimeFieldOpensOnItsHourAndMinuteAndFollowsTheSliders) {
     CountingTimeField field(COleDateTime(2020, 1, 1, 7, 45, 10), &parent);
-    ASSERT_NE(field.popup, nullptr);
+    EXPECT_EQ(field.popup, nullptr) << "made at the first opening";
+    ASSERT_NE(field.EnsurePopup(), nullptr);
     EXPECT_EQ(field.id, D2DUITimePicker::kFieldId);
     EXPECT_EQ(Narrow(field.text), "07:45:10");
     field.SetRect(RectF(10, 50, 110, 80));
@@ -208,7 +209,7 @@ TEST_F(PickerTest, PopupsHideWhenAnotherWindowTakesTheActivation) {
     D2DUITimePicker time(COleDateTime(2020, 1, 1, 9, 0, 0), &parent);
     time.SetRect(RectF(220, 10, 320, 40));
     for (D2DUIButton* field : {static_cast<D2DUIButton*>(&date), static_cast<D2DUIButton*>(&time)}) {
-        D2DUIDialog* popup = field == &date ? static_cast<D2DUIDialog*>(date.popup) : time.popup;
+        D2DUIDialog* popup = field == &date ? static_cast<D2DUIDialog*>(date.EnsurePopup()) : time.EnsurePopup();
         StopPoll(popup);
         field->OnClick(nullptr, {});
         Pump();
