@@ -2,13 +2,14 @@
 // The answer benchmark's dialogs phase: with a camera live, every toolbar menu and dialog, the ROI right-click
 // menu and ROI properties clicked open as an operator opens them, twice each, and the time from the press to the
 // window shown and drawn printed beside the budget; then the time from a correction applied to the picture
-// showing it.
+// showing it, beside the same measure of a change the benchmark makes itself.
 #include <windows.h>
 
 #include "live_program.h"
 #include "opening_time.h"
 #include "prober.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -80,26 +81,93 @@ void PrintTable(const std::vector<Row>& rows) {
     }
 }
 
-// The time from the press of Apply to the pane showing a change of more than 1% of what it showed, not counting
-// what changed by itself in the second before (a clock, a moving value); -1 when it did not within 10 s.
-long PictureChange(HWND pane, const std::function<ULONGLONG()>& apply) {
+// A look at a few rows of a rectangle of the screen, every third pixel of each, from the tick it began to the
+// tick it ended. A look at the whole image pane takes tens of milliseconds under Wine, longer than the frame it is
+// to time; a look at a few rows (each taken from the screen on its own) takes a few.
+struct RowLook {
+    ULONGLONG began = 0, ended = 0;
+    std::vector<uint32_t> samples;
+};
+
+RowLook LookAtRows(const RECT& r) {
+    constexpr int kRows = 16;
+    RowLook look;
+    look.began = GetTickCount64();
+    const int height = r.bottom - r.top;
+    for (int i = 0; i < kRows; ++i) {
+        const LONG y = r.top + LONG((2 * i + 1) * height / (2 * kRows));
+        const ScreenGrab grab(RECT{r.left, y, r.right, y + 1});
+        const std::vector<uint8_t>& px = grab.Bgra();
+        for (int x = 1; x < grab.Width(); x += 3) {
+            const uint8_t* p = &px[size_t(x) * 4];
+            look.samples.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+        }
+    }
+    look.ended = GetTickCount64();
+    return look;
+}
+
+// When a change came into sight: from the tick the change was made (the release of a button, which acts on
+// release) to the end of the first look that saw it; longestLook is how long a look took, the figure's grain.
+struct Sighting {
+    long shown = -1;
+    long longestLook = 0;
+};
+
+// The change made by `change` (which returns its tick) as the pane shows it: more than 1% of the samples differ
+// from what the pane showed, not counting what changed by itself in the second before (a clock, a moving value);
+// shown -1 when it did not within 10 s.
+Sighting SeeChange(HWND pane, const std::function<ULONGLONG()>& change) {
     RECT r;
     GetWindowRect(pane, &r);
-    const ScreenLook a = LookAt(r);
+    const RowLook a = LookAtRows(r);
     Sleep(1000);
-    const ScreenLook b = LookAt(r);
+    const RowLook b = LookAtRows(r);
     std::vector<bool> still(b.samples.size(), true);
     for (size_t i = 0; i < still.size() && i < a.samples.size(); ++i) still[i] = a.samples[i] == b.samples[i];
-    const ULONGLONG pressed = apply();
-    while (GetTickCount64() < pressed + 10000) {
-        const ScreenLook now = LookAt(r);
+    Sighting seen;
+    const ULONGLONG made = change();
+    while (GetTickCount64() < made + 10000) {
+        const RowLook now = LookAtRows(r);
+        seen.longestLook = std::max(seen.longestLook, long(now.ended - now.began));
         size_t changed = 0;
         for (size_t i = 0; i < still.size() && i < now.samples.size(); ++i)
             changed += still[i] && now.samples[i] != b.samples[i];
-        if (changed * 100 > still.size()) return long(now.at - pressed);
-        Sleep(5);
+        if (changed * 100 > still.size()) {
+            seen.shown = long(now.ended - made);
+            return seen;
+        }
+        Sleep(1);
     }
-    return -1;
+    return seen;
+}
+
+// The measurement's own share, timed the same way: a window of the benchmark's own, filled with one colour,
+// shown over the pane from one tick on.
+Sighting SeeOwnWindow(HWND pane) {
+    static const wchar_t* const kClass = L"HalvexBenchCover";
+    static const bool registered = [] {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = DefWindowProcW;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+        cls.lpszClassName = kClass;
+        return RegisterClassW(&cls) != 0;
+    }();
+    if (!registered) return Sighting{};
+    RECT r;
+    GetWindowRect(pane, &r);
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, r.left,
+                                 r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
+    const Sighting seen = SeeChange(pane, [cover] {
+        const ULONGLONG shown = GetTickCount64();
+        ShowWindow(cover, SW_SHOWNOACTIVATE);
+        UpdateWindow(cover);
+        return shown;
+    });
+    DestroyWindow(cover);
+    return seen;
 }
 
 // The dialogs phase against the live program; false when the program could not be brought live.
@@ -152,7 +220,7 @@ bool Run(const std::wstring& model, bool trace) {
     PrintTable(rows);
 
     // A correction applied: the emissivity from 1 to 0.5, then to 0.8.
-    long shows[2] = {-1, -1};
+    Sighting shows[2], own[2];
     for (int round = 0; round < 2; ++round) {
         BringMainToFront(main);
         HWND dialog = MeasureOpening(process, main, kDialogSize, press(ToolbarButton(kCorrectionButton)), 10000, 800).window;
@@ -162,12 +230,23 @@ bool Run(const std::wstring& model, bool trace) {
         PressAt(dialog, kEmissivity);
         Sleep(300);
         Retype(round == 0 ? L"0.50" : L"0.80");
-        shows[round] = PictureChange(image, [&] { return PressAt(dialog, kApply); });
+        shows[round] = SeeChange(image, [&] {
+            ULONGLONG released = 0;
+            PressAt(dialog, kApply, false, &released);
+            return released;
+        });
         CloseOpened(dialog);
         Sleep(500);
+        own[round] = SeeOwnWindow(image);
+        Sleep(500);
     }
-    std::printf("%-24s %18ld %18ld  next frame (ms from the press of Apply to the picture changed)\n",
-                "correction shown", shows[0], shows[1]);
+    std::printf("%-24s %18ld %18ld  next frame (ms from the click of Apply, as released, to the picture changed)\n",
+                "correction shown", shows[0].shown, shows[1].shown);
+    std::printf("%-24s %18ld %18ld  (the same measure of a window the benchmark shows itself over the pane)\n",
+                "own window shown", own[0].shown, own[1].shown);
+    std::printf("%-24s %18ld %18ld  (the longest look at the pane in each measure: the figures' grain)\n",
+                "look at the pane", std::max(shows[0].longestLook, own[0].longestLook),
+                std::max(shows[1].longestLook, own[1].longestLook));
     prober.Arm(false);
     return true;
 }

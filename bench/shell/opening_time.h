@@ -67,8 +67,8 @@ inline std::set<HWND> OpenWindows(DWORD pid, HWND main, SIZE least) {
 }
 
 // Presses a mouse button at a point of a window (window coordinates) after the pointer has rested there, and
-// releases it; the tick of the press.
-inline ULONGLONG PressAt(HWND window, POINT at, bool right = false) {
+// releases it; the tick of the press, and into `released` the tick of the release (a button acts on release).
+inline ULONGLONG PressAt(HWND window, POINT at, bool right = false, ULONGLONG* released = nullptr) {
     MoveTo(window, at);
     Sleep(300);
     INPUT button{};
@@ -78,6 +78,7 @@ inline ULONGLONG PressAt(HWND window, POINT at, bool right = false) {
     SendInput(1, &button, sizeof(INPUT));
     Sleep(60);
     button.mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    if (released) *released = GetTickCount64();
     SendInput(1, &button, sizeof(INPUT));
     return pressed;
 }
