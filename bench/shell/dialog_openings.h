@@ -20,6 +20,8 @@ namespace {
 namespace openings {
 
 constexpr long kBudgetMs = 250;
+// How often a correction is applied: one figure of a loaded machine says little.
+constexpr int kCorrectionRuns = 7;
 // Dialogs are far larger than a tooltip; a menu is at least 150 wide and two items high.
 constexpr SIZE kDialogSize{300, 200};
 constexpr SIZE kMenuSize{140, 80};
@@ -83,27 +85,43 @@ void PrintTable(const std::vector<Row>& rows) {
 
 // A look at a few rows of a rectangle of the screen, every third pixel of each, from the tick it began to the
 // tick it ended. A look at the whole image pane takes tens of milliseconds under Wine, longer than the frame it is
-// to time; a look at a few rows (each taken from the screen on its own) takes a few.
+// to time; a few rows, each taken from the screen on its own into one bitmap, take a fraction of it.
 struct RowLook {
     ULONGLONG began = 0, ended = 0;
     std::vector<uint32_t> samples;
+    std::vector<POINT> at;  // the screen point of each sample
 };
 
 RowLook LookAtRows(const RECT& r) {
-    constexpr int kRows = 16;
+    constexpr int kRows = 8;
     RowLook look;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return look;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kRows, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
     look.began = GetTickCount64();
-    const int height = r.bottom - r.top;
+    LONG ys[kRows];
     for (int i = 0; i < kRows; ++i) {
-        const LONG y = r.top + LONG((2 * i + 1) * height / (2 * kRows));
-        const ScreenGrab grab(RECT{r.left, y, r.right, y + 1});
-        const std::vector<uint8_t>& px = grab.Bgra();
-        for (int x = 1; x < grab.Width(); x += 3) {
-            const uint8_t* p = &px[size_t(x) * 4];
-            look.samples.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-        }
+        ys[i] = r.top + LONG((2 * i + 1) * height / (2 * kRows));
+        BitBlt(memory, 0, i, width, 1, screen, r.left, ys[i], SRCCOPY);
     }
     look.ended = GetTickCount64();
+    const auto* px = static_cast<const uint8_t*>(bits);
+    for (int i = 0; i < kRows; ++i)
+        for (int x = 1; x < width; x += 3) {
+            const uint8_t* p = px + (size_t(i) * size_t(width) + size_t(x)) * 4;
+            look.samples.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+            look.at.push_back(POINT{r.left + x, ys[i]});
+        }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
     return look;
 }
 
@@ -115,16 +133,19 @@ struct Sighting {
 };
 
 // The change made by `change` (which returns its tick) as the pane shows it: more than 1% of the samples differ
-// from what the pane showed, not counting what changed by itself in the second before (a clock, a moving value);
-// shown -1 when it did not within 10 s.
-Sighting SeeChange(HWND pane, const std::function<ULONGLONG()>& change) {
-    RECT r;
+// from what the pane showed, not counting what changed by itself in the second before (a clock, a moving value)
+// nor what lies under `over` (the dialog whose button makes the change, which changes its own look); shown -1
+// when it did not within 10 s.
+Sighting SeeChange(HWND pane, const std::function<ULONGLONG()>& change, HWND over = nullptr) {
+    RECT r, covered{};
     GetWindowRect(pane, &r);
+    if (over) GetWindowRect(over, &covered);
     const RowLook a = LookAtRows(r);
     Sleep(1000);
     const RowLook b = LookAtRows(r);
     std::vector<bool> still(b.samples.size(), true);
-    for (size_t i = 0; i < still.size() && i < a.samples.size(); ++i) still[i] = a.samples[i] == b.samples[i];
+    for (size_t i = 0; i < still.size() && i < a.samples.size(); ++i)
+        still[i] = a.samples[i] == b.samples[i] && !PtInRect(&covered, b.at[i]);
     Sighting seen;
     const ULONGLONG made = change();
     while (GetTickCount64() < made + 10000) {
@@ -137,6 +158,10 @@ Sighting SeeChange(HWND pane, const std::function<ULONGLONG()>& change) {
             seen.shown = long(now.ended - made);
             return seen;
         }
+        // Wine hands a window's drawing to the screen from its thread's message loop: the benchmark's own window
+        // needs one as the program's windows have theirs.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         Sleep(1);
     }
     return seen;
@@ -168,6 +193,19 @@ Sighting SeeOwnWindow(HWND pane) {
     });
     DestroyWindow(cover);
     return seen;
+}
+
+// A row of sightings, their median and the longest look among them.
+void PrintSightings(const char* name, std::vector<Sighting> seen, const char* meaning) {
+    std::printf("%-24s", name);
+    long grain = 0;
+    for (const Sighting& s : seen) {
+        std::printf(" %5ld", s.shown);
+        grain = std::max(grain, s.longestLook);
+    }
+    std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) { return a.shown < b.shown; });
+    const long median = seen.empty() ? -1 : seen[seen.size() / 2].shown;
+    std::printf("  median %ld, looks up to %ld ms: %s\n", median, grain, meaning);
 }
 
 // The dialogs phase against the live program; false when the program could not be brought live.
@@ -219,34 +257,31 @@ bool Run(const std::wstring& model, bool trace) {
         }
     PrintTable(rows);
 
-    // A correction applied: the emissivity from 1 to 0.5, then to 0.8.
-    Sighting shows[2], own[2];
-    for (int round = 0; round < 2; ++round) {
-        BringMainToFront(main);
-        HWND dialog = MeasureOpening(process, main, kDialogSize, press(ToolbarButton(kCorrectionButton)), 10000, 800).window;
-        if (!dialog) continue;
-        if (round == 0) PressAt(dialog, kUserCorrection);
-        Sleep(300);
-        PressAt(dialog, kEmissivity);
-        Sleep(300);
-        Retype(round == 0 ? L"0.50" : L"0.80");
-        shows[round] = SeeChange(image, [&] {
-            ULONGLONG released = 0;
-            PressAt(dialog, kApply, false, &released);
-            return released;
-        });
+    // A correction applied again and again in one dialog, the emissivity from 1 to 0.5, then 0.8, 0.5...; then
+    // the benchmark's own window shown as often.
+    std::vector<Sighting> shows, own;
+    BringMainToFront(main);
+    HWND dialog = MeasureOpening(process, main, kDialogSize, press(ToolbarButton(kCorrectionButton)), 10000, 800).window;
+    if (dialog) {
+        PressAt(dialog, kUserCorrection);
+        for (int run = 0; run < kCorrectionRuns; ++run) {
+            Sleep(300);
+            PressAt(dialog, kEmissivity);
+            Sleep(300);
+            Retype(run % 2 == 0 ? L"0.50" : L"0.80");
+            shows.push_back(SeeChange(image, [&] {
+                ULONGLONG released = 0;
+                PressAt(dialog, kApply, false, &released);
+                return released;
+            }, dialog));
+        }
         CloseOpened(dialog);
-        Sleep(500);
-        own[round] = SeeOwnWindow(image);
-        Sleep(500);
     }
-    std::printf("%-24s %18ld %18ld  next frame (ms from the click of Apply, as released, to the picture changed)\n",
-                "correction shown", shows[0].shown, shows[1].shown);
-    std::printf("%-24s %18ld %18ld  (the same measure of a window the benchmark shows itself over the pane)\n",
-                "own window shown", own[0].shown, own[1].shown);
-    std::printf("%-24s %18ld %18ld  (the longest look at the pane in each measure: the figures' grain)\n",
-                "look at the pane", std::max(shows[0].longestLook, own[0].longestLook),
-                std::max(shows[1].longestLook, own[1].longestLook));
+    Sleep(500);
+    for (int run = 0; run < kCorrectionRuns; ++run) own.push_back(SeeOwnWindow(image));
+    std::printf("\n");
+    PrintSightings("correction shown", shows, "ms from the click of Apply (as released) to the picture changed");
+    PrintSightings("own window shown", own, "the same measure of a window the benchmark shows over the pane");
     prober.Arm(false);
     return true;
 }
