@@ -93,35 +93,17 @@ struct RowLook {
 };
 
 RowLook LookAtRows(const RECT& r) {
-    constexpr int kRows = 8;
     RowLook look;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return look;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -kRows, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
     look.began = GetTickCount64();
-    LONG ys[kRows];
-    for (int i = 0; i < kRows; ++i) {
-        ys[i] = r.top + LONG((2 * i + 1) * height / (2 * kRows));
-        BitBlt(memory, 0, i, width, 1, screen, r.left, ys[i], SRCCOPY);
-    }
+    const ScreenGrab grab(r, 8);
     look.ended = GetTickCount64();
-    const auto* px = static_cast<const uint8_t*>(bits);
-    for (int i = 0; i < kRows; ++i)
-        for (int x = 1; x < width; x += 3) {
-            const uint8_t* p = px + (size_t(i) * size_t(width) + size_t(x)) * 4;
+    const std::vector<uint8_t>& px = grab.Bgra();
+    for (int i = 0; i < grab.Height(); ++i)
+        for (int x = 1; x < grab.Width(); x += 3) {
+            const uint8_t* p = &px[(size_t(i) * size_t(grab.Width()) + size_t(x)) * 4];
             look.samples.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-            look.at.push_back(POINT{r.left + x, ys[i]});
+            look.at.push_back(POINT{r.left + x, grab.RowY(i)});
         }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return look;
 }
 
