@@ -85,6 +85,22 @@ void ThermalCamera::InvalidateViews() {
         if (HWND window = view ? view->GetViewWindow() : nullptr) InvalidateRect(window, nullptr, FALSE);
 }
 
+bool ThermalCamera::ShowCurrentConfiguration(DWORD waitMs) {
+    const uint32_t wanted = ConfigurationGeneration();
+    const ULONGLONG end = GetTickCount64() + waitMs;
+    // A frame whose pass took its inputs before the edit shows the old configuration: the next one is waited for.
+    while (int32_t(m_publishedGeneration.load(std::memory_order_acquire) - wanted) < 0) {
+        if (!m_sourceOpen || !m_passesStarted.load(std::memory_order_acquire) || !m_latestRaw.load()) return false;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return false;
+        WaitForSingleObject(m_framePublished.get(), DWORD(end - now));
+    }
+    // The stream thread has invalidated them: painted now, before the windows that were waiting already.
+    for (ICameraImageView* view : {m_screenView, m_minimap})
+        if (HWND window = view ? view->GetViewWindow() : nullptr) UpdateWindow(window);
+    return true;
+}
+
 bool ThermalCamera::RunPass(bool advancePlayback) {
     if (!TakeRawFrame(advancePlayback)) return false;
     const uint16_t* raw = m_latestRaw.load(std::memory_order_acquire);
@@ -136,6 +152,9 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 
     InvalidateViews();
+    // Once the views are invalidated: a waiter paints them at once.
+    m_publishedGeneration.store(inputs.generation, std::memory_order_release);
+    SetEvent(m_framePublished.get());
     Post(kCameraFramePublished, 0);
     m_slotIndex = (m_slotIndex + 1) % 3;
     m_processedRate.Tick();

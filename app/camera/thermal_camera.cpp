@@ -58,7 +58,7 @@ ThermalCamera::ThermalCamera(CameraServices services)
     }
     for (halvex::HandleOwner* e : {&m_streamQuit, &m_streamConnect, &m_streamOpen, &m_streamProcess, &m_streamReset,
                                    &m_streamResetDone, &m_streamFrame, &m_streamPlay, &m_streamConfig, &m_recvQuit,
-                                   &m_recvStart, &m_recvReset, &m_recvResetDone})
+                                   &m_recvStart, &m_recvReset, &m_recvResetDone, &m_framePublished})
         e->reset(NewAutoResetEvent());
     m_fileSource->SetCommandSignal(m_streamPlay.get());
 
@@ -264,11 +264,14 @@ int ThermalCamera::streamThreadProc(void*) {
         const DWORD timeout = started ? StreamWaitMs(clock) : INFINITE;
         const DWORD result = WaitForMultipleObjects(8, events, FALSE, timeout);
         switch (result) {
-            case WAIT_OBJECT_0: return 0;
+            case WAIT_OBJECT_0:
+                m_passesStarted.store(false, std::memory_order_release);
+                return 0;
             case WAIT_OBJECT_0 + 1:
             case WAIT_OBJECT_0 + 2:
                 m_streamParked = false;
                 started = false;
+                m_passesStarted.store(false, std::memory_order_release);
                 clock.Stop();
                 if (result == WAIT_OBJECT_0 + 1)
                     ConnectSequence();
@@ -277,11 +280,13 @@ int ThermalCamera::streamThreadProc(void*) {
                 break;
             case WAIT_OBJECT_0 + 3:
                 started = true;
+                m_passesStarted.store(true, std::memory_order_release);
                 StreamPass(true, clock);
                 break;
             case WAIT_OBJECT_0 + 4:
                 CameraLog(L"< ThermalCamera > streamThreadProc reset.");
                 started = false;
+                m_passesStarted.store(false, std::memory_order_release);
                 clock.Stop();
                 ThreadParked(m_streamParked);
                 SetEvent(m_streamResetDone.get());

@@ -176,6 +176,11 @@ public:
     // nothing runs otherwise.
     void ProcessFrame();
     void FeedCharts();
+    // For the views' thread, after an edit whose effect the operator waits to see (a correction applied): waits
+    // up to waitMs for the first frame computed with the configuration as it stands now, then paints the image
+    // view and the minimap with it at once, ahead of whatever else waits to be painted. False, with nothing
+    // painted, when no such frame came: no source, no raw frame yet, or the passes not started.
+    bool ShowCurrentConfiguration(DWORD waitMs);
 
     // ---- CameraSettingsTarget: what the settings store reads into (the slots themselves are private below).
     void LockConfiguration() override;
@@ -448,6 +453,11 @@ private:
     int m_rawIndex = 0;
     std::unique_ptr<FrameSlot> m_slots[3];
     std::atomic<FrameSlot*> m_published{nullptr};
+    // The configuration generation the published frame was computed with; the signal (auto-reset) of each
+    // publication; whether the stream thread runs its passes (from the process event to a reset, connect or open).
+    std::atomic<uint32_t> m_publishedGeneration{0};
+    halvex::HandleOwner m_framePublished;
+    std::atomic<bool> m_passesStarted{false};
     int m_slotIndex = 0;
     FrameBuffer<uint8_t> m_staging;
 

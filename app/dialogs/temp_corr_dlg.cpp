@@ -11,6 +11,10 @@ namespace {
 const int kValueIds[] = {TempCorrDlg::kEmissivity, TempCorrDlg::kAtmosphere, TempCorrDlg::kTransmission,
                          TempCorrDlg::kZeroOffset};
 
+// The engine computes a frame of the largest sensor in a few tens of milliseconds; a pipeline slower than this
+// leaves the corrected picture to the view's usual repaint.
+constexpr DWORD kCorrectedPictureWaitMs = 200;
+
 }  // namespace
 
 TempCorrDlg::TempCorrDlg(ThermalCamera* camera, CWnd* parent) : SettingsDialog(this, parent), camera_(camera) {
@@ -135,6 +139,9 @@ bool TempCorrDlg::Commit() {
         whole.correction = copy_.values;
         whole.ownCorrection = copy_.ownCorrection;
     });
+    // The corrected picture first: this dialog's own repaint after the click takes longer than a frame under
+    // Wine, and the picture would wait behind it.
+    camera_->ShowCurrentConfiguration(kCorrectedPictureWaitMs);
     SaveSettings();
     return true;
 }

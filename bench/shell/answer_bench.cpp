@@ -5,8 +5,9 @@
 // real input, while a second thread asks the main window every 50 ms (WM_NULL through SendMessageTimeout) and
 // notes how long each answer took. Prints, per start and per phase, the slowest answer and when it came, and
 // every answer slower than 250 ms. Then, with a camera live, every menu and dialog opened twice as an operator
-// opens them, and the time from the click to each window shown and drawn, and from a correction applied to the
-// picture showing it (dialog_openings.h; the figures of record are with --model 1024x768).
+// opens them, and the time from the click to each window shown and drawn, and from the click of a correction's
+// Apply to the picture showing it, beside the same measure of a window of the benchmark's own (dialog_openings.h;
+// the figures of record are with --model 1024x768).
 //   scripts/wine-run build/bin/shell_answer_bench.exe [--model WxH] [--seconds S] [--starts N] [--click-every MS]
 //                                                     [--startup-only | --dialogs]
 //                                                     [--trace start|connect|open|dialogs]

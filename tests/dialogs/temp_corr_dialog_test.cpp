@@ -1,13 +1,49 @@
 #include "dialog_driver.h"
 
+#include "app/camera/published_frame.h"
 #include "app/dialogs/temp_corr_dlg.h"
 #include "testkit/camera_access.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using Dlg = TempCorrDlg;
+
+// The image view as the camera hands it frames: a window that, when painted, notes the whole image's highest
+// temperature in the frame it shows.
+class NotingView : public ICameraImageView {
+public:
+    explicit NotingView(ThermalCamera& camera) : camera_(camera) {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = &Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"NotingView";
+        RegisterClassW(&cls);
+        window_ = CreateWindowExW(WS_EX_NOACTIVATE, cls.lpszClassName, L"", WS_POPUP | WS_VISIBLE, -200, -200, 50, 50,
+                                  nullptr, nullptr, cls.hInstance, nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~NotingView() override { DestroyWindow(window_); }
+    HWND GetViewWindow() const override { return window_; }
+    std::vector<float> painted;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<NotingView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message != WM_PAINT || !self) return DefWindowProcW(window, message, wParam, lParam);
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        if (const FramePin frame = self->camera_.Frame().Pin()) self->painted.push_back(frame->rois[0].stats.max);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    ThermalCamera& camera_;
+    HWND window_ = nullptr;
+};
 
 class TempCorrDialogTest : public DialogTest {
 protected:
@@ -99,6 +135,70 @@ TEST_F(TempCorrDialogTest, FileModeChangesTheCameraButStoresNothing) {
     ThermalCameraTestAccess::FileMode(cam) = 0;
     EXPECT_FLOAT_EQ(ThermalCameraTestAccess::ROI(cam, 0).correction.transmission, 0.5f);
     EXPECT_EQ(CameraSection(), before);
+}
+
+// Apply paints the picture with the new correction before it returns, ahead of the dialog's own repaint (which
+// takes longer than a frame under Wine): the operator sees the correction on the frame computed next, from a
+// live camera or on a recording that stands still.
+TEST_F(TempCorrDialogTest, ApplyPaintsThePictureWithTheNewCorrectionBeforeItReturns) {
+    // Every pixel of the frame on show, live (ConnectAndBind's frame) or recorded, is raw 6000.
+    constexpr uint16_t kRaw = 6000;
+    struct KeepRecorded {
+        ~KeepRecorded() { CameraEnv::File().rawValue = value; }
+        uint16_t value = CameraEnv::File().rawValue;
+    } keep;
+    const struct {
+        const char* name;
+        bool recording;
+    } cases[] = {{"live camera", false}, {"recording standing still", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.recording) {
+            cam.Close();
+            CameraEnv::File().rawValue = kRaw;
+            ASSERT_EQ(OpenFile() & 0xFFFF, 1);
+        }
+        cam.EditROI(0, [](CameraROISlot& whole) {
+            whole.correction = {0.95f, 20.0f, 1.0f, 0.0f};
+            whole.ownCorrection = 0;
+        });
+        NotingView view(cam);
+        cam.SetLinks(nullptr, &view, nullptr, nullptr);
+        // Before the view goes, at the end of this pass of the loop or at a failed assertion: the camera's threads
+        // must be done with it.
+        const struct Unlink {
+            ThermalCamera& camera;
+            ~Unlink() {
+                camera.Close();
+                camera.SetLinks(nullptr, nullptr, nullptr, nullptr);
+            }
+        } unlink{cam};
+        cam.StartStreaming();
+        ASSERT_TRUE(owner.PumpUntil([&] { return ThermalCameraTestAccess::Published(cam).load() != nullptr; }, 5000));
+        const EngineThermalCorrection applied{0.5f, 20.0f, 1.0f, 5.0f};
+        float uncorrected = 0.0f, corrected = 0.0f;
+        const EngineThermalCorrection none{0.95f, 20.0f, 1.0f, 0.0f};
+        const int range = ThermalCameraTestAccess::Image(cam).rangeIndex;
+        ASSERT_EQ(QVAPI_Raw2TempSingle(cam.m_engine.load(), &uncorrected, kRaw, &none, range), SUCCESS);
+        ASSERT_EQ(QVAPI_Raw2TempSingle(cam.m_engine.load(), &corrected, kRaw, &applied, range), SUCCESS);
+        ASSERT_GT(std::fabs(corrected - uncorrected), 1.0f);
+
+        Dlg dlg(&cam, nullptr);
+        RunDialog(dlg, [&] {
+            Click(dlg, Dlg::kUserCorrection);
+            Click(dlg, Dlg::kEmissivity);
+            TypeInEditor(dlg.Editor().edit, L"0.50", VK_RETURN);
+            Click(dlg, Dlg::kZeroOffset);
+            TypeInEditor(dlg.Editor().edit, L"5.0", VK_RETURN);
+            Pump();
+            view.painted.clear();
+            Click(dlg, Dlg::kApply);
+            EXPECT_FALSE(view.painted.empty()) << "Apply returned before the picture was painted";
+            if (!view.painted.empty())
+                EXPECT_NEAR(view.painted.back(), corrected, 0.01f) << "uncorrected " << uncorrected;
+            Click(dlg, Dlg::kCancel);
+        });
+    }
 }
 
 }  // namespace

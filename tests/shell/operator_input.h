@@ -152,22 +152,19 @@ public:
     explicit ScreenGrab(const RECT& r) : left_(r.left), top_(r.top) {
         width_ = std::max<int>(0, r.right - r.left);
         height_ = std::max<int>(0, r.bottom - r.top);
-        if (!width_ || !height_) return;
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, width_, height_, screen, left_, top_, SRCCOPY);
-        const auto* px = static_cast<const uint8_t*>(bits);
-        bgra_.assign(px, px + size_t(width_) * size_t(height_) * 4);
-        SelectObject(memory, old);
-        DeleteObject(dib);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
+        Copy([this](HDC memory, HDC screen) { BitBlt(memory, 0, 0, width_, height_, screen, left_, top_, SRCCOPY); });
     }
+    // Only `rows` rows of the rectangle, spread evenly over it, each copied on its own into one bitmap: a look at
+    // a few rows of a large pane takes a fraction of a look at all of it. Row i of the grab is the screen's row
+    // RowY(i); At reads a grab of the whole rectangle only.
+    ScreenGrab(const RECT& r, int rows) : left_(r.left), top_(r.top), spread_(std::max<int>(0, r.bottom - r.top)) {
+        width_ = std::max<int>(0, r.right - r.left);
+        height_ = spread_ ? std::max(0, rows) : 0;
+        Copy([this](HDC memory, HDC screen) {
+            for (int i = 0; i < height_; ++i) BitBlt(memory, 0, i, width_, 1, screen, left_, RowY(i), SRCCOPY);
+        });
+    }
+    int RowY(int i) const { return spread_ ? top_ + (2 * i + 1) * spread_ / (2 * height_) : top_ + i; }
     // The pixel at a screen point; black outside the rectangle.
     COLORREF At(int x, int y) const {
         x -= left_;
@@ -181,7 +178,28 @@ public:
     const std::vector<uint8_t>& Bgra() const { return bgra_; }
 
 private:
+    template <class Blit>
+    void Copy(Blit blit) {
+        if (!width_ || !height_) return;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        blit(memory, screen);
+        const auto* px = static_cast<const uint8_t*>(bits);
+        bgra_.assign(px, px + size_t(width_) * size_t(height_) * 4);
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+
     int left_, top_, width_ = 0, height_ = 0;
+    // The height the rows of a grab of rows are spread over; 0 for a grab of the whole rectangle.
+    int spread_ = 0;
     std::vector<uint8_t> bgra_;
 };
 
