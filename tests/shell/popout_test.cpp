@@ -113,8 +113,14 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     BringMainToFront(main);
     Click(main, kRawRecord);
     Sleep(3000);
+    // A close that did not end says where it stood: what the program traced since the click, and when (a click
+    // that was not taken traces nothing), its log, and the window under the close button.
+    const ULONGLONG closeAt = GetTickCount64();
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0)
+        << "still running 10 s after the close; what it traced since the click:\n"
+        << run->DebugLinesSince(closeAt) << "its log:\n"
+        << ReadLog(folder) << LastLines(*run, main, kClose, 0);
     EXPECT_TRUE(PopoutWindows(pid, main).empty());
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
