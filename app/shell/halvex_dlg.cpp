@@ -603,6 +603,9 @@ void CHalvexDlg::OnDestroy() {
     EndProcessWithin(kExitLimitMs);
     // First of all: a search still running must not call into a window that is going away.
     search_.StopDiscovery();
+    // Before anything that may take long (the windows going, the chart threads ending): what is being recorded is
+    // written out whole, whatever holds the rest of the close up until the time limit ends the process.
+    if (outputs_) outputs_->StopRecorders();
 
     D2DUIDialog::OnDestroy();
     // The menu window is owned by this one: it was destroyed before this window, and its object freed itself.

@@ -122,6 +122,13 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
         << run->DebugLinesSince(closeAt) << "its log:\n"
         << ReadLog(folder) << LastLines(*run, main, kClose, 0);
     EXPECT_TRUE(PopoutWindows(pid, main).empty());
+    // The recording was written out before the charts went: whatever holds their end up, the process's time
+    // limit then ends it with the recording whole.
+    const std::string closing = run->DebugLinesSince(closeAt);
+    const size_t saved = closing.find("Raw recording saved"), chartGone = closing.find("[ UIThreadBase::~UIThreadBase ]");
+    EXPECT_TRUE(saved != std::string::npos && saved < chartGone)
+        << "the recording was not written out before the charts went:\n"
+        << closing;
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
               std::string::npos)
