@@ -44,6 +44,18 @@ std::string LastLines(const ProgramRun& run, HWND main, POINT at, size_t n = 40)
     return text + under;
 }
 
+// Which windows of the main window's thread are active, have the focus or the capture, and whether the thread is
+// in a move or size loop or a menu; and the foreground window.
+std::string WindowStates(HWND main) {
+    GUITHREADINFO info{sizeof(info)};
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+    char text[240];
+    snprintf(text, sizeof text, "main thread: active %p, focus %p, capture %p, flags 0x%lx; foreground %p\n",
+             static_cast<void*>(info.hwndActive), static_cast<void*>(info.hwndFocus),
+             static_cast<void*>(info.hwndCapture), info.flags, static_cast<void*>(GetForegroundWindow()));
+    return text;
+}
+
 // The start of each "[ CHART CLOSE ]" trace line, up to the list's size.
 std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
     std::vector<std::wstring> found;
@@ -111,16 +123,19 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
         ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 60000)) << PopoutWindows(pid, main).size() << " pop-outs";
     }
     BringMainToFront(main);
+    const ULONGLONG recordAt = GetTickCount64();
     Click(main, kRawRecord);
     Sleep(3000);
-    // A close that did not end says where it stood: what the program traced since the click, and when (a click
-    // that was not taken traces nothing), its log, and the window under the close button.
+    // A close that did not end says where it stood: what the program traced from the recording's click on, and
+    // when (a close click that was not taken traces nothing after it), its log, and which of its windows were
+    // active, had the focus or the capture, or under the close button.
     const ULONGLONG closeAt = GetTickCount64();
     Click(main, kClose);
     ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0)
-        << "still running 10 s after the close; what it traced since the click:\n"
-        << run->DebugLinesSince(closeAt) << "its log:\n"
-        << ReadLog(folder) << LastLines(*run, main, kClose, 0);
+        << "still running 10 s after the close; what it traced from the recording's click on (the close clicked at +"
+        << closeAt - recordAt << " ms):\n"
+        << run->DebugLinesSince(recordAt) << "its log:\n"
+        << ReadLog(folder) << LastLines(*run, main, kClose, 0) << WindowStates(main);
     EXPECT_TRUE(PopoutWindows(pid, main).empty());
     // The recording was written out before the charts went: whatever holds their end up, the process's time
     // limit then ends it with the recording whole.
