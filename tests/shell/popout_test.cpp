@@ -44,15 +44,18 @@ std::string LastLines(const ProgramRun& run, HWND main, POINT at, size_t n = 40)
     return text + under;
 }
 
-// Which windows of the main window's thread are active, have the focus or the capture, and whether the thread is
-// in a move or size loop or a menu; and the foreground window.
+// Whether the main window's thread still answers (a hung thread takes no click), which of its windows are active,
+// have the focus or the capture, whether it is in a move or size loop or a menu, and the foreground window.
 std::string WindowStates(HWND main) {
+    DWORD_PTR answer = 0;
+    const bool answers = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &answer) != 0;
     GUITHREADINFO info{sizeof(info)};
     GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
-    char text[240];
-    snprintf(text, sizeof text, "main thread: active %p, focus %p, capture %p, flags 0x%lx; foreground %p\n",
-             static_cast<void*>(info.hwndActive), static_cast<void*>(info.hwndFocus),
-             static_cast<void*>(info.hwndCapture), info.flags, static_cast<void*>(GetForegroundWindow()));
+    char text[260];
+    snprintf(text, sizeof text, "main thread %s: active %p, focus %p, capture %p, flags 0x%lx; foreground %p\n",
+             answers ? "answers" : "does not answer in 3 s", static_cast<void*>(info.hwndActive),
+             static_cast<void*>(info.hwndFocus), static_cast<void*>(info.hwndCapture), info.flags,
+             static_cast<void*>(GetForegroundWindow()));
     return text;
 }
 
