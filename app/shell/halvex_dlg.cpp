@@ -25,10 +25,11 @@
 namespace {
 
 constexpr UINT kMainTemplate = 102;
-// From the start of the close: the whole end of the process, and the docked charts' share of it. The camera's
-// own waits are bounded too (its threads' answers, then their ends).
+// From the start of the close: the whole end of the process, and the pop-out and docked charts' shares of it. The
+// camera's own waits are bounded too (its threads' answers, then their ends).
 constexpr DWORD kExitLimitMs = 7000;
 constexpr DWORD kDockedChartsEndMs = 2000;
+constexpr DWORD kPopoutChartsEndMs = 2000;
 constexpr UINT kAppIcon = 128;
 const CLR kPaneColor(34, 32, 47);
 const CLR kDeepColor(24, 22, 37);
@@ -602,13 +603,17 @@ void CHalvexDlg::OnDestroy() {
     EndProcessWithin(kExitLimitMs);
     // First of all: a search still running must not call into a window that is going away.
     search_.StopDiscovery();
+    // Before anything that may take long (the windows going, the chart threads ending): what is being recorded is
+    // written out whole, whatever holds the rest of the close up until the time limit ends the process.
+    if (outputs_) outputs_->StopRecorders();
 
     D2DUIDialog::OnDestroy();
     // The menu window is owned by this one: it was destroyed before this window, and its object freed itself.
     popupMenu_ = nullptr;
     RemovePrivateFonts();
-    // Before the camera goes: the pop-outs' watchers release their data on it.
-    charts_.Popouts().CloseAllPopoutCharts();
+    // Before the camera goes: the pop-outs' watchers release their data on it. A chart thread that does not end
+    // soon is left running, as a docked one is below: the process then ends without waiting for it.
+    charts_.Popouts().CloseAllPopoutCharts(kPopoutChartsEndMs);
     // Bounded: the camera shuts its socket down when a thread does not answer in time.
     camera_.Release();
     camera_.SetLinks(nullptr, nullptr, nullptr, nullptr);

@@ -15,6 +15,14 @@ HANDLE NewEvent(BOOL manualReset) { return CreateEventW(nullptr, manualReset, FA
 // What a watcher is started with: its context, already listed.
 using ContextRef = std::shared_ptr<ChartThreadContext>;
 
+// How long a chart thread is given to end: its own limit, or what is left until the time its context was given.
+DWORD ChartEndLimit(const ChartThreadContext& c) {
+    constexpr DWORD kOwnLimitMs = 10000, kLeastMs = 100;
+    const ULONGLONG by = c.endBy.load(), now = GetTickCount64();
+    if (by == 0) return kOwnLimitMs;
+    return by > now + kLeastMs ? static_cast<DWORD>(by - now) : kLeastMs;
+}
+
 }  // namespace
 
 ChartThreadContext::ChartThreadContext(int chartType, int roiIndex)
@@ -100,7 +108,7 @@ int PopoutCharts::PopoutChartThreadProc(void* param) {
     }
     if (!quit) RemoveFromList(context);
     // Bounded: a chart thread that does not end within its limit is left to the process's end.
-    if (c.chartThread) EndChartThread(c.chartThread);
+    if (c.chartThread) EndChartThread(c.chartThread, ChartEndLimit(c));
     c.chartThread = nullptr;
     {
         ScopedLock guard(chartListLock_);
@@ -197,12 +205,19 @@ void PopoutCharts::CloseROIPopoutCharts(int roi) {
     }
 }
 
-void PopoutCharts::CloseAllPopoutCharts() {
+void PopoutCharts::CloseAllPopoutCharts(DWORD limitMs) {
     std::vector<ContextRef> closing, ending;
     {
         ScopedLock guard(chartListLock_);
         closing.swap(charts_);
         ending = ending_;
+    }
+    // One time for all: they are ended one after the other, and a thread that does not end must not hold up the
+    // ones after it (a shutdown has its own limit, and its recording waits for nothing of this).
+    if (limitMs != INFINITE) {
+        const ULONGLONG by = GetTickCount64() + limitMs;
+        for (const std::vector<ContextRef>* list : {&ending, &closing})
+            for (const ContextRef& c : *list) c->endBy.store(by);
     }
     // Those already closing on their own are waited for too: their chart threads still read the camera.
     for (const ContextRef& c : ending) halvex::WaitPumpingMessages(c->doneEvent.get());

@@ -31,6 +31,8 @@ struct ChartThreadContext {
     const int roi;
     // The statistic a profile chart shows, as last seen; its counter is the one released.
     int profileStatistic = 2;
+    // When set (GetTickCount64), the watcher gives the chart thread up at that time instead of after its own limit.
+    std::atomic<ULONGLONG> endBy{0};
 };
 
 class PopoutCharts {
@@ -49,8 +51,9 @@ public:
     // this thread's messages meanwhile.
     void CloseROIPopoutCharts(int roi);
     // Quits every pop-out and waits for their watchers, dispatching this thread's messages meanwhile; the
-    // list is empty afterwards.
-    void CloseAllPopoutCharts();
+    // list is empty afterwards. With a limit, the chart threads not ended within it (all together) are given up
+    // on and left running (see EndChartThread); their data is released all the same.
+    void CloseAllPopoutCharts(DWORD limitMs = INFINITE);
 
     size_t Count();
     std::vector<HWND> Windows();

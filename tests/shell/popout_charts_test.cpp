@@ -1,6 +1,6 @@
 // The main window's pop-out charts in this process, against a camera without a source and real chart threads:
 // the ROI data each kind opens and releases, closing by window, closing a deleted ROI's charts before the
-// deletion goes on, and quitting them all.
+// deletion goes on, and quitting them all, also within a limit that a chart thread which does not end outlasts.
 #include <winsock2.h>
 
 #include "app/camera/thermal_camera.h"
@@ -8,6 +8,7 @@
 #include "app/d2dui/d2dui_control.h"
 #include "app/shell/popout_charts.h"
 #include "testkit/camera_access.h"
+#include "common/owned.h"
 #include "mfc/wnd.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,40 @@ int Counters(CameraROISlot& slot) {
     for (int k = 0; k < kProfileCharts; ++k) sum += slot.ChartCounter(k);
     return sum;
 }
+
+// Holds a chart's thread where it takes its next message, where it holds nothing, until it is let go or the
+// time given has passed: a chart thread that does not answer its quit for a while.
+class HeldChartThread {
+public:
+    HeldChartThread(HWND chart, DWORD holdMs) {
+        s_held = held_.get();
+        s_release = release_.get();
+        s_until = GetTickCount64() + holdMs;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &Hold, nullptr, GetWindowThreadProcessId(chart, nullptr));
+        PostMessageW(chart, WM_NULL, 0, 0);
+    }
+    ~HeldChartThread() {
+        LetGo();
+        if (hook_) UnhookWindowsHookEx(hook_);
+    }
+    HeldChartThread(const HeldChartThread&) = delete;
+    HeldChartThread& operator=(const HeldChartThread&) = delete;
+
+    bool Held(DWORD ms) const { return hook_ && WaitForSingleObject(held_.get(), ms) == WAIT_OBJECT_0; }
+    void LetGo() const { SetEvent(release_.get()); }
+
+private:
+    static LRESULT CALLBACK Hold(int code, WPARAM wParam, LPARAM lParam) {
+        const ULONGLONG now = GetTickCount64();
+        if (now < s_until && SetEvent(s_held)) WaitForSingleObject(s_release, static_cast<DWORD>(s_until - now));
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HANDLE s_held = nullptr, s_release = nullptr;
+    static inline ULONGLONG s_until = 0;
+    halvex::HandleOwner held_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner release_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HHOOK hook_ = nullptr;
+};
 
 void Click(HWND w, int x, int y) {
     ::PostMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
@@ -123,6 +158,34 @@ TEST(PopoutCharts, DeletingARoiClosesItsChartsFirstAndEveryCounterEndsWhereItBeg
 
     popouts.CloseAllPopoutCharts();
     EXPECT_FALSE(IsWindow(windows[2]));
+}
+
+// The program's shutdown gives its pop-outs a time of their own: a chart thread that does not end within it is left
+// running, and neither the charts after it nor the rest of the close wait for it. Every chart's data is released.
+TEST(PopoutCharts, AQuitWithALimitLeavesAChartThreadThatDoesNotEndAndReleasesEveryChartsData) {
+    Parent parent;
+    PopoutCharts popouts(&parent, &Camera());
+    CameraROISlot& slot = ThermalCameraTestAccess::ROI(Camera(), 6);
+    const size_t leftBefore = ChartThreadsLeftRunning();
+    const std::vector<HWND> windows = Open(popouts, {{kChartHistogram, 6}, {kChartOcilloscope, 6}});
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(slot.consumers.load() & 1, 1);
+
+    // The waveform's thread, ended last, answers nothing for far longer than the limit; a close that waited for
+    // it would find it ended when it returns.
+    HeldChartThread held(windows[1], 8000);
+    ASSERT_TRUE(held.Held(10000)) << "the chart thread was not held";
+    popouts.CloseAllPopoutCharts(1000);
+    EXPECT_TRUE(IsWindow(windows[1])) << "the quit waited for the held chart";
+    EXPECT_GT(ChartThreadsLeftRunning(), leftBefore) << "the held chart thread was not left running";
+    EXPECT_FALSE(IsWindow(windows[0]));
+    EXPECT_EQ(popouts.Count(), 0u);
+    EXPECT_EQ(slot.histogramFlag, 0);
+    EXPECT_EQ(slot.consumers.load() & 1, 0) << "the waveform's data is released too";
+
+    // Let go, the chart thread ends by itself.
+    held.LetGo();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(windows[1]) && ChartThreadsLeftRunning() == leftBefore; }));
 }
 
 }  // namespace

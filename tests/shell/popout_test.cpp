@@ -44,6 +44,21 @@ std::string LastLines(const ProgramRun& run, HWND main, POINT at, size_t n = 40)
     return text + under;
 }
 
+// Whether the thread of a window still answers (a hung thread takes no click), which of its windows are active,
+// have the focus or the capture, whether it is in a move or size loop or a menu, and the foreground window.
+std::string WindowStates(HWND window) {
+    DWORD_PTR answer = 0;
+    const bool answers = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &answer) != 0;
+    GUITHREADINFO info{sizeof(info)};
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    char text[280];
+    snprintf(text, sizeof text, "the thread of %p %s: active %p, focus %p, capture %p, flags 0x%lx; foreground %p\n",
+             static_cast<void*>(window), answers ? "answers" : "does not answer in 3 s",
+             static_cast<void*>(info.hwndActive), static_cast<void*>(info.hwndFocus),
+             static_cast<void*>(info.hwndCapture), info.flags, static_cast<void*>(GetForegroundWindow()));
+    return text;
+}
+
 // The start of each "[ CHART CLOSE ]" trace line, up to the list's size.
 std::vector<std::wstring> ChartCloseLines(const ProgramRun& run) {
     std::vector<std::wstring> found;
@@ -82,7 +97,8 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000)) << "the second histogram did not open";
     const std::vector<HWND> two = PopoutWindows(pid, main);
     ClickPopoutClose(main, two.front());
-    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 60000)) << "closing one histogram did not leave the other";
+    ASSERT_TRUE(WaitForPopouts(pid, main, 1, 60000))
+        << "closing one histogram did not leave the other; " << WindowStates(two.front()) << WindowStates(main);
     EXPECT_EQ(PopoutWindows(pid, main).front(), two.back());
     // The watcher said which chart of the list of two it took out: a histogram (0) of the whole image (0).
     EXPECT_TRUE(run->WaitForDebugLine(L"Chart[0], roi[0]  => delete,  size[1]", 5000));
@@ -90,7 +106,7 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
 
     // A waveform beside it; the disconnect closes both.
     ClickTitle(main, docked[3]);
-    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000));
+    ASSERT_TRUE(WaitForPopouts(pid, main, 2, 60000)) << "the waveform did not open; " << WindowStates(main);
     BringMainToFront(main);
     Click(main, kDisconnectBesideCharts);
     EXPECT_TRUE(WaitForPopouts(pid, main, 0, 60000))
@@ -108,14 +124,32 @@ TEST_F(HalvexPopouts, OpenCloseDisconnectAndShutdownWithPopoutsOpen) {
     size_t opened = 0;
     for (size_t row : {0u, 1u, 3u}) {
         ClickTitle(main, docked[row]);
-        ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 60000)) << PopoutWindows(pid, main).size() << " pop-outs";
+        ASSERT_TRUE(WaitForPopouts(pid, main, ++opened, 60000))
+            << PopoutWindows(pid, main).size() << " pop-outs; " << WindowStates(main);
     }
     BringMainToFront(main);
+    const ULONGLONG recordAt = GetTickCount64();
     Click(main, kRawRecord);
     Sleep(3000);
+    // A close that did not end says where it stood: what the program traced from the recording's click on, and
+    // when (a close click that was not taken traces nothing after it), its log, and which of its windows were
+    // active, had the focus or the capture, or under the close button.
+    const ULONGLONG closeAt = GetTickCount64();
     Click(main, kClose);
-    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0) << "still running 10 s after the close";
+    ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0)
+        << "still running 10 s after the close; what it traced from the recording's click on (the close clicked at +"
+        << closeAt - recordAt << " ms):\n"
+        << run->DebugLinesSince(recordAt) << "its log:\n"
+        << ReadLog(folder) << LastLines(*run, main, kClose, 0) << WindowStates(main);
     EXPECT_TRUE(PopoutWindows(pid, main).empty());
+    // The recording was written out before the charts went: whatever holds their end up, the process's time
+    // limit then ends it with the recording whole.
+    const std::string closing = run->DebugLinesSince(closeAt);
+    const size_t saved = closing.find("Raw recording saved");
+    const size_t chartGone = closing.find("[ UIThreadBase::~UIThreadBase ]");
+    EXPECT_TRUE(saved != std::string::npos && saved < chartGone)
+        << "the recording was not written out before the charts went:\n"
+        << closing;
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "< ThermalCamera > thermal release finish!."}),
               std::string::npos)

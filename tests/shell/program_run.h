@@ -131,6 +131,11 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return lines_;
     }
+    // When each line came (GetTickCount64), in the same order.
+    std::vector<ULONGLONG> Times() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return times_;
+    }
 
     // The codes of the exceptions the program left unhandled.
     std::vector<DWORD> Unhandled() {
@@ -211,6 +216,7 @@ private:
         while (!text.empty() && (text.back() == L'\0' || text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
         std::lock_guard<std::mutex> hold(lock_);
         lines_.push_back(text);
+        times_.push_back(GetTickCount64());
     }
 
     std::wstring exe_, folder_;
@@ -221,6 +227,7 @@ private:
     PROCESS_INFORMATION pi_{};
     std::mutex lock_;
     std::vector<std::wstring> lines_;
+    std::vector<ULONGLONG> times_;
     std::vector<DWORD> unhandled_;
 };
 
@@ -283,6 +290,21 @@ public:
 
     // The trace lines so far (empty without captureDebug).
     std::vector<std::wstring> DebugLines() const { return capture_ ? capture_->Lines() : std::vector<std::wstring>{}; }
+    // The trace lines that came at or after a GetTickCount64 time, each with its ms from that time: what the program
+    // did after a step of the test, and how long each part of it took.
+    std::string DebugLinesSince(ULONGLONG since) const {
+        if (!capture_) return {};
+        const std::vector<std::wstring> lines = capture_->Lines();
+        const std::vector<ULONGLONG> times = capture_->Times();
+        std::string text;
+        for (size_t i = 0; i < lines.size() && i < times.size(); ++i) {
+            if (times[i] < since) continue;
+            char at[32];
+            snprintf(at, sizeof at, "%+7lld ms ", static_cast<long long>(times[i] - since));
+            text += at + std::string(lines[i].begin(), lines[i].end()) + "\n";
+        }
+        return text;
+    }
     // The exceptions the program left unhandled (none known without captureDebug).
     std::vector<DWORD> UnhandledExceptions() const { return capture_ ? capture_->Unhandled() : std::vector<DWORD>{}; }
 
