@@ -233,8 +233,6 @@ ID2D1RenderTarget* D2DUICore::PartTarget(const RECT& part) {
 void D2DUICore::PresentPart(HRESULT drawResult, const RECT& part) {
     if (FAILED(drawResult)) {
         LogD2DFailure(L"EndDraw", drawResult);
-        partTarget_.reset();
-        partPixels_.reset();
         DropTargets();
         return;
     }

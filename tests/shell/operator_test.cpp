@@ -252,10 +252,7 @@ public:
     }
 
     std::string LastTrace(size_t n) const {
-        const std::vector<std::wstring> lines = run_->DebugLines();
-        std::string text;
-        for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
-            text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+        std::string text = run_->LastDebugLines(n);
         // A program that is gone explains a wait that ran out better than its last lines do.
         DWORD code = 0;
         if (GetExitCodeProcess(run_->Process(), &code) && code != STILL_ACTIVE) {

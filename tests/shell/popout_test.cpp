@@ -30,10 +30,7 @@ void ClickPopoutClose(HWND main, HWND popout) {
 
 // The program's last trace lines and what the screen has at a point of the main window, for a failure to show.
 std::string LastLines(const ProgramRun& run, HWND main, POINT at, size_t n = 40) {
-    const std::vector<std::wstring> lines = run.DebugLines();
-    std::string text;
-    for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
-        text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+    const std::string text = run.LastDebugLines(n);
     RECT m;
     GetWindowRect(main, &m);
     const POINT screen{m.left + at.x, m.top + at.y};

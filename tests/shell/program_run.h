@@ -290,6 +290,14 @@ public:
 
     // The trace lines so far (empty without captureDebug).
     std::vector<std::wstring> DebugLines() const { return capture_ ? capture_->Lines() : std::vector<std::wstring>{}; }
+    // The last n trace lines, one per line of text.
+    std::string LastDebugLines(size_t n) const {
+        const std::vector<std::wstring> lines = DebugLines();
+        std::string text;
+        for (size_t i = lines.size() > n ? lines.size() - n : 0; i < lines.size(); ++i)
+            text += std::string(lines[i].begin(), lines[i].end()) + "\n";
+        return text;
+    }
     // The trace lines that came at or after a GetTickCount64 time, each with its ms from that time: what the program
     // did after a step of the test, and how long each part of it took.
     std::string DebugLinesSince(ULONGLONG since) const {
