@@ -31,3 +31,16 @@ again=$("$script" "$work/0")
 [ "$again" != "$n1" ] || fail "slot 0 was sent to slot 1's display $n1"
 xdpyinfo -display ":$again" >/dev/null 2>&1 || fail "slot 0's new display $again does not answer"
 echo "four slots on displays $(tr '\n' ' ' <<<"$numbers"); slot 0 again on :$again"
+
+# A number whose server was killed (its lock and socket left behind) is free again: skipping such numbers, every
+# killed run would use some up for good. The highest free number, which slots starting meanwhile reach last.
+for stale in $(seq 190 -1 90); do
+  [ -e "/tmp/.X$stale-lock" ] || [ -e "/tmp/.X11-unix/X$stale" ] || break
+done
+dead=$(sh -c 'echo $$')  # a process that has ended
+printf '%10d\n' "$dead" >"/tmp/.X$stale-lock"
+mkdir -p /tmp/.X11-unix && touch "/tmp/.X11-unix/X$stale"
+got=$(HALVEX_XVFB_NUMBERS="$stale $stale" "$script" "$work/stale") || fail "the stale number $stale was not taken"
+[ "$got" = "$stale" ] || fail "asked for $stale, got $got"
+xdpyinfo -display ":$got" >/dev/null 2>&1 || fail "the display on the stale number $stale does not answer"
+echo "the stale number $stale was taken again"
