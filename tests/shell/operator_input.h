@@ -42,11 +42,11 @@ constexpr int kCameraListEdit = 40017;
 // The folder exactly as it ships (dist/Halvex beside the build's bin folder), copied to a folder of its own.
 inline std::wstring CopyShippedFolder(const wchar_t* name) {
     const std::wstring from = Folder(OwnFolder()) + L"\\dist\\Halvex", to = CurrentFolder() + L"\\" + name;
-    _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul").c_str());
-    _wsystem((L"cmd /c xcopy /e /i /q /y \"" + from + L"\" \"" + to + L"\" >nul").c_str());
+    RemoveFolder(to);
+    CopyFolder(from, to);
     // A folder that ran before would bring its settings and log along.
     DeleteFileW((to + L"\\halvex_data.json").c_str());
-    _wsystem((L"cmd /c rmdir /s /q \"" + to + L"\\LOG\" 2>nul").c_str());
+    RemoveFolder(to + L"\\LOG");
     return to;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,11 +27,27 @@ inline std::wstring CurrentFolder() {
     return path;
 }
 
+// Folders are made and removed in the test's own process: a command started for it fails now and then on a loaded
+// machine, and said so only in its own output.
+inline void RemoveFolder(const std::wstring& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    EXPECT_FALSE(error) << "could not remove " << std::filesystem::path(path).string() << ": " << error.message();
+}
+
+inline void CopyFolder(const std::wstring& from, const std::wstring& to) {
+    std::error_code error;
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          error);
+    EXPECT_FALSE(error) << "could not copy " << std::filesystem::path(from).string() << " to "
+                        << std::filesystem::path(to).string() << ": " << error.message();
+}
+
 // The program folder as it is copied to a PC: the program, its libraries and its language modules.
 inline std::wstring MakeProgramFolder(const wchar_t* name, bool withLanguages) {
     std::wstring from = OwnFolder(), to = CurrentFolder() + L"\\" + name;
-    std::wstring command = L"cmd /c rmdir /s /q \"" + to + L"\" 2>nul";
-    _wsystem(command.c_str());
+    RemoveFolder(to);
     CreateDirectoryW(to.c_str(), nullptr);
     for (const wchar_t* file : {L"Halvex.exe", L"qvlink.dll", L"pixwrap.dll", L"pixcore.dll", L"logtrace.dll"})
         EXPECT_TRUE(CopyFileW((from + L"\\" + file).c_str(), (to + L"\\" + file).c_str(), FALSE)) << file;
