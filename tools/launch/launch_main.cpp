@@ -75,7 +75,6 @@ int wmain() {
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.get(), &code);
-    std::fflush(nullptr);
     // The code is returned as it is; the job (and with it anything the program left running) ends with us.
     return static_cast<int>(code);
 }
