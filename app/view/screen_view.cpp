@@ -57,6 +57,7 @@ void ScreenView::OnDeviceLost() {
     // Made on the lost target: made again at the next idle paint.
     logo_.reset();
     figures_.Reset();
+    modeBanner_.Reset();
 }
 
 void ScreenView::Reset() {
@@ -182,7 +183,6 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
         overlays_.DrawAlarmEffect(layer);
         if (grid) overlays_.DrawPixelGrid(layer);
         if (roiMan_) roiMan_->DrawROIFigures(t, b);
-        overlays_.DrawModeBox(layer);
     });
     figures_.PutOnto(picture);
     for (const ROIExtremeMarks& marks : extremes) {
@@ -195,6 +195,20 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     if (m_hWnd && GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && cursor.x >= 0 && cursor.y >= 0 &&
         cursor.x < w && cursor.y < h)
         overlays_.DrawCursorTemp(f, {static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
+    // The banner of a drawing under way lies over everything, the ROIs' labels included: it says what a press does
+    // now and how to leave.
+    const int mode = overlays_.GetDrawingMode();
+    if (mode != 0 && mode != 1) return;
+    LayerKey bannerKey;
+    bannerKey.Add(mode);
+    modeBanner_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), bannerKey, false, D2D1::ColorF(0, 0, 0, 0),
+                       [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+        OverlayFrame layer = f;
+        layer.target = t;
+        layer.brush = b;
+        overlays_.DrawModeBox(layer);
+    });
+    modeBanner_.PutOnto(picture);
 }
 
 BOOL ScreenView::PreTranslateMessage(MSG* msg) {

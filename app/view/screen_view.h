@@ -111,6 +111,8 @@ private:
     ComPtr<ID2D1Bitmap> logo_;
     std::function<void()> zoomFollower_;
     PixelLayer figures_;
+    // The drawing mode's banner, kept apart from the figures: it lies over the labels laid on them.
+    PixelLayer modeBanner_;
     PanePicture picture_;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;

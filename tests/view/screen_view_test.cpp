@@ -6,6 +6,7 @@
 
 #include "app/d2dui/d2dui_popup_menu.h"
 #include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
 #include "app/view/colorbar.h"
 #include "app/camera/published_frame.h"
 #include "app/figures/compose_layout.h"
@@ -20,6 +21,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -1076,4 +1078,67 @@ TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
     drawn();
     compose();
     EXPECT_FALSE(drawn()) << "nothing changed";
+}
+
+// The banner of a drawing under way names the way out (Esc): a ROI's label under it must not hide it.
+TEST_F(ScreenViewTest, DrawingBannerLiesOverTheROILabels) {
+    const ValuesAtEveryPaint everyPaint;
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    CString folder(module);
+    folder = folder.Left(folder.ReverseFind(L'\\'));
+    ASSERT_TRUE(MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\Resource_eng.dll"));
+    // The banner's face; the view tests run without the program's fonts.
+    D2DManager& d2d = D2DManager::GetInstance();
+    struct Restore {
+        CString slot;
+        ~Restore() {
+            MyHelper::GetInstance().FreeLanguageResource();
+            D2DManager::GetInstance().SetFontSlot(2, slot);
+        }
+    } restore{d2d.GetFontSlotName(2)};
+    d2d.SetFontSlot(2, L"Arial");
+    // A rectangle near the top right: its label, above it, lies where the banner goes.
+    StartTool(kROIRect);
+    Drag(Px(W - 90, 25), Px(W - 40, 35));
+    Hover(Px(10, H - 10));
+    SetCursorPos(2 * W + 100, 2 * H + 100);
+    PutGradientFrame(cam, {20, 200});
+    auto compose = [&] {
+        const FramePin frame = cam.Frame().Pin();
+        view.ComposePicture(frame.get(), frame->display.get());
+    };
+    auto white = [](std::array<int, 3> c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
+    compose();
+    // The label's glyphs in the rows above the rectangle: white, ringed dark (the image's own light pixels are not).
+    auto ringed = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const auto n = PicturePixel(view, x + dx, y + dy);
+                if (std::max({n[0], n[1], n[2]}) < 80) return true;
+            }
+        return false;
+    };
+    std::vector<POINT> glyphs;
+    for (int y = 12; y < 48; ++y)
+        for (int x = 2 * W - 200; x < 2 * W - 12; ++x)
+            if (white(PicturePixel(view, x, y)) && ringed(x, y)) glyphs.push_back({x, y});
+    ASSERT_GT(glyphs.size(), 20u) << "no label above the rectangle";
+
+    view.SetDrawingMode(1);
+    compose();
+    int shown = 0;
+    for (const POINT p : glyphs) shown += white(PicturePixel(view, p.x, p.y));
+    EXPECT_EQ(shown, 0) << "label pixels over the banner, of " << glyphs.size();
+    // The banner itself: its text in its own red (199, 99, 92), not the ROI's.
+    int bannerText = 0;
+    for (int y = 12; y < 60; ++y)
+        for (int x = 2 * W - 400; x < 2 * W - 12; ++x)
+            bannerText += Near(PicturePixel(view, x, y), {199, 99, 92}, 25);
+    EXPECT_GT(bannerText, 50);
+    view.SetDrawingMode(-1);
+    compose();
+    int back = 0;
+    for (const POINT p : glyphs) back += white(PicturePixel(view, p.x, p.y));
+    EXPECT_EQ(back, int(glyphs.size())) << "the label shows again once the drawing ends";
 }
