@@ -148,3 +148,11 @@ void PostClick(D2DUIDialog& dialog, int id) {
     PostMessageW(dialog.GetSafeHwnd(), WM_LBUTTONUP, 0, at);
     Pump(50);
 }
+
+void Leave(D2DUIDialog& dialog, LeaveBy way, int cancelId) {
+    switch (way) {
+        case LeaveBy::CancelClicked: Click(dialog, cancelId); break;
+        case LeaveBy::CancelPressed: PostClick(dialog, cancelId); break;
+        case LeaveBy::CloseButtonPressed: PostClick(dialog, kCloseButtonId); break;
+    }
+}

@@ -7,6 +7,7 @@
 #include "app/dialogs/dialog_common.h"
 #include "app/foundation/environment.h"
 #include "app/foundation/settings_json.h"
+#include "mfc/pickers.h"
 
 #include <json/json.h>
 
@@ -59,3 +60,43 @@ bool EnabledOf(D2DUIDialog& dialog, int id);
 int CheckedOf(D2DUIDialog& dialog, int id);
 // A click through the window: the control hovered, button down and up posted at its centre, then pumped.
 void PostClick(D2DUIDialog& dialog, int id);
+
+// The ways a settings dialog is left without OK or Apply: its Cancel button's handler, a press on that button
+// through the window, a press on the caption's close button.
+enum class LeaveBy { CancelClicked, CancelPressed, CloseButtonPressed };
+constexpr LeaveBy kEveryLeave[] = {LeaveBy::CancelClicked, LeaveBy::CancelPressed, LeaveBy::CloseButtonPressed};
+void Leave(D2DUIDialog& dialog, LeaveBy way, int cancelId);
+
+// Changes every field of an isotherm's rows (the isotherm dialog's, or the ROI dialog's own isotherm) away from a
+// band tracked by colour and open upwards: temperatures, a colour picked (colourId), the palette, opacity, open
+// downwards, an upper end typed.
+template <class Dialog>
+void ChangeEveryIsothermRow(Dialog& dialog, int colourId) {
+    dialog.onComboSel(Dialog::kTrackMode, 0);
+    Click(dialog, colourId);
+    dialog.onRadioBtnSel(Dialog::kColourOrPalette, 1);
+    dialog.onComboSel(Dialog::kPalette, 7);
+    dialog.onSliderPos(Dialog::kAlpha, 30);
+    Click(dialog, Dialog::kOpenDown);
+    Click(dialog, Dialog::kUpper);
+    TypeInEditor(dialog.Editor().edit, L"35", VK_RETURN);
+}
+
+// Answers every colour dialog with one colour for as long as it lives; no file or folder is picked.
+class ColourAnswer : public IPickerService {
+public:
+    explicit ColourAnswer(COLORREF colour) : colour_(colour), previous_(AfxSetPickerService(this)) {}
+    ~ColourAnswer() override { AfxSetPickerService(previous_); }
+    ColourAnswer(const ColourAnswer&) = delete;
+    ColourAnswer& operator=(const ColourAnswer&) = delete;
+    bool PickFile(const FilePickRequest&, CString&) override { return false; }
+    bool PickFolder(const CString&, HWND, CString&) override { return false; }
+    bool PickColor(COLORREF, HWND, COLORREF& chosen) override {
+        chosen = colour_;
+        return true;
+    }
+
+private:
+    COLORREF colour_;
+    IPickerService* previous_;
+};

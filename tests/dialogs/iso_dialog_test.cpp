@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Dlg = ISOPropertiesDlg;
@@ -161,6 +164,45 @@ TEST_F(IsoDialogTest, TemperaturesInFahrenheitAreClampedToTheCameraRange) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_NEAR(iso.config.tempMax, 100.0f, 1e-3);
+}
+
+// An isotherm applied (tracked by colour, open upwards, from level 100), then every field changed, the track mode too,
+// and the dialog left without OK or Apply, each way it can be left: the camera's record and the settings keep what
+// was applied.
+TEST_F(IsoDialogTest, EveryFieldChangedThenLeftWithoutApplyLeavesTheIsothermAsApplied) {
+    const ColourAnswer picker(RGB(10, 200, 30));
+    auto record = [&] {
+        const IsothermRecord now = cam.IsothermCopy(0);
+        const auto* b = reinterpret_cast<const uint8_t*>(&now.config);
+        return std::vector<uint8_t>(b, b + sizeof(now.config));
+    };
+    auto stored = [&] { return CameraSection()["ISO_THERM_1"].toStyledString(); };
+    for (const LeaveBy leave : kEveryLeave) {
+        SCOPED_TRACE(int(leave));
+        std::vector<uint8_t> applied;
+        std::string appliedStored;
+        Dlg dlg(&cam, 0, nullptr);
+        const INT_PTR result = RunDialog(dlg, [&] {
+            if (CheckedOf(dlg, Dlg::kOpenUp) == 0) Click(dlg, Dlg::kOpenUp);
+            Click(dlg, Dlg::kLower);
+            TypeInEditor(dlg.Editor().edit, L"100", VK_RETURN);
+            Click(dlg, Dlg::kApply);
+            applied = record();
+            appliedStored = stored();
+            ASSERT_EQ(cam.IsothermCopy(0).config.isoType, 1u);
+            ASSERT_NE(appliedStored, "null\n") << "Apply stored nothing";
+
+            ChangeEveryIsothermRow(dlg, Dlg::kColour);
+            ASSERT_EQ(dlg.Copy().config.trackByColor, 0u);
+            Click(dlg, Dlg::kEnabled);
+            EXPECT_EQ(record(), applied) << "a change reached the camera before OK or Apply";
+            EXPECT_EQ(stored(), appliedStored);
+            Leave(dlg, leave, Dlg::kCancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(record() == applied) << "the camera's record changed";
+        EXPECT_EQ(stored(), appliedStored);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Dlg = ROIPropertiesDlg;
@@ -231,6 +235,78 @@ TEST_F(ROIDialogTest, AlphaOpensAsWholePercentAndApplyThenCancelKeepsIt) {
     EXPECT_FLOAT_EQ(roi.record.config.iso.alpha, 0.56f);
     EXPECT_EQ(roi.record.flag, 0);
     EXPECT_EQ(CameraSection()["ROI_1"]["ROI_ISOTHERM"]["ISO_ALPHA"].asString(), "56");
+}
+
+// What a ROI's properties hold in the camera, byte for byte, and in the stored settings.
+struct ROIState {
+    std::vector<uint8_t> bytes;
+    std::string stored;
+    bool operator==(const ROIState&) const = default;
+};
+
+// An isotherm applied as an operator sets it (tracked by colour, open upwards, from level 100), then every field of
+// the dialog changed, the track mode too, and the dialog left without OK or Apply, each way it can be left: nothing
+// of it reaches the camera's record or the settings.
+TEST_F(ROIDialogTest, EveryFieldChangedThenLeftWithoutApplyLeavesTheROIAsApplied) {
+    const ColourAnswer picker(RGB(10, 200, 30));
+    auto state = [&] {
+        const ROISlotCopy now = cam.ROICopy(1);
+        ROIState s;
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            s.bytes.insert(s.bytes.end(), b, b + n);
+        };
+        add(&now.record.config, sizeof(now.record.config));
+        add(&now.record.color, sizeof(now.record.color));
+        add(&now.record.flag, sizeof(now.record.flag));
+        add(&now.correction, sizeof(now.correction));
+        add(&now.ownCorrection, sizeof(now.ownCorrection));
+        s.stored = CameraSection()["ROI_1"].toStyledString();
+        return s;
+    };
+    for (const LeaveBy leave : kEveryLeave) {
+        SCOPED_TRACE(int(leave));
+        MakeROI(2);
+        ROIState applied;
+        Dlg dlg(&cam, 1, nullptr);
+        const INT_PTR result = RunDialog(dlg, [&] {
+            Click(dlg, Dlg::kIsoUse);
+            Click(dlg, Dlg::kOpenUp);
+            Click(dlg, Dlg::kLower);
+            TypeInEditor(dlg.Editor().edit, L"100", VK_RETURN);
+            Click(dlg, Dlg::kApply);
+            applied = state();
+            ASSERT_EQ(roi.record.config.iso.trackByColor, 1u);
+            ASSERT_EQ(roi.record.config.iso.levelMin, 100u);
+            ASSERT_NE(applied.stored, "null\n") << "Apply stored nothing";
+
+            ChangeEveryIsothermRow(dlg, Dlg::kIsoColour);
+            ASSERT_EQ(dlg.RecordCopy().config.iso.trackByColor, 0u);
+            Click(dlg, Dlg::kColour);
+            Click(dlg, Dlg::kIndicator);
+            Click(dlg, Dlg::kUserCorrection);
+            const std::pair<int, const wchar_t*> corrections[] = {
+                {Dlg::kEmissivity, L"0.5"}, {Dlg::kAtmosphere, L"30"}, {Dlg::kTransmission, L"0.7"},
+                {Dlg::kZeroOffset, L"3"}};
+            for (const auto& [id, text] : corrections) {
+                Click(dlg, id);
+                TypeInEditor(dlg.Editor().edit, text, VK_RETURN);
+            }
+            EXPECT_EQ(state(), applied) << "a change reached the camera before OK or Apply";
+            Leave(dlg, leave, Dlg::kCancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        const ROIState after = state();
+        EXPECT_TRUE(after.bytes == applied.bytes) << "the camera's record changed";
+        EXPECT_EQ(after.stored, applied.stored);
+        // Opened again, the dialog shows what was applied.
+        Dlg again(&cam, 1, nullptr);
+        RunDialog(again, [&] {
+            EXPECT_EQ(again.RecordCopy().config.iso.trackByColor, 1u);
+            EXPECT_EQ(TextOf(again, Dlg::kLower), L"100");
+            Click(again, Dlg::kCancel);
+        });
+    }
 }
 
 }  // namespace
