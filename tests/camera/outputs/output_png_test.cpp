@@ -170,6 +170,43 @@ TEST_F(PngTest, TimeStampOverTheImageAtLocationZero) {
     EXPECT_TRUE(ColorAt(m, 636, 470, 50, 50, 50)) << "the bar band reaches the bottom";
 }
 
+// The sensor's last rows in a colour of their own: below the image, the stamp's band starts where the picture
+// ends, which is scaled into the height less 40, and none of its rows is lost; over the image, the band covers them.
+TEST_F(PngTest, TimeStampBelowTheImageLeavesEveryRowOfThePicture) {
+    EnvironmentMan& env = EnvironmentMan::GetInstance();
+    env.IMG_INC_COLORBAR = 0;
+    env.IMG_INC_INDICATOR = 0;
+    env.IMG_INC_ROI = 0;
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(cam, 0);
+    const int w = int(cam.Width()), h = int(cam.Height());
+    // Sensor rows h - 24 .. h - 1 in green.
+    for (int y = h - 24; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = slot.display.get() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            px[0] = 0, px[1] = 255, px[2] = 0;
+        }
+    Publish(6);
+    struct Case {
+        int location;
+        int firstGreen, lastGreen;  // the output rows of the green sensor rows
+        bool bandFilled;
+    };
+    // 480 rows. Below the image the picture takes 440, the 24 green rows become 22 and the band follows them;
+    // over the image the picture keeps every row and only the stamp's text lies on its last ones.
+    const Case cases[] = {{1, 418, 439, true}, {0, 456, 479, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        env.IMG_TIMESTAMP_LOC = c.location;
+        const cv::Mat m = Read(WriteOne());
+        ASSERT_EQ(m.rows, h);
+        auto green = [&](int y) { return ColorAt(m, 5, y, 0, 255, 0) && ColorAt(m, w - 5, y, 0, 255, 0); };
+        EXPECT_FALSE(green(c.firstGreen - 3)) << "the green rows start too high";
+        EXPECT_TRUE(green(c.firstGreen + 1));
+        EXPECT_TRUE(green(c.lastGreen)) << "the picture's last row is missing";
+        for (int y = 441; y < h; y += 4) EXPECT_EQ(bool(ColorAt(m, 3, y, 50, 50, 50)), c.bandFilled) << "row " << y;
+    }
+}
+
 TEST_F(PngTest, TimestampFormatThreeDrawsTheBandWithoutText) {
     auto textPixels = [&](int format) {
         EnvironmentMan::GetInstance().TIMESTAMP_FORMAT = format;
