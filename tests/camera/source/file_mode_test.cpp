@@ -342,6 +342,7 @@ TEST_F(CameraFile, RangeAndLoopWritesWhilePlayingDoNotAdvanceThePlayback) {
     // The start may show the first two frames at once (the open's play command and the start of the passes).
     ASSERT_TRUE(owner.PumpUntil([&] { return shown() >= 1; }, 10000)) << "the first frame is not shown";
     const uint32_t first = shown();
+    const uint64_t computed = cam.m_processedFrames;
     for (int i = 0; i < 50; ++i) {
         if (i % 10 == 9)
             loader.SetLoop(i % 20 == 9 ? 1 : 0);
@@ -355,6 +356,7 @@ TEST_F(CameraFile, RangeAndLoopWritesWhilePlayingDoNotAdvanceThePlayback) {
     loader.SetRangeEnd(10);
     owner.PumpUntil([] { return false; }, 100);
     EXPECT_LE(shown() - first, 1u) << "the writes advanced the playback";
+    EXPECT_LE(cam.m_processedFrames - computed, 1u) << "the writes read and computed frames";
     EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
 
     loader.SetPlayMode(PLAY_PAUSE);
