@@ -302,7 +302,13 @@ TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
     loader.SetPlayMode(PLAY_FORWARD);
     cam.StartStreaming();
     auto shown = [&] { return ThermalCameraTestAccess::Published(cam).load()->frameNumber; };
-    ASSERT_TRUE(owner.PumpUntil([&] { return loader.GetPlayMode() == PLAY_PAUSE && shown() == 10; }, 10000));
+    // The frame is published before its notice is posted: the last notice is waited for too.
+    ASSERT_TRUE(owner.PumpUntil(
+        [&] {
+            return loader.GetPlayMode() == PLAY_PAUSE && shown() == 10 &&
+                   owner.Events(kCameraFramePublished).size() >= 10;
+        },
+        10000));
     for (int index = 0; index < 10; ++index) EXPECT_NE(Sample(index), nullptr) << "frame " << index + 1;
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 10u) << "one notice a frame";
