@@ -33,7 +33,8 @@ public:
     // kNotPlaying while it moves only when commanded (paused, after a step, at the end of the range).
     static constexpr uint32_t kNotPlaying = 0xFFFFFFFFu;
     virtual uint32_t PlayIntervalMs() const { return kNotPlaying; }
-    // The event to signal whenever the playback bar commands something (the stream thread's).
+    // The event to signal whenever the playback bar moves the cursor or starts or stops playing (the stream
+    // thread's).
     virtual void SetCommandSignal(HANDLE) {}
     // The playback loader behind the source, whose mode, loop, range and cursor the playback bar sets; null
     // for a source without one.

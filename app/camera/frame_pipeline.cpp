@@ -1,6 +1,6 @@
 // ProcessFrame: the latest raw frame through the engine into the next frame slot, its publication, then alarms,
 // chart feeds, digital outputs and the owner's notice; a pass that finds neither a new frame nor a changed
-// configuration since the last computed one does none of it.
+// configuration since the last computed one does none of it but the alarms' judgement of the frame on show.
 #include "app/camera/thermal_camera.h"
 
 #include "app/camera/camera_log.h"
@@ -107,6 +107,7 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     const int rawIndex = RawIndexOf(raw);
     FrameSlot* const last = m_published.load(std::memory_order_acquire);
     QVAPI_OBJECT engine = m_engine.load();
+    const uint64_t now = NowMs();
     bool compute = true;
     FrameInputs inputs;
     {
@@ -118,15 +119,21 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
         inputs.engine = engine;
         inputs.settings =
             PipelineSettingsDigest(m_image, m_image.levelMode == 1 && m_roiMan ? m_roiMan->GetSelectedROI() : -1);
-        if (last && m_reuse.Unchanged(inputs)) compute = engine && RepeatLevels(*last);
+        if (last && m_reuse.Unchanged(inputs)) compute = engine && RepeatLevels(*last, now);
     }
 
-    // Nothing new to show: every step already ran for the picture on show.
-    if (!compute) return false;
+    // Nothing new to show: every step already ran for the picture on show, but the alarms' clocks run on.
+    if (!compute) {
+        if (last) JudgeStillPicture();
+        return false;
+    }
 
     int k = 0;
     if (!ClaimSlot(k)) return false;
     FrameSlot* const slot = m_slots[k].get();
+    // The processed rate counts the frames shown, as the received one counts those that came: the same frame
+    // computed again for an edit or for the levels is no frame more (it read above the camera's own rate).
+    const bool newFrame = m_reuse.NewFrame(inputs);
     std::memcpy(slot->raw.get(), raw, size_t(kRawCapacity) * sizeof(uint16_t));
     // Read before the chart feeds, which compare it with the frame they fed last.
     const size_t pixels = size_t(m_width) * m_height;
@@ -134,10 +141,10 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
         halvex::GetU32LE(reinterpret_cast<const uint8_t*>(slot->raw.get() + pixels + kFrameNumberWord));
     if (engine) {
         ScopedLock guard(m_configLock);
-        RunEngine(*slot);
-        m_reuse.Computed(inputs, m_image.agc.low, m_image.agc.high);
+        RunEngine(*slot, now);
+        m_reuse.Computed(inputs, m_image.agc.low, m_image.agc.high, now);
     } else {
-        m_reuse.Computed(inputs, 0.0f, 0.0f);
+        m_reuse.Computed(inputs, 0.0f, 0.0f, now);
     }
     EndSlotWrite(*slot);
     // Counted before it is published: whoever sees the frame on show sees it counted.
@@ -157,14 +164,14 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     SetEvent(m_framePublished.get());
     Post(kCameraFramePublished, 0);
     m_slotIndex = (m_slotIndex + 1) % 3;
-    m_processedRate.Tick();
+    if (newFrame) m_processedRate.Tick();
     if (!m_streaming) m_streaming = 1;
     // Once a second for a debugger that watches the program, never the log: how many passes ran, which the
     // source information's rates do not tell (a benchmark of the live program reads it).
-    const uint32_t now = GetTickCount();
-    if (now - m_countsTick >= 1000 && IsDebuggerPresent()) {
-        m_countsTick = now;
-        DebugTrace(L"< ThermalCamera > counts at %u ms: receive passes %I64u, stream passes %I64u, computed %I64u", unsigned(now),
+    const uint32_t tick = GetTickCount();
+    if (tick - m_countsTick >= 1000 && IsDebuggerPresent()) {
+        m_countsTick = tick;
+        DebugTrace(L"< ThermalCamera > counts at %u ms: receive passes %I64u, stream passes %I64u, computed %I64u", unsigned(tick),
                    static_cast<unsigned long long>(m_receivePasses.load()),
                    static_cast<unsigned long long>(m_processedFrames.load()),
                    static_cast<unsigned long long>(m_computedFrames.load()));
@@ -172,19 +179,28 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     return true;
 }
 
-bool ThermalCamera::RepeatLevels(FrameSlot& published) {
-    // The levels smooth over every pass, as they would if the frame were computed again; should the frame be
-    // drawn again, its computation takes this pass's step itself.
+void ThermalCamera::JudgeStillPicture() {
+    // A threshold, a delay or an interval may end while the picture stands (a camera that stopped, a paused
+    // recording), and a reset request or a job's retry waits for the next judgement.
+    m_hooks->EvaluateAlarms();
+    if (!m_fileMode) m_hooks->DriveDigitalOutputs();
+}
+
+bool ThermalCamera::RepeatLevels(FrameSlot& published, uint64_t now) {
+    // The levels smooth on in time, as they would if the frame were computed again; should the frame be drawn
+    // again, its computation takes this pass's steps itself.
     const LevelTracker tracker = m_image.tracker;
+    const uint64_t takenAt = m_levelsTakenAt;
     EngineAgcConfig& agc = m_image.agc;
     const EngineAgcConfig before = agc;
     // Readers copy the levels without the lock: they must see them whole.
     m_configSequence.fetch_add(1, std::memory_order_acq_rel);
-    UpdateLevels(published);
-    const bool redraw = m_reuse.RedrawForLevels(agc.low, agc.high);
+    UpdateLevels(published, now);
+    const bool redraw = m_reuse.RedrawForLevels(agc.low, agc.high, now);
     if (redraw) {
         // Only what UpdateLevels writes: the rest is the operator's, who may have moved it meanwhile.
         m_image.tracker = tracker;
+        m_levelsTakenAt = takenAt;
         agc.roiIndex = before.roiIndex;
         agc.low = before.low;
         agc.high = before.high;
@@ -193,7 +209,7 @@ bool ThermalCamera::RepeatLevels(FrameSlot& published) {
     return redraw;
 }
 
-void ThermalCamera::RunEngine(FrameSlot& slot) {
+void ThermalCamera::RunEngine(FrameSlot& slot, uint64_t now) {
     const CameraSdk& sdk = *m_sdk;
     QVAPI_OBJECT engine = m_engine.load();
     ImageSettings& im = m_image;
@@ -271,7 +287,7 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
 
     // A window copies the levels whole (configuration.cpp): never between the low and the high of a frame.
     m_configSequence.fetch_add(1, std::memory_order_acq_rel);
-    UpdateLevels(slot);
+    UpdateLevels(slot, now);
     m_configSequence.fetch_add(1, std::memory_order_release);
 
     const int a = ValidROI(im.agc.roiIndex);
@@ -305,10 +321,11 @@ void ThermalCamera::RunEngine(FrameSlot& slot) {
     }
 }
 
-void ThermalCamera::UpdateLevels(FrameSlot& slot) {
+void ThermalCamera::UpdateLevels(FrameSlot& slot, uint64_t now) {
     ImageSettings& im = m_image;
     LevelEdges edges = ComputeLevelEdges(slot.histogram1, m_width * m_height);
-    im.tracker.Push(edges.low, edges.high);
+    const int steps = LevelSteps(m_levelsTakenAt, now, im.tracker.count == 0);
+    for (int i = 0; i < steps; ++i) im.tracker.Push(edges.low, edges.high);
     if (im.levelMode == 1) {
         int a = m_roiMan ? m_roiMan->GetSelectedROI() : -1;
         // Any index the manager hands over is checked: only an enabled slot 0..19 is followed.

@@ -65,15 +65,29 @@ bool LevelsMovedVisibly(float drawnLow, float drawnHigh, float low, float high) 
     return !(std::fabs(low - drawnLow) <= step && std::fabs(high - drawnHigh) <= step);
 }
 
-void FrameReuse::Computed(const FrameInputs& inputs, float low, float high) {
+int LevelSteps(uint64_t& takenAt, uint64_t now, bool trackerEmpty) {
+    // A clock that went back (another source's) starts the count again.
+    if (trackerEmpty || now < takenAt) {
+        takenAt = now;
+        return 1;
+    }
+    const uint64_t steps = (now - takenAt) / kLevelStepMs;
+    if (steps >= uint64_t(kMostLevelSteps)) {
+        takenAt = now;
+        return kMostLevelSteps;
+    }
+    takenAt += steps * kLevelStepMs;
+    return int(steps);
+}
+
+void FrameReuse::Computed(const FrameInputs& inputs, float low, float high, uint64_t now) {
     last_ = inputs;
     valid_ = true;
-    repeats_ = 0;
+    computedAt_ = now;
     drawnLow_ = low;
     drawnHigh_ = high;
 }
 
-bool FrameReuse::RedrawForLevels(float low, float high) {
-    ++repeats_;
-    return repeats_ >= kLevelSettlePasses && LevelsMovedVisibly(drawnLow_, drawnHigh_, low, high);
+bool FrameReuse::RedrawForLevels(float low, float high, uint64_t now) const {
+    return now >= computedAt_ + kLevelSettleMs && LevelsMovedVisibly(drawnLow_, drawnHigh_, low, high);
 }

@@ -27,9 +27,19 @@ struct FrameInputs {
 // selectedROI is the ROI manager's selection, which the levels follow in level mode 1.
 uint64_t PipelineSettingsDigest(ImageSettings& settings, int selectedROI);
 
-// The automatic levels keep smoothing over every pass, also over the looks at a standing picture; it is drawn
-// again with the levels they reached once it has stood still this many passes and the levels moved visibly.
-constexpr int kLevelSettlePasses = 8;
+// The automatic levels take the picture on show every kLevelStepMs of time, whatever the frame rate, so that
+// their ten-entry average spans 50 ms and their smoothing takes the same time at 30 frames a second as at 9.
+constexpr uint64_t kLevelStepMs = 5;
+// Enough steps to fill the average and settle the smoothing far below a grey level.
+constexpr int kMostLevelSteps = 30;
+// How many steps the picture taken now makes when the levels took one last at takenAt, which moves on by the
+// time they stand for: a frame stands for the time since the last step (the steps of a frame that came within
+// one step are left to the next pass); a tracker with nothing yet takes it once.
+int LevelSteps(uint64_t& takenAt, uint64_t now, bool trackerEmpty);
+
+// A standing picture (a paused recording, a slow frame rate, a camera that stopped) is drawn again with the
+// levels the looks at it brought up to date once it has stood this long and they moved visibly.
+constexpr uint64_t kLevelSettleMs = 40;
 
 // Whether levels moved by more than a quarter of a grey level of the span they were drawn with.
 bool LevelsMovedVisibly(float drawnLow, float drawnHigh, float low, float high);
@@ -39,15 +49,19 @@ class FrameReuse {
 public:
     // The next pass computes whatever it finds.
     void Forget() { *this = FrameReuse(); }
-    // After a computed pass: its inputs and the levels its picture was drawn with.
-    void Computed(const FrameInputs& inputs, float low, float high);
+    // After a computed pass at now: its inputs and the levels its picture was drawn with.
+    void Computed(const FrameInputs& inputs, float low, float high, uint64_t now);
     bool Unchanged(const FrameInputs& inputs) const { return valid_ && inputs == last_; }
-    // A pass on unchanged inputs after the levels were brought up to date: whether to draw the frame again.
-    bool RedrawForLevels(float low, float high);
+    // Whether the pass brings a raw frame the last computed one did not have (not only a changed configuration).
+    bool NewFrame(const FrameInputs& inputs) const {
+        return !valid_ || inputs.raw != last_.raw || inputs.rawSequence != last_.rawSequence;
+    }
+    // A pass at now on unchanged inputs after the levels were brought up to date: whether to draw the frame again.
+    bool RedrawForLevels(float low, float high, uint64_t now) const;
 
 private:
     FrameInputs last_;
     bool valid_ = false;
-    int repeats_ = 0;
+    uint64_t computedAt_ = 0;
     float drawnLow_ = 0.0f, drawnHigh_ = 0.0f;
 };

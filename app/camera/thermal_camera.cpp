@@ -21,8 +21,9 @@ uint64_t SteadyMs() {
 }
 
 // While the picture stands (no frame comes, a recording is paused), the stream thread looks this often whether a
-// window wrote a setting the pipeline reads directly (a chart opened, a filter), and lets the automatic levels
-// settle on the picture; a pass that finds nothing changed does nothing.
+// window wrote a setting the pipeline reads directly (a chart opened, a filter), lets the automatic levels
+// settle on the picture, keeps the alarms' clocks running and watches for a camera that stopped sending; a pass
+// that finds nothing changed computes nothing.
 constexpr DWORD kStillPictureLookMs = 100;
 
 }  // namespace
@@ -212,6 +213,8 @@ int ThermalCamera::SendCommand(int command) {
     IRF_STATUS status = IRF_HANDLE_ERROR;
     bool sent = Send([&] { status = m_sdk->SendCommand(m_handle, &m_context, eIR_COMMAND_TYPE(command)); });
     if (sent && status == IRF_NO_ERROR) {
+        if (command == _IRF_STREAM_START || command == _IRF_STREAM_STOP)
+            m_framesAsked.store(command == _IRF_STREAM_START, std::memory_order_relaxed);
         CameraLog(L"< ThermalCamera > send command to camera OK. COMMAND[%d]", command);
         return 1;
     }
@@ -273,6 +276,9 @@ int ThermalCamera::streamThreadProc(void*) {
                 started = false;
                 m_passesStarted.store(false, std::memory_order_release);
                 clock.Stop();
+                m_frameWatch.Stop();
+                m_frameReceivedAt.store(0, std::memory_order_relaxed);
+                m_framesAsked.store(false, std::memory_order_relaxed);
                 if (result == WAIT_OBJECT_0 + 1)
                     ConnectSequence();
                 else
@@ -288,6 +294,7 @@ int ThermalCamera::streamThreadProc(void*) {
                 started = false;
                 m_passesStarted.store(false, std::memory_order_release);
                 clock.Stop();
+                m_frameWatch.Stop();
                 ThreadParked(m_streamParked);
                 SetEvent(m_streamResetDone.get());
                 break;
@@ -299,7 +306,7 @@ int ThermalCamera::streamThreadProc(void*) {
             case WAIT_OBJECT_0 + 7:
                 if (started && m_sourceOpen) StreamPass(false, clock);
                 break;
-            case WAIT_TIMEOUT: StreamPass(clock.Due(SteadyMs()), clock); break;
+            case WAIT_TIMEOUT: StreamPass(clock.Due(NowMs()), clock); break;
             default:
                 // A failed wait would return at once again and again.
                 Sleep(10);
@@ -311,16 +318,40 @@ int ThermalCamera::streamThreadProc(void*) {
 uint32_t ThermalCamera::StreamWaitMs(const PlayClock& clock) const {
     // A failed read or receive stops the passes until the next process event.
     if (!m_sourceOpen) return INFINITE;
-    return m_fileMode ? clock.WaitMs(SteadyMs(), kStillPictureLookMs) : kStillPictureLookMs;
+    return m_fileMode ? clock.WaitMs(NowMs(), kStillPictureLookMs) : kStillPictureLookMs;
 }
+
+uint64_t ThermalCamera::NowMs() const { return m_services.steadyMs ? m_services.steadyMs() : SteadyMs(); }
 
 void ThermalCamera::StreamPass(bool advancePlayback, PlayClock& clock) {
     m_streamParked = false;
     const bool shown = RunPass(advancePlayback);
     if (m_fileMode && advancePlayback)
-        clock.Shown(SteadyMs(), m_sourceOpen ? m_fileSource->PlayIntervalMs() : PlayClock::kNotPlaying);
+        clock.Shown(NowMs(), m_sourceOpen ? m_fileSource->PlayIntervalMs() : PlayClock::kNotPlaying);
     // A raised alarm's look blinks in the views, also over a picture that stands still.
     if (!shown && !advancePlayback && m_hooks->AlarmRaised()) InvalidateViews();
+    if (!m_fileMode) WatchFrames();
+}
+
+void ThermalCamera::WatchFrames() {
+    // A stream the operator stopped sends nothing on purpose.
+    if (!m_framesAsked.load(std::memory_order_relaxed)) {
+        m_frameWatch.Stop();
+        return;
+    }
+    const uint64_t now = NowMs();
+    m_frameWatch.Start(now);
+    switch (m_frameWatch.Look(now, m_frameReceivedAt.load(std::memory_order_relaxed))) {
+        case FrameWatch::Change::Stopped:
+            CameraLog(L">> [E] < ThermalCamera > camera sends no frames.");
+            Post(kCameraFramesStopped, 0);
+            break;
+        case FrameWatch::Change::Resumed:
+            CameraLog(L"< ThermalCamera > camera sends frames again.");
+            Post(kCameraFramesResumed, 0);
+            break;
+        case FrameWatch::Change::None: break;
+    }
 }
 
 int ThermalCamera::recvThreadProc(void*) {
@@ -363,6 +394,7 @@ bool ThermalCamera::ReceivePass() {
                 m_rawIndex = (m_rawIndex + 1) % 3;
                 m_latestRaw.store(buffer, std::memory_order_release);
                 m_receivedRate.Tick();
+                m_frameReceivedAt.store(NowMs(), std::memory_order_relaxed);
                 SetEvent(m_streamFrame.get());
             }
         } else {

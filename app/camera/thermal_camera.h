@@ -29,6 +29,7 @@
 #include "app/camera/file_source.h"
 #include "app/camera/frame_records.h"
 #include "app/camera/frame_reuse.h"
+#include "app/camera/frame_watch.h"
 #include "app/camera/playback/play_pace.h"
 #include "app/camera/raw_frame_latch.h"
 #include "app/foundation/fps_calc.h"
@@ -62,6 +63,8 @@ enum CameraEvent : int {
     kCameraFileReadFailed = 8,
     kCameraClosed = 9,  // a close begun with CloseInBackground is over
     kCameraRecordingEnded = 20,  // lParam the OutputType: a recording could not start or ended by itself
+    kCameraFramesStopped = 21,   // a live camera has sent no frame for a while (FrameWatch)
+    kCameraFramesResumed = 22,   // and sends again
     kCameraReceiveFailed = -100,
 };
 
@@ -90,6 +93,9 @@ struct CameraServices {
     // How long Close waits for each thread's answer, and Release for each thread's end, before it goes on
     // (and says so in the log).
     DWORD threadAnswerMs = 2500;
+    // Milliseconds of a steady clock, for what the stream thread does in time (playback pace, the automatic
+    // levels, a camera's silence); the system's unless a test gives its own.
+    uint64_t (*steadyMs)() = nullptr;
 };
 
 class ThermalCamera : public CameraSettingsTarget {
@@ -362,6 +368,9 @@ private:
     // A pass of the stream thread; a pass that does not advance the playback shows the frame on show again
     // when the configuration changed.
     void StreamPass(bool advancePlayback, PlayClock& clock);
+    // On each pass of a live camera: says once that it sends no frames, and once that it sends again.
+    void WatchFrames();
+    uint64_t NowMs() const;
 
     // frame_pipeline.cpp
     // true when the pass showed a frame.
@@ -370,9 +379,11 @@ private:
     bool TakeRawFrame(bool advancePlayback);
     // A pass over the inputs of the last computed one: the automatic levels move on; true when the frame is to
     // be drawn again with them.
-    bool RepeatLevels(FrameSlot& published);
-    void RunEngine(FrameSlot& slot);
-    void UpdateLevels(FrameSlot& slot);
+    bool RepeatLevels(FrameSlot& published, uint64_t now);
+    // A pass with nothing new to show: the alarms still judge the frame on show, their clocks running on.
+    void JudgeStillPicture();
+    void RunEngine(FrameSlot& slot, uint64_t now);
+    void UpdateLevels(FrameSlot& slot, uint64_t now);
 
     // SDK sends of one connection go through here, one at a time; false (nothing sent) without a socket or in
     // file mode.
@@ -396,6 +407,13 @@ private:
     // When the pass counts were last traced for a debugger; the stream thread's own.
     uint32_t m_countsTick = 0;
     FrameReuse m_reuse;
+    // When the automatic levels last took the picture on show (the stream thread's).
+    uint64_t m_levelsTakenAt = 0;
+    // When the receive thread took a frame last; the stream thread's watch over it.
+    std::atomic<uint64_t> m_frameReceivedAt{0};
+    FrameWatch m_frameWatch;
+    // Whether the camera was last told to stream (and not to stop): only then is its silence said.
+    std::atomic<bool> m_framesAsked{false};
     IROISelection* m_roiMan = nullptr;
     ICameraImageView* m_screenView = nullptr;
     ICameraImageView* m_minimap = nullptr;

@@ -543,6 +543,10 @@ void CHalvexDlg::OnPaint() {
     D2DUIDialog::OnPaint();
 }
 
+void CHalvexDlg::OnTimer(UINT_PTR id) {
+    if (!source_.OnTimer(id)) D2DUIDialog::OnTimer(id);
+}
+
 bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_GETMINMAXINFO: {

@@ -76,6 +76,7 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
     void OnPaint() override;
+    void OnTimer(UINT_PTR id) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:

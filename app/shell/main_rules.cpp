@@ -8,6 +8,23 @@ bool RepaintDue(DWORD now, DWORD& last, DWORD intervalMs) {
     return true;
 }
 
+bool PaneRefresh::Frame(DWORD now) {
+    owed_ = !RepaintDue(now, last_, interval_);
+    return !owed_;
+}
+
+DWORD PaneRefresh::OwedInMs(DWORD now) const {
+    if (!owed_) return kNothingOwed;
+    const DWORD elapsed = now - last_;
+    return elapsed > interval_ ? 0 : interval_ + 1 - elapsed;
+}
+
+bool PaneRefresh::TakeOwed(DWORD now) {
+    if (!owed_ || !RepaintDue(now, last_, interval_)) return false;
+    owed_ = false;
+    return true;
+}
+
 int NextForcedPaint(ForcedPaintRound& round, bool viewOverdue, size_t others,
                     const std::function<bool(size_t)>& waits) {
     auto view = [&round] {

@@ -12,6 +12,26 @@
 // harm.
 bool RepaintDue(DWORD now, DWORD& last, DWORD intervalMs = 100);
 
+// The side panes' throttle with its trailing refresh: a frame that comes within the interval of the last refresh
+// is owed one, made once the interval has passed, so that the panes always end on the frame on show (a camera
+// that stops, a paused recording stepped twice quickly), still at most one refresh an interval.
+class PaneRefresh {
+public:
+    static constexpr DWORD kNothingOwed = INFINITE;
+    explicit PaneRefresh(DWORD now, DWORD intervalMs = 100) : last_(now), interval_(intervalMs) {}
+    // A frame published now: true when the panes refresh now; otherwise a refresh is owed.
+    bool Frame(DWORD now);
+    // How long until the owed refresh is due (0: now), kNothingOwed when none is.
+    DWORD OwedInMs(DWORD now) const;
+    // True (and nothing is owed any more) when a refresh is owed and due now.
+    bool TakeOwed(DWORD now);
+
+private:
+    DWORD last_;
+    DWORD interval_;
+    bool owed_ = false;
+};
+
 // The paints a busy thread forces for its panes while frames come. Frames invalidate the image view faster than
 // a loaded thread paints, and the system hands its paints to the panes before the image view, so once the image
 // view has gone too long without one, forced paints go round the other panes that wait. The image view comes

@@ -25,6 +25,7 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/screen_view.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -41,7 +42,7 @@ SourceConnection::SourceConnection(D2DUIDialog& window, ID2DUIEventHandler& even
                                    IHistoryList& history, const SourcePanes& panes, MainToolbar& toolbar,
                                    ChartDock& charts, ROIMan& roiMan, CameraSearch& search)
     : window_(window), events_(events), camera_(camera), history_(history), panes_(panes), toolbar_(toolbar),
-      charts_(charts), roiMan_(roiMan), search_(search), lastRepaint_(GetTickCount()) {}
+      charts_(charts), roiMan_(roiMan), search_(search), refresh_(GetTickCount()) {}
 
 void SourceConnection::AddHistory(const CString& text, CLR color) { history_.AddItem(text, color.ToInt(), CString()); }
 
@@ -213,6 +214,7 @@ void SourceConnection::OnSourceClosed() {
 }
 
 void SourceConnection::ResetAfterDisconnect() {
+    StopSourceTimers();
     ResetPanes();
     charts_.ResetDocked();
     SetPlaybackRowHeight(0);
@@ -255,6 +257,12 @@ void SourceConnection::OnCameraEvent(int code, LPARAM value) {
         case kCameraAlarmCleared:
             if (value >= 0 && value < kAlarmCount)
                 AddHistory(FormatText(Text(20252), {static_cast<int>(value) + 1}), kWhite);
+            break;
+        case kCameraFramesStopped:
+        case kCameraFramesResumed:
+            if (camera_.FileMode() || !camera_.SourceOpen()) break;
+            AddHistory(Text(code == kCameraFramesStopped ? 20253 : 20254), code == kCameraFramesStopped ? kBad : kGood);
+            panes_.sourceInfo.UpdateLiveRows();
             break;
         case kCameraConnectResult:
             if (camera_.FileMode()) break;
@@ -323,6 +331,7 @@ void SourceConnection::OnSourceOpened(bool file) {
         const CameraInfoTexts info{cameraRecord_.mac, cameraRecord_.fwver, cameraRecord_.reserved1};
         panes_.sourceInfo.ShowCameraInfo(&info);
         SetPlaybackRowHeight(0);
+        window_.SetTimer(kLiveRowsTimer, kLiveRowsMs);
     } else {
         panes_.sourceInfo.ShowFileInfo(panes_.sourceInfo.CurrentRecordingFacts());
         panes_.player.CreateControls();
@@ -371,16 +380,54 @@ void SourceConnection::ApplyCameraSettings() {
 void SourceConnection::OnFramePublished() {
     if (!camera_.SourceOpen()) return;
     // A notice comes with each new frame, up to a camera's full rate; the side panes follow at most ten times a
-    // second.
-    if (RepaintDue(GetTickCount(), lastRepaint_)) {
-        panes_.colorbar.Invalidate(FALSE);
-        panes_.levelSpan.Invalidate(FALSE);
-        panes_.statistics.UpdateValues();
-        charts_.RepaintDocked();
-        panes_.sourceInfo.UpdateLiveRows();
-    }
+    // second, and a frame that comes sooner is shown by a refresh owed to it.
+    const DWORD now = GetTickCount();
+    if (refresh_.Frame(now))
+        RefreshPanes();
+    else
+        ArmPaneRefresh(now);
     PaintPanesIfImageOverdue();
     if (camera_.FileMode()) panes_.player.UpdateFrameInfo();
+}
+
+void SourceConnection::RefreshPanes() {
+    panes_.colorbar.Invalidate(FALSE);
+    panes_.levelSpan.Invalidate(FALSE);
+    panes_.statistics.UpdateValues();
+    charts_.RepaintDocked();
+    panes_.sourceInfo.UpdateLiveRows();
+}
+
+void SourceConnection::ArmPaneRefresh(DWORD now) {
+    // One timer for the owed refresh: frames that come meanwhile are shown by it.
+    if (refreshArmed_) return;
+    const DWORD wait = refresh_.OwedInMs(now);
+    if (wait == PaneRefresh::kNothingOwed) return;
+    refreshArmed_ = window_.SetTimer(kPaneRefreshTimer, std::max<DWORD>(wait, USER_TIMER_MINIMUM)) != 0;
+}
+
+bool SourceConnection::OnTimer(UINT_PTR id) {
+    if (id == kLiveRowsTimer) {
+        // Rewritten only when their texts change: a camera that sends nothing shows its rates fall.
+        if (camera_.SourceOpen()) panes_.sourceInfo.UpdateLiveRows();
+        return true;
+    }
+    if (id != kPaneRefreshTimer) return false;
+    window_.KillTimer(kPaneRefreshTimer);
+    refreshArmed_ = false;
+    if (!camera_.SourceOpen()) return true;
+    const DWORD now = GetTickCount();
+    if (refresh_.TakeOwed(now))
+        RefreshPanes();
+    else
+        ArmPaneRefresh(now);
+    return true;
+}
+
+void SourceConnection::StopSourceTimers() {
+    window_.KillTimer(kPaneRefreshTimer);
+    window_.KillTimer(kLiveRowsTimer);
+    refreshArmed_ = false;
 }
 
 void SourceConnection::PaintPanesIfImageOverdue() {

@@ -63,6 +63,11 @@ public:
     void EnableSourceButtons(int on);
     // The stored view toggles, palette, isotherms and ROIs of the camera just bound.
     void ApplyCameraSettings();
+    // The main window's timers that are the source's (the side panes' refresh owed to the last frame, and the
+    // live rows while no frame comes); false for any other.
+    bool OnTimer(UINT_PTR id);
+    static constexpr UINT_PTR kPaneRefreshTimer = 0x5352;
+    static constexpr UINT_PTR kLiveRowsTimer = 0x534C;
 
 private:
     // The source bar's buttons while a connect runs (connect and open off, disconnect on) and after it.
@@ -77,6 +82,10 @@ private:
     void ResetPanes();
     void SetPlaybackRowHeight(int height);
     void OnFramePublished();
+    // The side panes that follow the frame on show.
+    void RefreshPanes();
+    void ArmPaneRefresh(DWORD now);
+    void StopSourceTimers();
     void PaintPanesIfImageOverdue();
     void AddHistory(const CString& text, CLR color);
 
@@ -101,7 +110,10 @@ private:
     bool resetAfterClose_ = false;
     bool connectAfterClose_ = false;
     CString pendingFile_;
-    DWORD lastRepaint_;
+    PaneRefresh refresh_;
+    bool refreshArmed_ = false;
+    // A camera's rates fall while it sends nothing, and its live rows with them, this often.
+    static constexpr UINT kLiveRowsMs = 500;
     // The longest the image view waits for its paint while frames come; the last paint of the panes forced
     // for it, its end and its length, and the round of forced paints in progress.
     static constexpr DWORD kImagePaintOverdueMs = 50;

@@ -79,7 +79,7 @@ TEST(LanguageModules, HoldEveryTextTheProgramShows) {
         {20063, 20071, "time plot, correction dialog"},
         {20074, 20075, "ROI statistics recording"},
         {20077, 20179, "filter and environment dialogs, source list, history, toolbars, level bar, alarm card"},
-        {20181, 20252, "alarm dialog, pickers, history"},
+        {20181, 20254, "alarm dialog, pickers, history"},
         {20257, 20257, "refused ROI deletion"},
         {30000, 30001, "message boxes"},
         // Tooltip numbers 0..19, 21..50 and 55..153 (20258 + n, then 30361 + n - 103).

@@ -26,6 +26,61 @@ TEST(MainRules, SidePanesFollowFramesAtMostEveryHundredMilliseconds) {
     }
 }
 
+// The side panes always end on the frame on show: a frame within 100 ms of the last refresh is owed one, made by
+// the timer once the interval has passed, and never more than one refresh in 100 ms. Each case: frames published
+// and timer calls at their ticks; the ticks at which the panes were refreshed, and the frame they showed last.
+TEST(MainRules, SidePanesEndOnTheLastFrameAtMostTenTimesASecond) {
+    struct Event {
+        DWORD at;
+        bool frame;  // else the timer
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<DWORD> refreshes;
+    };
+    const Case cases[] = {
+        {"two frames 30 ms apart and then none", {{1000, true}, {1030, true}, {1101, false}}, {1000, 1101}},
+        {"a timer that comes early waits", {{1000, true}, {1030, true}, {1090, false}, {1101, false}}, {1000, 1101}},
+        {"a frame after the owed one was due is shown by itself",
+         {{1000, true}, {1030, true}, {1150, true}, {1160, false}}, {1000, 1150}},
+        {"30 fps: one refresh in each 100 ms, the last frame by the timer",
+         {{1000, true}, {1033, true}, {1066, true}, {1100, true}, {1133, true}, {1166, true}, {1234, false}},
+         {1000, 1133, 1234}},
+        {"a timer with nothing owed refreshes nothing", {{1000, true}, {1200, false}}, {1000}},
+        {"across the wrap of the tick count", {{0xFFFFFFF0u, true}, {20, true}, {85, false}}, {0xFFFFFFF0u, 85}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaneRefresh refresh(c.events.front().at - 1000);
+        std::vector<DWORD> refreshes;
+        DWORD lastFrame = 0, shown = 0;
+        for (const Event& e : c.events) {
+            if (e.frame) lastFrame = e.at;
+            const bool now = e.frame ? refresh.Frame(e.at) : refresh.TakeOwed(e.at);
+            if (now) {
+                refreshes.push_back(e.at);
+                shown = lastFrame;
+            }
+        }
+        EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_EQ(shown, lastFrame) << "the panes stay on an older frame";
+        EXPECT_EQ(refresh.OwedInMs(c.events.back().at), PaneRefresh::kNothingOwed);
+    }
+}
+
+TEST(MainRules, TheOwedRefreshIsDueWhenTheIntervalHasPassed) {
+    PaneRefresh refresh(0);
+    EXPECT_EQ(refresh.OwedInMs(500), PaneRefresh::kNothingOwed);
+    ASSERT_TRUE(refresh.Frame(1000));
+    EXPECT_EQ(refresh.OwedInMs(1010), PaneRefresh::kNothingOwed);
+    ASSERT_FALSE(refresh.Frame(1030));
+    EXPECT_EQ(refresh.OwedInMs(1030), 71u);
+    EXPECT_EQ(refresh.OwedInMs(1100), 1u);
+    EXPECT_EQ(refresh.OwedInMs(1101), 0u);
+    EXPECT_EQ(refresh.OwedInMs(5000), 0u);
+}
+
 // Forced paints on a loaded thread: frames invalidate the image view again after each of its paints; another
 // pane waits until it is painted. The sequence of panes painted (0 the image view, i + 1 the other pane i).
 TEST(MainRules, ForcedPaintsBringTheImageViewBackBetweenEachTwoOtherPanes) {

@@ -61,32 +61,25 @@ public:
     // After a read: how long the frame read stays before the play mode shows the next one, by the recorded time
     // stamps; PlayClock::kNotPlaying while the mode moves on only when commanded.
     uint32_t PlayIntervalMs();
-    // Signalled (when set) whenever the bar writes the mode, loop, range or cursor, so that the stream thread
-    // acts on it at once instead of at its next frame.
+    // Signalled (when set) whenever the bar gives a command that moves the cursor (a step, first, last, a seek)
+    // or starts or stops playing, so that the stream thread acts on it at once instead of at its next frame. The
+    // stream thread reads a frame on the signal: the loop, the range and a play pressed while playing only change
+    // what the next paced read does, or dragging a range handle would advance a playing recording a frame a move.
     void SetCommandSignal(HANDLE event) { commandSignal_ = event; }
 
     // Written by the playback bar, read and rewritten by Advance.
     int GetPlayMode() const { return playMode_.load(std::memory_order_relaxed); }
     // Virtual so that a test can count who writes the mode.
     virtual void SetPlayMode(int mode) {
-        playMode_.store(mode, std::memory_order_relaxed);
-        Commanded();
+        const int was = playMode_.exchange(mode, std::memory_order_relaxed);
+        if (!(Plays(mode) && Plays(was))) Commanded();
     }
     int GetLoop() const { return loop_.load(std::memory_order_relaxed); }
-    void SetLoop(int loop) {
-        loop_.store(loop, std::memory_order_relaxed);
-        Commanded();
-    }
+    void SetLoop(int loop) { loop_.store(loop, std::memory_order_relaxed); }
     int GetRangeStart() const { return rangeStart_.load(std::memory_order_relaxed); }
-    void SetRangeStart(int frame) {
-        rangeStart_.store(frame, std::memory_order_relaxed);
-        Commanded();
-    }
+    void SetRangeStart(int frame) { rangeStart_.store(frame, std::memory_order_relaxed); }
     int GetRangeEnd() const { return rangeEnd_.load(std::memory_order_relaxed); }
-    void SetRangeEnd(int frame) {
-        rangeEnd_.store(frame, std::memory_order_relaxed);
-        Commanded();
-    }
+    void SetRangeEnd(int frame) { rangeEnd_.store(frame, std::memory_order_relaxed); }
     int GetCurrentFrame() const { return currentFrame_.load(std::memory_order_relaxed); }
     void SetCurrentFrame(int frame) {
         currentFrame_.store(frame, std::memory_order_relaxed);
@@ -113,6 +106,7 @@ public:
 
 private:
     void ResetFile();
+    static bool Plays(int mode) { return mode == PLAY_FORWARD || mode == PLAY_BACKWARD; }
     void Commanded() const {
         if (commandSignal_) SetEvent(commandSignal_);
     }

@@ -35,7 +35,7 @@ bool RecordingPace::StampIs(int frame, int64_t second) {
 
 bool RecordingPace::Position(int frame, int frameCount, int64_t& ms, double& rate) {
     Run run;
-    if (!RunOf(frame, frameCount, run)) return false;
+    if (!RunOf(frame, frameCount, run) || run.Length() > kMostFramesInASecond) return false;
     const int n = run.Length(), j = frame - run.first;
     const bool joinsBefore = run.first > 1 && StampIs(run.first - 1, run.second - 1);
     const bool joinsAfter = run.last < frameCount && StampIs(run.last + 1, run.second + 1);

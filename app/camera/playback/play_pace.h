@@ -3,7 +3,8 @@
 // stamps every frame with the second it was written in, so the frames of one second share a stamp; they are
 // spread evenly over their second. The first and last second of a stretch were recorded only in part and take
 // the pace of the full second beside them. A gap between two stretches (a recording paused and resumed) plays
-// as one second at most.
+// as one second at most. Frames whose stamps do not move (a recorder whose clock stood, a damaged file) play at
+// a camera's full rate: the file states no rate of its own.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,11 @@ using FrameStampReader = std::function<bool(int frame, int64_t& seconds)>;
 
 // A frame shows this long at most, however far apart the stamps of it and the next one lie.
 constexpr uint32_t kLongestFrameMs = 1000;
-// The pace of frames whose stamps cannot be read: that of a camera at full rate.
+// The pace of frames whose stamps cannot be read or do not move: that of a camera at full rate (30 a second).
 constexpr uint32_t kUnstampedFrameMs = 33;
+// More frames than this under one stamp are more than a camera sends in a second (twice its full rate, so that
+// a recorder that fell behind and caught up within a second still keeps its own pace): the stamps do not move.
+constexpr int kMostFramesInASecond = 60;
 
 class RecordingPace {
 public:
@@ -37,7 +41,8 @@ private:
     bool RunOf(int frame, int frameCount, Run& run);
     // Whether frame f can be read and bears that stamp.
     bool StampIs(int frame, int64_t second);
-    // Where frame f lies in the recording's time (ms since 1970), and the frames a second its stretch plays at.
+    // Where frame f lies in the recording's time (ms since 1970), and the frames a second its stretch plays at;
+    // false when its stamp cannot be read or does not move.
     bool Position(int frame, int frameCount, int64_t& ms, double& rate);
 
     FrameStampReader read_;

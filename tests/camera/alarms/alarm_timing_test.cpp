@@ -203,4 +203,28 @@ TEST_F(AlarmTiming, ThePipelineJudgesTheFrameItPublishes) {
     cam.SetHooks(nullptr);
 }
 
+// A frame that stays on show (a camera that stopped sending, a paused recording) is judged on by the passes that
+// find nothing new: an alarm its frame meets is raised once the threshold has passed, with no new frame.
+TEST_F(AlarmTiming, AnAlarmIsRaisedOnAPictureThatStands) {
+    for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.config.enabled = 0;
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
+    AlarmHooks hooks(*alarms);
+    cam.SetHooks(&hooks);
+    Configure(0);
+    tick = 200000;
+    PutRawFrame(12000, 1);
+    cam.ProcessFrame();
+    owner.Pump();
+    ASSERT_EQ(alarms->Runtime(0).pending, 1);
+    for (uint32_t at : {500u, 1000u, 1001u, 1200u}) {
+        tick = 200000 + at;
+        cam.ProcessFrame();  // nothing new: the latest raw frame is the one on show
+    }
+    owner.Pump();
+    EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 1u) << "a new frame was computed";
+    EXPECT_EQ(alarms->Runtime(0).raised, 1);
+    EXPECT_EQ(Raised(), std::vector<LPARAM>{0});
+    cam.SetHooks(nullptr);
+}
+
 }  // namespace

@@ -144,7 +144,9 @@ TEST_F(IRFileLoaderTest, PlayIsPacedByTheRecordedStamps) {
     EXPECT_EQ(loader.PlayIntervalMs(), PlayClock::kNotPlaying) << "no file";
 }
 
-// Every write of the bar wakes the stream thread; its own advances and reads do not.
+// A write of the bar that moves the cursor or starts or stops playing wakes the stream thread, which reads a frame
+// on it; the loop, the range and a play pressed while playing change only what the next paced read does, and the
+// stream thread's own advances and reads wake nothing.
 TEST_F(IRFileLoaderTest, TheBarsWritesSignal) {
     HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     ASSERT_NE(signal, nullptr);
@@ -153,16 +155,24 @@ TEST_F(IRFileLoaderTest, TheBarsWritesSignal) {
     const struct {
         const char* what;
         std::function<void()> write;
+        bool wakes;
     } writes[] = {
-        {"mode", [&] { loader.SetPlayMode(PLAY_FORWARD); }},  {"loop", [&] { loader.SetLoop(1); }},
-        {"range start", [&] { loader.SetRangeStart(2); }},     {"range end", [&] { loader.SetRangeEnd(9); }},
-        {"cursor", [&] { loader.SetCurrentFrame(4); }},
+        {"play", [&] { loader.SetPlayMode(PLAY_FORWARD); }, true},
+        {"play again while playing", [&] { loader.SetPlayMode(PLAY_FORWARD); }, false},
+        {"play backward while playing", [&] { loader.SetPlayMode(PLAY_BACKWARD); }, false},
+        {"loop", [&] { loader.SetLoop(1); }, false},
+        {"range start", [&] { loader.SetRangeStart(2); }, false},
+        {"range end", [&] { loader.SetRangeEnd(9); }, false},
+        {"pause", [&] { loader.SetPlayMode(PLAY_PAUSE); }, true},
+        {"step", [&] { loader.SetPlayMode(PLAY_STEP_FORWARD); }, true},
+        {"cursor", [&] { loader.SetCurrentFrame(4); }, true},
+        {"play from a pause", [&] { loader.SetPlayMode(PLAY_PAUSE), loader.SetPlayMode(PLAY_FORWARD); }, true},
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_TIMEOUT));
         w.write();
-        EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_OBJECT_0));
+        EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(w.wakes ? WAIT_OBJECT_0 : WAIT_TIMEOUT));
     }
     ASSERT_EQ(Pass(), 5);
     loader.PauseAtRangeEdge();

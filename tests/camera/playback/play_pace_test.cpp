@@ -56,6 +56,8 @@ TEST(RecordingPace, FramesPlayAtTheirRecordedDistance) {
         {"a pause of a second", {30, 0, 30}, 30, 31, 1000},
         {"a loop from the range end back to its start", {30, 30, 30}, 90, 1, 33},
         {"a loop into a second of 10", {10, 30, 30}, 70, 1, 33},
+        {"a second a recorder caught up in keeps its own pace", {30, 45, 30}, 50, 51, 22},
+        {"a short file whose frames share one stamp plays at full rate", {100}, 40, 41, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,10 +84,12 @@ TEST(RecordingPace, UnreadableStampsAndLongRunsStayCheap) {
     EXPECT_EQ(pace.IntervalMs(30, 31, broken.Count()), kUnstampedFrameMs);
     EXPECT_EQ(pace.IntervalMs(31, 32, broken.Count()), kUnstampedFrameMs);
 
-    // A file whose frames all bear one stamp (zeros of a damaged file): the run is not followed to its end.
+    // A file whose frames all bear one stamp (zeros of a damaged file): the run is not followed to its end, and
+    // the frames play at a camera's full rate, not as many as the run holds within one second.
     Recording flat({100000});
     RecordingPace flatPace(flat.Reader());
-    for (int f = 50000; f < 50010; ++f) EXPECT_GE(flatPace.IntervalMs(f, f + 1, flat.Count()), 1u);
+    for (int f = 50000; f < 50010; ++f) EXPECT_EQ(flatPace.IntervalMs(f, f + 1, flat.Count()), kUnstampedFrameMs);
+    EXPECT_EQ(flatPace.IntervalMs(flat.Count(), 1, flat.Count()), kUnstampedFrameMs) << "a loop";
     EXPECT_LT(flat.reads, 4000);
 
     // Played on, each stamp is read about once.

@@ -6,6 +6,7 @@
 #include "testkit/camera_access.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,8 @@ struct Shared {
 };
 Shared g_shared;
 
+std::atomic<uint64_t> g_heldMs{0};
+
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -59,6 +62,7 @@ public:
         services.fileSource = std::move(file);
         // Long enough for a loaded machine: the waits that must not run out are shown by their log lines.
         services.threadAnswerMs = 2000;
+        services.steadyMs = &TestClock::Now;
         g_shared.camera = std::make_unique<ThermalCamera>(std::move(services));
         g_shared.camera->SetOwner(g_shared.owner->Handle());
         g_shared.constructionLines = LogCapture::Lines();
@@ -74,6 +78,13 @@ public:
 const auto* g_registered = ::testing::AddGlobalTestEnvironment(new Environment);
 
 }  // namespace
+
+void TestClock::Set(uint64_t ms) { g_heldMs.store(ms); }
+
+uint64_t TestClock::Now() {
+    const uint64_t held = g_heldMs.load();
+    return held ? held : GetTickCount64();
+}
 
 void LogCapture::Install() { SetDebugSink(&Sink); }
 
@@ -154,6 +165,7 @@ void CameraTest::TearDown() {
     cam.SetLinks(nullptr, nullptr, nullptr, nullptr);
     cam.SetHooks(nullptr);
     cam.Close();
+    TestClock::Release();
     owner.Pump();
 }
 

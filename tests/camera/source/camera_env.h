@@ -51,6 +51,13 @@ public:
     int opens = 0, closes = 0;
 };
 
+// The camera's steady clock (milliseconds): the system's, or held where a test sets it until it is let go.
+struct TestClock {
+    static void Set(uint64_t ms);
+    static void Release() { Set(0); }
+    static uint64_t Now();
+};
+
 struct CameraEnv {
     static ThermalCamera& Camera();
     static FakeOwner& Owner();

@@ -302,7 +302,13 @@ TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
     loader.SetPlayMode(PLAY_FORWARD);
     cam.StartStreaming();
     auto shown = [&] { return ThermalCameraTestAccess::Published(cam).load()->frameNumber; };
-    ASSERT_TRUE(owner.PumpUntil([&] { return loader.GetPlayMode() == PLAY_PAUSE && shown() == 10; }, 10000));
+    // The frame is published before its notice is posted: the last notice is waited for too.
+    ASSERT_TRUE(owner.PumpUntil(
+        [&] {
+            return loader.GetPlayMode() == PLAY_PAUSE && shown() == 10 &&
+                   owner.Events(kCameraFramePublished).size() >= 10;
+        },
+        10000));
     for (int index = 0; index < 10; ++index) EXPECT_NE(Sample(index), nullptr) << "frame " << index + 1;
     owner.Pump();
     EXPECT_EQ(owner.Events(kCameraFramePublished).size(), 10u) << "one notice a frame";
@@ -327,6 +333,45 @@ TEST_F(CameraFile, StreamThreadPlaysEveryFrameThenPausesOnTheLast) {
     EXPECT_EQ(ThermalCameraTestAccess::SourceOpen(cam).load(), 1);
     owner.Pump();
     EXPECT_TRUE(owner.Events(kCameraFileReadFailed).empty());
+}
+
+// Dragging a range handle while a recording plays writes the range on every mouse move: only the recorded time
+// moves the playback on, never the writes. A step still moves the cursor at once.
+TEST_F(CameraFile, RangeAndLoopWritesWhilePlayingDoNotAdvanceThePlayback) {
+    // A frame a second: within the writes the recording's time allows the frame on show and, late, one more.
+    ASSERT_EQ(Open(L"play.qtf", true), 1);
+    IRFileLoader& loader = *cam.FileLoader();
+    auto shown = [&] {
+        const FrameSlot* slot = ThermalCameraTestAccess::Published(cam).load();
+        return slot ? slot->frameNumber : 0u;
+    };
+    // The start may show the first two frames at once (the open's play command and the start of the passes).
+    ASSERT_TRUE(owner.PumpUntil([&] { return shown() >= 1; }, 10000)) << "the first frame is not shown";
+    const uint32_t first = shown();
+    const uint64_t computed = cam.m_processedFrames;
+    for (int i = 0; i < 50; ++i) {
+        if (i % 10 == 9)
+            loader.SetLoop(i % 20 == 9 ? 1 : 0);
+        else if (i % 2)
+            loader.SetRangeEnd(10 - i % 3);
+        else
+            loader.SetRangeStart(1);
+        loader.SetPlayMode(PLAY_FORWARD);  // play pressed again while playing
+        Sleep(2);
+    }
+    loader.SetRangeEnd(10);
+    owner.PumpUntil([] { return false; }, 100);
+    EXPECT_LE(shown() - first, 1u) << "the writes advanced the playback";
+    EXPECT_LE(cam.m_processedFrames - computed, 1u) << "the writes read and computed frames";
+    EXPECT_EQ(loader.GetPlayMode(), PLAY_FORWARD);
+
+    loader.SetPlayMode(PLAY_PAUSE);
+    const uint32_t paused = shown();
+    owner.PumpUntil([] { return false; }, 100);
+    const uint32_t at = shown();
+    EXPECT_LE(at - paused, 1u);
+    loader.SetPlayMode(PLAY_STEP_FORWARD);
+    EXPECT_TRUE(owner.PumpUntil([&] { return shown() == at + 1; }, 5000)) << "a step waits for the recorded time";
 }
 
 // Paused, a pass neither reads the frame under the cursor again nor runs the engine on it nor shows it again; a

@@ -26,12 +26,12 @@ struct Selection : IROISelection {
 
 class Pipeline : public CameraTest {
 protected:
-    // A horizontal ramp over the raw range, frame number n.
-    void PutRamp(uint32_t n) {
+    // A horizontal ramp over the raw range (from base up by span), frame number n.
+    void PutRamp(uint32_t n, uint16_t base = 2000, uint16_t span = 12000) {
         uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
         const uint32_t w = cam.Width(), h = cam.Height();
         for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = uint16_t(2000 + x * 12000 / w);
+            for (uint32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = uint16_t(base + x * span / w);
         halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(w) * h + 146), n);
         ThermalCameraTestAccess::LatestRaw(cam).store(raw);
     }
@@ -378,30 +378,61 @@ TEST_F(Pipeline, AnEditOnAStillFrameShowsAtTheNextPass) {
     }
 }
 
-// The automatic levels smooth over the last passes. A picture that stands still (a paused recording, a slow
-// frame rate) is drawn again once they have settled on it, and then left alone.
+// The rate "D" counts the frames the pipeline shows: a frame computed again (an edit, the levels settling on a
+// standing picture) is no frame more, or a 30 fps camera would read above 30.
+TEST_F(Pipeline, TheProcessedRateCountsFramesNotRecomputations) {
+    ASSERT_EQ(Connect(), 1);
+    FPSCalc& rate = cam.m_processedRate;
+    // No second ends during the test: the count only grows.
+    const int64_t window = rate.m_last;
+    rate.m_last = INT64_MAX / 2;
+    const uint32_t start = rate.m_count;
+    PutRamp(1);
+    cam.ProcessFrame();
+    EXPECT_EQ(rate.m_count - start, 1u) << "a new frame";
+    const uint64_t computed = cam.m_computedFrames;
+    cam.ApplyPalette(5, 0, 0);
+    cam.ProcessFrame();
+    ThermalCameraTestAccess::Image(cam).mirror = 1;
+    cam.ProcessFrame();
+    EXPECT_EQ(cam.m_computedFrames - computed, 2u) << "the edits were not computed";
+    EXPECT_EQ(rate.m_count - start, 1u) << "the same frame counted again";
+    NewFrame();
+    cam.ProcessFrame();
+    EXPECT_EQ(rate.m_count - start, 2u) << "a new frame in the same buffer";
+    ThermalCameraTestAccess::Image(cam).mirror = 0;
+    rate.m_last = window;
+}
+
+// The automatic levels smooth over the last 50 ms. A picture that stands still (a paused recording, a slow
+// frame rate) is drawn again once they have settled on it, and then left alone. Passes 5 ms apart.
 TEST_F(Pipeline, AStillPictureIsRedrawnWithTheLevelsSettledOnIt) {
     ASSERT_EQ(Connect(), 1);
     ASSERT_EQ(ThermalCameraTestAccess::Image(cam).levelMode, 2);
+    uint64_t now = 1000000;
+    auto pass = [&] {
+        TestClock::Set(now += 5);
+        cam.ProcessFrame();
+    };
     PutRamp(1);
     for (int i = 0; i < 10; ++i) {
         NewFrame();
-        cam.ProcessFrame();
+        pass();
     }
     // A much hotter picture, then nothing new.
     PutRawFrame(11000, 2);
     NewFrame();
     const uint64_t computed = cam.m_computedFrames;
-    cam.ProcessFrame();
+    pass();
     uint64_t lastComputedPass = 0;
-    for (int pass = 1; pass <= 80; ++pass) {
+    for (int n = 1; n <= 80; ++n) {
         const uint64_t before = cam.m_computedFrames;
-        cam.ProcessFrame();
-        if (cam.m_computedFrames != before) lastComputedPass = uint64_t(pass);
+        pass();
+        if (cam.m_computedFrames != before) lastComputedPass = uint64_t(n);
     }
     const uint64_t redraws = cam.m_computedFrames - computed - 1;
     EXPECT_GE(redraws, 1u);
-    EXPECT_LE(redraws, 80u / kLevelSettlePasses);
+    EXPECT_LE(redraws, 80u * 5 / kLevelSettleMs);
     EXPECT_LT(lastComputedPass, 60u) << "still drawing after the levels settled";
     const size_t bytes = size_t(cam.Width()) * cam.Height() * 4;
     const std::vector<uint8_t> shown(ThermalCameraTestAccess::Published(cam).load()->display.get(),
@@ -410,6 +441,64 @@ TEST_F(Pipeline, AStillPictureIsRedrawnWithTheLevelsSettledOnIt) {
     cam.ProcessFrame();
     EXPECT_EQ(std::memcmp(ThermalCameraTestAccess::Published(cam).load()->display.get(), shown.data(), bytes), 0)
         << "the still picture is drawn with the levels a computation now uses";
+}
+
+// The automatic levels follow a change of the scene in the time they always took (a 50 ms average; the old
+// stream thread passed every 5 ms), whatever the frame rate: a frame stands for the time it was on show.
+TEST_F(Pipeline, LevelsFollowAStepInTheSceneInTheSameTimeAtAnyFrameRate) {
+    ASSERT_EQ(Connect(), 1);
+    ASSERT_EQ(ThermalCameraTestAccess::Image(cam).levelMode, 2);
+    uint64_t now = 2000000;
+    uint32_t number = 0;
+    // Frames of a scene every intervalMs for ms; the levels the last one was drawn with.
+    auto show = [&](uint16_t base, uint64_t intervalMs, uint64_t ms) {
+        for (uint64_t t = 0; t < ms; t += intervalMs) {
+            PutRamp(++number, base, 5000);
+            NewFrame();
+            TestClock::Set(now += intervalMs);
+            cam.ProcessFrame();
+        }
+        const EngineAgcConfig agc = ThermalCameraTestAccess::Image(cam).agc;
+        return std::pair<float, float>(agc.low, agc.high);
+    };
+    const auto cold = show(2000, 33, 1000);
+    const auto warm = show(9000, 33, 1000);
+    ASSERT_GT(warm.first, cold.second) << "the two scenes' ranges do not overlap";
+    for (uint64_t intervalMs : {33u, 111u}) {
+        SCOPED_TRACE(testing::Message() << "a frame every " << intervalMs << " ms");
+        show(2000, intervalMs, 1000);
+        // The step: the frames of the warm scene computed within 100 ms of it (the 50 ms average and the 40 ms
+        // settle the levels always took).
+        const auto reached = show(9000, intervalMs, 100);
+        const float span = warm.second - warm.first;
+        EXPECT_NEAR(reached.first, warm.first, 0.02f * span);
+        EXPECT_NEAR(reached.second, warm.second, 0.02f * span);
+    }
+}
+
+TEST(Levels, StepsStandForTheTimeAFrameWasOnShow) {
+    struct Case {
+        const char* what;
+        uint64_t takenAt, now;
+        bool empty;
+        int steps;
+        uint64_t takenAfter;
+    };
+    const Case cases[] = {
+        {"a frame of a 30 fps camera", 1000, 1033, false, 6, 1030},
+        {"the rest of a step is left to the next frame", 1030, 1066, false, 7, 1065},
+        {"a frame of a 9 fps camera", 1000, 1111, false, 22, 1110},
+        {"a recomputation within one step takes none", 1000, 1004, false, 0, 1000},
+        {"a picture that stood for seconds settles the levels, no more", 1000, 9000, false, kMostLevelSteps, 9000},
+        {"a tracker with nothing yet takes the frame once", 0, 5000, true, 1, 5000},
+        {"a clock that went back starts again", 5000, 1000, false, 1, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t takenAt = c.takenAt;
+        EXPECT_EQ(LevelSteps(takenAt, c.now, c.empty), c.steps);
+        EXPECT_EQ(takenAt, c.takenAfter);
+    }
 }
 
 TEST(Levels, EdgesOfSyntheticHistograms) {
