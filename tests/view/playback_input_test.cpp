@@ -171,6 +171,15 @@ TEST_F(PlaybackInput, RangeHandlesFollowADrag) {
         Drag(from, to, showFrames);
         EXPECT_NEAR(loader.GetRangeEnd(), 35, 1);
 
+        // The marker under a box, which points at the handle's frame, takes the handle as well; the slider under
+        // its tip does not move.
+        const int frameBefore = loader.GetCurrentFrame();
+        boxes = bar.CurrentBoxes();
+        from = {LONG(FrameX(loader.GetRangeStart())), LONG(RangeMarkerRect(FrameX(loader.GetRangeStart()), boxes.start).bottom) - 2};
+        Drag(from, {from.x - LONG(FrameX(20) - FrameX(10)), from.y}, showFrames);
+        EXPECT_NEAR(loader.GetRangeStart(), 10, 1);
+        if (!playing) EXPECT_EQ(loader.GetCurrentFrame(), frameBefore) << "the press went to the slider too";
+
         // Pulled past the other handle, each stops beside it.
         boxes = bar.CurrentBoxes();
         from = Centre(boxes.start);
