@@ -85,6 +85,8 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    // The second press of a quick pair arrives as a double-click: to the controls it is one more press.
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     void OnCaptureChanged(CWnd* window) override;

@@ -47,6 +47,8 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    // The second press of a quick pair arrives as a double-click: to the buttons it is one more press.
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
     void OnDeviceLost() override {
         brush.reset();
         backgroundGradient_.Reset();

@@ -53,6 +53,9 @@ public:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    // The second press of a quick pair arrives as a double-click (the window class asks for them, for the lists);
+    // to the controls here it is one more press.
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
 

@@ -71,6 +71,8 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    // The second press of a quick pair arrives as a double-click: to the buttons it is one more press.
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
     void OnCaptureChanged(CWnd* window) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;

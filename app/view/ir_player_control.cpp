@@ -2,6 +2,7 @@
 
 #include "app/camera/playback/frame_time.h"
 #include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2dui_tooltip.h"
 #include "app/foundation/environment.h"
 
 #include <iterator>
@@ -34,6 +35,12 @@ const GridRowSpec kPlaybackRows[] = {
 // buttons from cell 4 on, and the time.
 constexpr int kSliderRow = 2, kSliderCell = 1;
 constexpr int kButtonRow = 3, kLoopCell = 1, kFirstTransportCell = 4, kTimeCell = 12;
+
+// The handles' tooltips, shown below them.
+constexpr int kStartHandleTooltip = 152, kEndHandleTooltip = 153, kTooltipBelow = 2;
+
+// The longest the frame shown waits for its paint: ten paints a second at most while a recording plays.
+constexpr DWORD kFrameInfoPaintMs = 100;
 
 }  // namespace
 
@@ -178,8 +185,22 @@ void IRPlayerControl::UpdateFrameInfo() {
     }
     const int lit = ActiveButton();
     ShowMode(loader->GetPlayMode());
+    const bool waiting = ::GetUpdateRect(m_hWnd, nullptr, FALSE) != FALSE;
     // A paint of the bar that shows nothing new would only delay the image view's.
-    if (changed || ActiveButton() != lit) Invalidate(FALSE);
+    if (changed || ActiveButton() != lit) {
+        if (!waiting) paintWaitingSince_ = GetTickCount();
+        Invalidate(FALSE);
+    }
+    // While a recording plays, a frame's notice follows the last before this thread's queue is ever empty, and a
+    // waiting paint comes only then, the image view's (invalidated again by every frame) ahead of the bar's: the
+    // counter stood still until the playback stopped. The bar takes its paint once it has waited a tenth of a
+    // second.
+    if (waiting && static_cast<DWORD>(GetTickCount() - paintWaitingSince_) >= kFrameInfoPaintMs) UpdateWindow();
+}
+
+void IRPlayerControl::OnPaint() {
+    paintWaitingSince_ = GetTickCount();
+    D2DUIStaticView::OnPaint();
 }
 
 void IRPlayerControl::onBtnClk(int id) {
@@ -223,8 +244,7 @@ void IRPlayerControl::OnDraw() {
         DrawCaption(t, brush.get(), number, D2DManager::GetInstance().GetFontSlotName(3), 13.0f, 0, 1, 4, *rects[i]);
         if (marker) {
             const float x = RangeX(values[i], TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
-            const float cy = rects[i]->Center().y;
-            t->DrawBitmap(marker, D2D1::RectF(x - 8, cy + 2, x + 8, cy + 18), 0.5f,
+            t->DrawBitmap(marker, ToD2DRect(RangeMarkerRect(x, *rects[i])), 0.5f,
                           D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
         }
     }
@@ -271,19 +291,31 @@ void IRPlayerControl::OnLButtonDown(UINT flags, CPoint point) {
         const RangeBoxes boxes = CurrentBoxes();
         const float xs = RangeX(loader->GetRangeStart(), TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
         const float xe = RangeX(loader->GetRangeEnd(), TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
-        if (boxes.start.Contains(point.x, point.y)) {
+        if (OnRangeHandle(boxes.start, xs, point.x, point.y)) {
             draggingStart = 1;
             grabOffset = point.x - xs;
-            SetCapture();
-        } else if (boxes.end.Contains(point.x, point.y)) {
+        } else if (OnRangeHandle(boxes.end, xe, point.x, point.y)) {
             draggingEnd = 1;
             grabOffset = point.x - xe;
-            SetCapture();
         }
         rangePressX = point.x;
         rangeMoved = 0;
     }
+    if (draggingStart || draggingEnd) {
+        HideHandleTooltip();
+        SetCapture();
+        // The marker reaches into the slider's row: the press is the handle's alone, or the slider would jump to
+        // it, and its capture would end the drag.
+        Invalidate(FALSE);
+        return;
+    }
     D2DUIStaticView::OnLButtonDown(flags, point);
+}
+
+void IRPlayerControl::HideHandleTooltip() {
+    if (handleTooltip_ == -1) return;
+    D2DUITooltip::GetInstance().Cancel(handleTooltip_);
+    handleTooltip_ = -1;
 }
 
 void IRPlayerControl::OnMouseMove(UINT flags, CPoint point) {
@@ -293,8 +325,22 @@ void IRPlayerControl::OnMouseMove(UINT flags, CPoint point) {
         if (rangeMoved) DragRangeTo(point.x);
     } else if (slider) {
         const RangeBoxes boxes = CurrentBoxes();
-        startHovered = boxes.start.Contains(point.x, point.y) ? 1 : 0;
-        endHovered = boxes.end.Contains(point.x, point.y) ? 1 : 0;
+        auto x = [this](int frame) { return RangeX(frame, TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue); };
+        const int start = loader ? loader->GetRangeStart() : 1, end = loader ? loader->GetRangeEnd() : 1;
+        startHovered = OnRangeHandle(boxes.start, x(start), point.x, point.y) ? 1 : 0;
+        endHovered = !startHovered && OnRangeHandle(boxes.end, x(end), point.x, point.y) ? 1 : 0;
+        // Each handle says what it does: dragged, it sets where the played range starts or ends.
+        const int wanted = startHovered ? kStartHandleTooltip : endHovered ? kEndHandleTooltip : -1;
+        if (wanted != handleTooltip_) {
+            HideHandleTooltip();
+            if (wanted != -1) {
+                const RectF& box = startHovered ? boxes.start : boxes.end;
+                POINT anchor{static_cast<LONG>(box.left) + 5, static_cast<LONG>(box.bottom) + 10};
+                ClientToScreen(&anchor);
+                D2DUITooltip::GetInstance().Request(anchor, wanted, kTooltipBelow, nullptr);
+                handleTooltip_ = wanted;
+            }
+        }
     }
     D2DUIStaticView::OnMouseMove(flags, point);
     Invalidate(FALSE);
@@ -318,6 +364,12 @@ void IRPlayerControl::OnLButtonUp(UINT flags, CPoint point) {
 void IRPlayerControl::OnCaptureChanged(CWnd* window) {
     draggingStart = draggingEnd = 0;
     D2DUIStaticView::OnCaptureChanged(window);
+}
+
+void IRPlayerControl::OnMouseLeave() {
+    startHovered = endHovered = 0;
+    HideHandleTooltip();
+    D2DUIStaticView::OnMouseLeave();
 }
 
 BOOL IRPlayerControl::OnMouseWheel(UINT flags, short delta, CPoint point) {

@@ -52,11 +52,13 @@ public:
     int rangeMoved = 0;
 
     void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
+    void OnMouseLeave() override;
 
 private:
     // The bar's controls, each in its look; CreateControls places them.
@@ -67,6 +69,13 @@ private:
     // The dragged handle's frame for pointer x, within the limits of its side.
     void DragRangeTo(int x);
     void ShowMode(int mode);
+    // Withdraws the tooltip of a handle, when one was asked for.
+    void HideHandleTooltip();
     float TrackLeft() const { return slider ? slider->trackRect.left : 0.0f; }
     float TrackWidth() const { return slider ? slider->trackRect.right - slider->trackRect.left : 0.0f; }
+
+    // Since when the frame shown waits for its paint (GetTickCount), while one waits.
+    DWORD paintWaitingSince_ = 0;
+    // The handle tooltip asked for while the pointer is on a handle, -1 for none.
+    int handleTooltip_ = -1;
 };

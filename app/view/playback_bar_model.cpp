@@ -36,6 +36,15 @@ void PushApart(RectF& start, RectF& end) {
     end.right = end.left + endWidth;
 }
 
+RectF RangeMarkerRect(float x, const RectF& box) {
+    const float cy = box.Center().y;
+    return RectF(x - 8, cy + 2, x + 8, cy + 18);
+}
+
+bool OnRangeHandle(const RectF& box, float markerX, int x, int y) {
+    return box.Contains(x, y) || RangeMarkerRect(markerX, box).Contains(x, y);
+}
+
 RangeBoxes ComputeRangeBoxes(float trackLeft, float trackWidth, int minValue, int maxValue, int rangeStart,
                              int rangeEnd) {
     const float xs = RangeX(rangeStart, trackLeft, trackWidth, minValue, maxValue);

@@ -35,6 +35,11 @@ struct RangeBoxes {
 RangeBoxes ComputeRangeBoxes(float trackLeft, float trackWidth, int minValue, int maxValue, int rangeStart,
                              int rangeEnd);
 void PushApart(RectF& start, RectF& end);
+// The marker under a handle's box that points at its frame (at track position x).
+RectF RangeMarkerRect(float x, const RectF& box);
+// A handle is its box and its marker, edges included: the marker is what points at the frame, and where a
+// pointer reaches for the handle first.
+bool OnRangeHandle(const RectF& box, float markerX, int x, int y);
 
 // The nearest frame to a track position; the minimum when the track has no width or the range none.
 int DragToValue(float x, float trackLeft, float trackWidth, int minValue, int maxValue);

@@ -78,6 +78,18 @@ TEST_F(QuickToolbarTest, ClicksReachTheOwner) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Two quick clicks come as a press, a release, a double-click and a release: each click is one.
+TEST_F(QuickToolbarTest, EachClickOfADoubleClickActs) {
+    const CPoint p = CentreOf(20027);
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(owner.calls, (std::vector<std::string>{"check 20027 1", "check 20027 0"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(QuickToolbarTest, SetItemStateAppliesTogglesOnlyWhenAsked) {
     struct Case {
         int id, checked, notify;

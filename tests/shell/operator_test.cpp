@@ -58,6 +58,7 @@ POINT ToolbarButton(int index) { return POINT{50 + 100 * index, 80}; }
 constexpr POINT kAlarmFunctionToggle{30, 656};
 constexpr POINT kSearchAgain{74, 146};
 constexpr int kColorbarPane = 1002;
+constexpr int kPlaybackBar = 1007;
 
 void Wheel(HWND window, POINT at, int notches) {
     MoveTo(window, at);
@@ -587,6 +588,44 @@ TEST(HalvexOperator, ARawRecordingIsPlayedBackWithoutTouchingTheCameraSettings) 
     before = session.Rows().size();
     Click(session.Main(), kDisconnect);
     EXPECT_GE(session.WaitForRow(session.Text(20130), 10000, before), 0) << "no file closed row";
+}
+
+// While a recording plays, the playback bar's counter and thumb move on with the frames on show: what the screen
+// shows of the bar changes look after look, not only once the playback has stopped.
+TEST(HalvexOperator, ThePlaybackBarFollowsTheFramesOfAPlayingRecording) {
+    Session session(L"playbar", true);
+    ASSERT_NO_FATAL_FAILURE(session.StartConnected());
+    size_t before = session.Rows().size();
+    Click(session.Main(), kRawRecord);
+    Sleep(8000);
+    Click(session.Main(), kRawRecord);
+    const int saved = session.WaitForRow(session.Text(20136), 10000, before);
+    ASSERT_GE(saved, 0) << "no saved row";
+    const std::wstring path = session.Rows()[static_cast<size_t>(saved)].path;
+
+    before = session.Rows().size();
+    Click(session.Main(), kOpenRecording);
+    ASSERT_TRUE(ChooseFileInDialog(session.Process(), path)) << "no file dialog";
+    ASSERT_GE(session.WaitForRow(session.Text(20132), 10000, before), 0) << "no file opened row";
+    HWND bar = GetDlgItem(session.Main(), kPlaybackBar);
+    ASSERT_NE(bar, nullptr);
+    // Looks at the bar's slider row, a few times a second for three seconds of the playback.
+    RECT r;
+    GetWindowRect(bar, &r);
+    r.top += (r.bottom - r.top) / 3;
+    r.bottom -= (r.bottom - r.top) / 2;
+    std::vector<std::vector<uint8_t>> looks;
+    for (int i = 0; i < 15; ++i) {
+        looks.push_back(ScreenGrab(r).Bgra());
+        Sleep(200);
+    }
+    int changes = 0;
+    for (size_t i = 1; i < looks.size(); ++i) changes += looks[i] != looks[i - 1];
+    EXPECT_GE(changes, 5) << "the bar's counter stood still while the recording played";
+    const std::vector<uint8_t> playing = looks.back();
+    // Played to its end, the bar rests on the last frame.
+    Sleep(8000);
+    EXPECT_NE(ScreenGrab(r).Bgra(), playing) << "the bar did not show where the playback stopped";
 }
 
 // Pixels of the REC button (its cell on the toolbar, screen pixels) in the red it shows while recording.

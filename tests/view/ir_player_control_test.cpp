@@ -1,11 +1,17 @@
 // The playback bar on a hidden parent: its slots write the loader, and showing a frame never writes it.
 #include "app/view/ir_player_control.h"
+#include "common/owned.h"
 #include "testkit/control_table.h"
 #include "testkit/qtf_recording.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +37,19 @@ protected:
         bar.Attach(&loader);
         bar.CreateControls();
     }
+    // A recording of that many frames, opened by the loader, and the bar's controls made for it.
+    void OpenRecording(const char* name, int frames) {
+        qtfrecording::Write({name, frames, qtfrecording::kWidth, qtfrecording::kHeight, IRF_MODEL_ALDER, 0});
+        record.rawBuffer = raw.data();
+        record.rawCapacity = uint32_t(raw.size());
+        record.stagingBuffer = staging.data();
+        loader.SetOwner(&record);
+        ASSERT_EQ(loader.Open(std::wstring(name, name + strlen(name)).c_str()), IRF_NO_ERROR);
+        bar.CreateControls();
+    }
+    std::vector<uint16_t> raw = std::vector<uint16_t>(787456);
+    std::vector<uint8_t> staging = std::vector<uint8_t>(IRF_STAGING_BUFFER_SIZE);
+    IRF_IR_CAM_DATA_T record{};
     Parent parent;
     CountingLoader loader;
     IRPlayerControl bar{&parent};
@@ -108,6 +127,102 @@ TEST_F(PlayerControlTest, FrameInfoRepaintsOnlyAChange) {
     }
 }
 
+// A pane painted again for every frame, whose paint takes longer than a frame lasts: the image view of a playing
+// recording on a slow machine. It lies above the bar, as the image view does in the main window.
+struct BusyPane : CWnd {
+    void OnPaint() override {
+        CPaintDC dc(m_hWnd);
+        Sleep(45);
+    }
+};
+
+// The frame notices of a playing recording, posted at 30 a second from another thread as the camera posts them;
+// each shows the next frame on the bar and asks the busy pane for its paint.
+struct FrameNotices : CWnd {
+    static constexpr UINT kNotice = WM_APP + 1;
+    bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != kNotice) return false;
+        onFrame();
+        result = 0;
+        return true;
+    }
+    std::function<void()> onFrame;
+};
+
+// The texts the bar's counter showed at its paints.
+class PaintedCounter {
+public:
+    explicit PaintedCounter(IRPlayerControl& bar) : bar_(bar) {
+        current_ = this;
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(bar.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintedCounter::Proc)));
+    }
+    ~PaintedCounter() {
+        SetWindowLongPtrW(bar_.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+        current_ = nullptr;
+    }
+    std::set<std::wstring> texts;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        PaintedCounter* self = current_;
+        const LRESULT result = CallWindowProcW(self->original_, window, message, wParam, lParam);
+        // Counted once painted: a paint the bar did not take leaves it waiting.
+        if (message == WM_PAINT && !GetUpdateRect(window, nullptr, FALSE))
+            self->texts.insert(static_cast<const wchar_t*>(self->bar_.slider->text));
+        return result;
+    }
+    static inline PaintedCounter* current_ = nullptr;
+    IRPlayerControl& bar_;
+    WNDPROC original_ = nullptr;
+};
+
+TEST_F(PlayerControlTest, TheCounterFollowsTheFramesWhileABusyPaneIsPaintedForEachFrame) {
+    ASSERT_NO_FATAL_FAILURE(OpenRecording("bar_hundred.qtf", 100));
+    BusyPane pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 120, 800, 200), &parent, 1));
+    SetWindowPos(pane.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(parent.m_hWnd, nullptr, -3000, -3000, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FrameNotices notices;
+    ASSERT_TRUE(notices.CreateEx(0, nullptr, L"notices", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+    bar.UpdateWindow();
+    pane.UpdateWindow();
+    PaintedCounter painted(bar);
+
+    // Each notice is posted a frame's time after the last was taken, so that a loaded machine that stalls this
+    // thread gets no burst of notices, which would pass in fewer paints' time than the frames they show.
+    int shown = 0;
+    halvex::HandleOwner taken(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    notices.onFrame = [&] {
+        loader.SetCurrentFrame(++shown);
+        bar.UpdateFrameInfo();
+        pane.Invalidate(FALSE);
+        SetEvent(taken.get());
+    };
+    std::atomic<bool> playing{true};
+    std::thread camera([&] {
+        for (int i = 0; i < 90 && playing; ++i) {
+            PostMessageW(notices.m_hWnd, FrameNotices::kNotice, 0, 0);
+            WaitForSingleObject(taken.get(), 10000);
+            Sleep(33);
+        }
+    });
+    const ULONGLONG end = GetTickCount64() + 60000;
+    MSG msg;
+    while (shown < 90 && GetTickCount64() < end) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+        DispatchMessageW(&msg);
+    }
+    playing = false;
+    camera.join();
+    EXPECT_EQ(shown, 90);
+    // Three seconds of frames: at most ten paints a second are wanted, a few are enough to show it moves.
+    EXPECT_GE(painted.texts.size(), 5u) << "the counter stood still while frames were shown";
+    notices.DestroyWindow();
+    loader.Close();
+}
+
 TEST_F(PlayerControlTest, WheelPausesAtTheNextFrame) {
     // No file: the slider's range is a single frame, so a wheel step stays on it.
     bar.onBtnClk(50006);
@@ -134,16 +249,7 @@ TEST_F(PlayerControlTest, HandlesOfAOneFrameFileDoNotMove) {
 // the first move elsewhere drags. With the start and the end on one frame, the start handle's own place maps to a
 // start one frame before the end: a drag there before the pointer moved would pull the start back.
 TEST_F(PlayerControlTest, RangeHandlesChangeNothingUntilThePointerMoves) {
-    qtfrecording::Write({"bar_five.qtf", 5, qtfrecording::kWidth, qtfrecording::kHeight, IRF_MODEL_ALDER, 0});
-    std::vector<uint16_t> raw(787456);
-    std::vector<uint8_t> staging(IRF_STAGING_BUFFER_SIZE);
-    IRF_IR_CAM_DATA_T record{};
-    record.rawBuffer = raw.data();
-    record.rawCapacity = uint32_t(raw.size());
-    record.stagingBuffer = staging.data();
-    loader.SetOwner(&record);
-    ASSERT_EQ(loader.Open(L"bar_five.qtf"), IRF_NO_ERROR);
-    bar.CreateControls();
+    ASSERT_NO_FATAL_FAILURE(OpenRecording("bar_five.qtf", 5));
     ASSERT_EQ(bar.slider->maxValue, 5);
     loader.SetRangeStart(3);
     loader.SetRangeEnd(3);

@@ -62,6 +62,26 @@ TEST(PlaybackBarModel, PressAndReleaseInPlaceKeepsTheRange) {
     EXPECT_EQ(moved, 0);
 }
 
+// A handle is its box and the marker under it (16 x 16, 2 below the box's middle, centred on its frame).
+TEST(PlaybackBarModel, AHandleIsItsBoxAndItsMarker) {
+    const RectF box(50.0f, 15.0f, 95.0f, 40.0f);
+    EXPECT_EQ(RangeMarkerRect(100, box), RectF(92.0f, 29.5f, 108.0f, 45.5f));
+    const struct {
+        const char* name;
+        int x, y;
+        bool on;
+    } cases[] = {
+        {"box middle", 72, 27, true},
+        {"box corner", 50, 15, true},
+        {"marker tip", 100, 45, true},
+        {"marker right of the box", 107, 30, true},
+        {"below the marker", 100, 46, false},
+        {"left of the box", 49, 27, false},
+        {"right of the marker", 109, 30, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OnRangeHandle(box, 100, c.x, c.y), c.on) << c.name;
+}
+
 TEST(PlaybackBarModel, DragMappingAndLimits) {
     EXPECT_EQ(DragToValue(200, 100, 200, 1, 101), 51);
     EXPECT_EQ(DragToValue(200.9f, 100, 200, 1, 101), 51) << "the nearest frame";
