@@ -58,10 +58,7 @@ AviFrames ReadAviFrames(const std::string& avi) {
 
 class HalvexEndSession : public ShippedProgramTest {
 protected:
-    void TearDown() override {
-        // The recordings are tens of megabytes: none is left behind.
-        if (!folder.empty()) RemoveFolder(folder + L"\\output");
-    }
+    void TearDown() override { RemoveOutputFolder(); }
 };
 
 TEST_F(HalvexEndSession, RecordingsAreWholeWhenTheSessionEndsWhileTheyRun) {

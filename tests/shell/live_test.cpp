@@ -17,9 +17,7 @@ namespace {
 // an earlier run cannot pass for this run's. The recording is tens of megabytes: none is left behind.
 class HalvexLive : public ShippedProgramTest {
 protected:
-    void TearDown() override {
-        if (!folder.empty()) RemoveFolder(folder + L"\\output");
-    }
+    void TearDown() override { RemoveOutputFolder(); }
 };
 
 TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
