@@ -7,6 +7,7 @@
 #include "app/charts/chart_view_profile.h"
 #include "app/charts/chart_view_time_plot.h"
 #include "app/foundation/debug_trace.h"
+#include "app/foundation/thread_ex.h"
 
 #include <objbase.h>
 
@@ -117,6 +118,7 @@ UIThreadBase* StartChartThread(const ChartThreadRequest& r) {
     thread->roiIndex = ValidChartROI(r.roiIndex);
     thread->popOut = r.popOut ? 1 : 0;
     thread->createdEvent = r.createdEvent;
+    NameThread(thread->m_hThread, FormatString(L"*** %s chart thread %d ***", r.popOut ? L"pop-out" : L"docked", r.type));
     thread->ResumeThread();
     return thread;
 }

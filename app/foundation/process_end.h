@@ -5,10 +5,16 @@
 // thread, once the log has been written out.
 #include <windows.h>
 
-// Logs the reason, writes the log out and ends the process with that exit code.
-[[noreturn]] void EndProcessLeavingThreads(const wchar_t* reason, UINT exitCode = 0);
+// The exit codes of a forced end, so that whoever started the program (a service manager, a script, a test) can
+// tell it from an end by itself (0): the program gave up on threads that did not end, or it did not end within
+// the time its close gave it and was ended from outside its own path.
+constexpr UINT kExitLeavingThreads = 3;
+constexpr UINT kExitPastTimeLimit = 4;
+
+// Logs the reason and the threads still running, writes the log out and ends the process with that exit code.
+[[noreturn]] void EndProcessLeavingThreads(const wchar_t* reason, UINT exitCode = kExitLeavingThreads);
 
 // From now on the process has limitMs to end by itself; then it is ended as EndProcessLeavingThreads ends it,
-// whatever its threads are doing (the end does not depend on any lock a stopped thread may hold beyond the time
-// it gives the log). Only the first call arms it.
+// with kExitPastTimeLimit, whatever its threads are doing (the end does not depend on any lock a stopped thread
+// may hold beyond the time it gives the log). Only the first call arms it.
 void EndProcessWithin(DWORD limitMs);

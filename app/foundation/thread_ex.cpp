@@ -4,18 +4,13 @@
 
 #include <process.h>
 
-namespace {
-
-// The worker's name on its thread, for debuggers and the system's lists of threads (under Wine the Unix thread's
-// name too), so that a thread's CPU can be told by its name. Looked up: older systems lack the call.
 void NameThread(HANDLE thread, const CString& name) {
+    // Looked up: older systems lack the call.
     using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     static const auto describe = reinterpret_cast<Describe>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
     if (describe && !name.IsEmpty()) describe(thread, name.GetString());
 }
-
-}  // namespace
 
 IThreadExBase::IThreadExBase(const CString& name, IThreadObsvr* observer) : IThreadEx(name), observer_(observer) {}
 

@@ -8,6 +8,10 @@
 
 #include <atomic>
 
+// A name on a thread, for debuggers and the system's lists of threads (under Wine the Unix thread's name too), so
+// that a thread's CPU can be told by its name, and the log of a forced end can say which threads were left.
+void NameThread(HANDLE thread, const CString& name);
+
 class IThreadEx {
 public:
     explicit IThreadEx(const CString& name) : m_name(name) {}

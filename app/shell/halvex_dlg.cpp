@@ -7,6 +7,7 @@
 #include "app/foundation/data_loader.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/file_helper.h"
+#include "app/foundation/logger.h"
 #include "app/foundation/my_helper.h"
 #include "app/foundation/process_end.h"
 #include "app/foundation/settings_writers.h"
@@ -30,6 +31,8 @@ constexpr UINT kMainTemplate = 102;
 constexpr DWORD kExitLimitMs = 7000;
 constexpr DWORD kDockedChartsEndMs = 2000;
 constexpr DWORD kPopoutChartsEndMs = 2000;
+// How long the end of a session waits for the log's file, which its writer may hold for a moment.
+constexpr DWORD kEndSessionLogWaitMs = 1000;
 constexpr UINT kAppIcon = 128;
 const CLR kPaneColor(34, 32, 47);
 const CLR kDeepColor(24, 22, 37);
@@ -566,6 +569,13 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         case WM_MOVE:
             if (maximised_ && !restoring_) OnMaximiseToggle();
             return false;
+        case WM_QUERYENDSESSION:
+            // Nothing is asked of the operator: what the end of the session would lose is written out when it comes.
+            result = TRUE;
+            return true;
+        case WM_ENDSESSION:
+            if (wParam) OnEndSession();
+            break;
         case WM_CAMERA_EVENT: OnCameraEvent(static_cast<int>(wParam), lParam); break;
         case WM_ISOTHERM_COMMAND: OnIsothermCommand(static_cast<int>(wParam), lParam); break;
         case WM_ROI_COMMAND: OnRoiCommand(static_cast<int>(wParam), lParam); break;
@@ -600,6 +610,17 @@ bool CHalvexDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 void CHalvexDlg::Update(CSubject*, unsigned event, uint64_t a, uint64_t) {
     // Called on discovery's threads with its lock held; OnDestroy detaches under that lock.
     search_.OnDiscoveryEvent(event, a);
+}
+
+void CHalvexDlg::OnEndSession() {
+    // A logoff or a shutdown: once this returns the system ends the process as it is, with no close and no
+    // WM_DESTROY. What the close would write out is written now, within the few seconds the system gives: the
+    // recordings finished (an AVI without its index has no frames for a player), the settings, the log.
+    Logger& log = Logger::GetInstance();
+    log.Write(L"< Halvex > the session ends: the recordings are finished and the settings saved.");
+    if (outputs_) outputs_->StopRecorders();
+    DataLoader::GetInstance().SaveFile();
+    log.WriteOut(kEndSessionLogWaitMs);
 }
 
 void CHalvexDlg::OnDestroy() {

@@ -75,6 +75,8 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
+    // The session ends (a logoff, a shutdown) and the process with it, without a close.
+    void OnEndSession();
     void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

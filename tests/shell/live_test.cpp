@@ -13,10 +13,15 @@
 
 namespace {
 
-class HalvexLive : public ShippedProgramTest {};
+// Its outputs go to a folder of its own inside its program folder, which every run starts afresh: a recording of
+// an earlier run cannot pass for this run's. The recording is tens of megabytes: none is left behind.
+class HalvexLive : public ShippedProgramTest {
+protected:
+    void TearDown() override { RemoveOutputFolder(); }
+};
 
 TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRecording) {
-    ASSERT_NO_FATAL_FAILURE(Launch(L"live"));
+    ASSERT_NO_FATAL_FAILURE(Launch(L"live", StartSettings(L"live").c_str()));
     HWND image = GetDlgItem(main, 1000);
     ASSERT_NE(image, nullptr);
 
@@ -82,6 +87,7 @@ TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRe
     Sleep(1500);
 
     // Closed while a raw recording runs: the program ends promptly and the recording holds the frames.
+    const size_t beforeRecording = run->HistoryRows().size();
     Click(main, kRawRecord);
     Sleep(3000);
     Click(main, kClose);
@@ -100,11 +106,18 @@ TEST_F(HalvexLive, ConnectsByTypedAddressShowsFramesKeepsAToggleAndClosesWhileRe
     EXPECT_NE(general.find("\"MIRROR\" : \"1\""), std::string::npos) << general;
     EXPECT_NE(general.find("\"IP_ADDR\" : \"127.0.0.1:" + std::to_string(port) + "\""), std::string::npos) << general;
 
-    const auto recordings = Recordings(settings);
-    ASSERT_FALSE(recordings.empty()) << "no .qtf under the output folder of " << settings;
+    // The recording this run made: the one its "saved" row names, in this run's output folder.
+    const std::vector<HistoryRow> rows = run->HistoryRows();
+    const std::wstring savedText = ProgramText(folder, 20136);
+    std::wstring recording;
+    for (size_t i = beforeRecording; i < rows.size() && recording.empty(); ++i)
+        if (rows[i].text == savedText) recording = rows[i].path;
+    ASSERT_FALSE(recording.empty()) << "no saved row for the recording; the last trace lines:\n"
+                                    << run->LastDebugLines(40);
+    const std::string named(recording.begin(), recording.end());
+    EXPECT_EQ(recording.rfind(folder + L"\\output\\", 0), 0u) << named;
     // More than one raw 384 x 288 frame of 16 bits.
-    EXPECT_GT(recordings.front().second, 384ull * 288 * 2)
-        << std::string(recordings.front().first.begin(), recordings.front().first.end());
+    EXPECT_GT(ReadFile(recording).size(), 384ull * 288 * 2) << named;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "operator_input.h"
 
+#include "app/foundation/process_end.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -369,7 +371,8 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
 // The operator closes the program while the camera's receive thread and a docked chart's thread do not run (the
 // test holds them: the receive thread before the close, the chart once the close has begun, so that the click
 // itself is not what waits for it). The program gives up on them, and they wake late, while the program ends: it
-// ends within ten seconds of the close, and nothing faults.
+// ends within ten seconds of the close by its own decision (not by the close's time limit), with the exit code
+// of an end that left threads, and nothing faults.
 TEST_F(MisbehavingCamera, TheProgramEndsSoonAfterItsCloseWhileAChartAndACameraThreadAreHeld) {
     ASSERT_NO_FATAL_FAILURE(Launch(L"held"));
     const int silent = StartCamera(L"held", L"--silent-after 60");
@@ -411,19 +414,22 @@ TEST_F(MisbehavingCamera, TheProgramEndsSoonAfterItsCloseWhileAChartAndACameraTh
         FAIL() << "still running 10 s after the close; its last trace lines:\n" << trace;
     }
     ASSERT_TRUE(chartHeld) << "the chart's thread was not held";
-    DWORD code = 0;
-    GetExitCodeProcess(run->Process(), &code);
-    EXPECT_EQ(code, 0u) << std::hex << "exit code 0x" << code;
     EXPECT_TRUE(run->UnhandledExceptions().empty()) << std::hex << "a fault: 0x" << run->UnhandledExceptions().front();
     const std::string log = ReadLog(folder);
     EXPECT_NE(InOrder(log, {"< ThermalCamera > thermal release.", "receive thread did not end"}), std::string::npos)
         << log;
-    // The docked chart is given up on in its turn; a hold that stopped it in the middle of something the window
-    // then needs leaves the end to the time limit.
+    // The program gave up on the threads itself and said so; the close's time limit, which ends a program that
+    // hangs, had nothing to do.
+    DWORD code = 0;
+    GetExitCodeProcess(run->Process(), &code);
+    EXPECT_EQ(code, kExitLeavingThreads) << "exit code " << code << "; its log:\n" << log;
+    EXPECT_EQ(log.find(">> [E] < Halvex > the program did not end in time after its close"), std::string::npos)
+        << "the close hung until its time limit ended the program; its log:\n" << log;
     EXPECT_TRUE(log.find(">> [E] < Halvex > a docked chart did not end: the program ends without it.") !=
                     std::string::npos ||
-                log.find(">> [E] < Halvex > the program did not end in time after its close") != std::string::npos)
+                log.find(">> [E] < Halvex > a thread did not end: the program ends without it.") != std::string::npos)
         << log;
+    EXPECT_NE(log.find(">> [E] < Halvex > threads left running: "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -576,6 +576,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartShippedProgram(folder, scenario, run, main));
     }
 
+    // The test's output folder (see StartSettings), removed once the program is gone: recordings are tens of
+    // megabytes, and none is left behind.
+    void RemoveOutputFolder() {
+        if (run && WaitForSingleObject(run->Process(), 0) == WAIT_TIMEOUT) {
+            TerminateProcess(run->Process(), 99);
+            WaitForSingleObject(run->Process(), 10000);
+        }
+        if (!folder.empty()) RemoveFolder(folder + L"\\output");
+    }
+
     std::wstring folder;
     // Declared before the program, so that the program is ended first.
     std::unique_ptr<Simulator> simulator;
