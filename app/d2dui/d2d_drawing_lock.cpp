@@ -5,6 +5,7 @@
 #include "app/foundation/logger.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 constexpr DWORD kLongWaitMs = 1000;
 // A wake-up lost between two waiters (one resets the event another was about to wait on) costs at most this.
 constexpr DWORD kRecheckMs = 20;
+// Threads take the lock in the order they asked for it, so that a writer drawing layer after layer leaves the
+// windows their turns, and windows painting all the time leave the writer its. A thread waits for those before it
+// no longer than this: one of them may be waiting, through a message it sent, for this very thread.
+constexpr DWORD kTurnMs = 100;
 
 enum class Held { Nothing, Window, Alone };
 
@@ -21,9 +26,17 @@ struct Holder {
     ULONGLONG since;
 };
 
+struct Waiter {
+    uint64_t turn;
+    DWORD thread;
+    bool alone;
+};
+
 // Guards the holders; held only for their bookkeeping, never while drawing or waiting.
 SRWLOCK g_state = SRWLOCK_INIT;
 std::vector<Holder> g_holders;
+std::vector<Waiter> g_waiters;
+uint64_t g_nextTurn = 0;
 // Set whenever a holder lets go; reset by a thread that found the lock taken, before it waits.
 HANDLE ReleasedEvent() {
     static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -33,14 +46,33 @@ HANDLE ReleasedEvent() {
 // What this thread holds: only what it took, never what it is waiting for.
 thread_local Held t_held = Held::Nothing;
 
-bool TryTake(bool alone) {
+uint64_t Queue(bool alone) {
     AcquireSRWLockExclusive(&g_state);
-    const bool free = alone ? g_holders.empty()
-                            : std::none_of(g_holders.begin(), g_holders.end(), [](const Holder& h) { return h.alone; });
-    if (free)
-        g_holders.push_back({GetCurrentThreadId(), alone, GetTickCount64()});
-    else
+    const uint64_t turn = g_nextTurn++;
+    g_waiters.push_back({turn, GetCurrentThreadId(), alone});
+    ReleaseSRWLockExclusive(&g_state);
+    return turn;
+}
+
+// patient: the thread still lets those that asked before it go first (a window's paint waits for a writer that
+// waits, a lone drawing for every drawing before it); not what its own thread asked for, in a message it serves.
+bool TryTake(bool alone, uint64_t turn, bool patient) {
+    AcquireSRWLockExclusive(&g_state);
+    const DWORD self = GetCurrentThreadId();
+    bool free = alone ? g_holders.empty()
+                      : std::none_of(g_holders.begin(), g_holders.end(), [](const Holder& h) { return h.alone; });
+    if (free && patient)
+        free = std::none_of(g_waiters.begin(), g_waiters.end(), [&](const Waiter& w) {
+            return w.turn < turn && w.thread != self && (alone || w.alone);
+        });
+    if (free) {
+        g_holders.push_back({self, alone, GetTickCount64()});
+        g_waiters.erase(std::find_if(g_waiters.begin(), g_waiters.end(), [&](const Waiter& w) { return w.turn == turn; }));
+        // Those after it may go now.
+        SetEvent(ReleasedEvent());
+    } else {
         ResetEvent(ReleasedEvent());
+    }
     ReleaseSRWLockExclusive(&g_state);
     return free;
 }
@@ -91,8 +123,9 @@ CString Holders() {
 // Sent messages are served while waiting; nothing posted is taken. What they draw takes the lock itself.
 void Take(bool alone) {
     const ULONGLONG start = GetTickCount64();
+    const uint64_t turn = Queue(alone);
     bool said = false;
-    while (!TryTake(alone)) {
+    while (!TryTake(alone, turn, GetTickCount64() - start < kTurnMs)) {
         const ULONGLONG waited = GetTickCount64() - start;
         if (!said && waited >= kLongWaitMs) {
             said = true;
@@ -101,7 +134,8 @@ void Take(bool alone) {
                                               alone ? L"lone" : L"window's", static_cast<unsigned long>(waited), Holders().GetString());
         }
         HANDLE released = ReleasedEvent();
-        if (MsgWaitForMultipleObjectsEx(1, &released, kRecheckMs, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+        const DWORD recheck = waited < kTurnMs ? std::min<DWORD>(kRecheckMs, DWORD(kTurnMs - waited)) : kRecheckMs;
+        if (MsgWaitForMultipleObjectsEx(1, &released, recheck, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }

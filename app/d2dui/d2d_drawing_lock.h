@@ -13,7 +13,9 @@
 // untouched, and nothing of it is drawn between its calls.
 // While it waits, the thread still answers what other threads send to its windows: a thread that draws and sends
 // to it meanwhile is never left waiting for it in turn. A drawing done by such a message takes the lock as any
-// other: the thread holds nothing while it waits. A wait of over a second says in the log who holds the lock.
+// other: the thread holds nothing while it waits. Threads take the lock in the order they asked for it (but not
+// for long behind one that may be waiting on them): a writer drawing layer after layer never shuts the windows out.
+// A wait of over a second says in the log who holds the lock.
 class D2DDrawingLock {
 public:
     enum class Kind { Window, Alone };

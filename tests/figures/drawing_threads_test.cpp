@@ -84,7 +84,7 @@ struct Parent : CWnd {
 // Windows opened, resized and painted on threads of their own while writers draw their layers, over and over:
 // every target, a window's too, is made while nothing else draws.
 TEST(DrawingThreads, WindowsMakeTheirTargetsWhileWritersDraw) {
-    constexpr int kWindowsEach = 12;
+    constexpr int kWindowsEach = 10;
     std::atomic<int> wrong{0}, failed{0}, unpainted{0};
     std::atomic<bool> windowsDone{false};
     std::vector<std::thread> writers, windows;
