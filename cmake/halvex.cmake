@@ -50,6 +50,16 @@ function(halvex_own_display)
   endforeach()
 endfunction()
 
+# halvex_bare_display(TEST...)
+# Tests of what windows do on a display with no window manager and no window-state keeper (scripts/xvfb-wm-state),
+# as a kiosk session or a bare Xvfb has: scripts/wine-run runs them on an Xvfb and a Wine prefix kept for them alone,
+# one at a time.
+function(halvex_bare_display)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "HALVEX_BARE_DISPLAY=1")
+  endforeach()
+endfunction()
+
 # halvex_add_dll(NAME SOURCES ... DEF file.def [RC file.rc])
 # A deliverable DLL with plain extern "C" exports from a .def file and an import library.
 function(halvex_add_dll name)

@@ -16,6 +16,8 @@ D2D1_RENDER_TARGET_PROPERTIES PaneTargetProperties() {
 // One of each kind of drawing the panes do at their first paint: clear, solid and gradient fills, rounded
 // shapes, strokes with and without antialiasing, a bitmap and a text.
 void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* wic) {
+    // Its target is made, drawn and let go alone.
+    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
     ComPtr<IWICBitmap> pixels;
     if (FAILED(wic->CreateBitmap(64, 64, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, pixels.receive())))
         return;
@@ -25,7 +27,6 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(t->CreateSolidColorBrush(D2D1::ColorF(0.2f, 0.3f, 0.4f, 1.0f), brush.receive()))) return;
 
-    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
     t->BeginDraw();
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     t->Clear(D2D1::ColorF(0, 0, 0, 1));

@@ -32,6 +32,8 @@ bool PresentsThroughGdi() {
 }  // namespace
 
 D2DUICore::~D2DUICore() {
+    if (!WindowTarget() && !offscreenTarget && !partTarget_) return;
+    const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
     bitmaps_.clear();
     partTarget_.reset();
     partPixels_.reset();
@@ -50,6 +52,8 @@ void D2DUICore::CreateRenderTargets(CWnd* window) {
     wicFactory = manager.wicFactory.get();
     hostWindow_ = window->m_hWnd;
     if (!d2dFactory) return;
+    // Whichever thread makes them, and whenever (a dialog opened while an alarm's picture is drawn).
+    const D2DDrawingLock making(D2DDrawingLock::Kind::Alone);
     CRect client;
     ::GetClientRect(hostWindow_, &client);
     HRESULT hr;
@@ -162,7 +166,9 @@ HRESULT D2DUICore::LoadPngResource(UINT pngId, ID2D1Bitmap** bitmap) {
 }
 
 void D2DUICore::ResizeTargets(UINT width, UINT height) {
-    if (windowTarget) windowTarget->Resize(D2D1::SizeU(width, height));
+    if (!windowTarget) return;
+    const D2DDrawingLock resizing(D2DDrawingLock::Kind::Alone);
+    windowTarget->Resize(D2D1::SizeU(width, height));
 }
 
 bool D2DUICore::PrepareFrame() {
@@ -174,6 +180,7 @@ bool D2DUICore::PrepareFrame() {
         CreateRenderTargets(window);
     }
     if (!WindowTarget()) return false;
+    bool stale = false;
     if (offscreenTarget) {
         D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
         if (dcTarget) {
@@ -182,14 +189,12 @@ bool D2DUICore::PrepareFrame() {
             windowSize = D2D1::SizeF(static_cast<float>(client.Width()), static_cast<float>(client.Height()));
         }
         D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
-        if (windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height) {
-            offscreenTarget.reset();
-            frameKept_ = false;
-        }
+        stale = windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height;
     }
     // Made whenever it is missing, so one failed re-creation does not blank the window for good.
-    if (!offscreenTarget && FAILED(MakeOffscreenTarget())) return false;
-    return true;
+    if (offscreenTarget && !stale) return true;
+    const D2DDrawingLock making(D2DDrawingLock::Kind::Alone);
+    return SUCCEEDED(MakeOffscreenTarget());
 }
 
 RECT D2DUICore::FramePart(const RECT& part) const {
@@ -214,9 +219,10 @@ ID2D1RenderTarget* D2DUICore::PartTarget(const RECT& part) {
     if (partPixels_ && SUCCEEDED(partPixels_->GetSize(&keptWidth, &keptHeight)) && keptWidth >= width &&
         keptHeight >= height && partTarget_)
         return partTarget_.get();
+    if (!wicFactory || !d2dFactory) return nullptr;
+    const D2DDrawingLock making(D2DDrawingLock::Kind::Alone);
     partTarget_.reset();
     partPixels_.reset();
-    if (!wicFactory || !d2dFactory) return nullptr;
     keptWidth = std::max(width, keptWidth);
     keptHeight = std::max(height, keptHeight);
     if (FAILED(wicFactory->CreateBitmap(keptWidth, keptHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
@@ -351,6 +357,7 @@ void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height,
 }
 
 void D2DUICore::DropTargets() {
+    const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
     frameKept_ = false;
     stalePart_ = RECT{};
     partTarget_.reset();

@@ -20,7 +20,8 @@ public:
     D2DUICore(const D2DUICore&) = delete;
     D2DUICore& operator=(const D2DUICore&) = delete;
 
-    // Does nothing without a window. Failures are logged; drawing then does not happen.
+    // Does nothing without a window. Failures are logged; drawing then does not happen. Every target of the core is
+    // made, resized and dropped under the drawing lock held alone.
     void CreateRenderTargets(CWnd* window);
     // The cached bitmap of a PNG resource on the current target; a missing or broken one is tried once and stays
     // null. Without a target it is null and tried again once there is one.
@@ -34,8 +35,9 @@ public:
     // off-screen target and returns EndDraw's result.
     template <class DrawOffscreen>
     void PaintFrame(DrawOffscreen drawOffscreen) {
-        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
+        // Targets are made alone, before the paint takes its share.
         if (!PrepareFrame()) return;
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
         HRESULT hr = drawOffscreen(offscreenTarget.get());
         PresentFrame(hr);
     }
@@ -49,15 +51,14 @@ public:
     // draws that part again at its next paint.
     template <class DrawOffscreen>
     void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
-        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
         if (!PrepareFrame()) return;
         RECT drawn = FramePart(part);
-        if (smallTarget && IsSmallPart(drawn)) {
-            if (ID2D1RenderTarget* t = PartTarget(drawn)) {
-                const HRESULT hr = drawOffscreen(t, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
-                PresentPart(hr, drawn);
-                return;
-            }
+        ID2D1RenderTarget* small = smallTarget && IsSmallPart(drawn) ? PartTarget(drawn) : nullptr;
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
+        if (small) {
+            const HRESULT hr = drawOffscreen(small, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
+            PresentPart(hr, drawn);
+            return;
         }
         drawn = WithStalePart(drawn);
         const HRESULT hr = drawOffscreen(offscreenTarget.get(), PartRectF(drawn), D2D1::Point2F(0.0f, 0.0f));
@@ -93,6 +94,7 @@ protected:
     virtual void OnDeviceLost() {}
 
 private:
+    // Makes what the paint lacks (alone); outside the paint's share of the lock.
     bool PrepareFrame();
     // What a paint of that part renews: the part within the client, or the whole client while the off-screen
     // target holds no whole frame.

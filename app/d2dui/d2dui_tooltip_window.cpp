@@ -39,6 +39,9 @@ void D2DUITooltipDlg::PostNcDestroy() {
 
 BOOL D2DUITooltipDlg::OnInitDialog() {
     D2DUIDialog::OnInitDialog();
+    // Never activated, by the system either: a window that was once active is handed to the window manager under
+    // Wine, and every later hide then waits for the manager (2 s on a display that has none).
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
     // Nothing in it hovers, and the poll would only look for the foreground.
     KillTimer(kHoverTimer);
     resizable = 0;
@@ -70,7 +73,8 @@ BOOL D2DUITooltipDlg::OnInitDialog() {
     AttachToCell(kTooltipPanel, 0, -1, titleLabel, nullptr);
     AttachToCell(kTooltipPanel, 1, -1, bodyLabel, nullptr);
     SetWindowPos(nullptr, 0, 0, 100, 50, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
+    // No focus: the dialog's creation would give it to the window, which activates it.
+    return FALSE;
 }
 
 SIZE D2DUITooltipDlg::Measure(const CString& title, const CString& body) const {

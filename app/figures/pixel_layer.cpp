@@ -40,6 +40,12 @@ bool PixelLayer::MakeTarget(int width, int height, bool opaque) {
 }
 
 void PixelLayer::Reset() {
+    // A target let go while another thread draws crashes Wine as one made then does.
+    if (target_ || brush_) {
+        const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
+        brush_.reset();
+        target_.reset();
+    }
     brush_.reset();
     target_.reset();
     bitmap_.reset();

@@ -30,6 +30,10 @@ public:
     using Painting = std::function<void(const PixelRows& layer)>;
 
     explicit PixelLayer(Kind kind = Kind::Shapes) : kind_(kind) {}
+    // Its target is let go under the drawing lock (see Reset).
+    ~PixelLayer() { Reset(); }
+    PixelLayer(const PixelLayer&) = delete;
+    PixelLayer& operator=(const PixelLayer&) = delete;
 
     // Draws the layer again when it is new, or its key, its area (corners rounded out to whole pixels) or its
     // opacity changed; draw gets the layer's target and brush at the pane's coordinates less origin (a Shapes layer

@@ -286,13 +286,21 @@ int OutputJobList::outputThread(void* param) {
     // An alarm's job that ended by itself lets its alarm ask again and say why, once.
     if (ended < 0 && OutputBase::IsAlarmType(type) && m_alarmJobEnded)
         m_alarmJobEnded(OutputJobInfo{type, alarm, roi}, writer ? writer->Failure() : 0);
-    DebugTrace(L"[ %s ] ThreadClose ------------- EEEEE", threadName.GetString());
-    SetEvent(job.closed.get());
-    // The job is not touched after this point.
+    // The list is done with before the closed event: the list's owner may be waiting on it to let the list go.
+    // A job still listed is kept until after the event, and let go with no list around it.
+    CountedPtr<OutputJob> listed;
     if (ended != 0) {
         ScopedLock guard(m_lock);
-        m_jobs.remove_if([&](const CountedPtr<OutputJob>& j) { return j->serial == serial; });
+        for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
+            if ((*it)->serial != serial) continue;
+            listed = std::move(*it);
+            m_jobs.erase(it);
+            break;
+        }
         ReleaseConsumers(type, roi, alarm);
     }
+    DebugTrace(L"[ %s ] ThreadClose ------------- EEEEE", threadName.GetString());
+    // Neither the list nor a job it still holds is touched after this point.
+    SetEvent(job.closed.get());
     return 1;
 }

@@ -5,6 +5,11 @@
 
 #include "app/camera/outputs/output_jobs.h"
 #include "app/camera/outputs/recorder_base.h"
+#include "testkit/camera_access.h"
+
+#include <atomic>
+#include <new>
+#include <thread>
 
 
 namespace {
@@ -94,6 +99,59 @@ TEST_F(CloseWaits, AJobThatDoesNotEndIsKeptForItsWorkerAndTheCloseGoesOn) {
         return log.Count("destroy") == 1;
     }));
     EXPECT_EQ(log.Calls(), (std::vector<std::string>{"open", "write", "finish", "destroy"}));
+}
+
+// A writer whose first write waits for the test and then fails: its job ends by itself, late for a close.
+class HeldWriter : public OutputBase {
+public:
+    HeldWriter(HANDLE writing, HANDLE release) : OutputBase(nullptr), writing_(writing), release_(release) {}
+    int Write() override {
+        SetEvent(writing_);
+        WaitForSingleObject(release_, 30000);
+        return 0;
+    }
+
+private:
+    HANDLE writing_, release_;
+};
+
+TEST_F(CloseWaits, AJobListGoesOnlyOnceItsLateWorkerIsDoneWithIt) {
+    constexpr int kRoi = 3;  // disabled: its CSV starts on the next frame
+    halvex::HandleOwner writing{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // The list lives in memory that outlives it, so that a worker still at it after it went does no harm here.
+    alignas(OutputJobList) unsigned char place[sizeof(OutputJobList)];
+    auto* jobs = new (place) OutputJobList(cam, [&](const OutputJob&) { return new HeldWriter(writing.get(), release.get()); });
+    jobs->SetEndWait(100);
+    Publish(1);
+    ASSERT_NE(jobs->StartJob(OutputType::ROI_CSV, 1, kRoi, -1, L""), 0u);
+    Publish(2);
+    ASSERT_EQ(WaitForSingleObject(writing.get(), 5000), WAIT_OBJECT_0);
+    LogCapture::Clear();
+    std::atomic<bool> gone{false};
+    std::thread closing([&] {
+        jobs->~OutputJobList();
+        gone = true;
+    });
+    ASSERT_TRUE(WaitFor([] { return LogHasLineWith(L"waiting for its end before the job list goes."); }));
+    // The ROI held by another thread stops the worker where it gives the ROI's mask back, the last the job does
+    // with the list.
+    halvex::HandleOwner held{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner letGo{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread holder([&] {
+        ScopedLock guard(ThermalCameraTestAccess::ROI(cam, kRoi).lock);
+        SetEvent(held.get());
+        WaitForSingleObject(letGo.get(), 30000);
+    });
+    ASSERT_EQ(WaitForSingleObject(held.get(), 5000), WAIT_OBJECT_0);
+    SetEvent(release.get());
+    // However long it waits, the list must still be there.
+    EXPECT_FALSE(WaitFor([&] { return gone.load(); }, 1000)) << "the list went while its worker still used it";
+    SetEvent(letGo.get());
+    holder.join();
+    closing.join();
+    EXPECT_TRUE(gone.load());
+    EXPECT_EQ(ThermalCameraTestAccess::ROI(cam, kRoi).consumers.load(), 0u) << "the ROI's mask was given back";
 }
 
 }  // namespace
