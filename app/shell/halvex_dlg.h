@@ -74,6 +74,7 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    void LayOutPanels() override;
     void OnDestroy() override;
     void OnPaint() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -112,6 +113,7 @@ private:
     void OpenSettingsDialog(int id);
     void SetStatisticHeaders();
     void OnMaximiseToggle();
+    void PaintLaidOut();
 
     static CHalvexDlg* s_main;
 
