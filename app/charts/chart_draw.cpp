@@ -32,30 +32,48 @@ void Text(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::wstring& tex
     t->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, ToD2DRect(box), b, D2D1_DRAW_TEXT_OPTIONS_CLIP);
 }
 
-void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels) {
-    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
-    IDWriteTextFormat* xFormat = AxisFormat(labels.xSize, 1, 0);
-    IDWriteTextFormat* yFormat = AxisFormat(13.0f, 2, 4);
-    const std::vector<float> xs = XTicks(plot);
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const float x = xs[i];
+void Texts(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<ChartText>& texts) {
+    for (const ChartText& text : texts) Text(t, b, text.text, text.box, text.format, text.colour);
+}
+
+void AxisTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels) {
+    for (const float x : XTicks(plot))
         Line(t, b, x, plot.bottom + labels.xTickTop, x, plot.bottom + labels.xTickBottom, kAxisText);
-        if (i > 0) Line(t, b, x, plot.bottom, x, plot.top, kGrid, 0.8f, dash);
-        if (labels.x)
-            Text(t, b, labels.x(x),
-                 RectF(x - labels.xHalfWidth, plot.bottom + labels.xTop, x + labels.xHalfWidth,
-                       plot.bottom + labels.xBottom),
-                 xFormat, kAxisText);
-    }
+    for (const float y : YTicks(plot)) Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, kAxisText);
+}
+
+void AxisGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot) {
+    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
+    const std::vector<float> xs = XTicks(plot);
+    for (size_t i = 1; i < xs.size(); ++i) Line(t, b, xs[i], plot.bottom, xs[i], plot.top, kGrid, 0.8f, dash);
     const std::vector<float> ys = YTicks(plot);
-    for (size_t i = 0; i < ys.size(); ++i) {
-        const float y = ys[i];
-        Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, kAxisText);
-        if (i > 0) Line(t, b, plot.left, y, plot.right, y, kGrid, 0.8f, dash);
-        if (labels.y)
-            Text(t, b, labels.y(y), RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f), yFormat,
-                 kAxisText);
+    for (size_t i = 1; i < ys.size(); ++i) Line(t, b, plot.left, ys[i], plot.right, ys[i], kGrid, 0.8f, dash);
+}
+
+std::vector<ChartText> AxisTexts(const RectF& plot, const AxisLabels& labels) {
+    std::vector<ChartText> texts;
+    if (labels.x) {
+        IDWriteTextFormat* format = AxisFormat(labels.xSize, 1, 0);
+        for (const float x : XTicks(plot))
+            texts.push_back({labels.x(x),
+                             RectF(x - labels.xHalfWidth, plot.bottom + labels.xTop, x + labels.xHalfWidth,
+                                   plot.bottom + labels.xBottom),
+                             format, kAxisText});
     }
+    if (labels.y) {
+        IDWriteTextFormat* format = AxisFormat(13.0f, 2, 4);
+        for (const float y : YTicks(plot))
+            texts.push_back(
+                {labels.y(y), RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f), format, kAxisText});
+    }
+    return texts;
+}
+
+// Ticks, grid lines and labels touch nowhere: drawn one kind after the other they look as drawn tick by tick.
+void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels) {
+    AxisTicks(t, b, plot, labels);
+    AxisGrid(t, b, plot);
+    Texts(t, b, AxisTexts(plot, labels));
 }
 
 void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot) {

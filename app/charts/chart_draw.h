@@ -36,8 +36,22 @@ struct AxisLabels {
     float xTickBottom = 6.0f;
     float xSize = 13.0f;
 };
+// A text as a chart shows it: laid out in its box in the format, cut at the box, in the colour.
+struct ChartText {
+    std::wstring text;
+    RectF box;
+    IDWriteTextFormat* format = nullptr;
+    CLR colour;
+};
+void Texts(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<ChartText>& texts);
+
 // Ticks, dashed grid lines (not at the axes themselves) and labels of both axes.
 void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
+// The same in three parts, for a chart that keeps what stays and lays the data between: the ticks outside the plot,
+// the grid lines inside it (drawn over the data), and the labels' texts.
+void AxisTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
+void AxisGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
+std::vector<ChartText> AxisTexts(const RectF& plot, const AxisLabels& labels);
 // The left and bottom edges of the plot.
 void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
 // The area inside a closed outline, filled and clipped to the plot. The chart's cache keeps the geometry while

@@ -1,6 +1,8 @@
 #include "app/charts/chart_view_base.h"
 
+#include "app/charts/chart_draw.h"
 #include "app/charts/chart_panel_slide.h"
+#include "app/d2dui/d2dui_composed_paint.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/foundation/debug_trace.h"
 
@@ -48,12 +50,94 @@ BOOL ChartViewBase::PreTranslateMessage(MSG* msg) {
     return CDialogEx::PreTranslateMessage(msg);
 }
 
+LRESULT ChartViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The controls and the layout change only through this window's messages (pointer, size, effects, settings);
+    // a paint or a data notice leaves them as they were.
+    if (message == WM_CHART_DATA) {
+        OnChartData();
+        return 0;
+    }
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) ++chromeGeneration_;
+    return CDialogEx::WindowProc(message, wParam, lParam);
+}
+
 void ChartViewBase::OnPaint() {
     CPaintDC dc(m_hWnd);
-    PaintFrame([this](ID2D1RenderTarget* t) {
-        DrawOffscreen(t);
-        return t->EndDraw();
-    });
+    notedStamp_ = DataStamp();
+    // Not composing is no failure here (the settings panel shows): whether to compose is asked at every paint.
+    bool straight = false;
+    PaintComposedFrame(
+        *this, m_hWnd, straight,
+        [this](int width, int height) {
+            if (!ComposePicture(width, height)) return false;
+            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
+                            size_t(picture_.Width()) * 4);
+            return true;
+        },
+        [this](ID2D1RenderTarget* t) {
+            DrawOffscreen(t);
+            return t->EndDraw();
+        });
+    // Counted once the picture is on the window.
+    ++paints_;
+}
+
+bool ChartViewBase::ComposePicture(int width, int height) {
+    // On Windows the chart draws on the graphics card beside the other windows. Under Wine every Direct2D paint is
+    // a pass of the software rasteriser read back whole, taken in turn with every other window's paint (PaintTurn).
+    if (!dcTarget || !composing_ || composeFailed_ || !drawHandler || overlay || settingsPanelShown || SettingsOpen())
+        return false;
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data) return false;
+    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = 0;
+    const D2D1_RECT_F area = D2D1::RectF(0.0f, 0.0f, float(width), float(height));
+    const int redraws = under_.Redraws() + over_.Redraws();
+    LayerKey key;
+    key.Add(chromeGeneration_).Add(width).Add(height);
+    const bool under = under_.Update(area, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
+                                     [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                         DrawBackground(layer, b);
+                                         DrawUnderData(layer, b);
+                                         D2DUIGrid::Draw(layer, b);
+                                     });
+    const bool over = under && over_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
+                                            [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                                DrawOverData(layer, b);
+                                            });
+    if (!over) {
+        composeFailed_ = true;
+        return false;
+    }
+    layerDraws_ += under_.Redraws() + over_.Redraws() - redraws;
+    under_.PutOnto(picture);
+    if (!ComposeData(picture)) return false;
+    over_.PutOnto(picture);
+    return true;
+}
+
+void ChartViewBase::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    if (source) chartdraw::AxisTicks(t, b, layout.plot, chartdraw::AxisLabels());
+}
+
+void ChartViewBase::DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    if (source) chartdraw::AxisGrid(t, b, layout.plot);
+    chartdraw::AxisLines(t, b, layout.plot);
+}
+
+uint64_t ChartViewBase::FrameStamp() {
+    uint64_t stamp = 0;
+    if (source && source->FrameReady())
+        source->ReadFrame([&](const FrameSlot& slot) {
+            stamp = uint64_t(reinterpret_cast<uintptr_t>(&slot)) * 0x9E3779B97F4A7C15ull ^ slot.sequence.load();
+        });
+    return stamp;
+}
+
+void ChartViewBase::OnChartData() {
+    const uint64_t stamp = DataStamp();
+    if (stamp == notedStamp_) return;
+    notedStamp_ = stamp;
+    Invalidate(FALSE);
 }
 
 void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
@@ -61,6 +145,18 @@ void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
     t->BeginDraw();
     t->Clear(D2D1::ColorF(0, 0, 0, 1.0f));
     t->SetTransform(D2D1::Matrix3x2F::Identity());
+    DrawBackground(t, brush.get());
+    if (!brush) return;
+    if (drawHandler) {
+        drawHandler->DrawChart();
+        DrawSettingsOverlay();
+    }
+    // The settings panel's controls are drawn only while the panel is open or sliding.
+    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = settingsPanelShown;
+    D2DUIGrid::Draw(t, brush.get());
+}
+
+void ChartViewBase::DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     CRect client;
     GetClientRect(&client);
     const RectF area(1.0f, 1.0f, static_cast<float>(client.Width()), static_cast<float>(client.Height()));
@@ -69,19 +165,12 @@ void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
         t->FillRectangle(ToD2DRect(area), gradient);
     // On pixel centres, so that all four edges of the frame land inside the window.
     const RectF frame(0.5f, 0.5f, area.right - 0.5f, area.bottom - 0.5f);
-    if (!brush) return;
-    brush->SetOpacity(1.0f);
-    brush->SetColor(ToD2DColor(CLR(64, 62, 77)));
+    if (!b) return;
+    b->SetOpacity(1.0f);
+    b->SetColor(ToD2DColor(CLR(64, 62, 77)));
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    t->DrawRectangle(ToD2DRect(frame), brush.get(), 1.0f);
+    t->DrawRectangle(ToD2DRect(frame), b, 1.0f);
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    if (drawHandler) {
-        drawHandler->DrawChart();
-        DrawSettingsOverlay();
-    }
-    // The settings panel's controls are drawn only while the panel is open or sliding.
-    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = settingsPanelShown;
-    D2DUIGrid::Draw(t, brush.get());
 }
 
 void ChartViewBase::Layout() {

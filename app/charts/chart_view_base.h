@@ -12,8 +12,12 @@
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
 #include "app/d2dui/d2dui_kept_gradient.h"
+#include "app/figures/pane_picture.h"
+#include "app/figures/pixel_layer.h"
 #include "mfc/dialog.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,6 +29,10 @@ public:
     // The chart body, on the off-screen target between BeginDraw and EndDraw, with the chart's brush.
     virtual void DrawChart() = 0;
 };
+
+// Posted to a chart by the window that feeds it (the main window, for its docked charts) when new data may have
+// come: the chart paints again only when what it shows changed.
+constexpr UINT WM_CHART_DATA = WM_APP + 0x43;
 
 // Grid panels of every chart: the title row and the settings panel.
 constexpr int kChartTitlePanel = 1000;
@@ -64,6 +72,7 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Places the title row, the settings panel and the chart's own parts in the client area.
     void Layout();
 
@@ -84,10 +93,32 @@ public:
     int overlay = 0;
     CEffectEx effects;
 
+    // How many times the chart painted, and drew its kept layers anew; read from any thread (tests).
+    int Paints() const { return paints_.load(); }
+    int LayerDraws() const { return layerDraws_.load(); }
+    // Off: the chart draws its whole picture through Direct2D at every paint, as it does while its settings panel
+    // shows (tests compare the two drawings).
+    void SetComposing(bool on) { composing_ = on; }
+
 protected:
     // The chart's own parts in the client area; returns the title row's rectangle.
     virtual RectF PlaceParts(const CRect& client);
     void DrawOffscreen(ID2D1RenderTarget* t);
+
+    // A chart follows the live frames with a picture composed on the CPU: what stays (the background, the frame,
+    // the controls, the ticks: DrawBackground, DrawUnderData; the grid and axis lines: DrawOverData) is drawn by
+    // Direct2D into layers kept until a message other than a paint or a data notice comes, and ComposeData lays
+    // the data's shapes and texts between them. The same pixels as DrawOffscreen draws; it takes over while the
+    // settings panel is shown, and for good when a layer cannot be made. False from ComposeData: nothing to compose
+    // with (the chart is then drawn by DrawOffscreen).
+    virtual bool ComposeData(const PixelRows&) { return false; }
+    // By default the axes of a plot (chart_draw.h): ticks under the data, grid and axis lines over it.
+    virtual void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    virtual void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // What the chart shows from its source, as a number that changes whenever that does (0: nothing).
+    virtual uint64_t DataStamp() { return 0; }
+    // The publication of the frame now readable: its slot and sequence number; 0 before the first frame.
+    uint64_t FrameStamp();
     // The title row of panel 1000: a title button (docked) or label (popped out, outlined in the ROI's colour)
     // reading "<kind>: Image" or "<kind>: <ROI name>" with an icon, an optional settings toggle (settingsId >= 0)
     // and, popped out, a close button.
@@ -141,6 +172,9 @@ protected:
 private:
     void OnSettingsEffect(WPARAM event);
     void DrawSettingsOverlay();
+    void DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    bool ComposePicture(int width, int height);
+    void OnChartData();
 
     std::unique_ptr<IChartSource> ownedSource_;
     ChartViewType type_;
@@ -150,4 +184,16 @@ private:
     ChartSettingsSlide slide_;
     bool slideStarted_ = false;
     KeptLinearGradient backgroundGradient_;
+
+    PanePicture picture_;
+    PixelLayer under_;
+    PixelLayer over_;
+    // Counts the messages that may change what the layers show: the controls' looks, the layout.
+    uint64_t chromeGeneration_ = 0;
+    bool composeFailed_ = false;
+    bool composing_ = true;
+    std::atomic<int> paints_{0};
+    std::atomic<int> layerDraws_{0};
+    // The data stamp of the last paint, or of the last notice that asked for one.
+    uint64_t notedStamp_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/charts/chart_view_histogram.h"
 
+#include "app/charts/chart_compose.h"
 #include "app/charts/chart_draw.h"
 #include "app/d2dui/d2dui_radio_slider.h"
 #include "app/foundation/debug_trace.h"
@@ -120,24 +121,43 @@ void ChartViewHistogram::DrawChart() {
     chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
 }
 
+CLR ChartViewHistogram::Colour() {
+    return roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROICopy(roiIndex).record.color);
+}
+
 void ChartViewHistogram::DrawHistogram() {
     const HistogramResult* r = Result();
     if (!r) return;
     // The bins of the result itself: the slider may already ask for another count than this frame was made with.
     const HistogramView h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
-    const CLR colour = roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROICopy(roiIndex).record.color);
     chartdraw::FilledOutline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h),
-                             layout.plot, colour);
+                             layout.plot, Colour());
+}
+
+chartdraw::AxisLabels ChartViewHistogram::Labels(const HistogramView& h) {
+    const RectF plot = layout.plot;
+    IChartSource* s = source;
+    chartdraw::AxisLabels labels;
+    labels.x = [s, plot, h](float x) { return chartdraw::Format1(s->ToDisplay(XValueAt(plot, x, h.min, h.max))); };
+    labels.y = [plot, h](float y) { return chartdraw::FormatInt(HistogramCountLabel(plot, y, h.maxCount)); };
+    return labels;
 }
 
 void ChartViewHistogram::DrawAxes() {
     if (!source) return;
     HistogramView h;
     if (const HistogramResult* r = Result()) h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
-    const RectF plot = layout.plot;
-    chartdraw::AxisLabels labels;
-    IChartSource* s = source;
-    labels.x = [&](float x) { return chartdraw::Format1(s->ToDisplay(XValueAt(plot, x, h.min, h.max))); };
-    labels.y = [&](float y) { return chartdraw::FormatInt(HistogramCountLabel(plot, y, h.maxCount)); };
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), plot, labels);
+    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(h));
+}
+
+bool ChartViewHistogram::ComposeData(const PixelRows& picture) {
+    if (!source) return true;
+    // One reading for the area and its labels.
+    HistogramView h;
+    if (const HistogramResult* r = Result()) {
+        h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
+        chartcompose::FillOutline(picture, HistogramOutline(layout.plot, h), layout.plot, Colour());
+    }
+    chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(h)));
+    return true;
 }

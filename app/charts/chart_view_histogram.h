@@ -2,6 +2,7 @@
 // The histogram chart: the temperature histogram of the live frame (docked:
 // the whole image; popped out: one ROI in its colour) as a filled area, and a
 // settings panel with the bin-count slider.
+#include "app/charts/chart_draw.h"
 #include "app/charts/chart_view_base.h"
 #include "app/d2dui/d2dui_path_cache.h"
 
@@ -33,7 +34,13 @@ public:
     static constexpr int kSliderId = 1006;
     static constexpr int kEffectId = 1007;
 
+protected:
+    bool ComposeData(const PixelRows& picture) override;
+    uint64_t DataStamp() override { return FrameStamp(); }
+
 private:
+    chartdraw::AxisLabels Labels(const HistogramView& h);
+    CLR Colour();
     // The counts, bin edges and bin count of the frame result this chart shows; null before a frame.
     // The result on show, copied out of the published frame.
     const HistogramResult* Result();

@@ -1,5 +1,6 @@
 #include "app/charts/chart_view_ocilloscope.h"
 
+#include "app/charts/chart_compose.h"
 #include "app/charts/chart_draw.h"
 #include "app/foundation/debug_trace.h"
 
@@ -61,18 +62,18 @@ void ChartViewOcilloscope::DrawChart() {
     chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
 }
 
-void ChartViewOcilloscope::DrawWaveform() {
+int ChartViewOcilloscope::PlotDots() {
     float min = 0.0f, max = 0.0f;
     PixelRect rect;
-    if (!Frame(min, max, rect)) return;
+    if (!Frame(min, max, rect)) return 0;
     const RectF& plot = layout.plot;
     const int side = WaveformSide(rect, plot.right - plot.left, plot.bottom - plot.top);
-    if (side <= 0) return;
+    if (side <= 0) return 0;
     CRect client;
     GetClientRect(&client);
     if (static_cast<int>(plot.left) < client.left || static_cast<int>(plot.top) < client.top ||
         static_cast<int>(plot.right) > client.right || static_cast<int>(plot.bottom) > client.bottom)
-        return;
+        return 0;
     const ROISlotCopy roi = source->ROICopy(roiIndex);
     WaveformInput in;
     in.imageWidth = source->ImageWidth();
@@ -93,9 +94,15 @@ void ChartViewOcilloscope::DrawWaveform() {
         std::memset(canvas.get(), 0, size_t(side) * size_t(side) * sizeof(uint32_t));
         PlotWaveformDots(in, canvas.get(), side);
     });
-    if (!read || !masked) return;
+    if (!read || !masked) return 0;
     canvasSide = side;
+    return side;
+}
 
+void ChartViewOcilloscope::DrawWaveform() {
+    const int side = PlotDots();
+    if (side <= 0) return;
+    const RectF& plot = layout.plot;
     ID2D1RenderTarget* t = offscreenTarget.get();
     ComPtr<ID2D1Bitmap> bitmap;
     const auto props = D2D1::BitmapProperties(
@@ -108,16 +115,31 @@ void ChartViewOcilloscope::DrawWaveform() {
     t->PopAxisAlignedClip();
 }
 
+chartdraw::AxisLabels ChartViewOcilloscope::Labels(float min, float max, const PixelRect& rect) {
+    const RectF plot = layout.plot;
+    IChartSource* s = source;
+    chartdraw::AxisLabels labels;
+    labels.xHalfWidth = 20.0f;
+    labels.x = [plot, rect](float x) { return chartdraw::FormatInt(WaveformColumnLabel(plot, x, rect.x1, rect.x2)); };
+    labels.y = [s, plot, min, max](float y) { return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, min, max))); };
+    return labels;
+}
+
 void ChartViewOcilloscope::DrawAxes() {
     if (!source) return;
     float min = 0.0f, max = 0.0f;
     PixelRect rect;
     if (!Frame(min, max, rect)) min = max = 0.0f, rect = PixelRect{};
-    const RectF plot = layout.plot;
-    IChartSource* s = source;
-    chartdraw::AxisLabels labels;
-    labels.xHalfWidth = 20.0f;
-    labels.x = [&](float x) { return chartdraw::FormatInt(WaveformColumnLabel(plot, x, rect.x1, rect.x2)); };
-    labels.y = [&](float y) { return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, min, max))); };
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), plot, labels);
+    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(min, max, rect));
+}
+
+bool ChartViewOcilloscope::ComposeData(const PixelRows& picture) {
+    if (!source) return true;
+    const int side = PlotDots();
+    if (side > 0) chartcompose::Canvas(picture, canvas.get(), side, layout.plot);
+    float min = 0.0f, max = 0.0f;
+    PixelRect rect;
+    if (!Frame(min, max, rect)) min = max = 0.0f, rect = PixelRect{};
+    chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(min, max, rect)));
+    return true;
 }

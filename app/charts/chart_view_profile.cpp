@@ -1,5 +1,6 @@
 #include "app/charts/chart_view_profile.h"
 
+#include "app/charts/chart_compose.h"
 #include "app/charts/chart_draw.h"
 #include "app/d2dui/d2dui_check_button.h"
 #include "app/d2dui/d2dui_combo.h"
@@ -176,6 +177,18 @@ void ChartViewProfile::DrawProfile() {
                            layout.plot, colour);
 }
 
+chartdraw::AxisLabels ChartViewProfile::Labels(int n, const Range& range) {
+    const RectF plot = layout.plot;
+    IChartSource* s = source;
+    chartdraw::AxisLabels labels;
+    labels.xHalfWidth = 20.0f;
+    labels.x = [plot, n](float x) { return chartdraw::FormatInt(ProfileIndexLabel(plot, x, n)); };
+    labels.y = [s, plot, range](float y) {
+        return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, range.min, range.max)));
+    };
+    return labels;
+}
+
 void ChartViewProfile::DrawAxes() {
     if (!source) return;
     int n = 0;
@@ -184,11 +197,21 @@ void ChartViewProfile::DrawAxes() {
         n = std::clamp(r->count, 0, kProfileCapacity);
         range = SampleRange(r->values, n);
     }
-    const RectF plot = layout.plot;
-    IChartSource* s = source;
-    chartdraw::AxisLabels labels;
-    labels.xHalfWidth = 20.0f;
-    labels.x = [&](float x) { return chartdraw::FormatInt(ProfileIndexLabel(plot, x, n)); };
-    labels.y = [&](float y) { return chartdraw::Format1(s->ToDisplay(YValueAt(plot, y, range.min, range.max))); };
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), plot, labels);
+    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(n, range));
+}
+
+bool ChartViewProfile::ComposeData(const PixelRows& picture) {
+    if (!source) return true;
+    // One reading for the line and its labels.
+    int n = 0;
+    Range range;
+    if (const ProfileResult* r = Result()) {
+        n = std::clamp(r->count, 0, kProfileCapacity);
+        range = SampleRange(r->values, n);
+        if (n > 0)
+            chartcompose::Line(picture, ProfilePoints(layout.plot, r->values, n), layout.plot,
+                               CLR(source->ROICopy(roiIndex).record.color), Edges::Antialiased);
+    }
+    chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(n, range)));
+    return true;
 }

@@ -35,7 +35,12 @@ public:
     static constexpr int kDirectionComboId = 1009;
     static constexpr int kFirstOptionId = 1011;
 
+protected:
+    bool ComposeData(const PixelRows& picture) override;
+    uint64_t DataStamp() override { return FrameStamp(); }
+
 private:
+    chartdraw::AxisLabels Labels(int n, const Range& range);
     void AddOptionButton(int id, UINT textId, int row, int cell);
     // The result on show, copied out of the published frame.
     const ProfileResult* Result();

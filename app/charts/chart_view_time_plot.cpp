@@ -1,5 +1,6 @@
 #include "app/charts/chart_view_time_plot.h"
 
+#include "app/charts/chart_compose.h"
 #include "app/charts/chart_draw.h"
 #include "app/d2dui/d2dui_check_button.h"
 #include "app/d2dui/d2dui_combo.h"
@@ -269,9 +270,7 @@ bool ChartViewTimePlot::TakeSnapshot(TimePlotSnapshot& snap) {
     return true;
 }
 
-void ChartViewTimePlot::DrawChart() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ID2D1SolidColorBrush* b = brush.get();
+void ChartViewTimePlot::DrawStrip(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
     const RectF& strip = geometry.strip;
     b->SetColor(ToD2DColor(CLR(24, 22, 37)));
     t->FillRectangle(ToD2DRect(strip), b);
@@ -279,8 +278,9 @@ void ChartViewTimePlot::DrawChart() {
     chartdraw::Line(t, b, strip.right, strip.top, strip.right, strip.bottom, chartdraw::kAxisLine);
     chartdraw::Line(t, b, strip.left, strip.bottom, strip.right, strip.bottom, chartdraw::kAxisLine);
     chartdraw::Line(t, b, strip.left, strip.top, strip.left, strip.bottom, chartdraw::kAxisLine);
+}
 
-    TimePlotSnapshot snap;
+bool ChartViewTimePlot::TakePaintSnapshot(TimePlotSnapshot& snap) {
     const bool fed = TakeSnapshot(snap);
     if (fed) {
         feedFirst = snap.feedFirst;
@@ -294,18 +294,36 @@ void ChartViewTimePlot::DrawChart() {
         }
         if (!snap.recording) previousCount = snap.seriesCount;
     }
+    return fed;
+}
+
+std::vector<PointF> ChartViewTimePlot::PlotPoints(const TimePlotSnapshot& snap) const {
+    const RectF& plot = geometry.plot;
+    const int w = snap.shown.window;
+    std::vector<PointF> points;
+    points.reserve(snap.points.size());
+    for (const auto& p : snap.points)
+        points.push_back({TimePlotX(plot, p.offset, w), TimePlotY(plot, p.value, snap.lo, snap.hi)});
+    return points;
+}
+
+float ChartViewTimePlot::MarkerX(const TimePlotSnapshot& snap) const {
+    return TimePlotX(geometry.plot, snap.current - snap.shown.first, snap.shown.window);
+}
+
+void ChartViewTimePlot::DrawChart() {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ID2D1SolidColorBrush* b = brush.get();
+    DrawStrip(t, b);
+    TimePlotSnapshot snap;
+    const bool fed = TakePaintSnapshot(snap);
     if (fed && snap.hasData) {
         const RectF& plot = geometry.plot;
-        const int w = snap.shown.window;
-        std::vector<PointF> points;
-        points.reserve(snap.points.size());
-        for (const auto& p : snap.points)
-            points.push_back({TimePlotX(plot, p.offset, w), TimePlotY(plot, p.value, snap.lo, snap.hi)});
         const CLR colour(source->ROICopy(roiIndex).record.color);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        chartdraw::LineThrough(t, b, plotLine_, points, plot, colour);
+        chartdraw::LineThrough(t, b, plotLine_, PlotPoints(snap), plot, colour);
         t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-        const float mx = TimePlotX(plot, snap.current - snap.shown.first, w);
+        const float mx = MarkerX(snap);
         if (mx >= plot.left && mx <= plot.right)
             chartdraw::Line(t, b, mx, plot.top, mx, plot.bottom, CLR(255, 0, 0), 0.5f,
                             D2DManager::GetInstance().dashStroke.get());
@@ -338,19 +356,45 @@ void ChartViewTimePlot::DrawNavigator(const TimePlotSnapshot& snap) {
     handle(RightHandleRect(thumb), hoverRight || dragRight);
 }
 
-void ChartViewTimePlot::DrawLabels(const TimePlotSnapshot* snap) {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ID2D1SolidColorBrush* b = brush.get();
+void ChartViewTimePlot::ComposeNavigator(const PixelRows& picture, const TimePlotSnapshot& snap) {
+    ThumbInput in{geometry.strip, snap.shown.window, available,      snap.feedFirst,
+                  firstShown,     lastShown,         snap.recording, snap.current};
+    thumb = ThumbRect(in);
+    FillRoundedRect(picture, ToD2DRect(thumb), 2.0f, chartdraw::kAccent, hoverThumb || dragThumb ? 1.0f : 0.4f);
+    auto handle = [&](const RectF& r, bool lit) {
+        if (!lit) return;
+        FillRoundedRect(picture, ToD2DRect(r), 2.0f, CLR(158, 234, 215), 1.0f);
+        StrokeRoundedRect(picture, ToD2DRect(r), 2.0f, 1.0f, chartdraw::kAccent, 1.0f);
+    };
+    handle(LeftHandleRect(thumb), hoverLeft || dragLeft);
+    handle(RightHandleRect(thumb), hoverRight || dragRight);
+}
+
+void ChartViewTimePlot::DrawTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const RectF& plot = geometry.plot;
+    for (const float x : TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1))
+        chartdraw::Line(t, b, x, plot.bottom + 20.0f, x, plot.bottom + 24.0f, chartdraw::kAxisText);
+    for (const float y : YTicks(plot)) chartdraw::Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, chartdraw::kAxisText);
+}
+
+void ChartViewTimePlot::DrawGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    const RectF& plot = geometry.plot;
+    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
+    const std::vector<float> xs = TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1);
+    for (size_t g = 1; g < xs.size(); ++g)
+        chartdraw::Line(t, b, xs[g], plot.top, xs[g], plot.bottom, chartdraw::kGrid, 0.8f, dash);
+    const std::vector<float> ys = YTicks(plot);
+    for (size_t h = 1; h < ys.size(); ++h)
+        chartdraw::Line(t, b, plot.left, ys[h], plot.right, ys[h], chartdraw::kGrid, 0.8f, dash);
+}
+
+std::vector<chartdraw::ChartText> ChartViewTimePlot::LabelTexts(const TimePlotSnapshot* snap) {
     const RectF& plot = geometry.plot;
     const RectF& strip = geometry.strip;
-    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
     IDWriteTextFormat* xFormat = chartdraw::AxisFormat(10.0f, 1, 0);
     IDWriteTextFormat* yFormat = chartdraw::AxisFormat(13.0f, 2, 4);
-    const std::vector<float> xs = TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1);
-    for (size_t g = 0; g < xs.size(); ++g) {
-        const float x = xs[g];
-        chartdraw::Line(t, b, x, plot.bottom + 20.0f, x, plot.bottom + 24.0f, chartdraw::kAxisText);
-        if (g > 0) chartdraw::Line(t, b, x, plot.top, x, plot.bottom, chartdraw::kGrid, 0.8f, dash);
+    std::vector<chartdraw::ChartText> texts;
+    for (const float x : TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1)) {
         std::wstring text = L"00:00:00";
         if (snap) {
             const int i = TickSampleIndex(x, strip, snap->shown.window, snap->shown.first);
@@ -366,21 +410,67 @@ void ChartViewTimePlot::DrawLabels(const TimePlotSnapshot* snap) {
                 default: text = ClockText(time); break;
             }
         }
-        chartdraw::Text(t, b, text, RectF(x - 25.0f, plot.bottom + 35.0f, x + 25.0f, plot.bottom + 60.0f), xFormat,
-                        chartdraw::kAxisText);
+        texts.push_back({text, RectF(x - 25.0f, plot.bottom + 35.0f, x + 25.0f, plot.bottom + 60.0f), xFormat,
+                         chartdraw::kAxisText});
     }
     const float lo = snap ? snap->lo : 0.0f;
     const float hi = snap ? snap->hi : 0.0f;
-    const std::vector<float> ys = YTicks(plot);
-    for (size_t h = 0; h < ys.size(); ++h) {
-        const float y = ys[h];
-        chartdraw::Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, chartdraw::kAxisText);
-        if (h > 0) chartdraw::Line(t, b, plot.left, y, plot.right, y, chartdraw::kGrid, 0.8f, dash);
+    for (const float y : YTicks(plot)) {
         const float value = source ? source->ToDisplay(YValueAt(plot, y, lo, hi)) : 0.0f;
-        chartdraw::Text(t, b, chartdraw::Format1(value),
-                        RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f), yFormat,
-                        chartdraw::kAxisText);
+        texts.push_back({chartdraw::Format1(value), RectF(plot.left - 70.0f, y - 20.0f, plot.left - 15.0f, y + 20.0f),
+                         yFormat, chartdraw::kAxisText});
     }
+    return texts;
+}
+
+// Ticks, grid lines and labels touch nowhere: drawn one kind after the other they look as drawn tick by tick.
+void ChartViewTimePlot::DrawLabels(const TimePlotSnapshot* snap) {
+    ID2D1RenderTarget* t = offscreenTarget.get();
+    ID2D1SolidColorBrush* b = brush.get();
+    DrawTicks(t, b);
+    DrawGrid(t, b);
+    chartdraw::Texts(t, b, LabelTexts(snap));
+}
+
+bool ChartViewTimePlot::ComposeData(const PixelRows& picture) {
+    TimePlotSnapshot snap;
+    const bool fed = TakePaintSnapshot(snap);
+    if (fed && snap.hasData) {
+        const RectF& plot = geometry.plot;
+        chartcompose::Line(picture, PlotPoints(snap), plot, CLR(source->ROICopy(roiIndex).record.color),
+                           Edges::Aliased);
+        const float mx = MarkerX(snap);
+        if (mx >= plot.left && mx <= plot.right)
+            chartcompose::DashedColumn(picture, mx, plot.top, plot.bottom, CLR(255, 0, 0), 0.5f);
+        ComposeNavigator(picture, snap);
+    }
+    chartcompose::Texts(picture, LabelTexts(fed && snap.hasData ? &snap : nullptr));
+    return true;
+}
+
+void ChartViewTimePlot::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    DrawStrip(t, b);
+    DrawTicks(t, b);
+}
+
+void ChartViewTimePlot::DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    DrawGrid(t, b);
+    chartdraw::AxisLines(t, b, geometry.plot);
+}
+
+uint64_t ChartViewTimePlot::DataStamp() {
+    if (!source || !source->Streaming()) return 0;
+    ChartFeedPtr feed = source->FindChartFeed(m_hWnd);
+    if (!feed || !feed->active) return 0;
+    ScopedLock guard(feed->lock);
+    uint64_t stamp = uint64_t(reinterpret_cast<uintptr_t>(feed.get()));
+    const auto mix = [&stamp](int64_t v) { stamp = (stamp ^ uint64_t(v)) * 0x100000001B3ull; };
+    mix(feed->firstIndex);
+    mix(feed->lastIndex);
+    mix(feed->lastFed);
+    for (const ChartSeries& s : feed->series)
+        if (s.roi == roiIndex) mix(s.sampleCount);
+    return stamp;
 }
 
 void ChartViewTimePlot::OnMouseMove(UINT flags, CPoint point) {

@@ -99,8 +99,23 @@ protected:
     void OnCaptureChanged(CWnd* window) override;
     void OnDestroy() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool ComposeData(const PixelRows& picture) override;
+    void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
+    void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
+    uint64_t DataStamp() override;
 
 private:
+    // The snapshot of this paint, with what the navigator keeps of it; false when the feed gave nothing.
+    bool TakePaintSnapshot(TimePlotSnapshot& snap);
+    // The plotted points of a snapshot with data.
+    std::vector<PointF> PlotPoints(const TimePlotSnapshot& snap) const;
+    // Where the current sample's marker goes; outside the plot when it is not shown.
+    float MarkerX(const TimePlotSnapshot& snap) const;
+    void DrawTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void DrawGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    std::vector<chartdraw::ChartText> LabelTexts(const TimePlotSnapshot* snap);
+    void DrawStrip(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    void ComposeNavigator(const PixelRows& picture, const TimePlotSnapshot& snap);
     void BuildControls();
     void ShowWindowSize();
     void OpenEdit();

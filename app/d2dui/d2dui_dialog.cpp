@@ -225,7 +225,7 @@ void D2DUIDialog::OnSize(UINT, int cx, int cy) {
     CRect client;
     GetClientRect(&client);
     SetPanelRect(kCaptionPanel, ToRectF(CRect(client.left, client.top, client.right, captionHeight)));
-    Recalc();
+    LayOutPanels();
     Invalidate(FALSE);
     Default();
 }

@@ -81,6 +81,9 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override;
+    // Places the panels and what they host for the client's new size, once for each size. A dialog whose panels
+    // follow the size sets their rectangles here before it lays them out.
+    virtual void LayOutPanels() { Recalc(); }
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
     void OnLButtonDown(UINT flags, CPoint point) override;

@@ -220,8 +220,10 @@ void FillUnderLine(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& l
     }
 }
 
-void StrokePolygon(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, float width, CLR colour,
-                   const PixelClip& clip) {
+namespace {
+
+void StrokeSegments(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, bool closed, float width,
+                    CLR colour, const PixelClip& clip, Edges edges) {
     if (!picture.data || points.size() < 2 || !(width > 0.0f)) return;
     const float half = width / 2.0f;
     float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
@@ -238,7 +240,7 @@ void StrokePolygon(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& p
     const int w = right - left;
     std::vector<float> cover(size_t(w) * size_t(bottom - top), 0.0f);
     // Two points make one line, not a line there and back.
-    const size_t segments = points.size() > 2 ? points.size() : 1;
+    const size_t segments = closed && points.size() > 2 ? points.size() : points.size() - 1;
     for (size_t i = 0; i < segments; ++i) {
         const D2D1_POINT_2F a = points[i], b = points[(i + 1) % points.size()];
         const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
@@ -259,6 +261,24 @@ void StrokePolygon(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& p
             }
     }
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            Put(At(picture, x, y), colour, std::min(cover[size_t(y - top) * size_t(w) + size_t(x - left)], 1.0f));
+        for (int x = left; x < right; ++x) {
+            const float share = std::min(cover[size_t(y - top) * size_t(w) + size_t(x - left)], 1.0f);
+            // Aliased, a pixel is lit when its middle lies inside: when the line covers at least half of it.
+            if (edges == Edges::Antialiased)
+                Put(At(picture, x, y), colour, share);
+            else if (share >= 0.5f)
+                Put(At(picture, x, y), colour, 1.0f);
+        }
+}
+
+}  // namespace
+
+void StrokePolygon(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, float width, CLR colour,
+                   const PixelClip& clip) {
+    StrokeSegments(picture, points, true, width, colour, clip, Edges::Antialiased);
+}
+
+void StrokePolyline(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, float width, CLR colour,
+                    const PixelClip& clip, Edges edges) {
+    StrokeSegments(picture, points, false, width, colour, clip, edges);
 }

@@ -47,3 +47,7 @@ void FillUnderLine(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& l
 // antialiased (a line thinner than a pixel lights its pixels partly).
 void StrokePolygon(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, float width, CLR colour,
                    const PixelClip& clip);
+// The open line through the points, width wide, within clip; antialiased as above, or aliased (a pixel lit when the
+// line covers at least half of it).
+void StrokePolyline(const PixelRows& picture, const std::vector<D2D1_POINT_2F>& points, float width, CLR colour,
+                    const PixelClip& clip, Edges edges = Edges::Antialiased);

@@ -44,8 +44,9 @@ HWND ChartDock::DockedWindow(int type) const {
 }
 
 void ChartDock::RepaintDocked() {
+    // Each chart looks itself whether what it shows changed: a chart painted for nothing holds the others' turn.
     for (int type = 0; type < 4; ++type)
-        if (HWND window = DockedWindow(type)) ::InvalidateRect(window, nullptr, FALSE);
+        if (HWND window = DockedWindow(type)) ::PostMessageW(window, WM_CHART_DATA, 0, 0);
 }
 
 void ChartDock::ShowDocked(bool shown) {

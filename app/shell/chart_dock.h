@@ -24,6 +24,7 @@ public:
     bool EndDocked(DWORD limitMs);
     // The window of docked chart type 0..3; null before its thread made it or after it has gone.
     HWND DockedWindow(int type) const;
+    // New data may have come: each docked chart paints again when what it shows changed.
     void RepaintDocked();
     // The chart column is shown (or not): the charts belong to threads of their own, asked and not waited for.
     void ShowDocked(bool shown);

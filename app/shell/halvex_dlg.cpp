@@ -318,22 +318,34 @@ void CHalvexDlg::BuildRightColumn() {
     AttachToCell(kRightColumnPanel, 7, -1, nullptr, &history_);
 }
 
-void CHalvexDlg::Relayout() {
-    CRect client;
-    GetClientRect(&client);
-    MainLayout m = ComputeMainLayout(ToRectF(client), static_cast<float>(captionHeight),
-                                     toolbar_.Checked(kChartPanelButton), toolbar_.Checked(kStatisticsPanelButton));
-    for (int panel : {kToolbarPanel, kSourceBarPanel, kToolColumnPanel, kImageColumnPanel, kColourBarPanel,
-                      kRightColumnPanel, kStatisticsPanel, kChartPanel})
-        SetPanelRect(panel, *m.Find(panel));
-    toolbar_.FitCells(m.toolbarCell);
-    if (D2DUIGridRow* info = GetRow(kRightColumnPanel, 4)) info->size = m.sourceInfoRow;
-    // A panel with nothing to show keeps its windows out of sight.
-    statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
-    charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);
+void CHalvexDlg::LayOutPanels() {
+    if (toolbar_.Built()) {
+        CRect client;
+        GetClientRect(&client);
+        MainLayout m = ComputeMainLayout(ToRectF(client), static_cast<float>(captionHeight),
+                                         toolbar_.Checked(kChartPanelButton), toolbar_.Checked(kStatisticsPanelButton));
+        for (int panel : {kToolbarPanel, kSourceBarPanel, kToolColumnPanel, kImageColumnPanel, kColourBarPanel,
+                          kRightColumnPanel, kStatisticsPanel, kChartPanel})
+            SetPanelRect(panel, *m.Find(panel));
+        toolbar_.FitCells(m.toolbarCell);
+        if (D2DUIGridRow* info = GetRow(kRightColumnPanel, 4)) info->size = m.sourceInfoRow;
+        // A panel with nothing to show keeps its windows out of sight.
+        statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
+        charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);
+    }
     Recalc();
-    // The panes moved: each paints itself again at its new place, not only this window's own drawing.
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void CHalvexDlg::Relayout() {
+    LayOutPanels();
+    PaintLaidOut();
+}
+
+void CHalvexDlg::PaintLaidOut() {
+    // The panes moved: this window and each of its panes paint themselves at their new places now, before the
+    // next frame's message is taken. Left to the queue, a live camera's frames went first and the panes were
+    // painted one a frame, the screen showing their old pictures at the old places for seconds meanwhile.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CHalvexDlg::BuildCommands() {
@@ -501,9 +513,16 @@ void CHalvexDlg::SetStatisticHeaders() {
 }
 
 void CHalvexDlg::OnMaximiseToggle() {
+    // The button shows its new look in the paint that follows the new size.
+    if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(kMaximiseButtonId))) {
+        b->tooltipId = maximised_ ? 1 : 2;
+        b->toggled = !maximised_;
+    }
     // The window sizes itself to the work area rather than taking the system's maximised state: a host that
     // does not resize a maximised window itself (no window manager) would otherwise leave the window at its
     // old size while the panes are laid out for the whole screen.
+    CRect before;
+    GetClientRect(&before);
     restoring_ = 1;
     if (maximised_) {
         SetWindowPos(nullptr, restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height(),
@@ -517,19 +536,16 @@ void CHalvexDlg::OnMaximiseToggle() {
         maximised_ = 1;
     }
     restoring_ = 0;
-    Relayout();
-    if (auto* b = dynamic_cast<D2DUIButton*>(FindControl(kMaximiseButtonId))) {
-        b->tooltipId = maximised_ ? 2 : 1;
-        b->toggled = maximised_;
-    }
-    Invalidate(FALSE);
+    // The new size laid the window out and painted it; a size that did not change did neither.
+    CRect after;
+    GetClientRect(&after);
+    if (after.Size() == before.Size()) Relayout();
 }
 
 void CHalvexDlg::OnSize(UINT type, int cx, int cy) {
-    if (toolbar_.Built()) Relayout();
+    // The base lays the panels out, once.
     D2DUIDialog::OnSize(type, cx, cy);
-    for (CWnd* v : std::initializer_list<CWnd*>{&minimap_, &sourceInfo_, &history_, &screenView_, &colorbar_})
-        if (v->m_hWnd) v->Invalidate(FALSE);
+    if (type != SIZE_MINIMIZED && toolbar_.Built()) PaintLaidOut();
 }
 
 void CHalvexDlg::OnPaint() {

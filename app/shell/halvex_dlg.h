@@ -74,6 +74,7 @@ public:
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
+    void LayOutPanels() override;
     void OnDestroy() override;
     // The session ends (a logoff, a shutdown) and the process with it, without a close.
     void OnEndSession();
@@ -115,6 +116,7 @@ private:
     void OpenSettingsDialog(int id);
     void SetStatisticHeaders();
     void OnMaximiseToggle();
+    void PaintLaidOut();
 
     static CHalvexDlg* s_main;
 

@@ -9,11 +9,15 @@
 //   threads too (the Direct3D command thread, the software rasteriser's threads), which no Windows call lists;
 // - the engine's computations, from the counts the camera traces once a second for a debugger: the benchmark
 //   runs the program under its own debugger to read them.
+// With --charts the same run is sampled twice, first as above and then with the chart panel open (its four docked
+// charts), and the two are printed side by side with what the screen showed meanwhile: the distinct pictures a
+// second of the image view and of each chart, counted from grabs of their windows on the screen.
 #include <windows.h>
 
 #include <tlhelp32.h>
 
 #include "live_program.h"
+#include "screen_changes.h"
 #include "unix_process.h"
 
 #include <algorithm>
@@ -185,65 +189,41 @@ Sample Take(const LiveProgram& live, DWORD pid, const std::wstring& unixFolder) 
     return s;
 }
 
-void Usage() {
-    std::printf("usage: shell_cpu_bench.exe [--model WxH] [--fps F] [--rois N, default 4] [--warm-up S, default 5] "
-                "[--seconds S, default 10]\n");
+// The figures that a run with the charts is set beside the run without.
+struct PhaseFigures {
+    double windowThread = 0, process = 0, rssMiB = 0;
+    // Distinct pictures a second of each window watched, in their order.
+    std::vector<double> pictures;
+};
+
+// Waits out the sample while looking at the watched windows; false when the program ended meanwhile. The first
+// window (the image view, at the camera's rate) is looked at every round, the others (charts, at most ten pictures
+// a second) every second round: each look takes its time, and fewer looks than pictures would count too few.
+bool Watch(const LiveProgram& live, int seconds, std::vector<ScreenChanges>& watched) {
+    if (watched.empty()) return WaitForSingleObject(live.Process(), DWORD(seconds) * 1000) != WAIT_OBJECT_0;
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    for (unsigned round = 0; GetTickCount64() < end; ++round) {
+        for (size_t i = 0; i < watched.size(); ++i)
+            if (i == 0 || round % 2 == 0) watched[i].Look();
+        if (WaitForSingleObject(live.Process(), 2) == WAIT_OBJECT_0) return false;
+    }
+    return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::wstring model = L"1024x768", fps = L"30";
-    int warmUp = 5, seconds = 10, rois = 4;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--model" && hasValue) {
-            const std::string v = argv[++i];
-            model.assign(v.begin(), v.end());
-        } else if (arg == "--fps" && hasValue) {
-            const std::string v = argv[++i];
-            fps.assign(v.begin(), v.end());
-        } else if (arg == "--warm-up" && hasValue) {
-            warmUp = std::max(0, std::atoi(argv[++i]));
-        } else if (arg == "--rois" && hasValue) {
-            rois = std::clamp(std::atoi(argv[++i]), 0, 4);
-        } else if (arg == "--seconds" && hasValue) {
-            seconds = std::max(1, std::atoi(argv[++i]));
-        } else {
-            Usage();
-            return 2;
-        }
-    }
-    setvbuf(stdout, nullptr, _IONBF, 0);
-
-    LiveProgram live(L"cpu", model, fps, true, rois);
-    if (!live.Failure().empty()) {
-        std::printf("%s\n", live.Failure().c_str());
-        return 1;
-    }
-    const DWORD pid = GetProcessId(live.Process());
-    // The live view runs once the engine computes frames; then it settles for the warm-up.
-    if (!WaitUntil([&] { return LastCounts(live.Run()).computed > 0; }, 30000)) {
-        std::printf("the camera computed no frame within 30 s of the connect\n");
-        return 1;
-    }
-    Sleep(DWORD(warmUp) * 1000);
-    const std::wstring unixFolder = UnixProcessFolderOf(live.ProgramFolder() + L"\\Halvex.exe");
-
+// Samples the live program for `seconds` and prints what it took, thread by thread; false when it ended meanwhile.
+bool SampleAndPrint(const LiveProgram& live, DWORD pid, const std::wstring& unixFolder, int seconds,
+                    const std::string& heading, std::vector<ScreenChanges>& watched, PhaseFigures& figures) {
     const Sample before = Take(live, pid, unixFolder);
-    if (WaitForSingleObject(live.Process(), DWORD(seconds) * 1000) == WAIT_OBJECT_0) {
+    if (!Watch(live, seconds, watched)) {
         std::printf("the program ended while it was sampled\n");
-        return 1;
+        return false;
     }
     const Sample after = Take(live, pid, unixFolder);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double wall = double(after.at.QuadPart - before.at.QuadPart) / double(frequency.QuadPart);
 
-    std::wprintf(L"Halvex live at %ls, %ls fps, %d box ROIs, no operator input meanwhile, under the benchmark's "
-                 L"debugger; %d s sampled after %d s of live view\n",
-                 model.c_str(), fps.c_str(), rois, seconds, warmUp);
+    std::printf("%s", heading.c_str());
 
     // Windows threads alive at both ends; one that started meanwhile counts from nothing.
     std::map<DWORD, std::string> names = ThreadNames(pid, live.Main());
@@ -293,14 +273,18 @@ int main(int argc, char** argv) {
     }
     const DWORD windowThread = GetWindowThreadProcessId(live.Main(), nullptr);
     for (const auto& [rate, id] : threads)
-        if (id == windowThread) std::printf("%-58s %.3f   (goal <= 0.20)\n", "main window's thread, CPU s/s", rate);
+        if (id == windowThread) {
+            std::printf("%-58s %.3f   (goal <= 0.20)\n", "main window's thread, CPU s/s", rate);
+            figures.windowThread = rate;
+        }
     std::printf("%-58s %.3f   (%u threads)\n", "sum of Windows threads, CPU s/s", threadSum, unsigned(threads.size()));
     // Wine answers for its own process only: another's reads as next to nothing.
     std::printf("%-58s %.3f\n", "process by GetProcessTimes, CPU s/s", (after.process - before.process) / wall);
-    if (after.unix && before.unix)
-        std::printf("%-58s %.3f   (goal <= 0.45)\n", "process by Linux, all Unix threads, CPU s/s",
-                    (after.unixProcess.seconds - before.unixProcess.seconds) / wall);
-    else
+    figures.process = (after.process - before.process) / wall;
+    if (after.unix && before.unix) {
+        figures.process = (after.unixProcess.seconds - before.unixProcess.seconds) / wall;
+        std::printf("%-58s %.3f   (goal <= 0.45)\n", "process by Linux, all Unix threads, CPU s/s", figures.process);
+    } else
         std::printf("%-58s %s\n", "process by Linux, all Unix threads, CPU s/s", "(no /proc: not under Wine)");
     const double span = (after.counts.ms - before.counts.ms) / 1000.0;
     if (before.counts.found && after.counts.found && span > 0) {
@@ -316,11 +300,110 @@ int main(int argc, char** argv) {
             const size_t at = status.find(key);
             return at == std::string::npos ? 0.0 : std::atof(status.c_str() + at + std::strlen(key)) / 1024.0;
         };
-        std::printf("%-58s %.1f   (goal <= 600)\n", "resident memory at the end (VmRSS), MiB", MiB("VmRSS:"));
+        figures.rssMiB = MiB("VmRSS:");
+        std::printf("%-58s %.1f   (goal <= 600)\n", "resident memory at the end (VmRSS), MiB", figures.rssMiB);
         std::printf("%-58s %.1f\n", "of it anonymous (RssAnon), MiB", MiB("RssAnon:"));
     }
     // Each trace line stops the program for the debugger a moment: few lines, little disturbance.
     std::printf("%-58s %.1f\n", "trace lines per second (each a debugger event)",
                 double(after.traceLines - before.traceLines) / wall);
+    for (const ScreenChanges& w : watched) {
+        figures.pictures.push_back(double(w.Changes()) / wall);
+        std::printf("%-58s %.1f   (%.0f looks/s)\n", (w.Name() + ", distinct pictures/s").c_str(),
+                    figures.pictures.back(), double(w.Looks()) / wall);
+    }
+    return true;
+}
+
+void Usage() {
+    std::printf("usage: shell_cpu_bench.exe [--model WxH] [--fps F] [--rois N, default 4] [--warm-up S, default 5] "
+                "[--seconds S, default 10] [--charts]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::wstring model = L"1024x768", fps = L"30";
+    int warmUp = 5, seconds = 10, rois = 4;
+    bool charts = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--model" && hasValue) {
+            const std::string v = argv[++i];
+            model.assign(v.begin(), v.end());
+        } else if (arg == "--fps" && hasValue) {
+            const std::string v = argv[++i];
+            fps.assign(v.begin(), v.end());
+        } else if (arg == "--warm-up" && hasValue) {
+            warmUp = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--rois" && hasValue) {
+            rois = std::clamp(std::atoi(argv[++i]), 0, 4);
+        } else if (arg == "--seconds" && hasValue) {
+            seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--charts") {
+            charts = true;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+
+    LiveProgram live(L"cpu", model, fps, true, rois);
+    if (!live.Failure().empty()) {
+        std::printf("%s\n", live.Failure().c_str());
+        return 1;
+    }
+    const DWORD pid = GetProcessId(live.Process());
+    // The live view runs once the engine computes frames; then it settles for the warm-up.
+    if (!WaitUntil([&] { return LastCounts(live.Run()).computed > 0; }, 30000)) {
+        std::printf("the camera computed no frame within 30 s of the connect\n");
+        return 1;
+    }
+    Sleep(DWORD(warmUp) * 1000);
+    const std::wstring unixFolder = UnixProcessFolderOf(live.ProgramFolder() + L"\\Halvex.exe");
+
+    char heading[256];
+    std::snprintf(heading, sizeof heading,
+                  "Halvex live at %ls, %ls fps, %d box ROIs, no operator input meanwhile, under the benchmark's "
+                  "debugger; %d s sampled after %d s of live view%s\n",
+                  model.c_str(), fps.c_str(), rois, seconds, warmUp, charts ? ", the chart panel closed" : "");
+    const HWND image = GetDlgItem(live.Main(), 1000);
+    std::vector<ScreenChanges> watched;
+    if (charts) watched.emplace_back("image view", image, 16);
+    PhaseFigures closed;
+    if (!SampleAndPrint(live, pid, unixFolder, seconds, heading, watched, closed)) return 1;
+    if (!charts) return 0;
+
+    // The operator opens the chart panel; its four charts take their rows beside the image.
+    BringMainToFront(live.Main());
+    Click(live.Main(), kChartPanelSwitch);
+    SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+    std::vector<HWND> docked;
+    if (!WaitUntil([&] { return (docked = DockedCharts(live.Main())).size() == 4; }, 20000)) {
+        std::printf("the chart panel did not show its four charts\n");
+        return 1;
+    }
+    Sleep(DWORD(warmUp) * 1000);
+    std::snprintf(heading, sizeof heading, "\n\nThe same run with the chart panel open, %d s sampled after %d s\n",
+                  seconds, warmUp);
+    const char* kinds[4] = {"histogram", "profile", "time plot", "waveform"};
+    watched.clear();
+    watched.emplace_back("image view", image, 16);
+    for (int i = 0; i < 4; ++i) watched.emplace_back(kinds[i], docked[size_t(i)], 8);
+    PhaseFigures open;
+    if (!SampleAndPrint(live, pid, unixFolder, seconds, heading, watched, open)) return 1;
+
+    std::printf("\n\n%-46s %14s %14s\n", "side by side", "panel closed", "charts open");
+    std::printf("%-46s %14.1f %14.1f   (goal >= 27 open)\n", "image view, distinct pictures/s", closed.pictures[0],
+                open.pictures[0]);
+    for (int i = 0; i < 4; ++i)
+        std::printf("%-46s %14s %14.1f\n", (std::string(kinds[i]) + ", distinct pictures/s").c_str(), "-",
+                    open.pictures[size_t(i) + 1]);
+    std::printf("%-46s %14.3f %14.3f\n", "main window's thread, CPU s/s", closed.windowThread, open.windowThread);
+    std::printf("%-46s %14.3f %14.3f   (goal: open <= closed + 0.20)\n", "process, CPU s/s", closed.process,
+                open.process);
+    std::printf("%-46s %14.1f %14.1f\n", "resident memory (VmRSS), MiB", closed.rssMiB, open.rssMiB);
     return 0;
 }

@@ -483,3 +483,127 @@ TEST(ChartThread, ChartsEndedTogetherAreAllAskedBeforeAnyIsWaitedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a chart window shows, as its own device context reads it.
+std::vector<uint32_t> WindowPixels(HWND w) {
+    CRect client;
+    ::GetClientRect(w, &client);
+    HDC dc = ::GetDC(w);
+    HDC memory = ::CreateCompatibleDC(dc);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.Width(), -client.Height(), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, dib);
+    ::BitBlt(memory, 0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
+    const auto* px = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> pixels(px, px + size_t(client.Width()) * size_t(client.Height()));
+    ::SelectObject(memory, old);
+    ::DeleteObject(dib);
+    ::DeleteDC(memory);
+    ::ReleaseDC(w, dc);
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    return pixels;
+}
+
+// A docked chart, shown in its parent and painted once, its data notices answered.
+struct ShownChart {
+    Started started;
+    HWND window = nullptr;
+    ChartViewBase* chart = nullptr;
+};
+
+ShownChart ShowDocked(int type, Parent& parent) {
+    ShownChart s;
+    s.started = Start(type, 0, parent, 0);
+    if (!s.started.thread) return s;
+    s.window = s.started.thread->chartWindow;
+    s.chart = dynamic_cast<ChartViewBase*>(s.started.window);
+    ::ShowWindowAsync(s.window, SW_SHOWNA);
+    EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > 0; }));
+    ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+    AfxPumpFor(300);
+    return s;
+}
+
+// What the chart shows from the made-up source changes: another frame is published, and the time plot's feed
+// takes another sample.
+void NextData(HWND chart) {
+    Source().Slot().sequence.fetch_add(2);
+    if (ChartFeedPtr feed = Source().FeedOf(chart)) {
+        ScopedLock guard(feed->lock);
+        ++feed->lastFed;
+    }
+}
+
+const int kEveryKind[] = {kChartHistogram, kChartProfile, kChartTimePlot, kChartOcilloscope};
+
+// The main window tells its docked charts ten times a second that new data may have come. A chart paints again
+// only when what it shows changed, and then only its data: the background, the controls and the grid it keeps.
+TEST(ChartThread, AChartPaintsAgainOnlyWhenWhatItShowsChanged) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    for (int type : kEveryKind) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        ShownChart s = ShowDocked(type, parent);
+        ASSERT_NE(s.chart, nullptr);
+        const int paints = s.chart->Paints(), layers = s.chart->LayerDraws();
+        for (int i = 0; i < 3; ++i) ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+        AfxPumpFor(300);
+        EXPECT_EQ(s.chart->Paints(), paints) << "painted with nothing new to show";
+
+        for (int frame = 1; frame <= 3; ++frame) {
+            NextData(s.window);
+            // Two notices for one change: the second finds nothing new.
+            ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+            ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+            EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() == paints + frame; }));
+            AfxPumpFor(100);
+            EXPECT_EQ(s.chart->Paints(), paints + frame);
+        }
+        EXPECT_EQ(s.chart->LayerDraws(), layers) << "the kept layers were drawn again for new data";
+        EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+    }
+}
+
+// Following the frames, a chart composes its picture from kept layers and the data drawn on the CPU; the picture is
+// the one its whole drawing through Direct2D makes (as while its settings panel shows). Wine's Direct2D draws
+// geometry without antialiasing, the CPU with it: edges of the data may differ, nothing else.
+TEST(ChartThread, AComposedChartShowsWhatItsDirect2DDrawingShows) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    for (int type : kEveryKind) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        ShownChart s = ShowDocked(type, parent);
+        ASSERT_NE(s.chart, nullptr);
+        auto paintWith = [&](bool composing) {
+            ReadOnChartThread(s.window, [&] {
+                s.chart->SetComposing(composing);
+                return 0;
+            });
+            const int paints = s.chart->Paints();
+            ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE);
+            EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }));
+            AfxPumpFor(100);
+            return WindowPixels(s.window);
+        };
+        const std::vector<uint32_t> drawn = paintWith(false);
+        const std::vector<uint32_t> composed = paintWith(true);
+        ASSERT_EQ(drawn.size(), composed.size());
+        size_t differing = 0, different = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((drawn[i] >> shift) & 0xFF) - int((composed[i] >> shift) & 0xFF)));
+            differing += most > 8;
+            different += most > 64;
+        }
+        // The data's edges: a pixel wide along the line or outline. A text left out differs in a thousand pixels.
+        EXPECT_LT(different, drawn.size() / 250) << differing << " pixels differ";
+        EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+    }
+}
+
+}  // namespace
