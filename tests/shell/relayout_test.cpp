@@ -116,12 +116,12 @@ void Keep(const ScreenGrab& g, const std::wstring& path) {
     fclose(out);
 }
 
-// What the screen shows of the window half a second after its thread has taken the operator's step, against
-// what it shows once every window of it has been painted again from scratch.
+// What the screen shows of the window as soon as its thread has taken the operator's step and answers again,
+// against what it shows once every window of it has been painted again from scratch. No wait in between: the
+// layout paints its panes before the window takes anything else, whatever the machine's load.
 void ExpectSettled(HWND main, const char* step) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(WaitForMessageLoop(main, 30000)) << "the window does not answer";
-    Sleep(500);
     RECT r;
     GetWindowRect(main, &r);
     const ScreenGrab shown(r);
