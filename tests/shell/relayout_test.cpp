@@ -116,16 +116,19 @@ void Keep(const ScreenGrab& g, const std::wstring& path) {
     fclose(out);
 }
 
-// What the screen shows of the window half a second after its thread has taken the operator's step, against
-// what it shows once every window of it has been painted again from scratch.
-void ExpectSettled(HWND main, const char* step) {
+// What the screen shows of the window as soon as its thread has taken the operator's step and answers again,
+// against what it shows once every window of it has been painted again from scratch. No wait in between: the
+// layout paints its panes before the window takes anything else, whatever the machine's load.
+// clicked: the button pressed for the step (window coordinates), left out: its hover look goes once the hover
+// poll sees that the pointer left it, on the poll's own timer.
+void ExpectSettled(HWND main, const char* step, POINT clicked = POINT{-1000, -1000}) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(WaitForMessageLoop(main, 30000)) << "the window does not answer";
-    Sleep(500);
     RECT r;
     GetWindowRect(main, &r);
     const ScreenGrab shown(r);
     std::vector<RECT> covered = WindowsAbove(main);
+    covered.push_back(RECT{r.left + clicked.x - 60, r.top + clicked.y - 45, r.left + clicked.x + 60, r.top + clicked.y + 45});
     RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     // The fresh paint is the reference: it may take as long as the machine needs.
     ASSERT_TRUE(WaitForMessageLoop(main, 30000)) << "the window does not answer";
@@ -191,16 +194,16 @@ TEST(HalvexMainWindow, EveryRelayoutLeavesTheScreenAsAFreshPaintOfIt) {
     }
     // The charts' first paints come from their own threads, whenever those are ready.
     Sleep(5000);
-    ExpectSettled(main, "charts");
+    ExpectSettled(main, "charts", kChartPanelSwitch);
     Click(main, kStatisticsPanelSwitch);
     MoveTo(main, kCaptionMiddle);
-    ExpectSettled(main, "statistics-shown");
+    ExpectSettled(main, "statistics-shown", kStatisticsPanelSwitch);
     Click(main, kStatisticsPanelSwitch);
     MoveTo(main, kCaptionMiddle);
-    ExpectSettled(main, "statistics-hidden");
+    ExpectSettled(main, "statistics-hidden", kStatisticsPanelSwitch);
     Click(main, kStatisticsPanelSwitch);
     MoveTo(main, kCaptionMiddle);
-    ExpectSettled(main, "statistics-shown-again");
+    ExpectSettled(main, "statistics-shown-again", kStatisticsPanelSwitch);
 
     ClickMaximiseButton(main);
     ExpectSettled(main, "maximised");
