@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # wine-run hands on the exit code and the arguments of a build's program: when the program's Unix side is slow to
-# leave (Wine's server then kills it), when its arguments hold spaces and quotes; and a program whose run is killed
-# (a test's time limit) ends with it.
+# leave (Wine's server then kills it), when its arguments hold spaces and quotes; a code other than 0 is also told
+# on the error output; and a program whose run is killed (a test's time limit) ends with it.
 set -euo pipefail
 wine_run=$1 probe=$2
 work=$(mktemp -d)
@@ -16,10 +16,12 @@ trap stop EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 status=0
-"$wine_run" "$probe" 3 "two words" 'a "quoted" word' 'back\slash' >"$work/out" 2>&1 || status=$?
-[ "$status" = 3 ] || fail "the program ended with 3, wine-run with $status: $(cat "$work/out")"
+"$wine_run" "$probe" 3 "two words" 'a "quoted" word' 'back\slash' >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 3 ] || fail "the program ended with 3, wine-run with $status: $(cat "$work/out" "$work/err")"
 expected=$'[two words]\n[a "quoted" word]\n[back\\slash]'
 [ "$(tr -d '\r' <"$work/out")" = "$expected" ] || fail "the arguments came as: $(cat "$work/out")"
+# A program that ends badly says so even when it wrote nothing itself.
+grep -q "exit_probe.exe.* ended with exit code 3 " "$work/err" || fail "no word of the exit code: $(cat "$work/err")"
 
 cc -shared -fPIC -o "$work/slow_exit.so" "$(dirname "$0")/slow_exit.c"
 status=0

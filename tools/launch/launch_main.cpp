@@ -70,11 +70,18 @@ int wmain() {
     halvex::HandleOwner process(started.hProcess);
     halvex::HandleOwner thread(started.hThread);
     if (job) AssignProcessToJobObject(job.get(), process.get());
+    const ULONGLONG start = GetTickCount64();
     ResumeThread(thread.get());
 
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(process.get(), &code);
+    // A program that ends before it writes anything (a library that fails to load, a crash before main) leaves
+    // its caller nothing else to go by; 0xC0000... codes are the system's.
+    if (code != 0)
+        std::fprintf(stderr, "halvex_launch: %ls ended with exit code %lu (0x%08lX) after %llu ms\n", rest,
+                     static_cast<unsigned long>(code), static_cast<unsigned long>(code),
+                     static_cast<unsigned long long>(GetTickCount64() - start));
     // The code is returned as it is; the job (and with it anything the program left running) ends with us.
     return static_cast<int>(code);
 }
