@@ -3,6 +3,7 @@
 #include "app/d2dui/d2d_drawing_lock.h"
 
 #include "app/foundation/logger.h"
+#include "app/foundation/running_threads.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,22 +86,6 @@ void Give(bool alone) {
     if (found != g_holders.end()) g_holders.erase(found);
     SetEvent(ReleasedEvent());
     ReleaseSRWLockExclusive(&g_state);
-}
-
-CString ThreadName(DWORD id) {
-    using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
-    static const auto describe = reinterpret_cast<Describe>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
-    CString name;
-    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (!thread) return name;
-    PWSTR text = nullptr;
-    if (describe && SUCCEEDED(describe(thread, &text)) && text) {
-        name = text;
-        LocalFree(text);
-    }
-    CloseHandle(thread);
-    return name;
 }
 
 // "thread 0x1c (outputThread) alone for 1520 ms, ..."

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
 CString ThreadName(DWORD id) {
     // Looked up: older systems lack the call.
     using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
@@ -22,8 +20,6 @@ CString ThreadName(DWORD id) {
     if (text) LocalFree(text);
     return name;
 }
-
-}  // namespace
 
 std::vector<RunningThread> OtherThreads(const std::vector<DWORD>& besides) {
     std::vector<RunningThread> threads;

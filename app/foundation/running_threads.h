@@ -13,6 +13,9 @@ struct RunningThread {
     CString name;
 };
 
+// The description a thread's starter gave it; empty when it has none or is gone.
+CString ThreadName(DWORD id);
+
 // The threads of this process other than those in `besides`, in the system's order.
 std::vector<RunningThread> OtherThreads(const std::vector<DWORD>& besides);
 

@@ -30,6 +30,14 @@ struct OverlayFrame {
     const FrameSlot* slot = nullptr;
     // The picture composed on the CPU (opaque blue, green, red, alpha), of the client's size.
     PixelRows picture;
+
+    // The same frame drawn into another target (a kept layer's).
+    OverlayFrame On(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) const {
+        OverlayFrame layer = *this;
+        layer.target = t;
+        layer.brush = b;
+        return layer;
+    }
 };
 
 class ScreenOverlays {

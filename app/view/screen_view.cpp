@@ -177,9 +177,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     if (grid) figures_.Invalidate();
     figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),
                     [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-        OverlayFrame layer = f;
-        layer.target = t;
-        layer.brush = b;
+        const OverlayFrame layer = f.On(t, b);
         overlays_.DrawAlarmEffect(layer);
         if (grid) overlays_.DrawPixelGrid(layer);
         if (roiMan_) roiMan_->DrawROIFigures(t, b);
@@ -203,10 +201,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     bannerKey.Add(mode);
     modeBanner_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), bannerKey, false, D2D1::ColorF(0, 0, 0, 0),
                        [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-        OverlayFrame layer = f;
-        layer.target = t;
-        layer.brush = b;
-        overlays_.DrawModeBox(layer);
+        overlays_.DrawModeBox(f.On(t, b));
     });
     modeBanner_.PutOnto(picture);
 }
