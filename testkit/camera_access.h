@@ -11,6 +11,8 @@ public:
     static FrameSlot& Slot(ThermalCamera& c, int k) { return *c.m_slots[k]; }
     static uint16_t* RawBuffer(ThermalCamera& c, int i) { return c.m_raw[i].get(); }
     static std::atomic<FrameSlot*>& Published(ThermalCamera& c) { return c.m_published; }
+    // What the stream thread does after publishing a slot: the threads that wait for a new frame wake.
+    static void RingFrameBell(ThermalCamera& c) { c.m_frameBell.Ring(); }
     static RawFrameLatch& LatestRaw(ThermalCamera& c) { return c.m_latestRaw; }
     static std::atomic<uint32_t>& RawSequence(ThermalCamera& c, int i) { return c.m_rawSequence[i]; }
 

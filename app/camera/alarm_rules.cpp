@@ -9,7 +9,7 @@ float AlarmTargetValue(const EngineROIStatistics& stats, int target) {
     }
 }
 
-bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32_t& trendCounter) {
+bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32_t& trendCounter, bool newFrame) {
     switch (type) {
         case 0: return v >= t1;
         case 1: return v <= t1;
@@ -19,7 +19,10 @@ bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32
         case 5: {
             const bool side = type == 4 ? v >= t1 : v <= t1;
             // Capped, so that months of holding never wrap it.
-            trendCounter = side ? (trendCounter < 0x7FFFFFFF ? trendCounter + 1 : trendCounter) : 0;
+            if (!side)
+                trendCounter = 0;
+            else if (newFrame && trendCounter < 0x7FFFFFFF)
+                ++trendCounter;
             return trendCounter >= trendCount;
         }
         default: return false;

@@ -9,8 +9,9 @@
 float AlarmTargetValue(const EngineROIStatistics& stats, int target);
 
 // One condition's result on value v; types 4 and 5 count in trendCounter (the counter grows while v is on the
-// side of T1, returns to 0 otherwise). Any other type never holds.
-bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32_t& trendCounter);
+// side of T1, returns to 0 otherwise). A trend counts frames in a row: a picture judged again (it stands, or a
+// setting changed) adds nothing to it, though a value off the side still breaks it. Any other type never holds.
+bool ConditionHolds(int type, float v, float t1, float t2, int trendCount, int32_t& trendCounter, bool newFrame);
 
 // Condition 1 disabled: 0. Condition 2 enabled: operator 0 AND, 1 OR, any other 0. Else result 1.
 bool CombineConditions(bool enabled1, bool result1, bool enabled2, bool result2, int combineOperator);

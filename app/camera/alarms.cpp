@@ -129,7 +129,7 @@ int CameraAlarms::ConditionRoi(int n, int c) const {
     return cond.enabled && ValidRoi(cond.roiIndex) ? cond.roiIndex : -1;
 }
 
-bool CameraAlarms::Evaluate(int n, const FrameSlot& slot) {
+bool CameraAlarms::Evaluate(int n, const FrameSlot& slot, bool newFrame) {
     AlarmSlot& alarm = m_camera.m_alarms[n];
     // Without an engine object (security mode, a failed set-up) no statistics were computed.
     const bool engine = m_camera.m_engine.load() != nullptr;
@@ -145,7 +145,8 @@ bool CameraAlarms::Evaluate(int n, const FrameSlot& slot) {
             continue;
         }
         const float v = AlarmTargetValue(slot.rois[roi].stats, cond.target);
-        results[c] = ConditionHolds(cond.type, v, cond.temp1, cond.temp2, cond.trendCount, cond.trendCounter);
+        results[c] =
+            ConditionHolds(cond.type, v, cond.temp1, cond.temp2, cond.trendCount, cond.trendCounter, newFrame);
     }
     const bool holds = CombineConditions(alarm.conditions[0].enabled != 0, results[0], alarm.conditions[1].enabled != 0,
                                          results[1], alarm.combineOperator);
@@ -174,7 +175,7 @@ void CameraAlarms::ResetRuntime(int n) {
     m_state[n].Reset(Now());
 }
 
-void CameraAlarms::EvaluateAlarms() {
+void CameraAlarms::EvaluateAlarms(bool newFrame) {
     const int threshold = m_environment.ALM_THRESHOLD;
     const int delay = m_environment.ALM_DELAY;
     const int interval = m_environment.ALM_INTERVAL;
@@ -189,7 +190,7 @@ void CameraAlarms::EvaluateAlarms() {
             if (off)
                 SwitchedOff(n);
             else
-                Step(n, *slot, threshold, delay, interval);
+                Step(n, *slot, newFrame, threshold, delay, interval);
         }
         RunDeferred();
     }
@@ -205,7 +206,7 @@ void CameraAlarms::SwitchedOff(int n) {
     }
 }
 
-void CameraAlarms::Step(int n, const FrameSlot& slot, int threshold, int delay, int interval) {
+void CameraAlarms::Step(int n, const FrameSlot& slot, bool newFrame, int threshold, int delay, int interval) {
     AlarmSlot& alarm = m_camera.m_alarms[n];
     AlarmRuntime& st = m_state[n];
     if (m_resetRequest[n].exchange(0)) {
@@ -218,7 +219,7 @@ void CameraAlarms::Step(int n, const FrameSlot& slot, int threshold, int delay, 
         st.pending = st.raised = st.raisedOnce = st.mayRaise = 0;
         return;
     }
-    const bool holds = Evaluate(n, slot);
+    const bool holds = Evaluate(n, slot, newFrame);
     const uint32_t now = Now();
     if (holds) {
         if (st.raisedOnce) {

@@ -71,8 +71,9 @@ public:
     CameraAlarms(const CameraAlarms&) = delete;
     CameraAlarms& operator=(const CameraAlarms&) = delete;
 
-    // After each published frame: the alarms judge it.
-    void EvaluateAlarms();
+    // After each published frame, and at the looks at a picture that stands: the alarms judge the frame on show.
+    // newFrame: it was not judged before (a trend counts it).
+    void EvaluateAlarms(bool newFrame);
     // Pipeline step 18: the camera's two digital outputs follow the request mask.
     void DriveDigitalOutputs();
     // Close: every alarm ends, its sound stops and its configuration and state go back to the reset values.
@@ -97,7 +98,7 @@ public:
     // Start or stop everything alarm n drives (stream thread).
     void ApplyAlarmActions(bool on, int n);
     // AlarmSlot::Evaluate: whether alarm n's conditions hold on this frame's statistics (stream thread).
-    bool Evaluate(int n, const FrameSlot& slot);
+    bool Evaluate(int n, const FrameSlot& slot, bool newFrame);
 
     const AlarmRuntime& Runtime(int n) const { return m_state[n]; }
     bool ResetRequested(int n) const { return m_resetRequest[n].load() != 0; }
@@ -109,7 +110,7 @@ private:
     void Post(int event, int n);
     // One evaluation of alarm n under its lock: with the alarm function off, and on.
     void SwitchedOff(int n);
-    void Step(int n, const FrameSlot& slot, int threshold, int delay, int interval);
+    void Step(int n, const FrameSlot& slot, bool newFrame, int threshold, int delay, int interval);
     // The alarm ends: message 5 and actions off, when it is raised.
     void EndIfRaised(int n);
     // Run-time state only: the configuration stays as stored.

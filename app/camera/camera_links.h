@@ -42,8 +42,9 @@ public:
     virtual void PrepareRecorders() {}
     // Close step 2: stop both recorders, waiting (bounded) while serving sent messages.
     virtual void StopRecorders() {}
-    // After each published frame: the alarms judge it.
-    virtual void EvaluateAlarms() {}
+    // After each published frame (newFrame: a frame not judged before), and at each look at a picture that
+    // stands (newFrame false): the alarms judge the frame on show.
+    virtual void EvaluateAlarms(bool /*newFrame*/) {}
     // Pipeline step 18.
     virtual void DriveDigitalOutputs() {}
     // Close step 8: stop every output job and wait for it.

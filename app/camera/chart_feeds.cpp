@@ -86,6 +86,7 @@ void ThermalCamera::FeedCharts() {
                 ++feed->lastIndex;
             }
             feed->lastFed = frame;
+            ++feed->revision;
         }
         return;
     }
@@ -105,6 +106,7 @@ void ThermalCamera::FeedCharts() {
         }
         ScopedLock guard(feed->lock);
         feed->lastFed = i;
+        ++feed->revision;
         feed->firstIndex = feed->firstIndex == -1 ? i : std::min(feed->firstIndex, i);
         feed->lastIndex = feed->lastIndex == -1 ? i : std::max(feed->lastIndex, i);
     }

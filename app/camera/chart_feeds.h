@@ -39,6 +39,9 @@ struct ChartFeed {
     COleDateTime startTime;
     int32_t firstIndex = -1;
     int32_t lastIndex = -1;
+    // Moves with every sample stored: a paused recording's frame computed again (an edit) takes its place anew, and
+    // neither the indices nor the counts tell.
+    uint32_t revision = 0;
     std::list<ChartSeries> series;
 };
 

@@ -152,8 +152,8 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     ++m_processedFrames;
     m_published.store(slot, std::memory_order_release);
     // The alarms judge the frame just published: there is no later pass on it, a paused recording's or the last
-    // one a camera sent.
-    m_hooks->EvaluateAlarms();
+    // one a camera sent. The same frame computed again for a setting is no frame more for a trend.
+    m_hooks->EvaluateAlarms(newFrame);
     FeedCharts();
     // A recording's alarms must not switch a real camera's outputs.
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
@@ -162,6 +162,7 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
     // Once the views are invalidated: a waiter paints them at once.
     m_publishedGeneration.store(inputs.generation, std::memory_order_release);
     SetEvent(m_framePublished.get());
+    m_frameBell.Ring();
     Post(kCameraFramePublished, 0);
     m_slotIndex = (m_slotIndex + 1) % 3;
     if (newFrame) m_processedRate.Tick();
@@ -181,8 +182,9 @@ bool ThermalCamera::RunPass(bool advancePlayback) {
 
 void ThermalCamera::JudgeStillPicture() {
     // A threshold, a delay or an interval may end while the picture stands (a camera that stopped, a paused
-    // recording), and a reset request or a job's retry waits for the next judgement.
-    m_hooks->EvaluateAlarms();
+    // recording), and a reset request or a job's retry waits for the next judgement. The picture adds nothing to
+    // a trend: that counts frames.
+    m_hooks->EvaluateAlarms(false);
     if (!m_fileMode) m_hooks->DriveDigitalOutputs();
 }
 

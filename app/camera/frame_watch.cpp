@@ -9,11 +9,16 @@ void FrameWatch::Start(uint64_t now) {
     seen_ = now;
 }
 
-FrameWatch::Change FrameWatch::Look(uint64_t now, uint64_t lastFrame) {
+FrameWatch::Change FrameWatch::Look(uint64_t now, uint64_t lastFrame, uint64_t askedIntervalMs) {
     if (!running_) return Change::None;
     if (lastFrame != 0 && lastFrame != lastFrame_) {
-        // The gap a silence ends is no interval of the camera's: it would let the next silence pass unsaid.
-        if (lastFrame_ != 0 && !silent_ && lastFrame > lastFrame_) interval_ = lastFrame - lastFrame_;
+        // A gap no rate can have is a silence the camera comes back from, which would let the next one pass
+        // unsaid; a gap a slow rate has is the camera's interval, also when a silence was said before it (a
+        // camera connected at a slow rate the program never asked for).
+        if (lastFrame_ != 0 && lastFrame > lastFrame_) {
+            const uint64_t gap = lastFrame - lastFrame_;
+            if (gap <= kLongestIntervalMs) interval_ = gap;
+        }
         lastFrame_ = lastFrame;
         seen_ = std::max(seen_, lastFrame);
         if (silent_) {
@@ -21,7 +26,7 @@ FrameWatch::Change FrameWatch::Look(uint64_t now, uint64_t lastFrame) {
             return Change::Resumed;
         }
     }
-    const uint64_t limit = std::max(kSilentMs, interval_ * kSilentIntervals);
+    const uint64_t limit = std::max(kSilentMs, std::max(interval_, askedIntervalMs) * kSilentIntervals);
     if (!silent_ && now > seen_ && now - seen_ >= limit) {
         silent_ = true;
         return Change::Stopped;

@@ -85,6 +85,10 @@ bool PublishedFrame::LatestRawNumber(uint32_t& frameNumber) const {
 
 HANDLE PublishedFrame::RawHandedOverEvent() const { return camera_.m_latestRaw.HandedOverEvent(); }
 
+void PublishedFrame::Listen(HANDLE event) const { camera_.m_frameBell.Listen(event); }
+
+void PublishedFrame::StopListening(HANDLE event) const { camera_.m_frameBell.StopListening(event); }
+
 bool PublishedFrame::CopyLatestRaw(uint16_t* into, size_t words, uint32_t& frameNumber) const {
     if (!ReadLatestRaw([&](const uint16_t* raw) { std::memcpy(into, raw, words * sizeof(uint16_t)); })) return false;
     frameNumber = RawFrameNumber(into, camera_.Width(), camera_.Height());

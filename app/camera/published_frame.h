@@ -58,6 +58,9 @@ public:
     bool LatestRawNumber(uint32_t& frameNumber) const;
     // Set each time a raw frame is handed over (auto-reset, for one waiter: the raw recorder).
     HANDLE RawHandedOverEvent() const;
+    // A waiter's own auto-reset event, set with every frame published from now until StopListening.
+    void Listen(HANDLE event) const;
+    void StopListening(HANDLE event) const;
 
 private:
     const FrameSlot* Published() const;

@@ -33,6 +33,11 @@ int FrameRateDivider(int choice) {
     return choice >= 1 && choice <= 9 ? kDividers[choice - 1] : 0;
 }
 
+uint64_t FrameRateIntervalMs(int choice) {
+    constexpr uint64_t kFullRateFps = 30;
+    return (uint64_t(FrameRateDivider(choice)) + 1) * 1000 / kFullRateFps;
+}
+
 bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height) {
     switch (modelCode) {
         case IRF_MODEL_ALDER: width = 384, height = 288; return true;
@@ -234,6 +239,7 @@ void ThermalCamera::StartStreaming() {
 void ThermalCamera::SetFrameRate(int choice) {
     if (!m_sourceOpen) return;
     StartStreaming();
+    if (!m_fileMode) m_askedFrameMs.store(FrameRateIntervalMs(choice), std::memory_order_relaxed);
     const uint16_t divider = uint16_t(FrameRateDivider(choice));
     Send([&] {
         m_sdk->SendMessageToCamera(m_handle, &m_context, _IRF_MSG_CAM_CONFIG, IRF_CONFIG_FRAME_DIVIDER, divider, 0, 0,
@@ -279,6 +285,7 @@ int ThermalCamera::streamThreadProc(void*) {
                 m_frameWatch.Stop();
                 m_frameReceivedAt.store(0, std::memory_order_relaxed);
                 m_framesAsked.store(false, std::memory_order_relaxed);
+                m_askedFrameMs.store(0, std::memory_order_relaxed);
                 if (result == WAIT_OBJECT_0 + 1)
                     ConnectSequence();
                 else
@@ -341,7 +348,8 @@ void ThermalCamera::WatchFrames() {
     }
     const uint64_t now = NowMs();
     m_frameWatch.Start(now);
-    switch (m_frameWatch.Look(now, m_frameReceivedAt.load(std::memory_order_relaxed))) {
+    switch (m_frameWatch.Look(now, m_frameReceivedAt.load(std::memory_order_relaxed),
+                              m_askedFrameMs.load(std::memory_order_relaxed))) {
         case FrameWatch::Change::Stopped:
             CameraLog(L">> [E] < ThermalCamera > camera sends no frames.");
             Post(kCameraFramesStopped, 0);

@@ -27,6 +27,7 @@
 #include "app/camera/camera_sdk.h"
 #include "app/camera/chart_feeds.h"
 #include "app/camera/file_source.h"
+#include "app/camera/frame_bell.h"
 #include "app/camera/frame_records.h"
 #include "app/camera/frame_reuse.h"
 #include "app/camera/frame_watch.h"
@@ -70,6 +71,8 @@ enum CameraEvent : int {
 
 // The divider of camera message 10 / 2561 for a frame-rate choice 1..9; 0 for any other.
 int FrameRateDivider(int choice);
+// The interval between frames, in ms, of a camera at its full 30 fps divided by that choice's divider.
+uint64_t FrameRateIntervalMs(int choice);
 
 // The sensor size of a model code; false for an unknown code.
 bool SensorSizeOfModel(int modelCode, uint32_t& width, uint32_t& height);
@@ -414,6 +417,9 @@ private:
     FrameWatch m_frameWatch;
     // Whether the camera was last told to stream (and not to stop): only then is its silence said.
     std::atomic<bool> m_framesAsked{false};
+    // The interval between frames of the rate the operator chose last for this camera; 0 until one is chosen
+    // (the camera sends at whatever rate it was left at).
+    std::atomic<uint64_t> m_askedFrameMs{0};
     IROISelection* m_roiMan = nullptr;
     ICameraImageView* m_screenView = nullptr;
     ICameraImageView* m_minimap = nullptr;
@@ -475,6 +481,8 @@ private:
     // publication; whether the stream thread runs its passes (from the process event to a reset, connect or open).
     std::atomic<uint32_t> m_publishedGeneration{0};
     halvex::HandleOwner m_framePublished;
+    // Rung with every published frame, for the threads that wait for the next one (PublishedFrame::Listen).
+    mutable FrameBell m_frameBell;
     std::atomic<bool> m_passesStarted{false};
     int m_slotIndex = 0;
     FrameBuffer<uint8_t> m_staging;

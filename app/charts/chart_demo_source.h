@@ -15,8 +15,8 @@ public:
 
     bool FrameReady() override { return ready; }
     bool Streaming() override { return ready; }
-    bool FileMode() override { return false; }
-    int FrameCount() override { return 0; }
+    bool FileMode() override { return recording; }
+    int FrameCount() override { return recordingFrames; }
     int ImageWidth() override { return width_; }
     int ImageHeight() override { return height_; }
     bool ReadFrame(const std::function<void(const FrameSlot&)>& read) override {
@@ -39,6 +39,9 @@ public:
     FrameSlot& Slot() { return *slot_; }
 
     bool ready = true;
+    // Played from a recording of that many frames (its feeds are then filled frame by frame by whoever plays it).
+    bool recording = false;
+    int recordingFrames = 0;
     // 0 Celsius, 1 Fahrenheit, anything else shows 0.
     int temperatureUnit = 0;
 

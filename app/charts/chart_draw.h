@@ -1,10 +1,9 @@
 #pragma once
-// Drawing steps the chart kinds share: the frame, the axes with their ticks,
-// dashed grid lines and labels, and polylines clipped to the plot.
+// What the chart kinds' kept layers draw through Direct2D (the axes' ticks, dashed grid lines and edges), and the
+// axis labels' texts that the picture lays on (chart_compose.h).
 #include "app/charts/chart_axes.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
-#include "app/d2dui/d2dui_path_cache.h"
 
 #include <functional>
 #include <string>
@@ -22,8 +21,6 @@ IDWriteTextFormat* AxisFormat(float size, int hAlign, int vAlign);
 
 void Line(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, float x0, float y0, float x1, float y1, const CLR& c,
           float opacity = 1.0f, ID2D1StrokeStyle* style = nullptr);
-void Text(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::wstring& text, const RectF& box,
-          IDWriteTextFormat* format, const CLR& c);
 
 struct AxisLabels {
     // Label text of an x or y tick position.
@@ -43,36 +40,13 @@ struct ChartText {
     IDWriteTextFormat* format = nullptr;
     CLR colour;
 };
-void Texts(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const std::vector<ChartText>& texts);
-
-// Ticks, dashed grid lines (not at the axes themselves) and labels of both axes.
-void Axes(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
-// The same in three parts, for a chart that keeps what stays and lays the data between: the ticks outside the plot,
-// the grid lines inside it (drawn over the data), and the labels' texts.
+// The axes in three parts, the data laid between them: the ticks outside the plot, the grid lines inside it
+// (not at the axes themselves; drawn over the data), and the labels' texts.
 void AxisTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
 void AxisGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
 std::vector<ChartText> AxisTexts(const RectF& plot, const AxisLabels& labels);
 // The left and bottom edges of the plot.
 void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
-// The area inside a closed outline, filled and clipped to the plot. The chart's cache keeps the geometry while
-// the points stay the same.
-void FilledOutline(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, PathCache& cache, const std::vector<PointF>& points,
-                   const RectF& clip, const CLR& c);
-
-// The geometry of a one-pixel line through the points, kept while the points stay the same (Wine keeps memory
-// for every geometry made). The line is filled, not stroked, so that its joints are bevelled on every platform
-// (line_outline.h).
-class LineCache {
-public:
-    ID2D1PathGeometry* Get(const std::vector<PointF>& points);
-
-private:
-    ComPtr<ID2D1PathGeometry> path_;
-    std::vector<PointF> points_;
-};
-// A one-pixel line through the points, clipped to the plot, in the target's antialias mode.
-void LineThrough(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, LineCache& cache, const std::vector<PointF>& points,
-                 const RectF& clip, const CLR& c);
 
 std::wstring Format1(float value);        // "%.1f"
 std::wstring FormatInt(long long value);  // "%d"

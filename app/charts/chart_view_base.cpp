@@ -2,9 +2,15 @@
 
 #include "app/charts/chart_draw.h"
 #include "app/charts/chart_panel_slide.h"
-#include "app/d2dui/d2dui_composed_paint.h"
 #include "app/d2dui/d2dui_dialog.h"
+#include "app/figures/cpu_shapes.h"
 #include "app/foundation/debug_trace.h"
+#include "app/foundation/logger.h"
+
+namespace {
+// Posted by a chart to itself when its kept layers are to be brought up to date.
+constexpr UINT kLayersAsked = WM_APP + 0x44;
+}  // namespace
 
 ChartViewBase::ChartViewBase(ChartViewType type, int roi, int popOutFlag, UINT templateId, IChartSource* given,
                              ThermalCamera* camera, CWnd* parent)
@@ -23,7 +29,6 @@ ChartViewBase::ChartViewBase(ChartViewType type, int roi, int popOutFlag, UINT t
 
 ChartViewBase::~ChartViewBase() {
     DebugTrace(L"[ %s ] start", L"ChartViewBase::~ChartViewBase");
-    brush.reset();
     controls_.Clear();
     panels_.clear();
     DebugTrace(L"[ %s ] end", L"ChartViewBase::~ChartViewBase");
@@ -39,8 +44,8 @@ BOOL ChartViewBase::OnInitDialog() {
     // Making the targets draws too (see PaintTurn). Made even when the turn does not come: a chart without
     // targets would never draw.
     PaintTurn turn(10000);
+    ComposeEveryPicture();
     CreateRenderTargets(this);
-    if (offscreenTarget) offscreenTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
     return TRUE;
 }
 
@@ -52,67 +57,149 @@ BOOL ChartViewBase::PreTranslateMessage(MSG* msg) {
 
 LRESULT ChartViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // The controls and the layout change only through this window's messages (pointer, size, effects, settings);
-    // a paint or a data notice leaves them as they were.
+    // a paint, a data notice or the layers' own turn leaves them as they were.
     if (message == WM_CHART_DATA) {
         OnChartData();
+        return 0;
+    }
+    if (message == kLayersAsked) {
+        OnLayersAsked();
         return 0;
     }
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) ++chromeGeneration_;
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
+// A paint only lays the kept layers and the data together and presents them: it never waits for the drawing lock
+// with the picture in hand. Layers that no longer show what the chart is (a control's look, the size) are brought
+// up to date first, outside the paint, which is put off until then.
 void ChartViewBase::OnPaint() {
     CPaintDC dc(m_hWnd);
+    if (!LayersCurrent()) {
+        AskForLayers();
+        return;
+    }
     notedStamp_ = DataStamp();
-    // Not composing is no failure here (the settings panel shows): whether to compose is asked at every paint.
-    bool straight = false;
-    PaintComposedFrame(
-        *this, m_hWnd, straight,
-        [this](int width, int height) {
-            if (!ComposePicture(width, height)) return false;
-            PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(),
-                            size_t(picture_.Width()) * 4);
-            return true;
-        },
-        [this](ID2D1RenderTarget* t) {
-            DrawOffscreen(t);
-            return t->EndDraw();
-        });
+    bool composed = false;
+    PaintFrame([&](ID2D1RenderTarget*) {
+        // A message served while the paint waited for its share may have changed the chart.
+        if (!LayersCurrent()) {
+            AskForLayers();
+            return S_OK;
+        }
+        CRect client;
+        GetClientRect(&client);
+        ComposePicture(client.Width(), client.Height());
+        if (picture_.Pixels().empty()) return S_OK;
+        PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
+        composed = true;
+        return S_OK;
+    });
     // Counted once the picture is on the window.
-    ++paints_;
+    if (composed) ++paints_;
 }
 
-bool ChartViewBase::ComposePicture(int width, int height) {
-    // On Windows the chart draws on the graphics card beside the other windows. Under Wine every Direct2D paint is
-    // a pass of the software rasteriser read back whole, taken in turn with every other window's paint (PaintTurn).
-    if (!dcTarget || !composing_ || composeFailed_ || !drawHandler || overlay || settingsPanelShown || SettingsOpen())
-        return false;
-    const PixelRows picture = picture_.Rows(width, height);
-    if (!picture.data) return false;
-    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = 0;
+std::string ChartViewBase::LayersKey() const {
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    LayerKey key;
+    key.Add(chromeGeneration_).Add(client.Width()).Add(client.Height());
+    return key.Bytes();
+}
+
+void ChartViewBase::AskForLayers() {
+    if (layersAsked_ || refreshingLayers_) return;
+    layersAsked_ = ::PostMessageW(m_hWnd, kLayersAsked, 0, 0) != FALSE;
+}
+
+void ChartViewBase::OnLayersAsked() {
+    layersAsked_ = false;
+    // Drawing outside a paint takes its turn as a paint does (see PaintTurn); without it, it is asked for again.
+    PaintTurn turn;
+    if (!turn.Granted()) {
+        AskForLayers();
+        return;
+    }
+    RefreshLayers();
+    // At once, before any other message can change the chrome again.
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void ChartViewBase::RefreshLayers() {
+    // A layer may wait for the drawing lock, serving what other threads send meanwhile (a resize, a paint): what
+    // they change is seen by the next pass, and a paint among them is put off.
+    if (refreshingLayers_) return;
+    refreshingLayers_ = true;
+    for (int pass = 0; pass < 3 && !LayersCurrent(); ++pass) {
+        const std::string key = LayersKey();
+        CRect client;
+        GetClientRect(&client);
+        DrawLayers(client.Width(), client.Height());
+        layersKey_ = key;
+    }
+    refreshingLayers_ = false;
+}
+
+void ChartViewBase::DrawLayers(int width, int height) {
+    FollowSettingsSlide();
+    if (layersFailed_ || width <= 0 || height <= 0) return;
     const D2D1_RECT_F area = D2D1::RectF(0.0f, 0.0f, float(width), float(height));
-    const int redraws = under_.Redraws() + over_.Redraws();
+    const int redraws = under_.Redraws() + over_.Redraws() + top_.Redraws();
     LayerKey key;
     key.Add(chromeGeneration_).Add(width).Add(height);
-    const bool under = under_.Update(area, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
+    bool drawn = under_.Update(area, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
+                               [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                   DrawBackground(layer, b);
+                                   DrawUnderData(layer, b);
+                                   DrawPanels(layer, b, false);
+                               });
+    drawn = drawn && over_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
+                                  [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                      DrawOverData(layer, b);
+                                  });
+    if (settingsPanelShown)
+        drawn = drawn && top_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
                                      [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-                                         DrawBackground(layer, b);
-                                         DrawUnderData(layer, b);
-                                         D2DUIGrid::Draw(layer, b);
+                                         DrawSettingsOverlay(layer, b);
+                                         DrawPanels(layer, b, true);
                                      });
-    const bool over = under && over_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
-                                            [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-                                                DrawOverData(layer, b);
-                                            });
-    if (!over) {
-        composeFailed_ = true;
-        return false;
+    layerDraws_ += under_.Redraws() + over_.Redraws() + top_.Redraws() - redraws;
+    if (drawn) return;
+    layersFailed_ = true;
+    static const wchar_t* const kinds[] = {L"histogram", L"profile", L"time plot", L"waveform"};
+    Logger::GetInstance().WriteFormat(L">> [E] < Chart > the %s chart's kept layers could not be drawn: it shows its "
+                                      L"data alone until the graphics device is made again.",
+                                      IsValidChartType(type_) ? kinds[type_] : L"");
+}
+
+void ChartViewBase::OnDeviceLost() {
+    backgroundGradient_.Reset();
+    // Tried again with the new device.
+    layersFailed_ = false;
+    layersKey_.clear();
+}
+
+void ChartViewBase::ComposePicture(int width, int height) {
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data) return;
+    if (layersFailed_) {
+        FillRect(picture, D2D1::RectF(0.0f, 0.0f, float(width), float(height)), CLR(0, 0, 0));
+    } else {
+        under_.PutOnto(picture);
     }
-    layerDraws_ += under_.Redraws() + over_.Redraws() - redraws;
-    under_.PutOnto(picture);
-    if (!ComposeData(picture)) return false;
+    ComposeData(picture);
+    if (layersFailed_) return;
     over_.PutOnto(picture);
-    return true;
+    if (settingsPanelShown) top_.PutOnto(picture);
+}
+
+void ChartViewBase::DrawPanels(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bool settingsPanel) {
+    D2DUIGridPanel* settings = GetPanel(kChartSettingsPanel);
+    const int visible = settings ? settings->visible : 0;
+    if (settings && !settingsPanel) settings->visible = 0;
+    D2DUIGrid::Draw(t, b);
+    if (settings) settings->visible = visible;
 }
 
 void ChartViewBase::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -138,22 +225,6 @@ void ChartViewBase::OnChartData() {
     if (stamp == notedStamp_) return;
     notedStamp_ = stamp;
     Invalidate(FALSE);
-}
-
-void ChartViewBase::DrawOffscreen(ID2D1RenderTarget* t) {
-    if (!brush) t->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1.0f), brush.receive());
-    t->BeginDraw();
-    t->Clear(D2D1::ColorF(0, 0, 0, 1.0f));
-    t->SetTransform(D2D1::Matrix3x2F::Identity());
-    DrawBackground(t, brush.get());
-    if (!brush) return;
-    if (drawHandler) {
-        drawHandler->DrawChart();
-        DrawSettingsOverlay();
-    }
-    // The settings panel's controls are drawn only while the panel is open or sliding.
-    if (D2DUIGridPanel* panel = GetPanel(kChartSettingsPanel)) panel->visible = settingsPanelShown;
-    D2DUIGrid::Draw(t, brush.get());
 }
 
 void ChartViewBase::DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {

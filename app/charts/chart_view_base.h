@@ -1,8 +1,7 @@
 #pragma once
-// The window every chart is: a dialog drawn wholly with Direct2D off screen
-// (gradient background, frame, chart body, then the grid's controls), which
-// routes the mouse to its drawn controls, never closes on Enter or Escape and,
-// popped out, is dragged by its empty space or title and sized by its border.
+// The window every chart is: a dialog whose picture is composed on the CPU (kept layers of the background, frame,
+// controls and grid drawn by Direct2D, the data laid between them), which routes the mouse to its drawn controls,
+// never closes on Enter or Escape and, popped out, is dragged by its empty space or title and sized by its border.
 #include "app/charts/chart_axes.h"
 #include "app/charts/chart_source.h"
 #include "app/charts/chart_types.h"
@@ -19,16 +18,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ThermalCamera;
-
-class IChartViewBaseHandler {
-public:
-    virtual ~IChartViewBaseHandler() = default;
-    // The chart body, on the off-screen target between BeginDraw and EndDraw, with the chart's brush.
-    virtual void DrawChart() = 0;
-};
 
 // Posted to a chart by the window that feeds it (the main window, for its docked charts) when new data may have
 // come: the chart paints again only when what it shows changed.
@@ -77,9 +70,7 @@ public:
     void Layout();
 
     ID2DUIEventHandler* controlHandler = nullptr;
-    IChartViewBaseHandler* drawHandler = nullptr;
     int pressedControlId = -1;
-    ComPtr<ID2D1SolidColorBrush> brush;
     int tracking = 0;
     int settingsPanelShown = 0;
     CWnd* parentWindow;
@@ -96,22 +87,17 @@ public:
     // How many times the chart painted, and drew its kept layers anew; read from any thread (tests).
     int Paints() const { return paints_.load(); }
     int LayerDraws() const { return layerDraws_.load(); }
-    // Off: the chart draws its whole picture through Direct2D at every paint, as it does while its settings panel
-    // shows (tests compare the two drawings).
-    void SetComposing(bool on) { composing_ = on; }
 
 protected:
     // The chart's own parts in the client area; returns the title row's rectangle.
     virtual RectF PlaceParts(const CRect& client);
-    void DrawOffscreen(ID2D1RenderTarget* t);
 
-    // A chart follows the live frames with a picture composed on the CPU: what stays (the background, the frame,
-    // the controls, the ticks: DrawBackground, DrawUnderData; the grid and axis lines: DrawOverData) is drawn by
-    // Direct2D into layers kept until a message other than a paint or a data notice comes, and ComposeData lays
-    // the data's shapes and texts between them. The same pixels as DrawOffscreen draws; it takes over while the
-    // settings panel is shown, and for good when a layer cannot be made. False from ComposeData: nothing to compose
-    // with (the chart is then drawn by DrawOffscreen).
-    virtual bool ComposeData(const PixelRows&) { return false; }
+    // A chart's picture is composed on the CPU at every paint, on every platform: what stays (the background, the
+    // frame, the controls, the ticks: DrawBackground, DrawUnderData; the grid and axis lines: DrawOverData; the
+    // settings panel while it shows) is drawn by Direct2D into layers kept until a message other than a paint or a
+    // data notice comes, and ComposeData lays the data's shapes and texts between them. The layers are brought up
+    // to date before a paint, never inside one (see OnPaint).
+    virtual void ComposeData(const PixelRows&) {}
     // By default the axes of a plot (chart_draw.h): ticks under the data, grid and axis lines over it.
     virtual void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     virtual void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
@@ -162,18 +148,28 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void PostNcDestroy() override;
-    void OnDeviceLost() override {
-        brush.reset();
-        backgroundGradient_.Reset();
-    }
+    void OnDeviceLost() override;
 
     D2DUIControlList controls_;
 
 private:
     void OnSettingsEffect(WPARAM event);
-    void DrawSettingsOverlay();
+    // Whether the settings panel shows (open, or still sliding up), from the slide's state.
+    void FollowSettingsSlide();
+    void DrawSettingsOverlay(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
-    bool ComposePicture(int width, int height);
+    // The grid's panels, the settings panel among them or not. While the panel shows, the title row is drawn over
+    // its shade too, as the panel's own controls are.
+    void DrawPanels(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bool settingsPanel);
+    // What the kept layers must show now, as bytes: whatever changed the chrome, and the client's size.
+    std::string LayersKey() const;
+    bool LayersCurrent() const { return layersKey_ == LayersKey(); }
+    // The layers are brought up to date on the chart's own thread, from its queue, and the chart then paints.
+    void AskForLayers();
+    void OnLayersAsked();
+    void RefreshLayers();
+    void DrawLayers(int width, int height);
+    void ComposePicture(int width, int height);
     void OnChartData();
 
     std::unique_ptr<IChartSource> ownedSource_;
@@ -188,10 +184,16 @@ private:
     PanePicture picture_;
     PixelLayer under_;
     PixelLayer over_;
+    // Over the data: the settings panel and its shade, while the panel shows.
+    PixelLayer top_;
     // Counts the messages that may change what the layers show: the controls' looks, the layout.
     uint64_t chromeGeneration_ = 0;
-    bool composeFailed_ = false;
-    bool composing_ = true;
+    // What the layers were last brought up to date for (drawn, or found not to be drawable).
+    std::string layersKey_;
+    bool layersAsked_ = false;
+    bool refreshingLayers_ = false;
+    // A layer could not be drawn: the chart shows its data alone until the graphics device is made again.
+    bool layersFailed_ = false;
     std::atomic<int> paints_{0};
     std::atomic<int> layerDraws_{0};
     // The data stamp of the last paint, or of the last notice that asked for one.

@@ -33,7 +33,6 @@ BOOL ChartViewHistogram::OnInitDialog() {
 
 void ChartViewHistogram::BuildControls() {
     controlHandler = this;
-    drawHandler = this;
     BuildTitleRow(kTitleId, kHistogramIconPng, L"Histogram", kSettingsId, kCloseId);
 
     AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
@@ -115,23 +114,8 @@ const HistogramResult* ChartViewHistogram::Result() {
     return read ? &result_ : nullptr;
 }
 
-void ChartViewHistogram::DrawChart() {
-    DrawHistogram();
-    DrawAxes();
-    chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
-}
-
 CLR ChartViewHistogram::Colour() {
     return roiIndex == 0 ? chartdraw::kAccent : CLR(source->ROICopy(roiIndex).record.color);
-}
-
-void ChartViewHistogram::DrawHistogram() {
-    const HistogramResult* r = Result();
-    if (!r) return;
-    // The bins of the result itself: the slider may already ask for another count than this frame was made with.
-    const HistogramView h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
-    chartdraw::FilledOutline(offscreenTarget.get(), brush.get(), outline_, HistogramOutline(layout.plot, h),
-                             layout.plot, Colour());
 }
 
 chartdraw::AxisLabels ChartViewHistogram::Labels(const HistogramView& h) {
@@ -143,15 +127,8 @@ chartdraw::AxisLabels ChartViewHistogram::Labels(const HistogramView& h) {
     return labels;
 }
 
-void ChartViewHistogram::DrawAxes() {
+void ChartViewHistogram::ComposeData(const PixelRows& picture) {
     if (!source) return;
-    HistogramView h;
-    if (const HistogramResult* r = Result()) h = MakeHistogramView(r->binCount, r->counts, r->edges, kHistogramBins);
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(h));
-}
-
-bool ChartViewHistogram::ComposeData(const PixelRows& picture) {
-    if (!source) return true;
     // One reading for the area and its labels.
     HistogramView h;
     if (const HistogramResult* r = Result()) {
@@ -159,5 +136,4 @@ bool ChartViewHistogram::ComposeData(const PixelRows& picture) {
         chartcompose::FillOutline(picture, HistogramOutline(layout.plot, h), layout.plot, Colour());
     }
     chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(h)));
-    return true;
 }

@@ -4,9 +4,8 @@
 // settings panel with the bin-count slider.
 #include "app/charts/chart_draw.h"
 #include "app/charts/chart_view_base.h"
-#include "app/d2dui/d2dui_path_cache.h"
 
-class ChartViewHistogram : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+class ChartViewHistogram : public ChartViewBase, public ID2DUIEventHandler {
 public:
     // source: read instead of the camera when given (the fourth argument, 0 in the program).
     ChartViewHistogram(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera, CWnd* parent);
@@ -16,9 +15,6 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void DrawChart() override;
-    void DrawHistogram();
-    void DrawAxes();
 
     void onBtnClk(int id) override;
     void onSliderPos(int id, int position) override;
@@ -35,7 +31,7 @@ public:
     static constexpr int kEffectId = 1007;
 
 protected:
-    bool ComposeData(const PixelRows& picture) override;
+    void ComposeData(const PixelRows& picture) override;
     uint64_t DataStamp() override { return FrameStamp(); }
 
 private:
@@ -45,6 +41,4 @@ private:
     // The result on show, copied out of the published frame.
     const HistogramResult* Result();
     HistogramResult result_;
-
-    PathCache outline_;
 };

@@ -33,7 +33,6 @@ BOOL ChartViewOcilloscope::OnInitDialog() {
 
 void ChartViewOcilloscope::BuildControls() {
     controlHandler = this;
-    drawHandler = this;
     BuildTitleRow(kTitleId, kWaveformIconPng, L"Ocilloscope", -1, kCloseId);
     Layout();
 }
@@ -54,12 +53,6 @@ bool ChartViewOcilloscope::Frame(float& min, float& max, PixelRect& rect) {
     // A record from another sensor size or never set must not reach outside the image buffers.
     return ClampToImage(PixelRect{stored.left, stored.top, stored.right, stored.bottom}, source->ImageWidth(),
                         source->ImageHeight(), rect);
-}
-
-void ChartViewOcilloscope::DrawChart() {
-    DrawWaveform();
-    DrawAxes();
-    chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
 }
 
 int ChartViewOcilloscope::PlotDots() {
@@ -99,22 +92,6 @@ int ChartViewOcilloscope::PlotDots() {
     return side;
 }
 
-void ChartViewOcilloscope::DrawWaveform() {
-    const int side = PlotDots();
-    if (side <= 0) return;
-    const RectF& plot = layout.plot;
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ComPtr<ID2D1Bitmap> bitmap;
-    const auto props = D2D1::BitmapProperties(
-        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
-    if (FAILED(t->CreateBitmap(D2D1::SizeU(side, side), canvas.get(), static_cast<UINT32>(side) * 4, props,
-                               bitmap.receive())))
-        return;
-    t->PushAxisAlignedClip(ToD2DRect(plot), D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    t->DrawBitmap(bitmap.get(), ToD2DRect(plot), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-    t->PopAxisAlignedClip();
-}
-
 chartdraw::AxisLabels ChartViewOcilloscope::Labels(float min, float max, const PixelRect& rect) {
     const RectF plot = layout.plot;
     IChartSource* s = source;
@@ -125,21 +102,12 @@ chartdraw::AxisLabels ChartViewOcilloscope::Labels(float min, float max, const P
     return labels;
 }
 
-void ChartViewOcilloscope::DrawAxes() {
+void ChartViewOcilloscope::ComposeData(const PixelRows& picture) {
     if (!source) return;
-    float min = 0.0f, max = 0.0f;
-    PixelRect rect;
-    if (!Frame(min, max, rect)) min = max = 0.0f, rect = PixelRect{};
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(min, max, rect));
-}
-
-bool ChartViewOcilloscope::ComposeData(const PixelRows& picture) {
-    if (!source) return true;
     const int side = PlotDots();
     if (side > 0) chartcompose::Canvas(picture, canvas.get(), side, layout.plot);
     float min = 0.0f, max = 0.0f;
     PixelRect rect;
     if (!Frame(min, max, rect)) min = max = 0.0f, rect = PixelRect{};
     chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(min, max, rect)));
-    return true;
 }

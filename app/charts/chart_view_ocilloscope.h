@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class ChartViewOcilloscope : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+class ChartViewOcilloscope : public ChartViewBase, public ID2DUIEventHandler {
 public:
     ChartViewOcilloscope(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera,
                          CWnd* parent);
@@ -17,9 +17,6 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void DrawChart() override;
-    void DrawWaveform();
-    void DrawAxes();
     void onBtnClk(int id) override;
 
     // The dot picture: N x N pixels at the start, pitch N; allocated with the chart, never per paint.
@@ -30,7 +27,7 @@ public:
     static constexpr int kCloseId = 1003;
 
 protected:
-    bool ComposeData(const PixelRows& picture) override;
+    void ComposeData(const PixelRows& picture) override;
     uint64_t DataStamp() override { return FrameStamp(); }
 
 private:

@@ -55,7 +55,6 @@ void ChartViewProfile::AddOptionButton(int id, UINT textId, int row, int cell) {
 
 void ChartViewProfile::BuildControls() {
     controlHandler = this;
-    drawHandler = this;
     BuildTitleRow(kTitleId, kProfileIconPng, L"Profile", kSettingsId, kCloseId);
 
     AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
@@ -161,22 +160,6 @@ const ProfileResult* ChartViewProfile::Result() {
     return read ? &result_ : nullptr;
 }
 
-void ChartViewProfile::DrawChart() {
-    DrawProfile();
-    DrawAxes();
-    chartdraw::AxisLines(offscreenTarget.get(), brush.get(), layout.plot);
-}
-
-void ChartViewProfile::DrawProfile() {
-    const ProfileResult* r = Result();
-    if (!r) return;
-    const int n = std::clamp(r->count, 0, kProfileCapacity);
-    if (n == 0) return;
-    const CLR colour(source->ROICopy(roiIndex).record.color);
-    chartdraw::LineThrough(offscreenTarget.get(), brush.get(), line_, ProfilePoints(layout.plot, r->values, n),
-                           layout.plot, colour);
-}
-
 chartdraw::AxisLabels ChartViewProfile::Labels(int n, const Range& range) {
     const RectF plot = layout.plot;
     IChartSource* s = source;
@@ -189,19 +172,8 @@ chartdraw::AxisLabels ChartViewProfile::Labels(int n, const Range& range) {
     return labels;
 }
 
-void ChartViewProfile::DrawAxes() {
+void ChartViewProfile::ComposeData(const PixelRows& picture) {
     if (!source) return;
-    int n = 0;
-    Range range;
-    if (const ProfileResult* r = Result()) {
-        n = std::clamp(r->count, 0, kProfileCapacity);
-        range = SampleRange(r->values, n);
-    }
-    chartdraw::Axes(offscreenTarget.get(), brush.get(), layout.plot, Labels(n, range));
-}
-
-bool ChartViewProfile::ComposeData(const PixelRows& picture) {
-    if (!source) return true;
     // One reading for the line and its labels.
     int n = 0;
     Range range;
@@ -213,5 +185,4 @@ bool ChartViewProfile::ComposeData(const PixelRows& picture) {
                                CLR(source->ROICopy(roiIndex).record.color), Edges::Antialiased);
     }
     chartcompose::Texts(picture, chartdraw::AxisTexts(layout.plot, Labels(n, range)));
-    return true;
 }

@@ -5,7 +5,7 @@
 #include "app/charts/chart_view_base.h"
 #include "app/charts/chart_draw.h"
 
-class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler, public IChartViewBaseHandler {
+class ChartViewProfile : public ChartViewBase, public ID2DUIEventHandler {
 public:
     ChartViewProfile(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera, CWnd* parent);
     ~ChartViewProfile() override;
@@ -14,9 +14,6 @@ public:
 
     BOOL OnInitDialog() override;
     void BuildControls();
-    void DrawChart() override;
-    void DrawProfile();
-    void DrawAxes();
 
     void onBtnClk(int id) override;
     void onCheckBtnClk(int id, int state) override;
@@ -36,7 +33,7 @@ public:
     static constexpr int kFirstOptionId = 1011;
 
 protected:
-    bool ComposeData(const PixelRows& picture) override;
+    void ComposeData(const PixelRows& picture) override;
     uint64_t DataStamp() override { return FrameStamp(); }
 
 private:
@@ -46,6 +43,4 @@ private:
     const ProfileResult* Result();
     ProfileResult result_;
     void ShowDirection();
-
-    chartdraw::LineCache line_;
 };

@@ -87,21 +87,22 @@ void ChartViewBase::OnSettingsEffect(WPARAM event) {
     }
 }
 
-void ChartViewBase::DrawSettingsOverlay() {
+void ChartViewBase::FollowSettingsSlide() {
     if (slide_.effectId < 0) return;
     if (overlay) {
         EffectItem* effect = effects.Find(slide_.effectId);
-        if (slideStarted_) {
-            ID2D1RenderTarget* t = offscreenTarget.get();
-            brush->SetColor(ToD2DColor(CLR(30, 30, 30)));
-            brush->SetOpacity(0.9f);
-            t->FillRectangle(ToD2DRect(panelRect), brush.get());
-            brush->SetOpacity(1.0f);
-        }
         const bool done = !effect || (effect->finished.load() && !effect->running.load());
         if (done && !SettingsOpen()) overlay = 0;
     }
     settingsPanelShown = overlay || SettingsOpen();
+}
+
+void ChartViewBase::DrawSettingsOverlay(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    if (slide_.effectId < 0 || !overlay || !slideStarted_) return;
+    b->SetColor(ToD2DColor(CLR(30, 30, 30)));
+    b->SetOpacity(0.9f);
+    t->FillRectangle(ToD2DRect(panelRect), b);
+    b->SetOpacity(1.0f);
 }
 
 void ChartViewBase::AddSettingsLabel(int id, const CString& text, int row) {

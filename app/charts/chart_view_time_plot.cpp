@@ -39,7 +39,6 @@ BOOL ChartViewTimePlot::OnInitDialog() {
 
 void ChartViewTimePlot::BuildControls() {
     controlHandler = this;
-    drawHandler = this;
     BuildTitleRow(kTitleId, kTimePlotIconPng, L"TimePlot", kSettingsId, kCloseId);
 
     AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
@@ -311,51 +310,6 @@ float ChartViewTimePlot::MarkerX(const TimePlotSnapshot& snap) const {
     return TimePlotX(geometry.plot, snap.current - snap.shown.first, snap.shown.window);
 }
 
-void ChartViewTimePlot::DrawChart() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ID2D1SolidColorBrush* b = brush.get();
-    DrawStrip(t, b);
-    TimePlotSnapshot snap;
-    const bool fed = TakePaintSnapshot(snap);
-    if (fed && snap.hasData) {
-        const RectF& plot = geometry.plot;
-        const CLR colour(source->ROICopy(roiIndex).record.color);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        chartdraw::LineThrough(t, b, plotLine_, PlotPoints(snap), plot, colour);
-        t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-        const float mx = MarkerX(snap);
-        if (mx >= plot.left && mx <= plot.right)
-            chartdraw::Line(t, b, mx, plot.top, mx, plot.bottom, CLR(255, 0, 0), 0.5f,
-                            D2DManager::GetInstance().dashStroke.get());
-        DrawNavigator(snap);
-        DrawLabels(&snap);
-    } else {
-        DrawLabels(nullptr);
-    }
-    chartdraw::AxisLines(t, b, geometry.plot);
-}
-
-void ChartViewTimePlot::DrawNavigator(const TimePlotSnapshot& snap) {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ID2D1SolidColorBrush* b = brush.get();
-    ThumbInput in{geometry.strip, snap.shown.window, available,      snap.feedFirst,
-                  firstShown,     lastShown,         snap.recording, snap.current};
-    thumb = ThumbRect(in);
-    b->SetColor(ToD2DColor(chartdraw::kAccent));
-    b->SetOpacity(hoverThumb || dragThumb ? 1.0f : 0.4f);
-    t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(thumb), 2.0f, 2.0f), b);
-    b->SetOpacity(1.0f);
-    auto handle = [&](const RectF& r, bool lit) {
-        if (!lit) return;
-        b->SetColor(ToD2DColor(CLR(158, 234, 215)));
-        t->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(r), 2.0f, 2.0f), b);
-        b->SetColor(ToD2DColor(chartdraw::kAccent));
-        t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(r), 2.0f, 2.0f), b, 1.0f);
-    };
-    handle(LeftHandleRect(thumb), hoverLeft || dragLeft);
-    handle(RightHandleRect(thumb), hoverRight || dragRight);
-}
-
 void ChartViewTimePlot::ComposeNavigator(const PixelRows& picture, const TimePlotSnapshot& snap) {
     ThumbInput in{geometry.strip, snap.shown.window, available,      snap.feedFirst,
                   firstShown,     lastShown,         snap.recording, snap.current};
@@ -423,16 +377,7 @@ std::vector<chartdraw::ChartText> ChartViewTimePlot::LabelTexts(const TimePlotSn
     return texts;
 }
 
-// Ticks, grid lines and labels touch nowhere: drawn one kind after the other they look as drawn tick by tick.
-void ChartViewTimePlot::DrawLabels(const TimePlotSnapshot* snap) {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    ID2D1SolidColorBrush* b = brush.get();
-    DrawTicks(t, b);
-    DrawGrid(t, b);
-    chartdraw::Texts(t, b, LabelTexts(snap));
-}
-
-bool ChartViewTimePlot::ComposeData(const PixelRows& picture) {
+void ChartViewTimePlot::ComposeData(const PixelRows& picture) {
     TimePlotSnapshot snap;
     const bool fed = TakePaintSnapshot(snap);
     if (fed && snap.hasData) {
@@ -445,7 +390,6 @@ bool ChartViewTimePlot::ComposeData(const PixelRows& picture) {
         ComposeNavigator(picture, snap);
     }
     chartcompose::Texts(picture, LabelTexts(fed && snap.hasData ? &snap : nullptr));
-    return true;
 }
 
 void ChartViewTimePlot::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -468,6 +412,7 @@ uint64_t ChartViewTimePlot::DataStamp() {
     mix(feed->firstIndex);
     mix(feed->lastIndex);
     mix(feed->lastFed);
+    mix(feed->revision);
     for (const ChartSeries& s : feed->series)
         if (s.roi == roiIndex) mix(s.sampleCount);
     return stamp;

@@ -39,7 +39,6 @@ struct TimePlotSnapshot {
 
 class ChartViewTimePlot : public ChartViewBase,
                           public ID2DUIEventHandler,
-                          public IChartViewBaseHandler,
                           public IMyEditHandler {
 public:
     ChartViewTimePlot(int roi, int popOut, UINT templateId, IChartSource* source, ThermalCamera* camera, CWnd* parent);
@@ -50,7 +49,6 @@ public:
     void ResetPlot();
 
     BOOL OnInitDialog() override;
-    void DrawChart() override;
     // Reads the feed of this window under its lock; false when there is nothing to draw.
     bool TakeSnapshot(TimePlotSnapshot& snap);
 
@@ -99,7 +97,7 @@ protected:
     void OnCaptureChanged(CWnd* window) override;
     void OnDestroy() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    bool ComposeData(const PixelRows& picture) override;
+    void ComposeData(const PixelRows& picture) override;
     void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
     void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
     uint64_t DataStamp() override;
@@ -121,8 +119,4 @@ private:
     void OpenEdit();
     void AcceptEdit();
     void CloseEdit();
-    void DrawNavigator(const TimePlotSnapshot& snap);
-    void DrawLabels(const TimePlotSnapshot* snap);
-
-    chartdraw::LineCache plotLine_;
 };

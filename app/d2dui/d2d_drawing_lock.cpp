@@ -130,6 +130,13 @@ void Take(bool alone) {
 
 }  // namespace
 
+size_t D2DDrawingLock::Waiting() {
+    AcquireSRWLockShared(&g_state);
+    const size_t waiting = g_waiters.size();
+    ReleaseSRWLockShared(&g_state);
+    return waiting;
+}
+
 D2DDrawingLock::D2DDrawingLock(Kind kind) {
     const bool alone = kind == Kind::Alone;
     if (t_held == Held::Alone || (t_held == Held::Window && !alone)) return;

@@ -16,6 +16,12 @@
 // other: the thread holds nothing while it waits. Threads take the lock in the order they asked for it (but not
 // for long behind one that may be waiting on them): a writer drawing layer after layer never shuts the windows out.
 // A wait of over a second says in the log who holds the lock.
+// Since a thread serves what is sent to it while it waits, a resize or a paint of its own window may come in
+// meanwhile. So a paint does not wait with its picture's rows or targets in hand where it can help it (a chart
+// brings its kept layers up to date before it paints), and a paint that comes into its own window's paint is put
+// off until that one has ended (D2DUICore::PaintFrame): what the outer paint holds stays as it was.
+#include <cstddef>
+
 class D2DDrawingLock {
 public:
     enum class Kind { Window, Alone };
@@ -23,6 +29,8 @@ public:
     ~D2DDrawingLock();
     D2DDrawingLock(const D2DDrawingLock&) = delete;
     D2DDrawingLock& operator=(const D2DDrawingLock&) = delete;
+    // How many threads wait for the lock now (tests).
+    static size_t Waiting();
 
 private:
     enum class Step { Nothing, Took, ShareGivenBack };

@@ -93,6 +93,8 @@ HRESULT D2DUICore::MakeOffscreenTarget() {
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();
+    // The layers' targets draw in software, over WIC bitmaps: what they are handed is made on one of those too.
+    if (composesOnly_) return MakePixelTarget(1, 1);
     if (dcTarget) {
         CRect client;
         ::GetClientRect(hostWindow_, &client);
@@ -172,6 +174,7 @@ void D2DUICore::ResizeTargets(UINT width, UINT height) {
 }
 
 bool D2DUICore::PrepareFrame() {
+    lastPaintTick_ = GetTickCount();
     // Pixels handed over outside a paint are not this paint's.
     composed_ = Composed();
     // A lost device left no targets: make them again for this paint.
@@ -181,7 +184,7 @@ bool D2DUICore::PrepareFrame() {
     }
     if (!WindowTarget()) return false;
     bool stale = false;
-    if (offscreenTarget) {
+    if (offscreenTarget && !composesOnly_) {
         D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
         if (dcTarget) {
             CRect client;
@@ -292,10 +295,13 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult, const RECT* rows) {
     composed_ = Composed();
     if (SUCCEEDED(hr) && composed.pixels) {
         // Drawn on the CPU: straight to the window, the off-screen target untouched.
-        if (offscreenPixels_)
+        if (dcTarget) {
             PresentPixelRows(composed.pixels, UINT(composed.width), UINT(composed.height), composed.stride);
-        else if (windowTarget)
+            SendPaintedPixelsToDisplay();
+        } else if (windowTarget)
             hr = DrawComposedOnWindow(composed);
+    } else if (SUCCEEDED(hr) && composesOnly_) {
+        // Nothing composed: the window keeps what it shows.
     } else if (SUCCEEDED(hr) && offscreenPixels_) {
         PresentPixels(rows);
     } else if (SUCCEEDED(hr) && windowTarget && compatibleTarget_) {
@@ -321,7 +327,7 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult, const RECT* rows) {
         return;
     }
     // A composed frame went past the off-screen target, which then no longer holds what the window shows.
-    frameKept_ = !composed.pixels && offscreenTarget;
+    frameKept_ = !composed.pixels && !composesOnly_ && offscreenTarget;
 }
 
 void D2DUICore::PresentPixels(const RECT* rows) {
@@ -356,6 +362,15 @@ void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height,
     ::ReleaseDC(hostWindow_, dc);
 }
 
+void D2DUICore::SendPaintedPixelsToDisplay() {
+    // Under Wine what a window thread paints stays in the process until the thread next finds its queue empty
+    // (or, for a thread that never does, at most every 50 ms at the end of a paint). A window thread that gets a
+    // frame's notice and a paint for every frame seldom finds it empty: about every second picture it composed
+    // was painted over before the display ever showed it. A wait that cannot wait (no handle, no time, no kind
+    // of message) counts as the queue's empty look and sends what was painted, and takes no message.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
+}
+
 void D2DUICore::DropTargets() {
     const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
     frameKept_ = false;
@@ -371,6 +386,22 @@ void D2DUICore::DropTargets() {
     windowTarget.reset();
     dcTarget.reset();
     OnDeviceLost();
+}
+
+D2DUICore::PaintDepth::PaintDepth(D2DUICore& core) : core_(core), nested_(core.paintDepth_ > 0) {
+    ++core_.paintDepth_;
+    if (nested_) {
+        core_.paintPutOff_ = true;
+        return;
+    }
+    int most = core_.mostPaintsAtOnce_.load();
+    while (most < core_.paintDepth_ && !core_.mostPaintsAtOnce_.compare_exchange_weak(most, core_.paintDepth_)) {}
+}
+
+D2DUICore::PaintDepth::~PaintDepth() {
+    if (--core_.paintDepth_ > 0 || !core_.paintPutOff_) return;
+    core_.paintPutOff_ = false;
+    if (core_.hostWindow_ && ::IsWindow(core_.hostWindow_)) ::InvalidateRect(core_.hostWindow_, nullptr, FALSE);
 }
 
 void StartMouseTracking(int& tracking, HWND window) {

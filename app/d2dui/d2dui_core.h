@@ -8,6 +8,7 @@
 #include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -33,8 +34,13 @@ public:
     // The paint protocol, run from WM_PAINT inside a paint DC. drawOffscreen
     // draws the whole content between its own BeginDraw and EndDraw on the
     // off-screen target and returns EndDraw's result.
+    // A paint that comes while the window paints already (a WM_PAINT served while the paint waits for the drawing
+    // lock) is put off: validated by its caller's paint DC, the window is invalidated again once the paint it came
+    // into has ended. Whatever a paint holds of its window (the picture's rows, its targets) stays as it was.
     template <class DrawOffscreen>
     void PaintFrame(DrawOffscreen drawOffscreen) {
+        const PaintDepth depth(*this);
+        if (depth.Nested()) return;
         // Targets are made alone, before the paint takes its share.
         if (!PrepareFrame()) return;
         const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
@@ -51,6 +57,8 @@ public:
     // draws that part again at its next paint.
     template <class DrawOffscreen>
     void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
+        const PaintDepth depth(*this);
+        if (depth.Nested()) return;
         if (!PrepareFrame()) return;
         RECT drawn = FramePart(part);
         ID2D1RenderTarget* small = smallTarget && IsSmallPart(drawn) ? PartTarget(drawn) : nullptr;
@@ -68,8 +76,16 @@ public:
     // target: the pixels (opaque blue, green, red, alpha rows of the client's size, kept by the caller until the
     // paint ends) go to the window at the end of this paint.
     void PresentComposed(const uint8_t* pixels, int width, int height, size_t stride);
+    // The tick at which the last paint began.
+    DWORD LastPaintTick() const { return lastPaintTick_; }
     // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
     void ResizeTargets(UINT width, UINT height);
+    // Before CreateRenderTargets, for a host that composes every picture on the CPU: its off-screen target is then
+    // a pixel wide, there only for what its kept layers draw (the PNG resources' bitmaps, made in the layers'
+    // resource domain), and a paint that hands over no picture leaves the window as it was.
+    void ComposeEveryPicture() { composesOnly_ = true; }
+    // The most paints of this window that ever drew at once (1 when no paint ever ran inside another); any thread.
+    int MostPaintsAtOnce() const { return mostPaintsAtOnce_.load(); }
 
     // The window's target, whichever kind it is.
     ID2D1RenderTarget* WindowTarget() const {
@@ -94,6 +110,20 @@ protected:
     virtual void OnDeviceLost() {}
 
 private:
+    // Counts the window's paints in progress; the first to come in is the one that draws.
+    class PaintDepth {
+    public:
+        explicit PaintDepth(D2DUICore& core);
+        ~PaintDepth();
+        PaintDepth(const PaintDepth&) = delete;
+        PaintDepth& operator=(const PaintDepth&) = delete;
+        bool Nested() const { return nested_; }
+
+    private:
+        D2DUICore& core_;
+        bool nested_;
+    };
+
     // Makes what the paint lacks (alone); outside the paint's share of the lock.
     bool PrepareFrame();
     // What a paint of that part renews: the part within the client, or the whole client while the off-screen
@@ -122,6 +152,8 @@ private:
         size_t stride = 0;
     };
     HRESULT DrawComposedOnWindow(const Composed& composed);
+    // A composed picture just put on the window through GDI goes on to the display now (under Wine).
+    static void SendPaintedPixelsToDisplay();
     void BindWindowDC();
     void DropTargets();
 
@@ -139,6 +171,11 @@ private:
     ComPtr<IWICBitmap> partPixels_;
     ComPtr<ID2D1RenderTarget> partTarget_;
     RECT stalePart_{};
+    DWORD lastPaintTick_ = 0;
+    bool composesOnly_ = false;
+    int paintDepth_ = 0;
+    bool paintPutOff_ = false;
+    std::atomic<int> mostPaintsAtOnce_{0};
 };
 
 // The float point a - b.

@@ -9,10 +9,12 @@ void MoveHostedWindow(const D2DUIGridItem& item) {
     RECT r = WindowRectOf(item.innerRect, item.windowInsets);
     // SWP_SHOWWINDOW: every layout shows hosted windows; an owner detaches one to keep it hidden. A window of
     // another thread (a chart) gets its place as a request: a layout would otherwise wait for that thread's
-    // answer, for ever when it no longer answers.
+    // answer, for ever when it no longer answers. Nor is the parent erased at once when one of its own windows
+    // moves: under Wine that erase is sent to every child that waits for one, another thread's too, and waits for
+    // its answer (Windows posts it); the owner paints what the layout uncovered.
     const bool foreign = ::GetWindowThreadProcessId(item.window->m_hWnd, nullptr) != ::GetCurrentThreadId();
     ::SetWindowPos(item.window->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_SHOWWINDOW | (foreign ? SWP_ASYNCWINDOWPOS : 0));
+                   SWP_SHOWWINDOW | (foreign ? SWP_ASYNCWINDOWPOS : SWP_DEFERERASE));
 }
 
 void PlaceItem(D2DUIGridItem& item) {

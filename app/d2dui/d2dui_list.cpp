@@ -35,6 +35,41 @@ D2DUIListControl::~D2DUIListControl() {
     DebugTrace(L"[ %s ] end", L"D2DUIListControl::~D2DUIListControl");
 }
 
+CString D2DUIListControl::RowsText() const {
+    ScopedLock hold(lock_);
+    CString text;
+    for (const auto& item : items) {
+        if (!text.IsEmpty()) text += L"\r\n";
+        bool first = true;
+        for (const CountedPtr<D2DUIButton>& cell : item->cells) {
+            if (!first) text += L"\t";
+            first = false;
+            if (cell) text += cell->text;
+        }
+    }
+    return text;
+}
+
+bool D2DUIListControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_GETTEXT && message != WM_GETTEXTLENGTH) return CStatic::OnMessage(message, wParam, lParam, result);
+    const CString text = RowsText();
+    if (message == WM_GETTEXTLENGTH) {
+        result = text.GetLength();
+        return true;
+    }
+    auto* into = reinterpret_cast<wchar_t*>(lParam);
+    const size_t room = static_cast<size_t>(wParam);
+    if (!into || room == 0) {
+        result = 0;
+        return true;
+    }
+    const size_t copied = std::min(room - 1, static_cast<size_t>(text.GetLength()));
+    std::copy_n(text.GetString(), copied, into);
+    into[copied] = L'\0';
+    result = static_cast<LRESULT>(copied);
+    return true;
+}
+
 BOOL D2DUIListControl::PreTranslateMessage(MSG* msg) {
     return IsEnterOrEscape(msg) ? TRUE : CStatic::PreTranslateMessage(msg);
 }

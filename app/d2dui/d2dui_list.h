@@ -41,6 +41,10 @@ public:
     // Moves the vertical thumb to the end of its track, so the last row is in view; nothing without the bar.
     void ScrollToEnd();
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The window's text (WM_GETTEXT) is what the rows hold: a row a line, its cells apart by tabs, so that a
+    // screen reader, or a test of the program from outside, reads what the list shows.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    CString RowsText() const;
 
     CSection& Lock() { return lock_; }
     // The whole content, from BeginDraw on (the caller ends the draw): the paint's off-screen drawing.

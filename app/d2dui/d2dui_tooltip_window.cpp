@@ -77,6 +77,16 @@ BOOL D2DUITooltipDlg::OnInitDialog() {
     return FALSE;
 }
 
+bool D2DUITooltipDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    // The pointer goes through to what lies under it, as it does through the system's tooltips: pushed back inside
+    // the screen, the window may lie over its own control or a list just opened, whose click it would take.
+    if (message == WM_NCHITTEST) {
+        result = HTTRANSPARENT;
+        return true;
+    }
+    return D2DUIDialog::OnMessage(message, wParam, lParam, result);
+}
+
 SIZE D2DUITooltipDlg::Measure(const CString& title, const CString& body) const {
     if (measure) return measure(title, body);
     D2DManager& m = D2DManager::GetInstance();

@@ -24,6 +24,7 @@ public:
 
 protected:
     int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override { return MA_NOACTIVATE; }
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnClose() override;
     void OnDestroy() override;

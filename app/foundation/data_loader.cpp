@@ -77,7 +77,8 @@ DataLoader::DataLoader(const CString& filePath, EnvironmentMan& environment)
       stopEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       loadEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       saveEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    thread_.Run(this, &DataLoader::ThreadProc);
+    // Named, so that a forced end's list of threads left running says which it was.
+    thread_.Run(this, &DataLoader::ThreadProc, L"*** settings thread ***");
 }
 
 DataLoader::~DataLoader() {

@@ -3,6 +3,8 @@
 #include "app/foundation/text_format.h"
 #include "app/panels/temperature_display.h"
 
+#include <algorithm>
+
 const std::array<StatisticColumn, kStatisticColumns> kStatisticColumnTable = {{
     {20003, 120, false},
     {20004, 150, true},
@@ -22,6 +24,13 @@ CString StatisticHeaderText(int column, const TextLookup& texts, const CString& 
     CString text = texts(c.textId);
     // A translated header is a format: only the unit goes in, any other conversion prints as written.
     return c.withUnit ? FormatText(text, {unit}) : text;
+}
+
+int StatisticColumnWidth(int column, int headerTextWidth) {
+    if (column < 0 || column >= kStatisticColumns) return 0;
+    // Room on both sides of the text inside the header's rounded frame.
+    constexpr int kHeaderPadding = 20;
+    return std::max(kStatisticColumnTable[size_t(column)].width, headerTextWidth + kHeaderPadding);
 }
 
 std::array<CString, kStatisticColumns> StatisticRowTexts(const StatisticRowInput& row, int tempFormat) {

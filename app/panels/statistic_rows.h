@@ -18,6 +18,8 @@ extern const std::array<StatisticColumn, kStatisticColumns> kStatisticColumnTabl
 
 // The header of a column (0..9); empty for any other.
 CString StatisticHeaderText(int column, const TextLookup& texts, const CString& unit);
+// A column's width: its width in the table, or more where its header (of that text width) needs it to show whole.
+int StatisticColumnWidth(int column, int headerTextWidth);
 
 // What one row shows of a ROI.
 struct StatisticRowInput {

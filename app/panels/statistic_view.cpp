@@ -5,6 +5,7 @@
 
 #include "app/camera/published_frame.h"
 #include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/environment.h"
 
@@ -38,8 +39,12 @@ void StatisticView::Attach(ThermalCamera* camera, CWnd* mainWindow) {
 }
 
 void StatisticView::CreateColumns(const CString& unit) {
-    for (int c = 0; c < kStatisticColumns; ++c)
-        AddColumn(StatisticHeaderText(c, texts, unit), kStatisticColumnTable[static_cast<size_t>(c)].width);
+    // A header cut to "Transmis···" names nothing: its column grows to hold it.
+    for (int c = 0; c < kStatisticColumns; ++c) {
+        const CString header = StatisticHeaderText(c, texts, unit);
+        const int width = D2DManager::GetInstance().MeasureText(header, headerFont, headerFontSize, 0).width;
+        AddColumn(header, StatisticColumnWidth(c, width));
+    }
 }
 
 void StatisticView::PushROI(int index) {

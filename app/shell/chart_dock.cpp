@@ -2,6 +2,7 @@
 
 #include "app/charts/chart_types.h"
 #include "app/charts/chart_view_time_plot.h"
+#include "app/d2dui/d2dui_grid.h"
 #include "app/foundation/logger.h"
 #include "app/shell/main_layout.h"
 #include "app/view/roi/roi_man.h"
@@ -25,9 +26,20 @@ void ChartDock::StartDocked() {
     }
 }
 
+void ChartDock::AskDockedToEnd() {
+    // The grid lets their windows go first: a layout in the rest of the close must not reach a chart gone by then.
+    for (int type = 0; type < 4; ++type)
+        if (D2DUIGridRow* row = grid_.GetRow(kChartPanel, type)) row->window = nullptr;
+    for (UIThreadBase* thread : threads_)
+        if (thread) thread->PostThreadMessage(WM_QUIT, 0, 0);
+    askedToEnd_ = GetTickCount64();
+}
+
 bool ChartDock::EndDocked(DWORD limitMs) {
+    const ULONGLONG spent = askedToEnd_ ? GetTickCount64() - askedToEnd_ : 0;
+    const DWORD left = spent >= limitMs ? 0 : static_cast<DWORD>(limitMs - spent);
     bool ended[4] = {};
-    const bool all = EndChartThreads(threads_, 4, limitMs, ended);
+    const bool all = EndChartThreads(threads_, 4, left, ended);
     for (int type = 0; type < 4; ++type) {
         if (!ended[type])
             Logger::GetInstance().WriteFormat(L">> [E] < Halvex > chart thread %d did not end; left running.", type);

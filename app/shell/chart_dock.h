@@ -18,9 +18,12 @@ public:
     ChartDock& operator=(const ChartDock&) = delete;
 
     void StartDocked();
+    // The chart threads are told to end, and not waited for: EndDocked waits.
+    void AskDockedToEnd();
     // Dispatches this thread's messages meanwhile: a docked chart is a child of the window. The four charts share
-    // limitMs. False when a chart thread did not end: its window, a child of this window, then blocks this
-    // window's destruction for as long as the thread does not answer.
+    // limitMs, counted from AskDockedToEnd when that came first. False when a chart thread did not end: its
+    // window, a child of this window, then blocks this window's destruction for as long as the thread does not
+    // answer.
     bool EndDocked(DWORD limitMs);
     // The window of docked chart type 0..3; null before its thread made it or after it has gone.
     HWND DockedWindow(int type) const;
@@ -42,6 +45,8 @@ private:
     ThermalCamera& camera_;
     const ROIMan& roiMan_;
     UIThreadBase* threads_[4] = {};
+    // GetTickCount64 when the threads were told to end; 0 before.
+    ULONGLONG askedToEnd_ = 0;
     CWnd* windows_[4] = {};
     PopoutCharts popouts_;
 };

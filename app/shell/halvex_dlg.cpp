@@ -27,11 +27,15 @@ namespace {
 
 constexpr UINT kMainTemplate = 102;
 // From the start of the close: the whole end of the process, and the pop-out and docked charts' shares of it. The
-// camera's own waits are bounded too (its threads' answers, then their ends).
+// camera's own waits are bounded too (its threads' answers, then their ends). The docked charts are asked to end
+// as the close begins and waited for last, so that their share runs beside the camera's waits: with the camera's
+// receive thread and a chart that do not answer, the waits come to about 3 s of the 7, not 5.
 constexpr DWORD kExitLimitMs = 7000;
 constexpr DWORD kDockedChartsEndMs = 2000;
 constexpr DWORD kPopoutChartsEndMs = 2000;
-// How long the end of a session waits for the log's file, which its writer may hold for a moment.
+// The end of a session has a few seconds before the system ends the process: the recorders' share (side by side),
+// then the log's file, which its writer may hold for a moment; within 3 s in all.
+constexpr DWORD kEndSessionRecordersMs = 1800;
 constexpr DWORD kEndSessionLogWaitMs = 1000;
 constexpr UINT kAppIcon = 128;
 const CLR kPaneColor(34, 32, 47);
@@ -52,6 +56,21 @@ RECT WorkArea(HWND window) {
 SIZE WorkAreaSize(HWND window) {
     const RECT work = WorkArea(window);
     return SIZE{work.right - work.left, work.bottom - work.top};
+}
+
+// Paints the window and those of its children that belong to this thread at once, and only invalidates the
+// children of other threads (the docked charts), which paint on their own threads. A paint or an erase sent to
+// such a child would hold this thread for as long as that thread does not answer. The window's own moves and its
+// panes' are made without the erase that Wine sends at once to every child waiting for one (SWP_DEFERERASE;
+// Windows posts it to another thread's window): this paint covers what they uncovered.
+void PaintOwnNowOthersLater(HWND window) {
+    if (::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId()) {
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        return;
+    }
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        PaintOwnNowOthersLater(child);
 }
 
 }  // namespace
@@ -330,7 +349,11 @@ void CHalvexDlg::LayOutPanels() {
         toolbar_.FitCells(m.toolbarCell);
         if (D2DUIGridRow* info = GetRow(kRightColumnPanel, 4)) info->size = m.sourceInfoRow;
         // A panel with nothing to show keeps its windows out of sight.
-        statistics_.ShowWindow(m.statistics.bottom - m.statistics.top > 0.0f ? SW_SHOW : SW_HIDE);
+        // Without the erase of this window that a shown or hidden pane brings at once (see PaintLaidOut).
+        const bool statistics = m.statistics.bottom - m.statistics.top > 0.0f;
+        statistics_.SetWindowPos(nullptr, 0, 0, 0, 0,
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE |
+                                     (statistics ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
         charts_.ShowDocked(m.charts.right - m.charts.left > 0.0f);
     }
     Recalc();
@@ -345,7 +368,7 @@ void CHalvexDlg::PaintLaidOut() {
     // The panes moved: this window and each of its panes paint themselves at their new places now, before the
     // next frame's message is taken. Left to the queue, a live camera's frames went first and the panes were
     // painted one a frame, the screen showing their old pictures at the old places for seconds meanwhile.
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PaintOwnNowOthersLater(m_hWnd);
 }
 
 void CHalvexDlg::BuildCommands() {
@@ -526,13 +549,13 @@ void CHalvexDlg::OnMaximiseToggle() {
     restoring_ = 1;
     if (maximised_) {
         SetWindowPos(nullptr, restoreRect_.left, restoreRect_.top, restoreRect_.Width(), restoreRect_.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
         maximised_ = 0;
     } else {
         GetWindowRect(&restoreRect_);
         const RECT work = WorkArea(m_hWnd);
         SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
         maximised_ = 1;
     }
     restoring_ = 0;
@@ -634,9 +657,20 @@ void CHalvexDlg::OnEndSession() {
     // recordings finished (an AVI without its index has no frames for a player), the settings, the log.
     Logger& log = Logger::GetInstance();
     log.Write(L"< Halvex > the session ends: the recordings are finished and the settings saved.");
-    if (outputs_) outputs_->StopRecorders();
+    if (outputs_) outputs_->StopRecordersWithin(kEndSessionRecordersMs);
     DataLoader::GetInstance().SaveFile();
     log.WriteOut(kEndSessionLogWaitMs);
+}
+
+void CHalvexDlg::OnClose() {
+    // However the program is closed (its button, the system's close), it ends within this time: the destruction
+    // below may already wait for another thread.
+    EndProcessWithin(kExitLimitMs);
+    // Hidden first, without the erase that the destruction's own hiding would send to the docked charts and wait
+    // for (see PaintOwnNowOthersLater).
+    SetWindowPos(nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
+    D2DUIDialog::OnClose();
 }
 
 void CHalvexDlg::OnDestroy() {
@@ -644,6 +678,8 @@ void CHalvexDlg::OnDestroy() {
     EndProcessWithin(kExitLimitMs);
     // First of all: a search still running must not call into a window that is going away.
     search_.StopDiscovery();
+    // Their ends are waited for last (see below), and meanwhile take their course beside the camera's.
+    charts_.AskDockedToEnd();
     // Before anything that may take long (the windows going, the chart threads ending): what is being recorded is
     // written out whole, whatever holds the rest of the close up until the time limit ends the process.
     if (outputs_) outputs_->StopRecorders();

@@ -75,6 +75,7 @@ public:
 protected:
     void OnSize(UINT type, int cx, int cy) override;
     void LayOutPanels() override;
+    void OnClose() override;
     void OnDestroy() override;
     // The session ends (a logoff, a shutdown) and the process with it, without a close.
     void OnEndSession();

@@ -25,27 +25,6 @@ bool PaneRefresh::TakeOwed(DWORD now) {
     return true;
 }
 
-int NextForcedPaint(ForcedPaintRound& round, bool viewOverdue, size_t others,
-                    const std::function<bool(size_t)>& waits) {
-    auto view = [&round] {
-        if (!round.going) round = ForcedPaintRound{true, 0, false};
-        round.viewLast = true;
-        return 0;
-    };
-    if (viewOverdue && !round.viewLast) return view();
-    if (round.going) {
-        for (size_t i = round.next; i < others; ++i) {
-            if (!waits(i)) continue;
-            round.next = i + 1;
-            round.viewLast = false;
-            return static_cast<int>(i) + 1;
-        }
-        round = ForcedPaintRound{};
-    }
-    // No other pane waits: the image view again.
-    return viewOverdue ? view() : -1;
-}
-
 bool ToolbarButtonEnabled(int id, bool on, bool file) {
     const bool liveOnly = id == kCameraMessageButton || id == kRawRecordButton || id == kAlarmButton;
     return on && !(liveOnly && file);

@@ -4,9 +4,6 @@
 // new band.
 #include <windows.h>
 
-#include <cstddef>
-#include <functional>
-
 // Frames arrive every few milliseconds; the side panes follow at most every intervalMs. True, with last moved to
 // now, when this frame is due; the tick difference is unsigned, so the 49-day wrap of the tick count does no
 // harm.
@@ -31,22 +28,6 @@ private:
     DWORD interval_;
     bool owed_ = false;
 };
-
-// The paints a busy thread forces for its panes while frames come. Frames invalidate the image view faster than
-// a loaded thread paints, and the system hands its paints to the panes before the image view, so once the image
-// view has gone too long without one, forced paints go round the other panes that wait. The image view comes
-// back between each two of them: it then waits for one other pane's paint, never for the whole round (a round
-// of slow paints kept a ROI the operator had just drawn off the screen for seconds).
-struct ForcedPaintRound {
-    bool going = false;
-    // The other pane looked at next, and whether the last forced paint was the image view's.
-    size_t next = 0;
-    bool viewLast = false;
-};
-
-// The pane to paint now: 0 the image view, i + 1 the other pane i, -1 none. viewOverdue: the image view waits
-// for a paint and has gone too long without one; waits(i): the other pane i waits for a paint.
-int NextForcedPaint(ForcedPaintRound& round, bool viewOverdue, size_t others, const std::function<bool(size_t)>& waits);
 
 // A toolbar button with a source open (on) or not; a played file (file) allows no camera message, raw
 // recording or alarm set-up, which only a live camera has.

@@ -97,7 +97,8 @@ int PopoutCharts::PopoutChartThreadProc(void* param) {
         const HWND window = c.window;
         if (!window || !::IsWindow(window)) break;
         NoteProfileStatistic(c);
-        ::InvalidateRect(window, nullptr, FALSE);
+        // The chart looks itself whether what it shows changed, and paints only then.
+        ::PostMessageW(window, WM_CHART_DATA, 0, 0);
     }
 
     // Released on the quit path as well: a disconnect resets the slots after it, but what a pop-out takes it

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's pop-out charts: each is a chart window on a UI thread of its own, watched by a pooled
-// worker that opens the ROI's data for it, repaints it every 50 ms, and releases the data and ends the
-// thread when the chart is closed (its close button, its ROI deleted) or quit (disconnect, shutdown).
+// worker that opens the ROI's data for it, tells it every 50 ms that new data may have come (it paints only when what
+// it shows changed), and releases the data and ends the thread when the chart is closed (its close button, its ROI
+// deleted) or quit (disconnect, shutdown).
 #include "app/charts/chart_thread.h"
 #include "app/foundation/lock.h"
 #include "common/owned.h"

@@ -26,7 +26,6 @@
 #include "app/view/screen_view.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -42,7 +41,11 @@ SourceConnection::SourceConnection(D2DUIDialog& window, ID2DUIEventHandler& even
                                    IHistoryList& history, const SourcePanes& panes, MainToolbar& toolbar,
                                    ChartDock& charts, ROIMan& roiMan, CameraSearch& search)
     : window_(window), events_(events), camera_(camera), history_(history), panes_(panes), toolbar_(toolbar),
-      charts_(charts), roiMan_(roiMan), search_(search), refresh_(GetTickCount()) {}
+      charts_(charts), roiMan_(roiMan), search_(search), refresh_(GetTickCount()),
+      turns_(PaneTurns::Of(panes.screenView),
+             {PaneTurns::Of(panes.minimap), PaneTurns::Of(panes.player), PaneTurns::Of(panes.colorbar),
+              PaneTurns::Of(panes.levelSpan), PaneTurns::Of(panes.statistics), PaneTurns::Of(panes.sourceInfo),
+              PaneTurns::Of(panes.history), PaneTurns::Of(panes.quickToolbar)}) {}
 
 void SourceConnection::AddHistory(const CString& text, CLR color) { history_.AddItem(text, color.ToInt(), CString()); }
 
@@ -386,8 +389,10 @@ void SourceConnection::OnFramePublished() {
         RefreshPanes();
     else
         ArmPaneRefresh(now);
-    PaintPanesIfImageOverdue();
     if (camera_.FileMode()) panes_.player.UpdateFrameInfo();
+    // The stream thread only asks for the image view's paints; should frames come faster than this thread paints,
+    // the panes take their turns.
+    turns_.OnFrame();
 }
 
 void SourceConnection::RefreshPanes() {
@@ -428,32 +433,4 @@ void SourceConnection::StopSourceTimers() {
     window_.KillTimer(kPaneRefreshTimer);
     window_.KillTimer(kLiveRowsTimer);
     refreshArmed_ = false;
-}
-
-void SourceConnection::PaintPanesIfImageOverdue() {
-    // The stream thread only asks for the image view's paints. Should frames come faster than this thread
-    // paints, some pane invalidated on every frame always waits for a paint: the system hands the paints to the
-    // panes before the image view in their order, and the image view would keep its start-up logo. When it has
-    // waited too long, the panes of this thread that wait are painted in turn, the image view between each two.
-    // One pane a pass, each pass on a frame's message: the window answers between them, where a whole round in
-    // one go kept it from answering for the sum of the paints. The operator's input still goes first, and the
-    // panes never take more than half of this thread's time.
-    const DWORD now = GetTickCount();
-    if (static_cast<DWORD>(now - forcedPaintEnd_) < forcedPaintLength_) return;
-    if (HIWORD(::GetQueueStatus(QS_INPUT))) return;
-    ScreenView& view = panes_.screenView;
-    const bool viewOverdue =
-        static_cast<DWORD>(now - view.LastPaintTick()) > kImagePaintOverdueMs && view.PaintPending();
-    CWnd* const others[] = {&panes_.minimap,    &panes_.player,     &panes_.colorbar, &panes_.levelSpan,
-                            &panes_.statistics, &panes_.sourceInfo, &panes_.history};
-    const int pane = NextForcedPaint(forcedRound_, viewOverdue, std::size(others), [&others](size_t i) {
-        return others[i]->m_hWnd && ::GetUpdateRect(others[i]->m_hWnd, nullptr, FALSE);
-    });
-    if (pane < 0) return;
-    if (pane == 0)
-        view.UpdateWindow();
-    else
-        others[pane - 1]->UpdateWindow();
-    forcedPaintEnd_ = GetTickCount();
-    forcedPaintLength_ = forcedPaintEnd_ - now;
 }

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include "app/camera/discovery/camera_info.h"
+#include "app/d2dui/pane_turns.h"
 #include "app/foundation/value_types.h"
 #include "app/shell/main_rules.h"
 
@@ -86,7 +87,6 @@ private:
     void RefreshPanes();
     void ArmPaneRefresh(DWORD now);
     void StopSourceTimers();
-    void PaintPanesIfImageOverdue();
     void AddHistory(const CString& text, CLR color);
 
     D2DUIDialog& window_;
@@ -114,10 +114,6 @@ private:
     bool refreshArmed_ = false;
     // A camera's rates fall while it sends nothing, and its live rows with them, this often.
     static constexpr UINT kLiveRowsMs = 500;
-    // The longest the image view waits for its paint while frames come; the last paint of the panes forced
-    // for it, its end and its length, and the round of forced paints in progress.
-    static constexpr DWORD kImagePaintOverdueMs = 50;
-    DWORD forcedPaintEnd_ = 0;
-    DWORD forcedPaintLength_ = 0;
-    ForcedPaintRound forcedRound_;
+    // Every pane of the window takes its turn while frames come.
+    PaneTurns turns_;
 };

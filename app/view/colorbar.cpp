@@ -114,7 +114,7 @@ void Colorbar::OnDraw() {
     DrawStraight(offscreenTarget.get(), brush.get(), ToRectF(client));
 }
 
-bool Colorbar::TickTexts(CString (&texts)[9]) const {
+bool Colorbar::FrameScale(CString (&texts)[9], BandScale& scale) const {
     float levels[257];
     const bool framed = HasFrame() &&
                         camera->Frame().Copy([&](const FrameSlot& slot) { std::memcpy(levels, slot.levels, sizeof levels); });
@@ -125,13 +125,18 @@ bool Colorbar::TickTexts(CString (&texts)[9]) const {
         else
             texts[h] = L"0.0";
     }
+    scale = CurrentScale();
+    // The table's ends are the levels the frame's picture was made with.
+    if (framed) {
+        scale.low = levels[0];
+        scale.high = levels[256];
+    }
     return framed;
 }
 
 template <class Visit>
-void Colorbar::ForEachBand(const Visit& visit) const {
+void Colorbar::ForEachBand(const BandScale& s, const Visit& visit) const {
     if (!HasFrame()) return;
-    const BandScale s = CurrentScale();
     const ImageSnapshot im = camera->ImageCopy();
     for (const IsothermRecord& r : im.isotherms)
         if (r.config.enabled) visit(r, s);
@@ -182,7 +187,8 @@ void Colorbar::DrawStraight(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const
 template <class Sink>
 void Colorbar::Figures(const Sink& sink) const {
     CString texts[9];
-    const bool framed = TickTexts(texts);
+    BandScale scale;
+    const bool framed = FrameScale(texts, scale);
     const CString font = framed ? D2DManager::GetInstance().GetFontSlotName(3) : CString(L"Arial");
     IDWriteTextFormat* format = D2DManager::GetInstance().GetTextFormat(font, 15.0f, framed ? 1 : 0, 1, 4);
     for (int h = 0; h <= 8; ++h) {
@@ -190,7 +196,7 @@ void Colorbar::Figures(const Sink& sink) const {
         sink.Text(texts[h], kTickColor, format,
                   D2D1::RectF(barRect.right + 10.0f, y - 15.0f, barRect.right + 60.0f, y + 15.0f));
     }
-    ForEachBand([&](const IsothermRecord& r, const BandScale& s) { BandFigures(r, s, sink); });
+    ForEachBand(scale, [&](const IsothermRecord& r, const BandScale& s) { BandFigures(r, s, sink); });
 }
 
 float Colorbar::TickY(int h) const { return barRect.bottom - float(h) * (barRect.bottom - barRect.top) / 8.0f; }

@@ -91,11 +91,13 @@ private:
     void Figures(const Sink& sink) const;
     template <class Sink>
     void BandFigures(const IsothermRecord& r, const BandScale& s, const Sink& sink) const;
-    // The texts of the nine ticks, and whether they come from a frame.
-    bool TickTexts(CString (&texts)[9]) const;
-    // The bands of the enabled isotherms (and the one being drawn), with a frame only.
+    // The texts of the nine ticks and the scale the bands are drawn on, from one copy of the frame's level table,
+    // and whether there was a frame: the stream thread writes the levels of the frame it computes into the
+    // camera's settings before that frame shows, and bands placed by those would stand a frame ahead of the ticks.
+    bool FrameScale(CString (&texts)[9], BandScale& scale) const;
+    // The bands of the enabled isotherms (and the one being drawn) on the scale, with a frame only.
     template <class Visit>
-    void ForEachBand(const Visit& visit) const;
+    void ForEachBand(const BandScale& s, const Visit& visit) const;
     // One step of the grabbed edge or body at y; false when nothing is grabbed.
     bool DragStep(float y);
     float DisplayValue(float celsius) const;

@@ -2,9 +2,12 @@
 
 #include "app/camera/playback/frame_time.h"
 #include "app/d2dui/d2dui_draw_text.h"
+#include "app/d2dui/d2dui_path_font.h"
 #include "app/d2dui/d2dui_tooltip.h"
+#include "app/figures/cpu_shapes.h"
 #include "app/foundation/environment.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -39,12 +42,9 @@ constexpr int kButtonRow = 3, kLoopCell = 1, kFirstTransportCell = 4, kTimeCell 
 // The handles' tooltips, shown below them.
 constexpr int kStartHandleTooltip = 152, kEndHandleTooltip = 153, kTooltipBelow = 2;
 
-// The longest the frame shown waits for its paint: ten paints a second at most while a recording plays.
-constexpr DWORD kFrameInfoPaintMs = 100;
-
 }  // namespace
 
-IRPlayerControl::IRPlayerControl(CWnd* parent) : D2DUIStaticView(this, parent) {
+IRPlayerControl::IRPlayerControl(CWnd* parent) : ComposedBar(this, parent) {
     tooltipBelow = 1;
     backgroundColor = CLR(34, 32, 47);
 }
@@ -149,6 +149,7 @@ void IRPlayerControl::CreateControls() {
     GetClientRect(&client);
     SetPanelRect(kPlaybackPanel, ToRectF(client));
     Recalc();
+    LookChanged();
     Invalidate(FALSE);
 }
 
@@ -162,7 +163,10 @@ void IRPlayerControl::ShowMode(int mode) {
     if (mode < 1 || mode > 7) return;
     const int lit = ModeToActiveButton(mode);
     for (D2DUIButton* b : buttons)
-        if (b) b->borderVisible = b->id == lit ? 1 : 0;
+        if (b && b->borderVisible != (b->id == lit ? 1 : 0)) {
+            b->borderVisible = b->id == lit ? 1 : 0;
+            LookChanged();
+        }
 }
 
 void IRPlayerControl::SetPlayMode(int mode) {
@@ -185,22 +189,8 @@ void IRPlayerControl::UpdateFrameInfo() {
     }
     const int lit = ActiveButton();
     ShowMode(loader->GetPlayMode());
-    const bool waiting = ::GetUpdateRect(m_hWnd, nullptr, FALSE) != FALSE;
     // A paint of the bar that shows nothing new would only delay the image view's.
-    if (changed || ActiveButton() != lit) {
-        if (!waiting) paintWaitingSince_ = GetTickCount();
-        Invalidate(FALSE);
-    }
-    // While a recording plays, a frame's notice follows the last before this thread's queue is ever empty, and a
-    // waiting paint comes only then, the image view's (invalidated again by every frame) ahead of the bar's: the
-    // counter stood still until the playback stopped. The bar takes its paint once it has waited a tenth of a
-    // second.
-    if (waiting && static_cast<DWORD>(GetTickCount() - paintWaitingSince_) >= kFrameInfoPaintMs) UpdateWindow();
-}
-
-void IRPlayerControl::OnPaint() {
-    paintWaitingSince_ = GetTickCount();
-    D2DUIStaticView::OnPaint();
+    if (changed || ActiveButton() != lit) Invalidate(FALSE);
 }
 
 void IRPlayerControl::onBtnClk(int id) {
@@ -227,21 +217,76 @@ RangeBoxes IRPlayerControl::CurrentBoxes() const {
 }
 
 void IRPlayerControl::OnDraw() {
-    ID2D1RenderTarget* t = offscreenTarget.get();
-    if (!t || !brush || !slider) return;
+    if (offscreenTarget && brush) DrawRangeAndFrame(offscreenTarget.get(), brush.get());
+}
+
+LRESULT IRPlayerControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Pointer, keys, capture, size, the controls' effects: anything but a paint may change how the controls
+    // look.
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) LookChanged();
+    return ComposedBar::WindowProc(message, wParam, lParam);
+}
+
+void IRPlayerControl::OnDeviceLost() {
+    ComposedBar::OnDeviceLost();
+    still_.Reset();
+}
+
+bool IRPlayerControl::ComposePicture(int width, int height) {
+    const PixelRows picture = picture_.Rows(width, height);
+    if (!picture.data || !slider) return false;
+    LayerKey key;
+    key.Add(lookGeneration_).Add(width).Add(height).Add(slider->minValue).Add(slider->maxValue).Add(slider->enabled);
+    key.Add(loader ? loader->GetRangeStart() : 1).Add(loader ? loader->GetRangeEnd() : 1);
+    const CString time = timeLabel ? timeLabel->labelText : CString();
+    drawingStill_ = true;
+    if (timeLabel) timeLabel->labelText.Empty();
+    const bool kept = still_.Update(D2D1::RectF(0.0f, 0.0f, float(width), float(height)), key, true,
+                                    ToD2DColor(backgroundColor),
+                                    [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                        D2DUIGrid::Draw(layer, b);
+                                        DrawRangeAndFrame(layer, b);
+                                    });
+    drawingStill_ = false;
+    if (timeLabel) timeLabel->labelText = time;
+    if (!kept) return false;
+    still_.PutOnto(picture);
+
+    // The thumb and its number, as DrawSlider draws them.
+    const D2DUISlider& s = *slider;
+    D2DManager& manager = D2DManager::GetInstance();
+    if (s.visible && s.enabled) {
+        const D2D1_RECT_F thumb = ToD2DRect(s.GetThumbRect());
+        FillRoundedRect(picture, thumb, 5.0f, kGreen, std::max(0.0f, s.opacity - (s.dragging ? 0.2f : 0.7f)));
+        StrokeRoundedRect(picture, thumb, 5.0f, 1.0f, s.thumbHovered ? CLR(255, 255, 255) : kSlate, s.opacity);
+        if (s.valueTextVisible && !s.text.IsEmpty())
+            BlendPaneText(picture, manager.GetTextFormat(FontForText(s.valueFontFace, s.text), s.valueFontSize, 0, 1, 4),
+                          s.text, CLR(255, 255, 255), thumb);
+    }
+    // The time, as the label draws its text.
+    const D2DUILabel* l = timeLabel;
+    if (l && l->visible && l->textVisible && !time.IsEmpty())
+        BlendPaneText(picture, manager.GetTextFormat(FontForText(l->fontFace, time), l->fontSize, l->bold, l->textAlign,
+                                                     l->textVAlign),
+                      time, l->enabled ? l->textColor : l->textDisabledColor, ToD2DRect(l->textRect));
+    return true;
+}
+
+void IRPlayerControl::DrawRangeAndFrame(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
+    if (!slider) return;
     const RangeBoxes boxes = CurrentBoxes();
     const int values[2] = {loader ? loader->GetRangeStart() : 1, loader ? loader->GetRangeEnd() : 1};
     const RectF* rects[2] = {&boxes.start, &boxes.end};
     const int hoveredFlags[2] = {startHovered, endHovered};
     ID2D1Bitmap* marker = GetBitmap(235);
     for (int i = 0; i < 2; ++i) {
-        brush->SetOpacity(1.0f);
-        brush->SetColor(ToD2DColor(hoveredFlags[i] ? kMint : kSlate));
-        t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(*rects[i]), 10.0f, 10.0f), brush.get(), 2.0f);
+        b->SetOpacity(1.0f);
+        b->SetColor(ToD2DColor(hoveredFlags[i] ? kMint : kSlate));
+        t->DrawRoundedRectangle(D2D1::RoundedRect(ToD2DRect(*rects[i]), 10.0f, 10.0f), b, 2.0f);
         CString number;
         number.Format(L"%d", values[i]);
-        brush->SetColor(ToD2DColor(CLR(255, 255, 255)));
-        DrawCaption(t, brush.get(), number, D2DManager::GetInstance().GetFontSlotName(3), 13.0f, 0, 1, 4, *rects[i]);
+        b->SetColor(ToD2DColor(CLR(255, 255, 255)));
+        DrawCaption(t, b, number, D2DManager::GetInstance().GetFontSlotName(3), 13.0f, 0, 1, 4, *rects[i]);
         if (marker) {
             const float x = RangeX(values[i], TrackLeft(), TrackWidth(), slider->minValue, slider->maxValue);
             t->DrawBitmap(marker, ToD2DRect(RangeMarkerRect(x, *rects[i])), 0.5f,
@@ -250,8 +295,8 @@ void IRPlayerControl::OnDraw() {
     }
     CRect client;
     GetClientRect(&client);
-    brush->SetColor(ToD2DColor(kSlate));
-    StrokeShape(t, brush.get(), ToRectF(client), rounded, cornerRadius, 2.0f);
+    b->SetColor(ToD2DColor(kSlate));
+    StrokeShape(t, b, ToRectF(client), rounded, cornerRadius, 2.0f);
 }
 
 void IRPlayerControl::DrawSlider(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
@@ -267,7 +312,8 @@ void IRPlayerControl::DrawSlider(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) 
     b->SetColor(ToD2DColor(kGreen));
     t->FillRoundedRectangle(
         D2D1::RoundedRect(D2D1::RectF(xs + 1, s.trackRect.top + 1, xe - 1, s.trackRect.bottom - 1), 3.0f, 3.0f), b);
-    if (!s.enabled) return;
+    // The kept part of a composed picture: the thumb is laid over it.
+    if (!s.enabled || drawingStill_) return;
     const RectF thumbRect = s.GetThumbRect();
     const auto thumb = D2D1::RoundedRect(ToD2DRect(thumbRect), 5.0f, 5.0f);
     const float fill = s.opacity - (s.dragging ? 0.2f : 0.7f);

@@ -2,14 +2,18 @@
 // The bar under the image while a recording plays: frame slider with the play
 // range and its two handles, transport buttons, loop switch and the recording
 // time. It writes the loader's mode, loop, range and cursor, and shows the
-// loader's state after each published frame.
+// loader's state after each published frame. It composes its picture on the CPU: what moves with the frames (the
+// slider's thumb and number, the time) is laid over the rest of the bar, kept as pixels while it holds.
 #include "app/camera/playback/ir_file_loader.h"
 #include "app/d2dui/d2dui_check_button.h"
 #include "app/d2dui/d2dui_radio_slider.h"
-#include "app/d2dui/d2dui_static_view.h"
+#include "app/figures/pixel_layer.h"
+#include "app/view/composed_bar.h"
 #include "app/view/playback_bar_model.h"
 
-class IRPlayerControl : public D2DUIStaticView,
+#include <cstdint>
+
+class IRPlayerControl : public ComposedBar,
                         public ID2DUIEventHandler,
                         public ID2DUIStaticViewHandler,
                         public ID2DUISliderHandler {
@@ -31,10 +35,13 @@ public:
     void onSliderPos(int id, int position) override;
     void OnDraw() override;
     void DrawSlider(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) override;
+    bool ComposePicture(int width, int height) override;
 
     // The mode shown by the buttons' borders (the button lit), 0 before the controls exist.
     int ActiveButton() const;
     RangeBoxes CurrentBoxes() const;
+    // How many times the kept part of the composed picture was drawn, by Direct2D.
+    int KeptRedraws() const { return still_.Redraws(); }
 
     IRFileLoader* loader = nullptr;
     D2DUISlider* slider = nullptr;
@@ -52,13 +59,16 @@ public:
     int rangeMoved = 0;
 
     void OnSize(UINT type, int cx, int cy) override;
-    void OnPaint() override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     void OnCaptureChanged(CWnd* window) override;
     void OnMouseLeave() override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDeviceLost() override;
 
 private:
     // The bar's controls, each in its look; CreateControls places them.
@@ -71,11 +81,18 @@ private:
     void ShowMode(int mode);
     // Withdraws the tooltip of a handle, when one was asked for.
     void HideHandleTooltip();
+    // The range handles and the frame around the bar, on t with b.
+    void DrawRangeAndFrame(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
+    // Whatever may have changed the look of the bar's kept part: it is drawn again.
+    void LookChanged() { ++lookGeneration_; }
     float TrackLeft() const { return slider ? slider->trackRect.left : 0.0f; }
     float TrackWidth() const { return slider ? slider->trackRect.right - slider->trackRect.left : 0.0f; }
 
-    // Since when the frame shown waits for its paint (GetTickCount), while one waits.
-    DWORD paintWaitingSince_ = 0;
     // The handle tooltip asked for while the pointer is on a handle, -1 for none.
     int handleTooltip_ = -1;
+    uint64_t lookGeneration_ = 0;
+    // The composed picture's kept part: everything but the thumb, its number and the time. While it is drawn the
+    // slider leaves its thumb out.
+    PixelLayer still_;
+    bool drawingStill_ = false;
 };

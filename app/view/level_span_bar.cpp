@@ -275,11 +275,21 @@ void LevelSpanbar::DrawStraight(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
 template <class Sink>
 void LevelSpanbar::PlotFigures(const Sink& sink) {
     const bool live = HasFrame();
+    SpanFrame frame;
+    const SpanFrame* copied = live && CopySpanFrame(frame) ? &frame : nullptr;
+    if (live) FollowFrame(copied);
+    const SpanState s = PaintState(copied);
     if (live) {
-        FollowFrame();
         SpanHistogram figure;
-        if (MakeHistogram(figure) && figure.outline.size() > 2) sink.Histogram(figure);
-        const SpanRects r = CurrentRects();
+        if (copied) {
+            const ImageSnapshot im = camera->ImageCopy();
+            const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
+            if (MakeSpanHistogram(layout, s, frame.histogram, frame.levels,
+                                  camera->PaletteColours(pal, im.palette.reverse ? 1 : 0), figure) &&
+                figure.outline.size() > 2)
+                sink.Histogram(figure);
+        }
+        const SpanRects r = RangeRects(layout, s);
         if (hover.range) {
             sink.Fill(r.range, 10.0f, kBand, 0.3f);
             sink.Stroke(r.range, 10.0f, 1.0f, kBandHover, 1.0f);
@@ -302,15 +312,14 @@ void LevelSpanbar::PlotFigures(const Sink& sink) {
         const D2D1_RECT_F box = AxisLabelBox(e, align);
         sink.Text(texts[e], kAxis, manager.GetTextFormat(font, 15.0f, 1, align, 4), box);
     }
-    const ImageSnapshot im = camera ? camera->ImageCopy() : ImageSnapshot();
     auto box = [&](const RectF& r, int editing, int hovered, float value) {
         sink.Fill(r, 5.0f, BoxFill(editing), 1.0f);
         sink.Stroke(r, 5.0f, 1.0f, hovered ? CLR(92, 153, 218) : CLR(54, 52, 77), 1.0f);
         sink.Text(FormatValue(value, live), CLR(255, 255, 255), manager.GetTextFormat(font, 15.0f, 0, 1, 4),
                   ToD2DRect(r));
     };
-    box(layout.lowBox, editingLow, hoverLowBox, camera ? im.agc.low : 0.0f);
-    box(layout.highBox, editingHigh, hoverHighBox, camera ? im.agc.high : 0.0f);
+    box(layout.lowBox, editingLow, hoverLowBox, camera ? s.rangeLow : 0.0f);
+    box(layout.highBox, editingHigh, hoverHighBox, camera ? s.rangeHigh : 0.0f);
 }
 
 void LevelSpanbar::OnDeviceLost() {
@@ -335,11 +344,20 @@ void LevelSpanbar::DrawFrameAndTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush*
     t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
-void LevelSpanbar::FollowFrame() {
+bool LevelSpanbar::CopySpanFrame(SpanFrame& frame) const {
+    return camera->Frame().Copy([&](const FrameSlot& slot) {
+        frame.histogram = slot.histogram1;
+        std::memcpy(frame.levels, slot.levels, sizeof frame.levels);
+        frame.imageMin = slot.rois[0].stats.min;
+        frame.imageMax = slot.rois[0].stats.max;
+    });
+}
+
+void LevelSpanbar::FollowFrame(const SpanFrame* frame) {
     const ImageSnapshot im = camera->ImageCopy();
     if (im.levelMode == 2) {
-        windowLow = im.imageMin - 5.0f;
-        windowHigh = im.imageMax + 5.0f;
+        windowLow = (frame ? frame->imageMin : im.imageMin) - 5.0f;
+        windowHigh = (frame ? frame->imageMax : im.imageMax) + 5.0f;
     }
     SpanState s = ReadState();
     RepairWindow(s);
@@ -347,18 +365,15 @@ void LevelSpanbar::FollowFrame() {
     windowHigh = s.windowHigh;
 }
 
-bool LevelSpanbar::MakeHistogram(SpanHistogram& figure) const {
-    HistogramResult h;
-    float levels[257];
-    if (!camera->Frame().Copy([&](const FrameSlot& slot) {
-            h = slot.histogram1;
-            std::memcpy(levels, slot.levels, sizeof levels);
-        }))
-        return false;
-    const ImageSnapshot im = camera->ImageCopy();
-    const int pal = std::clamp(int(im.palette.palette), 0, kPaletteCount - 1);
-    return MakeSpanHistogram(layout, ReadState(), h, levels, camera->PaletteColours(pal, im.palette.reverse ? 1 : 0),
-                             figure);
+SpanState LevelSpanbar::PaintState(const SpanFrame* frame) const {
+    SpanState s = ReadState();
+    // The operator's own levels show as set, at once; the ones the camera follows are the frame's.
+    if (frame && camera && camera->ImageCopy().levelMode != 0) {
+        s.rangeLow = frame->levels[0];
+        s.rangeHigh = frame->levels[256];
+    }
+    RepairWindow(s);
+    return s;
 }
 
 CLR LevelSpanbar::BoxFill(int editing) { return editing ? CLR(24, 22, 37) : kBackground; }

@@ -104,10 +104,20 @@ private:
     // range band and its handles as hover and drags show them, the axis labels and the value boxes.
     template <class Sink>
     void PlotFigures(const Sink& sink);
-    // With a frame: the axis window follows the image in the automatic level mode, and is kept usable.
-    void FollowFrame();
-    // False when there is no histogram to draw.
-    bool MakeHistogram(SpanHistogram& figure) const;
+    // What one paint shows of the frame, from one copy: its histogram, its level table and its whole image's
+    // extremes. The stream thread writes the levels and the extremes of the frame it computes into the camera's
+    // settings before that frame is published: read there, they stood a frame ahead of the histogram.
+    struct SpanFrame {
+        HistogramResult histogram;
+        float levels[257] = {};
+        float imageMin = 0.0f, imageMax = 0.0f;
+    };
+    bool CopySpanFrame(SpanFrame& frame) const;
+    // With a frame: the axis window follows the frame's image in the automatic level mode, and is kept usable.
+    void FollowFrame(const SpanFrame* frame);
+    // The state a paint draws: the settings' range, or in a level mode that follows the frames the frame's own
+    // levels (null: none could be copied).
+    SpanState PaintState(const SpanFrame* frame) const;
     // The texts under the axis ticks, and the fill of a value box.
     void AxisTexts(CString (&texts)[9]) const;
     // The box of tick e's label, and its alignment in it.

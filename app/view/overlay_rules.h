@@ -26,9 +26,9 @@ struct BlinkCycle {
     int Advance(int entries, DWORD now);
 };
 
-// Whether the hot and cold markers take new values at this paint: on every paint at interval 0, after
-// more than interval ms when positive (lastRefresh is then set to now), and always while panning or when the
-// zoom level changed since the last marker draw.
+// Whether the hot and cold markers' labels take new values at this paint (the markers themselves follow every
+// frame): on every paint at interval 0, after more than interval ms when positive (lastRefresh is then set to
+// now), and always while panning or when the zoom level changed since the last marker draw.
 bool MarkerRefreshDue(int interval, DWORD now, DWORD& lastRefresh, int panning, int level, int lastLevel);
 // The cursor readout refreshes after more than interval ms; at an interval of 0 or less on every paint.
 bool ReadoutRefreshDue(int interval, DWORD now, DWORD& lastRefresh);

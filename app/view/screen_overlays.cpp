@@ -211,24 +211,33 @@ void ScreenOverlays::DrawHotColdMarkers(const OverlayFrame& f) {
     State& st = *m_state;
     const ViewGeometry& g = *f.geometry;
     const FrameSlot& slot = *held.slot;
-    const int interval = st.Environment().REFRESH_INTERVAL;
-    if (MarkerRefreshDue(interval, st.Now(), st.markerRefreshed, g.panning, g.level, st.markerLevel)) {
-        if (!g.zoomed) {
-            const EngineROIStatistics& w = slot.rois[0].stats;
-            st.coldValue = st.Display(w.min);
-            st.hotValue = st.Display(w.max);
-            st.coldPoint = MarkerPoint(g, w.minX, w.minY, f.client);
-            st.hotPoint = MarkerPoint(g, w.maxX, w.maxY, f.client);
-        } else {
-            const PixelExtremes e = FindVisibleExtremes(slot.rois[0].temperatures.get(), g.imageWidth,
-                                                        VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight));
-            if (e.found) {
-                st.coldValue = st.Display(e.min);
-                st.hotValue = st.Display(e.max);
-                st.coldPoint = MarkerPoint(g, e.minX, e.minY, f.client);
-                st.hotPoint = MarkerPoint(g, e.maxX, e.maxY, f.client);
-            }
+    // The markers stand on the extremes of the frame under them at every paint: a marker kept between the
+    // refreshes of its value pointed where the spot had been up to an interval before. Only the numbers, which
+    // must stay readable, wait for the refresh interval.
+    float cold = 0.0f, hot = 0.0f;
+    bool found = false;
+    if (!g.zoomed) {
+        const EngineROIStatistics& w = slot.rois[0].stats;
+        cold = w.min;
+        hot = w.max;
+        st.coldPoint = MarkerPoint(g, w.minX, w.minY, f.client);
+        st.hotPoint = MarkerPoint(g, w.maxX, w.maxY, f.client);
+        found = true;
+    } else {
+        const PixelExtremes e = FindVisibleExtremes(slot.rois[0].temperatures.get(), g.imageWidth,
+                                                    VisiblePixels(g.zoomRect, g.imageWidth, g.imageHeight));
+        if (e.found) {
+            cold = e.min;
+            hot = e.max;
+            st.coldPoint = MarkerPoint(g, e.minX, e.minY, f.client);
+            st.hotPoint = MarkerPoint(g, e.maxX, e.maxY, f.client);
+            found = true;
         }
+    }
+    const int interval = st.Environment().REFRESH_INTERVAL;
+    if (MarkerRefreshDue(interval, st.Now(), st.markerRefreshed, g.panning, g.level, st.markerLevel) && found) {
+        st.coldValue = st.Display(cold);
+        st.hotValue = st.Display(hot);
     }
     const CString unit = st.Environment().GetTempUnit();
     const LayoutRect bounds{f.client.left, f.client.top, f.client.right, f.client.bottom};

@@ -146,8 +146,25 @@ void ScreenView::OnDraw() {
         return;
     }
     ComposePicture(frame.get(), frame->display.get());
-    if (!picture_.Pixels().empty())
-        PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
+    if (picture_.Pixels().empty()) return;
+    PresentComposed(picture_.Pixels().data(), picture_.Width(), picture_.Height(), size_t(picture_.Width()) * 4);
+    CountPresent(frame.get());
+}
+
+void ScreenView::CountPresent(const FrameSlot* frame) {
+    // A slot written again is another frame; the same slot and write is the picture on show painted again.
+    const uint32_t write = frame->sequence.load(std::memory_order_relaxed);
+    if (frame != presentedSlot_ || write != presentedWrite_) ++presentedFrames_;
+    presentedSlot_ = frame;
+    presentedWrite_ = write;
+    // Once a second for a debugger that watches the program, never the log: how many frames this view put on the
+    // window, beside the camera's own counts (a benchmark of the live program reads both).
+    const DWORD tick = GetTickCount();
+    if (tick - presentsTick_ >= 1000 && IsDebuggerPresent()) {
+        presentsTick_ = tick;
+        DebugTrace(L"< ScreenView > presents at %u ms: new frames %I64u", unsigned(tick),
+                   static_cast<unsigned long long>(presentedFrames_));
+    }
 }
 
 void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) {
@@ -168,7 +185,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     std::vector<PlacedSprite> labels;
     std::vector<ROIExtremeMarks> extremes;
     LayerKey key;
-    if (roiMan_) roiMan_->GatherROILabels(labels, extremes, key);
+    if (roiMan_) roiMan_->GatherROILabels(labels, extremes, key, frame);
     overlays_.AppendLayerKey(f, key);
     const bool grid = geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel;
     const RectF& z = geometry_.zoomRect;

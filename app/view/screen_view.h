@@ -100,6 +100,8 @@ private:
     void OnMButtonUp();
     void EndPanning();
     void PaintIdle(ID2D1RenderTarget* t);
+    // Counts a paint that put a frame on the window, once per frame.
+    void CountPresent(const FrameSlot* frame);
     void LoadLogo();
 
     ThermalCamera* camera_ = nullptr;
@@ -117,4 +119,9 @@ private:
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
     DWORD lastPaint_ = 0;
+    // The frames this view put on the window, the last one's slot and write, and when the count was last traced.
+    uint64_t presentedFrames_ = 0;
+    const FrameSlot* presentedSlot_ = nullptr;
+    uint32_t presentedWrite_ = 0;
+    DWORD presentsTick_ = 0;
 };

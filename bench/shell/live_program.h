@@ -8,6 +8,7 @@
 #include "operator_input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,14 +18,22 @@ class LiveProgram {
 public:
     // work: the folder of the run, beside the build's bin folder; captureDebug: the program runs under a
     // debugger of the benchmark, which keeps its trace lines; boxes: the box ROIs drawn once connected (up to 4);
-    // scene: the simulator's scene, empty for its default.
+    // scene: the simulator's scene, empty for its default; settings: what the program starts from (its settings
+    // file), empty for its defaults.
     LiveProgram(const wchar_t* work, const std::wstring& model, const std::wstring& fps, bool captureDebug,
-                int boxes = 0, const std::wstring& scene = L"") {
+                int boxes = 0, const std::wstring& scene = L"", const std::string& settings = "") {
         // Everything of the run goes there, whatever folder the benchmark is started from.
         const std::wstring workFolder = Folder(OwnFolder()) + L"\\" + work;
         CreateDirectoryW(workFolder.c_str(), nullptr);
         SetCurrentDirectoryW(workFolder.c_str());
         folder_ = CopyShippedFolder(L"Halvex");
+        if (!settings.empty()) {
+            FILE* f = _wfopen((folder_ + L"\\halvex_data.json").c_str(), L"wb");
+            if (f) {
+                fputs(settings.c_str(), f);
+                fclose(f);
+            }
+        }
         simulator_ = std::make_unique<Simulator>(CurrentFolder() + L"\\camsim-" + work + L".scenario",
                                                  L"--model " + model + L" --fps " + fps +
                                                      (scene.empty() ? L"" : L" --scene " + scene));

@@ -7,6 +7,7 @@
 #include "app/charts/chart_view_histogram.h"
 #include "app/charts/chart_view_profile.h"
 #include "app/charts/chart_view_time_plot.h"
+#include "app/d2dui/d2d_drawing_lock.h"
 #include "app/foundation/debug_trace.h"
 #include "mfc/wnd.h"
 
@@ -568,42 +569,146 @@ TEST(ChartThread, AChartPaintsAgainOnlyWhenWhatItShowsChanged) {
     }
 }
 
-// Following the frames, a chart composes its picture from kept layers and the data drawn on the CPU; the picture is
-// the one its whole drawing through Direct2D makes (as while its settings panel shows). Wine's Direct2D draws
-// geometry without antialiasing, the CPU with it: edges of the data may differ, nothing else.
-TEST(ChartThread, AComposedChartShowsWhatItsDirect2DDrawingShows) {
+// How many pixels below the title row are within tolerance of colour in each channel.
+size_t PixelsOf(const std::vector<uint32_t>& pixels, HWND w, CLR colour, int tolerance) {
+    CRect client;
+    ::GetClientRect(w, &client);
+    size_t n = 0;
+    for (size_t i = size_t(client.Width()) * 50; i < pixels.size(); ++i) {
+        const uint32_t p = pixels[i];
+        n += std::abs(int((p >> 16) & 0xFF) - colour.r) <= tolerance &&
+             std::abs(int((p >> 8) & 0xFF) - colour.g) <= tolerance && std::abs(int(p & 0xFF) - colour.b) <= tolerance;
+    }
+    return n;
+}
+
+CLR Over(CLR top, float alpha, CLR under) {
+    auto mix = [&](int a, int b) { return int(std::lround(float(a) * alpha + float(b) * (1.0f - alpha))); };
+    return CLR(mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b));
+}
+
+std::vector<uint32_t> PaintedPixels(const ShownChart& s) {
+    const int paints = s.chart->Paints();
+    ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE);
+    EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }));
+    return WindowPixels(s.window);
+}
+
+// One drawing of each chart's data, on every platform: composed on the CPU between the kept layers, its settings
+// panel open or not (the data then shows through the panel's shade).
+TEST(ChartThread, EveryKindShowsItsComposedDataAlsoThroughItsOpenSettingsPanel) {
     Parent parent;
     parent.ShowWindow(SW_SHOWNA);
-    for (int type : kEveryKind) {
+    const CLR green(0, 255, 0);  // ROI 0's colour in the made-up source
+    const struct {
+        int type;
+        CLR data;
+        int settingsId;
+    } cases[] = {{kChartHistogram, chartdraw::kAccent, ChartViewHistogram::kSettingsId},
+                 {kChartProfile, green, ChartViewProfile::kSettingsId},
+                 {kChartTimePlot, green, ChartViewTimePlot::kSettingsId},
+                 {kChartOcilloscope, green, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        ShownChart s = ShowDocked(c.type, parent);
+        ASSERT_NE(s.chart, nullptr);
+        EXPECT_GT(PixelsOf(PaintedPixels(s), s.window, c.data, 40), 30u) << "the data was not composed";
+        if (c.settingsId >= 0) {
+            auto* settings = AsControlBase(s.chart->FindControl(c.settingsId));
+            ASSERT_NE(settings, nullptr);
+            const RectF r = ControlRectOnChartThread(s.window, settings);
+            Click(s.window, int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+            ASSERT_TRUE(PumpUntil([&] { return PanelDownOnChartThread(s.window, s.chart); }));
+            AfxPumpFor(200);
+            const CLR shaded = Over(c.data, 0.1f, CLR(30, 30, 30));
+            EXPECT_GT(PixelsOf(PaintedPixels(s), s.window, shaded, 3), 10u) << "no data under the settings panel";
+        }
+        EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+    }
+}
+
+// A chart's kept layers wait for the drawing lock while a writer holds it; meanwhile the main thread resizes the
+// chart and sends it a paint, as a relayout does. No paint of the chart runs inside another (the picture a paint
+// composes is never made anew under it), and the chart shows itself at its new size once the writer is done.
+TEST(ChartThread, APaintSentWhileTheChartWaitsForTheDrawingLockNeverRunsInsideAnother) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    for (int type : {kChartHistogram, kChartTimePlot}) {
         SCOPED_TRACE(testing::Message() << "type " << type);
         ShownChart s = ShowDocked(type, parent);
         ASSERT_NE(s.chart, nullptr);
-        auto paintWith = [&](bool composing) {
-            ReadOnChartThread(s.window, [&] {
-                s.chart->SetComposing(composing);
+        halvex::HandleOwner taken(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        halvex::HandleOwner release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        struct Writer {
+            HANDLE taken, release;
+        } writer{taken.get(), release.get()};
+        halvex::HandleOwner thread(CreateThread(
+            nullptr, 0,
+            [](void* param) -> DWORD {
+                auto* w = static_cast<Writer*>(param);
+                const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
+                SetEvent(w->taken);
+                WaitForSingleObject(w->release, 30000);
                 return 0;
-            });
-            const int paints = s.chart->Paints();
-            ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE);
-            EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }));
-            AfxPumpFor(100);
-            return WindowPixels(s.window);
-        };
-        const std::vector<uint32_t> drawn = paintWith(false);
-        const std::vector<uint32_t> composed = paintWith(true);
-        ASSERT_EQ(drawn.size(), composed.size());
-        size_t differing = 0, different = 0;
-        for (size_t i = 0; i < drawn.size(); ++i) {
-            int most = 0;
-            for (int shift : {0, 8, 16})
-                most = std::max(most, std::abs(int((drawn[i] >> shift) & 0xFF) - int((composed[i] >> shift) & 0xFF)));
-            differing += most > 8;
-            different += most > 64;
-        }
-        // The data's edges: a pixel wide along the line or outline. A text left out differs in a thousand pixels.
-        EXPECT_LT(different, drawn.size() / 250) << differing << " pixels differ";
+            },
+            &writer, 0, nullptr));
+        ASSERT_EQ(WaitForSingleObject(taken.get(), 30000), WAIT_OBJECT_0);
+        // The pointer moved over the chart: its controls' looks may have changed, and its layers are drawn again.
+        const size_t waiting = D2DDrawingLock::Waiting();
+        ::PostMessageW(s.window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 120));
+        ::InvalidateRect(s.window, nullptr, FALSE);
+        EXPECT_TRUE(PumpUntil([&] { return D2DDrawingLock::Waiting() > waiting; }, 10000));
+        ::SetWindowPos(s.window, nullptr, 0, 0, 460, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::RedrawWindow(s.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SetEvent(release.get());
+        EXPECT_EQ(WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+        // The frame's right edge, one pixel wide, where the new size puts it.
+        EXPECT_TRUE(PumpUntil([&] { return WindowPixel(s.window, 459, 150) == RGB(64, 62, 77); }))
+            << std::hex << WindowPixel(s.window, 459, 150);
+        EXPECT_EQ(s.chart->MostPaintsAtOnce(), 1);
         EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
     }
+}
+
+// A paused recording's frame computed again (an edit of the image's settings) takes its place in the time plot's
+// feed anew: the plot shows the new value, though the frame, the indices and the counts stay as they were.
+TEST(ChartThread, ThePausedRecordingsTimePlotShowsAFrameComputedAgain) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    Source().recording = true;
+    Source().recordingFrames = 100;
+    ShownChart s = ShowDocked(kChartTimePlot, parent);
+    ASSERT_NE(s.chart, nullptr);
+    ChartFeedPtr feed = Source().FeedOf(s.window);
+    ASSERT_TRUE(feed);
+    auto feedFrame = [&](int index, float value) {
+        ScopedLock guard(feed->lock);
+        ChartSeries& series = feed->series.front();
+        series.frames.Store(size_t(index), TimePlotSample{COleDateTime(2026, 12, 12, 8, 0, index), value, value, value});
+        series.sampleCount = series.frames.Held();
+        series.minOfMean = std::min(series.minOfMean, value), series.maxOfMean = std::max(series.maxOfMean, value);
+        feed->firstIndex = 0;
+        feed->lastFed = index;
+        ++feed->revision;
+    };
+    // Played to frame 40 and paused there.
+    for (int i = 0; i <= 40; ++i) feedFrame(i, 20.0f + float(i % 7));
+    ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ReadOnChartThread(s.window, [&] { return s.chart->Paints(); }) > 0 &&
+                                       ReadOnChartThread(s.window, [&] {
+                                           return static_cast<ChartViewTimePlot*>(s.chart)->currentIndex;
+                                       }) == 40; }));
+    AfxPumpFor(200);
+    const int paints = s.chart->Paints();
+    const std::vector<uint32_t> before = WindowPixels(s.window);
+    feedFrame(40, 24.0f + 0.5f);
+    ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }, 5000)) << "the plot kept the old value";
+    AfxPumpFor(100);
+    EXPECT_NE(WindowPixels(s.window), before);
+    EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+    Source().recording = false;
+    Source().recordingFrames = 0;
 }
 
 }  // namespace

@@ -16,10 +16,20 @@ struct Host : CStatic, D2DUICore {
     int devicesLost = 0;
     // The next frame's EndDraw fails with this, as after a driver reset.
     HRESULT failNext = S_OK;
+    // The next frame asks for the window to be painted at once in its middle, as a paint sent to the window while
+    // the frame waits for the drawing lock comes; the frames found unfinished when a frame began.
+    bool paintInsideNext = false;
+    int drawing = 0;
+    int unfinishedAtStart = 0;
     void OnPaint() override {
         CPaintDC dc(m_hWnd);
         PaintFrame([this](ID2D1RenderTarget* t) {
             ++paints;
+            unfinishedAtStart += drawing;
+            ++drawing;
+            if (std::exchange(paintInsideNext, false))
+                ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            --drawing;
             t->BeginDraw();
             t->Clear(fill);
             HRESULT hr = t->EndDraw();
@@ -137,6 +147,26 @@ TEST_F(CoreTest, FailedEndDrawDropsTheTargetsAndTheNextPaintMakesThemAgain) {
         EXPECT_EQ(picture.get(), after);
         EXPECT_EQ(picture->GetPixelSize().width, 2u);
     }
+}
+
+// A window never paints inside its own paint: the paint that comes in is put off until the one under way has ended,
+// and the window is painted again then.
+TEST_F(CoreTest, APaintInsideThePaintIsPutOffUntilItEnds) {
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    host.paints = 0;
+    host.paintInsideNext = true;
+    host.Invalidate(FALSE);
+    host.UpdateWindow();
+    EXPECT_EQ(host.paints, 1) << "the paint that came in drew at once";
+    EXPECT_EQ(host.unfinishedAtStart, 0);
+    EXPECT_EQ(host.MostPaintsAtOnce(), 1);
+    // Put off, not lost: the window is invalid again and its next paint comes from the queue.
+    EXPECT_TRUE(::GetUpdateRect(host.m_hWnd, nullptr, FALSE));
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (host.paints < 2 && GetTickCount64() < end) AfxPumpFor(10);
+    EXPECT_EQ(host.paints, 2);
+    EXPECT_EQ(host.unfinishedAtStart, 0);
 }
 
 TEST(D2DManagerFiles, LoadBitmapFromFileDecodesOrReportsTheFailure) {

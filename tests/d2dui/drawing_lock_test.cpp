@@ -1,13 +1,16 @@
 // The drawing lock at its edges: a thread holds only what it took (not what it waits for), a lone drawing asked
 // for inside a window's paint waits for the other paints, and a long wait says who holds the lock.
 #include "app/d2dui/d2d_drawing_lock.h"
+#include "common/pumping_wait.h"
 #include "debug_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,21 +24,50 @@ struct Event {
     HANDLE handle;
 };
 
+// A thread of the test's, waited for within a bound: one that does not end fails the test instead of hanging it.
+class TestThread {
+public:
+    explicit TestThread(std::function<void()> body) : body_(std::move(body)) {
+        handle_ = CreateThread(nullptr, 0, &TestThread::Run, this, 0, nullptr);
+    }
+    ~TestThread() {
+        EXPECT_TRUE(Ended()) << "a thread of the test did not end";
+        if (handle_) CloseHandle(handle_);
+    }
+    TestThread(const TestThread&) = delete;
+    TestThread& operator=(const TestThread&) = delete;
+    HANDLE Handle() const { return handle_; }
+    // Whether the thread ended within the bound; a waiter that may be sent to serves what comes meanwhile.
+    bool Ended(DWORD ms = 10000) {
+        if (ended_) return true;
+        ended_ = handle_ && WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0;
+        return ended_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        static_cast<TestThread*>(self)->body_();
+        return 0;
+    }
+    std::function<void()> body_;
+    HANDLE handle_ = nullptr;
+    bool ended_ = false;
+};
+
 // Another thread that takes the lock of `kind`, says so, holds it `holdMs` and lets it go; `holding` meanwhile.
 class Holder {
 public:
-    Holder(Kind kind, DWORD holdMs, const wchar_t* name = nullptr) {
-        thread_ = std::thread([this, kind, holdMs, name] {
-            if (name) Describe(name);
-            const D2DDrawingLock lock(kind);
-            holding = true;
-            taken_.Set();
-            Sleep(holdMs);
-            holding = false;
-        });
-        taken_.Wait();
+    Holder(Kind kind, DWORD holdMs, const wchar_t* name = nullptr)
+        : thread_([this, kind, holdMs, name] {
+              if (name) Describe(name);
+              const D2DDrawingLock lock(kind);
+              holding = true;
+              taken_.Set();
+              Sleep(holdMs);
+              holding = false;
+          }) {
+        EXPECT_TRUE(taken_.Wait()) << "the holder never took the lock";
     }
-    ~Holder() { thread_.join(); }
     std::atomic<bool> holding{false};
 
 private:
@@ -46,7 +78,7 @@ private:
         if (describe) describe(GetCurrentThread(), name);
     }
     Event taken_;
-    std::thread thread_;
+    TestThread thread_;
 };
 
 size_t LongWaitLines(const std::wstring& with = L"") {
@@ -82,13 +114,17 @@ TEST(DrawingLock, AMessageServedWhileTheThreadWaitsTakesTheLockForItsOwnDrawing)
     {
         Holder writer(Kind::Alone, 400);
         g_holding = &writer.holding;
-        // Another thread sends a drawing to this one while it waits for its paint's share.
-        std::thread sender([&] { SendMessageW(window, WM_APP, 0, 0); });
+        // Another thread sends a drawing to this one while it waits for its paint's share. The send may also come
+        // once the paint has its share: it is then served while this thread waits for the sender.
+        TestThread sender([&] {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_NORMAL, 10000, &answer);
+        });
         {
             const D2DDrawingLock paint(Kind::Window);
             EXPECT_FALSE(writer.holding.load());
         }
-        sender.join();
+        EXPECT_TRUE(halvex::WaitServingSentMessages(sender.Handle(), 10000)) << "the sender did not end";
         g_holding = nullptr;
     }
     DestroyWindow(window);
@@ -99,7 +135,7 @@ TEST(DrawingLock, AMessageServedWhileTheThreadWaitsTakesTheLockForItsOwnDrawing)
 
 TEST(DrawingLock, ALoneDrawingInsideAWindowPaintWaitsForTheOtherPaintsAndThePaintGoesOnAfter) {
     std::atomic<bool> painting{false}, paintingAtLoneDrawing{true};
-    std::thread lone;
+    std::unique_ptr<TestThread> lone;
     {
         const D2DDrawingLock paint(Kind::Window);
         painting = true;
@@ -109,14 +145,14 @@ TEST(DrawingLock, ALoneDrawingInsideAWindowPaintWaitsForTheOtherPaintsAndThePain
             EXPECT_FALSE(otherPaint.holding.load()) << "the layer was drawn while another window painted";
         }
         // The paint holds its share again: a lone drawing elsewhere waits for the paint's end.
-        lone = std::thread([&] {
+        lone = std::make_unique<TestThread>([&] {
             const D2DDrawingLock drawing(Kind::Alone);
             paintingAtLoneDrawing = painting.load();
         });
         Sleep(200);
         painting = false;
     }
-    lone.join();
+    EXPECT_TRUE(lone->Ended());
     EXPECT_FALSE(paintingAtLoneDrawing.load()) << "a lone drawing ran in the middle of the paint";
 }
 

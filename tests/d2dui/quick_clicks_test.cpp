@@ -1,8 +1,9 @@
-// Clicks as an operator makes them, through real input on foreground windows: two quick clicks on a button, and a
-// click on an item of a list just opened. Each press goes out with the move that brings the pointer there in one
-// batch, so that no hover poll and no pump runs between them.
+// Clicks as an operator makes them, through real input on foreground windows: two quick clicks on a button, a click
+// on an item of a list just opened under the pointer (no hover poll and no pump runs between what brings the pointer
+// there and the press), and a click on a control its own tooltip lies over.
 #include "app/d2dui/d2dui_combo.h"
 #include "app/d2dui/d2dui_static_view.h"
+#include "app/d2dui/d2dui_tooltip_window.h"
 #include "controls_spy.h"
 #include "d2dui_fixture.h"
 #include "real_input.h"
@@ -95,7 +96,16 @@ TEST(QuickClicks, EveryClickOfADoubleClickOnAButtonActs) {
     }
 }
 
-// The list opens under no pointer: the first event it sees of the pointer may be the press itself.
+// The pointer rests where an item will be and the list opens under it: the press is the first the list learns of
+// the pointer, with no move and no hover poll before it.
+void PressAndReleaseWhereThePointerIs() {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 TEST(QuickClicks, AClickOnAnItemOfAListJustOpenedPicksIt) {
     UseFixedTextSizes();
     ControlSpy spy;
@@ -110,20 +120,64 @@ TEST(QuickClicks, AClickOnAnItemOfAListJustOpenedPicksIt) {
     parent.AddControl(combo);
     ASSERT_TRUE(BringToFront(parent.m_hWnd));
 
+    // Where the list opens and where its items lie in it: opened once, by a click the hover poll saw coming, and
+    // closed again.
+    realinput::MoveCursor(parent.m_hWnd, 100, 25, [&] { return combo->hovered != 0; });
+    PressAndReleaseWhereThePointerIs();
+    ASSERT_TRUE(realinput::PumpUntil([&] { return IsWindowVisible(combo->dropDown->m_hWnd) != FALSE; }));
+    combo->dropDown->ShowWindow(SW_HIDE);
+    ASSERT_TRUE(BringToFront(parent.m_hWnd));
+
     for (int item : {1, 2, 0}) {
         SCOPED_TRACE(item);
         spy.calls.clear();
-        ClickAt(parent.m_hWnd, 100, 25, 1);
-        ASSERT_TRUE(realinput::PumpUntil([&] { return IsWindowVisible(combo->dropDown->m_hWnd) != FALSE; }));
-        // The list has painted and the system is done showing it; the pointer still rests on the combo.
-        AfxPumpFor(300);
         const RectF& r = combo->dropDown->items[size_t(item)]->rect;
-        ClickAt(combo->dropDown->m_hWnd, int(r.left + 30), int((r.top + r.bottom) / 2), 1);
+        POINT at{int(r.left + 30), int((r.top + r.bottom) / 2)};
+        ClientToScreen(combo->dropDown->m_hWnd, &at);
+        SetCursorPos(at.x, at.y);
+        AfxPumpFor(300);
+        combo->OnClick(&spy, {});
+        ASSERT_TRUE(IsWindowVisible(combo->dropDown->m_hWnd));
+        PressAndReleaseWhereThePointerIs();
         realinput::PumpUntil([&] { return !spy.calls.empty(); });
         EXPECT_EQ(spy.calls, (std::vector<std::string>{"combo 31 " + std::to_string(item)}));
         EXPECT_FALSE(IsWindowVisible(combo->dropDown->m_hWnd));
         ASSERT_TRUE(BringToFront(parent.m_hWnd));
     }
+    parent.DestroyWindow();
+}
+
+// A tooltip kept inside the screen may be pushed back over its own control (a combo on the bottom row of a screen
+// 768 lines high): a click there is still the control's.
+TEST(QuickClicks, AClickOnAControlUnderItsTooltipReachesTheControl) {
+    UseFixedTextSizes();
+    EventSpy spy;
+    D2DUIDialog parent{191, 0, CLR(34, 32, 47), &spy, nullptr};
+    ASSERT_TRUE(parent.Create(191));
+    parent.SetWindowPos(nullptr, 100, 100, 300, 200, SWP_NOZORDER | SWP_SHOWWINDOW);
+    auto* button = new D2DUIButton;
+    button->id = 9;
+    button->SetRect(RectF(50.0f, 50.0f, 250.0f, 90.0f));
+    parent.AddControl(button);
+    ASSERT_TRUE(BringToFront(parent.m_hWnd));
+    auto* tip = new D2DUITooltipDlg(&parent);
+    ASSERT_TRUE(tip->Create(191, &parent));
+    tip->measure = [](const CString&, const CString&) { return SIZE{180, 30}; };
+    POINT anchor{60, 55};
+    ClientToScreen(parent.m_hWnd, &anchor);
+    tip->PlaceAndShow(anchor, 2, L"Title", L"Body");
+    ASSERT_TRUE(IsWindowVisible(tip->m_hWnd));
+    POINT on{150, 75};
+    ClientToScreen(parent.m_hWnd, &on);
+    RECT tipRect;
+    GetWindowRect(tip->m_hWnd, &tipRect);
+    ASSERT_TRUE(PtInRect(&tipRect, on)) << "the tooltip does not lie over the button";
+
+    realinput::MoveCursor(parent.m_hWnd, 150, 75, [&] { return button->hovered != 0; });
+    PressAndReleaseWhereThePointerIs();
+    realinput::PumpUntil([&] { return spy.Count("btn 9") > 0; });
+    EXPECT_EQ(spy.Count("btn 9"), 1) << "the tooltip took the click";
+    tip->CloseByOwner();
     parent.DestroyWindow();
 }
 

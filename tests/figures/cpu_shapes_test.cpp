@@ -145,6 +145,56 @@ TEST(CpuShapes, ThinLinesAtFractionalPositions) {
     EXPECT_LE(WorstLevel(p, [&](int x, int y) { return ExactCoverage(x, y, slanted); }, 8, 29), 2.0);
 }
 
+// Open lines through several points, as the charts draw their data: by coverage, or aliased (a pixel lit when the
+// line covers at least half of it). Points along one straight line make one line from the first to the last, its
+// joints lit as fully as the rest.
+TEST(CpuShapes, PolylinesLightThePixelsTheyCover) {
+    const auto horizontal = [](double y, double from, double to) -> Extent {
+        return [=](double x, double& t, double& b) {
+            if (x < from || x > to) return false;
+            t = y - 0.5, b = y + 0.5;
+            return true;
+        };
+    };
+    const auto vertical = [](double x0, double from, double to) -> Extent {
+        return [=](double x, double& t, double& b) {
+            if (std::fabs(x - x0) > 0.5) return false;
+            t = from, b = to;
+            return true;
+        };
+    };
+    const struct {
+        const char* name;
+        std::vector<D2D1_POINT_2F> points;
+        Edges edges;
+        Extent extent;
+    } cases[] = {
+        {"across, by coverage", {{3.3f, 10.25f}, {15.4f, 10.25f}, {30.6f, 10.25f}}, Edges::Antialiased,
+         horizontal(10.25, 3.3, 30.6)},
+        {"down, by coverage", {{20.3f, 4.6f}, {20.3f, 17.5f}, {20.3f, 33.2f}}, Edges::Antialiased,
+         vertical(20.3, 4.6, 33.2)},
+        {"across, aliased", {{3.3f, 10.25f}, {15.4f, 10.25f}, {30.6f, 10.25f}}, Edges::Aliased,
+         horizontal(10.25, 3.3, 30.6)},
+        {"down, aliased", {{20.8f, 4.6f}, {20.8f, 17.5f}, {20.8f, 33.2f}}, Edges::Aliased, vertical(20.8, 4.6, 33.2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        StrokePolyline(p.Rows(), c.points, 1.0f, kWhite, PixelClip{0, 0, kSize, kSize}, c.edges);
+        double worst = 0.0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const double share = ExactCoverage(x, y, c.extent);
+                if (c.edges == Edges::Antialiased) {
+                    worst = std::max(worst, std::fabs(share * 255.0 - p.Red(x, y)));
+                } else if (std::fabs(share - 0.5) > 0.05) {
+                    worst = std::max(worst, std::fabs((share >= 0.5 ? 255.0 : 0.0) - p.Red(x, y)));
+                }
+            }
+        EXPECT_LE(worst, 2.0);
+    }
+}
+
 TEST(CpuShapes, RectanglesAliasedOrByCoverage) {
     const D2D1_RECT_F r = D2D1::RectF(4.0f, 10.25f, 12.5f, 20.0f);
     Picture aliased, smooth;

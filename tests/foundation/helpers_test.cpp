@@ -181,9 +181,47 @@ TEST(FPSCalc, RateChangesOnceASecondHasPassed) {
     g_fakeNs = 6'500'000'000;
     fps.Tick();
     EXPECT_EQ(fps.GetRate(), 31.0f);
-    g_fakeNs = 8'000'000'000;
+    g_fakeNs = 7'000'000'000;
     fps.Tick();
-    EXPECT_EQ(fps.GetRate(), 1.0f);
+    EXPECT_EQ(fps.GetRate(), 2.0f);
+}
+
+// A source that stopped and sends again: its rate counts from the first tick after the silence, and never reads
+// one averaged over a window that spans the silence.
+TEST(FPSCalc, ARateAfterASilenceCountsFromTheResume) {
+    const int64_t ms = 1'000'000;
+    struct Case {
+        int64_t intervalMs;  // before and after the silence
+        int64_t silentMs;
+        int64_t shownWithinMs;  // the rate reads again this long after the resume
+    };
+    const Case cases[] = {{33, 5000, 300}, {33, 1600, 300}, {100, 3000, 300}, {500, 4000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.intervalMs << " ms, silent " << c.silentMs << " ms");
+        g_fakeNs = 100'000 * ms;
+        FPSCalc fps(&FakeClock);
+        for (int i = 0; i < 3000 / c.intervalMs; ++i) {
+            g_fakeNs += c.intervalMs * ms;
+            fps.Tick();
+        }
+        const float steady = fps.GetRate();
+        ASSERT_NEAR(steady, 1000.0f / float(c.intervalMs), 1.0f);
+        g_fakeNs += c.silentMs * ms;
+        ASSERT_EQ(fps.GetRate(), 0.0f) << "stopped";
+        const int64_t resumed = g_fakeNs;
+        int64_t shownAt = -1;
+        for (int i = 0; i < 3000 / c.intervalMs; ++i) {
+            fps.Tick();
+            const float rate = fps.GetRate();
+            if (rate != 0.0f) {
+                EXPECT_NEAR(rate, steady, steady * 0.15f) << "at " << (g_fakeNs - resumed) / ms << " ms";
+                if (shownAt < 0) shownAt = (g_fakeNs - resumed) / ms;
+            }
+            g_fakeNs += c.intervalMs * ms;
+        }
+        EXPECT_GE(shownAt, 0) << "no rate after the resume";
+        EXPECT_LE(shownAt, c.shownWithinMs);
+    }
 }
 
 // A source that stops ticking reads 0 well within 2 s; a slow but steady one keeps its rate between ticks.

@@ -91,6 +91,12 @@ TEST(StatisticRows, HeadersAndKeys) {
     int sum = 0;
     for (const auto& c : kStatisticColumnTable) sum += c.width;
     EXPECT_EQ(sum, 1080);
+    // A header that needs more than its column's width (with room on both sides) widens it; no column narrows.
+    EXPECT_EQ(StatisticColumnWidth(8, 40), 80);
+    EXPECT_EQ(StatisticColumnWidth(8, 60), 80);
+    EXPECT_EQ(StatisticColumnWidth(8, 90), 110);
+    EXPECT_EQ(StatisticColumnWidth(9, 95), 115);
+    EXPECT_EQ(StatisticColumnWidth(10, 95), 0);
 
     struct Case {
         const wchar_t* key;

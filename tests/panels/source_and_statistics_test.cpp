@@ -3,6 +3,7 @@
 #include <winsock2.h>
 
 #include "app/camera/thermal_camera.h"
+#include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
 #include "app/panels/source_info_list.h"
 #include "app/panels/statistic_view.h"
@@ -154,6 +155,24 @@ TEST_F(StatisticsTest, HeadersFormatOnlyTheUnit) {
     ASSERT_EQ(table.columnCount, 10);
     EXPECT_EQ(table.columns[1]->text, CString(L"Min (C) %n"));
     EXPECT_EQ(table.columns[4]->text, CString(L"t20007"));
+}
+
+// The operator reads every header whole: a header longer than its column's width in the table widens the column,
+// and the others keep theirs.
+TEST_F(StatisticsTest, AHeaderLongerThanItsColumnWidensIt) {
+    StatisticView wide;
+    ASSERT_TRUE(wide.Create(L"", WS_VISIBLE, CRect(0, 0, 1100, 400), &parent));
+    wide.texts = [](UINT id) { return id == 20011 ? CString(L"Transmission of the atmosphere") : Numbered(id); };
+    wide.Attach(camera, &parent);
+    wide.CreateColumns(L"C");
+    wide.SendMessage(WM_SIZE, 0, MAKELPARAM(1100, 400));
+    auto width = [](const StatisticView& v, int c) { return v.columns[size_t(c)]->rect.right - v.columns[size_t(c)]->rect.left; };
+    const int text = D2DManager::GetInstance()
+                         .MeasureText(wide.columns[8]->text, wide.headerFont, wide.headerFontSize, 0)
+                         .width;
+    EXPECT_GE(width(wide, 8), float(text + 20)) << "the header is cut short";
+    EXPECT_GT(width(wide, 8), width(table, 8));
+    for (int c : {0, 7, 9}) EXPECT_EQ(width(wide, c), width(table, c)) << c;
 }
 
 TEST_F(StatisticsTest, RowsComeFromTheQueueOncePerEnabledROI) {

@@ -1,20 +1,44 @@
 // The shipped program when Windows ends the session (a logoff, a shutdown) while it records: the system asks the
 // main window whether the session may end, tells it that it ends, and then ends the process as it is, with no
-// close. A raw and an AVI recording that ran then are whole files afterwards, the history told the operator they
-// were saved, and the log holds the end.
+// close. Within 3 s of being told, a raw and an AVI recording that ran then are whole files, the history told the
+// operator they were saved, a setting changed just before is in the settings file, and the log holds the end. The
+// recorders end side by side: a raw recorder that is slow to end does not keep the video from being finished.
 #include <windows.h>
 
 #include "operator_input.h"
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr POINT kAviRecord{250, 80};
+// The simulator's camera, under whose address its settings are kept.
+const char kMac[] = "00:1B:5A:10:20:30";
+// How long the system's end of a session is given here.
+constexpr DWORD kSessionEndMs = 3000;
+
+// One value of the settings file, by its path of members; empty when it is not there.
+std::string Setting(const std::wstring& folder, std::initializer_list<const char*> path) {
+    Json::Value root;
+    std::istringstream in(ReadFile(folder + L"\\halvex_data.json"));
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) return {};
+    const Json::Value* at = &root;
+    for (const char* key : path) {
+        if (!at->isObject() || !at->isMember(key)) return {};
+        at = &(*at)[key];
+    }
+    return at->isString() ? at->asString() : std::string();
+}
 // The simulator's default camera: 384 x 288 values a frame, with two rows more for the frame's own record, after
 // the recording's headers.
 constexpr uint64_t kRawFrameBytes = 2ull * 384 * (288 + 2);
@@ -84,14 +108,39 @@ TEST_F(HalvexEndSession, RecordingsAreWholeWhenTheSessionEndsWhileTheyRun) {
         << run->LastDebugLines(40);
     Sleep(3000);
 
+    // A setting changed just before the end, while the program's own saving of its settings does not run: the end
+    // of the session writes it.
+    const DWORD pid = GetProcessId(run->Process());
+    HeldThread settings(NamedThread(pid, L"*** settings thread ***"));
+    ASSERT_TRUE(settings) << "no settings thread to hold";
+    ASSERT_NE(Setting(folder, {"THERMAL_CAMERA", kMac, "GENERAL", "MIRROR"}), "1");
+    Click(main, kMirrorToggle);
+    ASSERT_TRUE(WaitForMessageLoop(main, 10000)) << "the window does not answer";
+
     // The system asks first; a program that answered no would hold the logoff up.
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer));
     EXPECT_EQ(answer, DWORD_PTR(TRUE));
-    // Then it tells the window the session ends, gives it a few seconds, and ends the process as it is.
-    EXPECT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer))
-        << "the end of the session was not answered within the seconds the system gives";
+    // Then it tells the window the session ends, gives it a few seconds, and ends the process as it is. The raw
+    // recorder is held meanwhile, until the video has been finished or for a second and a half.
+    HeldThread rawRecorder(NamedThread(pid, L"*** RAW recorder thread ***"));
+    ASSERT_TRUE(rawRecorder) << "no raw recorder thread to hold";
+    bool answered = false;
+    ULONGLONG answerMs = 0;
+    std::thread system([&] {
+        const ULONGLONG told = GetTickCount64();
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result) != 0;
+        answerMs = GetTickCount64() - told;
+    });
+    const bool aviFirst = WaitUntil([&] { return rowAfter(20138, before) >= 0; }, 1500);
+    rawRecorder.Resume();
+    system.join();
     TerminateProcess(run->Process(), 0);
+    EXPECT_TRUE(aviFirst) << "the video was not finished while the raw recorder was held";
+    EXPECT_TRUE(answered) << "the end of the session was not answered";
+    std::printf("the end of the session was answered in %llu ms\n", answerMs);
+    EXPECT_LE(answerMs, kSessionEndMs) << "the end of the session took longer than the seconds the system gives";
     ASSERT_EQ(WaitForSingleObject(run->Process(), 10000), WAIT_OBJECT_0);
 
     const std::string log = ReadLog(folder);
@@ -118,6 +167,9 @@ TEST_F(HalvexEndSession, RecordingsAreWholeWhenTheSessionEndsWhileTheyRun) {
     EXPECT_TRUE(video.indexed) << "the video has no index";
     EXPECT_GE(video.chunks, 30u);
     EXPECT_EQ(video.stated, video.chunks) << "the header's frame count is not the video's";
+
+    EXPECT_EQ(Setting(folder, {"THERMAL_CAMERA", kMac, "GENERAL", "MIRROR"}), "1")
+        << "the mirror switched on before the end is not in the settings file";
 }
 
 }  // namespace

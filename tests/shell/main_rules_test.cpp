@@ -81,43 +81,6 @@ TEST(MainRules, TheOwedRefreshIsDueWhenTheIntervalHasPassed) {
     EXPECT_EQ(refresh.OwedInMs(5000), 0u);
 }
 
-// Forced paints on a loaded thread: frames invalidate the image view again after each of its paints; another
-// pane waits until it is painted. The sequence of panes painted (0 the image view, i + 1 the other pane i).
-TEST(MainRules, ForcedPaintsBringTheImageViewBackBetweenEachTwoOtherPanes) {
-    struct Case {
-        const char* what;
-        std::vector<bool> overdue;  // the image view is overdue at each pass
-        std::vector<bool> waiting;  // the other panes that wait at the start
-        std::vector<int> painted;
-        int again = -1;  // the pass before which the first other pane waits again
-    };
-    const Case cases[] = {
-        {"the image view between each two others, and alone once none waits",
-         {true, true, true, true, true, true}, {true, false, true, false}, {0, 1, 0, 3, 0, 0}},
-        {"a fresh image view starts no round: the others have the system's paints",
-         {false, false}, {true, true}, {-1, -1}},
-        {"a round goes on while the image view is fresh, and ends with the last pane that waits",
-         {true, false, false, false, false}, {false, true, true}, {0, 2, 3, -1, -1}},
-        {"the image view comes back as soon as it is overdue again",
-         {true, false, true, true, true}, {true, true, true}, {0, 1, 0, 2, 0}},
-        {"a new round starts from the first pane",
-         {true, true, true, true, true}, {true}, {0, 1, 0, 0, 1}, 3},
-    };
-    for (const Case& c : cases) {
-        ForcedPaintRound round;
-        std::vector<bool> waiting = c.waiting;
-        std::vector<int> painted;
-        for (size_t pass = 0; pass < c.overdue.size(); ++pass) {
-            if (static_cast<int>(pass) == c.again) waiting[0] = true;
-            const int pane = NextForcedPaint(round, c.overdue[pass], waiting.size(),
-                                             [&waiting](size_t i) { return bool(waiting[i]); });
-            if (pane > 0) waiting[static_cast<size_t>(pane - 1)] = false;
-            painted.push_back(pane);
-        }
-        EXPECT_EQ(painted, c.painted) << c.what;
-    }
-}
-
 TEST(MainRules, ButtonsFollowTheSource) {
     // Toolbar: everything off without a source; a file allows no camera message, raw recording or alarm set-up.
     for (int id : {20000, 20001, 20002, 20003, 20009, 20014}) {

@@ -4,6 +4,8 @@
 // shows, the program's log and files, and the file dialogs it opens.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ public:
             CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
     }
     ~Simulator() {
+        LetGo();
         if (!started_) return;
         TerminateProcess(pi_.hProcess, 0);
         WaitForSingleObject(pi_.hProcess, 5000);
@@ -82,10 +85,40 @@ public:
         return 0;
     }
 
+    // Every thread of the simulator stops where it is, as a camera that hangs with its connection open; false
+    // when no thread could be held.
+    bool Hold() {
+        HANDLE snapshot = started_ ? CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0) : INVALID_HANDLE_VALUE;
+        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != pi_.dwProcessId) continue;
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+            if (!thread) continue;
+            if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
+                CloseHandle(thread);
+                continue;
+            }
+            held_.push_back(thread);
+        }
+        CloseHandle(snapshot);
+        return !held_.empty();
+    }
+    // The held threads go on.
+    void LetGo() {
+        for (HANDLE thread : held_) {
+            ResumeThread(thread);
+            CloseHandle(thread);
+        }
+        held_.clear();
+    }
+
 private:
     std::wstring scenario_;
     PROCESS_INFORMATION pi_{};
     bool started_ = false;
+    std::vector<HANDLE> held_;
 };
 
 inline void MoveTo(HWND main, POINT at) {
@@ -100,7 +133,8 @@ inline void MoveTo(HWND main, POINT at) {
     SendInput(1, &move, sizeof(move));
 }
 
-inline void Click(HWND main, POINT at) {
+// Returns when the button was let go (GetTickCount64), which is when the click is done for the program.
+inline ULONGLONG Click(HWND main, POINT at) {
     MoveTo(main, at);
     Sleep(300);
     INPUT press[1]{};
@@ -110,7 +144,9 @@ inline void Click(HWND main, POINT at) {
     Sleep(100);
     press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, press, sizeof(INPUT));
+    const ULONGLONG released = GetTickCount64();
     Sleep(300);
+    return released;
 }
 
 inline void Type(const std::wstring& text) {
@@ -367,6 +403,72 @@ inline void BringMainToFront(HWND main) {
     SetForegroundWindow(main);
     const ULONGLONG end = GetTickCount64() + 10000;
     while (GetForegroundWindow() != main && GetTickCount64() < end) Sleep(20);
+}
+
+// A thread of the program, suspended by the test: it runs no further until Resume (or the end of the test).
+class HeldThread {
+public:
+    explicit HeldThread(DWORD id) : handle_(id ? OpenThread(THREAD_SUSPEND_RESUME, FALSE, id) : nullptr) {
+        held_ = handle_ && SuspendThread(handle_) != static_cast<DWORD>(-1);
+    }
+    ~HeldThread() {
+        Resume();
+        if (handle_) CloseHandle(handle_);
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+    explicit operator bool() const { return held_; }
+    void Resume() {
+        if (held_) ResumeThread(handle_);
+        held_ = false;
+    }
+
+private:
+    HANDLE handle_;
+    bool held_ = false;
+};
+
+// The thread of the process with that name (the program names its workers), or 0.
+inline DWORD NamedThread(DWORD pid, const wchar_t* name) {
+    using Describe = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (!describe || snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD found = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more && !found; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != pid) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        PWSTR text = nullptr;
+        if (thread && SUCCEEDED(describe(thread, &text)) && text) {
+            if (wcscmp(text, name) == 0) found = entry.th32ThreadID;
+            LocalFree(text);
+        }
+        if (thread) CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The thread of a docked chart: the window's children that another thread of the program made.
+inline DWORD DockedChartThread(HWND main) {
+    struct Search {
+        DWORD mainThread;
+        DWORD found;
+    } search{GetWindowThreadProcessId(main, nullptr), 0};
+    EnumChildWindows(
+        main,
+        [](HWND child, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            const DWORD thread = GetWindowThreadProcessId(child, nullptr);
+            if (thread == s->mainThread) return TRUE;
+            s->found = thread;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // The pop-out button of a docked chart is its title; clicked near its right end, where no pop-out (centred

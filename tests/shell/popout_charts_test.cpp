@@ -122,6 +122,23 @@ TEST(PopoutCharts, ClosingOneOfTwoHistogramsKeepsTheOtherAndItsData) {
     EXPECT_EQ(slot.histogramFlag, 0);
 }
 
+// The watcher tells its chart every 50 ms that new data may have come; with nothing new to show (the camera has no
+// source) the chart paints no more once it is shown.
+TEST(PopoutCharts, APopOutPaintsOnlyWhenItsDataChanged) {
+    Parent parent;
+    PopoutCharts popouts(&parent, &Camera());
+    const std::vector<HWND> windows = Open(popouts, {{kChartHistogram, 2}});
+    ASSERT_EQ(windows.size(), 1u);
+    auto* chart = dynamic_cast<ChartViewBase*>(CWnd::FromHandlePermanent(windows[0]));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return chart->Paints() > 0; }));
+    AfxPumpFor(300);
+    const int paints = chart->Paints();
+    AfxPumpFor(500);
+    EXPECT_EQ(chart->Paints(), paints) << "painted with nothing new to show";
+    popouts.CloseAllPopoutCharts();
+}
+
 TEST(PopoutCharts, DeletingARoiClosesItsChartsFirstAndEveryCounterEndsWhereItBegan) {
     Parent parent;
     PopoutCharts popouts(&parent, &Camera());

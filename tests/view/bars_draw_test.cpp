@@ -127,6 +127,69 @@ TEST(BarsDraw, LevelSpanBoxesAndBand) {
     EXPECT_TRUE(Near(pixel(330, 60), Rgb(34, 32, 47))) << "a band not hovered is only outlined";
 }
 
+// The stream thread writes the levels of the frame it computes into the camera's settings before that frame is
+// published: the bands of a paint stand on the levels of the frame whose ticks it shows, not on those.
+TEST(BarsDraw, ColourBarBandsStandOnTheLevelsOfTheFrameItShows) {
+    auto camera = MakeBarsCamera();
+    IsothermRecord& red = ThermalCameraTestAccess::Image(*camera).isotherms[0];
+    red.config.enabled = 1;
+    red.config.trackByColor = 0;
+    red.config.tempMin = 30.0f;  // on the frame's levels 20..60: y 90 .. 240 on a bar from 15 to 315
+    red.config.tempMax = 50.0f;
+    PublishFrame(*camera);
+    ThermalCameraTestAccess::Image(*camera).agc.low = 40.0f;  // the next frame's: y 240 .. 315
+    ThermalCameraTestAccess::Image(*camera).agc.high = 80.0f;
+
+    Colorbar bar(nullptr);
+    bar.camera = camera.get();
+    WicTarget t(80, 330);  // Direct2D for the kept scale
+    ASSERT_TRUE(bar.ComposePicture(80, 330));
+    EXPECT_TRUE(Near(ComposedPixel(bar, 80, 12, 150), Rgb(255, 0, 0))) << "inside the band";
+    EXPECT_TRUE(Near(ComposedPixel(bar, 80, 12, 280), Rgb(0, 255, 0))) << "below the band: the palette";
+}
+
+// The same for the level-span bar following the image: its axis, its histogram and its range come from the frame
+// whose histogram it draws, not from the levels and the extremes written for the next.
+TEST(BarsDraw, LevelSpanBarFollowsTheFrameItShows) {
+    auto camera = MakeBarsCamera();
+    FrameSlot& slot = ThermalCameraTestAccess::Slot(*camera, 0);
+    for (int i = 0; i < kHistogramBins; ++i) {  // a flat histogram over the frame's levels 20..60
+        slot.histogram1.counts[i] = 100;
+        slot.histogram1.edges[i] = 20.0f + 40.0f * float(i) / float(kHistogramBins);
+    }
+    slot.histogram1.edges[kHistogramBins] = 60.0f;
+    slot.rois[0].stats.min = 20.0f;  // the axis from 15 to 65
+    slot.rois[0].stats.max = 60.0f;
+    PublishFrame(*camera);
+    ImageSettings& im = ThermalCameraTestAccess::Image(*camera);
+    for (int j = 0; j < 256; ++j) {
+        im.palettes[0].normal[3 * j] = 0;
+        im.palettes[0].normal[3 * j + 1] = 255;
+        im.palettes[0].normal[3 * j + 2] = 0;
+    }
+    im.levelMode = 2;
+    im.agc.low = 40.0f;  // the next frame's: an axis from 35 to 85
+    im.agc.high = 80.0f;
+    im.histogram1Config.min = 40.0f;
+    im.histogram1Config.max = 80.0f;
+
+    WicTarget target(820, 200);  // Direct2D for the kept parts
+    LevelSpanbar span(nullptr);
+    PlaceSpanBar(span, camera.get());
+    ASSERT_TRUE(span.ComposePicture(820, 200));
+    EXPECT_FLOAT_EQ(span.windowLow, 15.0f);
+    EXPECT_FLOAT_EQ(span.windowHigh, 65.0f);
+    SpanState frame = span.ReadState();
+    frame.rangeLow = 20.0f;
+    frame.rangeHigh = 60.0f;
+    const RectF& in = span.layout.inner;
+    const int middle = int((in.top + in.bottom) / 2.0f);
+    EXPECT_TRUE(Near(ComposedPixel(span, 820, int(AxisX(in, frame, 55.0f)), middle), Rgb(0, 255, 0)))
+        << "the histogram at 55";
+    EXPECT_TRUE(Near(ComposedPixel(span, 820, int(AxisX(in, frame, 17.0f)), middle), Rgb(34, 32, 47)))
+        << "no histogram below the frame's lowest";
+}
+
 // A palette chosen between two paints shows at once in the colour bar's palette band and under the level-span
 // bar's histogram.
 TEST(BarsDraw, KeptPaletteFillsFollowThePalette) {

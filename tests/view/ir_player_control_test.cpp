@@ -1,17 +1,16 @@
 // The playback bar on a hidden parent: its slots write the loader, and showing a frame never writes it.
+#include "app/d2dui/pane_turns.h"
 #include "app/view/ir_player_control.h"
-#include "common/owned.h"
+#include "testkit/busy_window_thread.h"
 #include "testkit/control_table.h"
 #include "testkit/qtf_recording.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -127,99 +126,68 @@ TEST_F(PlayerControlTest, FrameInfoRepaintsOnlyAChange) {
     }
 }
 
-// A pane painted again for every frame, whose paint takes longer than a frame lasts: the image view of a playing
-// recording on a slow machine. It lies above the bar, as the image view does in the main window.
-struct BusyPane : CWnd {
-    void OnPaint() override {
-        CPaintDC dc(m_hWnd);
-        Sleep(45);
-    }
-};
+// A playing recording repaints the bar with every frame it shows: each paint lays the thumb, its number and the time
+// over the kept rest of the bar, and draws nothing through Direct2D until something else changes.
+TEST_F(PlayerControlTest, AFrameShownChangesOnlyTheThumbAndTheTimeWithNoDirect2DPass) {
+    ASSERT_NO_FATAL_FAILURE(OpenRecording("bar_composed.qtf", 100));
+    constexpr int kW = 800, kH = 120;
+    auto show = [&](int frame) {
+        loader.SetCurrentFrame(frame);
+        bar.UpdateFrameInfo();
+        EXPECT_TRUE(bar.ComposePicture(kW, kH));
+        return bar.ComposedPicture();
+    };
+    const std::vector<uint8_t> first = show(10);
+    const int redraws = bar.KeptRedraws();
+    const std::vector<uint8_t> later = show(60);
+    EXPECT_EQ(bar.KeptRedraws(), redraws) << "a frame shown drew the bar through Direct2D";
+    ASSERT_EQ(first.size(), later.size());
+    // The pixels that changed lie in the slider's row and the time's box.
+    const RectF track = bar.slider->rect, time = bar.timeLabel->rect;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const size_t at = (size_t(y) * kW + size_t(x)) * 4;
+            if (std::memcmp(&first[at], &later[at], 4) == 0) continue;
+            const bool moving = (y >= track.top && y < track.bottom) ||
+                                (x >= time.left && x < time.right && y >= time.top && y < time.bottom);
+            ++(moving ? inside : outside);
+        }
+    EXPECT_GT(inside, 50) << "the thumb did not move";
+    EXPECT_EQ(outside, 0);
 
-// The frame notices of a playing recording, posted at 30 a second from another thread as the camera posts them;
-// each shows the next frame on the bar and asks the busy pane for its paint.
-struct FrameNotices : CWnd {
-    static constexpr UINT kNotice = WM_APP + 1;
-    bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
-        if (message != kNotice) return false;
-        onFrame();
-        result = 0;
-        return true;
-    }
-    std::function<void()> onFrame;
-};
+    // The pointer over the bar may change any control's look: the kept part is drawn again.
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    show(60);
+    EXPECT_EQ(bar.KeptRedraws(), redraws + 1);
+    loader.Close();
+}
 
-// The texts the bar's counter showed at its paints.
-class PaintedCounter {
-public:
-    explicit PaintedCounter(IRPlayerControl& bar) : bar_(bar) {
-        current_ = this;
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(bar.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintedCounter::Proc)));
-    }
-    ~PaintedCounter() {
-        SetWindowLongPtrW(bar_.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-        current_ = nullptr;
-    }
-    std::set<std::wstring> texts;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        PaintedCounter* self = current_;
-        const LRESULT result = CallWindowProcW(self->original_, window, message, wParam, lParam);
-        // Counted once painted: a paint the bar did not take leaves it waiting.
-        if (message == WM_PAINT && !GetUpdateRect(window, nullptr, FALSE))
-            self->texts.insert(static_cast<const wchar_t*>(self->bar_.slider->text));
-        return result;
-    }
-    static inline PaintedCounter* current_ = nullptr;
-    IRPlayerControl& bar_;
-    WNDPROC original_ = nullptr;
-};
-
+// While a recording plays, a frame's notice follows the last before the window thread's queue is ever empty, and a
+// waiting paint comes only then, the image view's (invalidated again by every frame) ahead of the bar's: the
+// counter stood still until the playback stopped, unless the bar takes its turn.
 TEST_F(PlayerControlTest, TheCounterFollowsTheFramesWhileABusyPaneIsPaintedForEachFrame) {
     ASSERT_NO_FATAL_FAILURE(OpenRecording("bar_hundred.qtf", 100));
-    BusyPane pane;
-    ASSERT_TRUE(pane.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 120, 800, 200), &parent, 1));
-    SetWindowPos(pane.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    busy_thread::BusyPane pane;
+    ASSERT_TRUE(pane.Make(&parent, CRect(0, 120, 800, 200)));
     SetWindowPos(parent.m_hWnd, nullptr, -3000, -3000, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    FrameNotices notices;
-    ASSERT_TRUE(notices.CreateEx(0, nullptr, L"notices", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
     bar.UpdateWindow();
     pane.UpdateWindow();
-    PaintedCounter painted(bar);
+    std::set<std::wstring> texts;
+    busy_thread::PaintsOf painted(bar.m_hWnd, [&] { texts.insert(static_cast<const wchar_t*>(bar.slider->text)); });
+    PaneTurns turns(PaneTurns::Of(pane), {PaneTurns::Of(bar)});
 
-    // Each notice is posted a frame's time after the last was taken, so that a loaded machine that stalls this
-    // thread gets no burst of notices, which would pass in fewer paints' time than the frames they show.
     int shown = 0;
-    halvex::HandleOwner taken(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    notices.onFrame = [&] {
+    const int taken = busy_thread::RunFrames(90, [&] {
         loader.SetCurrentFrame(++shown);
         bar.UpdateFrameInfo();
         pane.Invalidate(FALSE);
-        SetEvent(taken.get());
-    };
-    std::atomic<bool> playing{true};
-    std::thread camera([&] {
-        for (int i = 0; i < 90 && playing; ++i) {
-            PostMessageW(notices.m_hWnd, FrameNotices::kNotice, 0, 0);
-            WaitForSingleObject(taken.get(), 10000);
-            Sleep(33);
-        }
+        turns.OnFrame();
     });
-    const ULONGLONG end = GetTickCount64() + 60000;
-    MSG msg;
-    while (shown < 90 && GetTickCount64() < end) {
-        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
-        DispatchMessageW(&msg);
-    }
-    playing = false;
-    camera.join();
-    EXPECT_EQ(shown, 90);
+    EXPECT_EQ(taken, 90);
     // Three seconds of frames: at most ten paints a second are wanted, a few are enough to show it moves.
-    EXPECT_GE(painted.texts.size(), 5u) << "the counter stood still while frames were shown";
-    notices.DestroyWindow();
+    EXPECT_GE(texts.size(), 5u) << "the counter stood still while frames were shown";
     loader.Close();
 }
 

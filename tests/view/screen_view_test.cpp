@@ -16,6 +16,7 @@
 #include "app/view/roi/roi_man.h"
 #include "app/view/minimap_view.h"
 #include "app/view/screen_view.h"
+#include "common/le_bytes.h"
 #include "testkit/camera_access.h"
 
 #include <opencv2/core.hpp>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -1141,4 +1143,188 @@ TEST_F(ScreenViewTest, DrawingBannerLiesOverTheROILabels) {
     int back = 0;
     for (const POINT p : glyphs) back += white(PicturePixel(view, p.x, p.y));
     EXPECT_EQ(back, int(glyphs.size())) << "the label shows again once the drawing ends";
+}
+
+// ---- Every paint shows one frame: the picture and what is drawn on it.
+
+namespace {
+
+// A hot spot that jumps between eight places on a ring, three places on at every frame, so that a marker left
+// from an earlier frame stands far from the spot of the picture under it; a second, cooler spot does the same
+// on a ring of its own inside a ROI, where the ROI marks its hottest pixel.
+struct JumpingSpots {
+    static constexpr int kPlaces = 8;
+    static IPoint Place(int place, IPoint centre, int radius) {
+        const double angle = 2.0 * 3.14159265358979 * place / kPlaces;
+        return {centre.x + int(std::lround(radius * std::cos(angle))), centre.y + int(std::lround(radius * std::sin(angle)))};
+    }
+    static int PlaceOf(uint32_t frame) { return int((frame * 3) % kPlaces); }
+    IPoint Hot(int place) const { return Place(place, {W / 4, H / 2}, H / 5); }
+    IPoint Warm(int place) const { return Place(place, {3 * W / 4, H / 2}, H / 6); }
+
+    // Frame n into raw buffer 0 as the receive thread hands it over: a gentle gradient, a fixed cold pixel and
+    // the two cones at their places.
+    void Put(ThermalCamera& cam, uint32_t n) const {
+        uint16_t* raw = ThermalCameraTestAccess::RawBuffer(cam, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) raw[size_t(y) * size_t(W) + size_t(x)] = uint16_t(5000 + 2 * x + y);
+        Cone(raw, Hot(PlaceOf(n)), 12000);
+        Cone(raw, Warm(PlaceOf(n)), 9000);
+        raw[size_t(H - 10) * size_t(W) + 10] = 3000;
+        halvex::PutU32LE(reinterpret_cast<uint8_t*>(raw + size_t(W) * H + 146), n);
+        ThermalCameraTestAccess::RawSequence(cam, 0) += 2;
+        ThermalCameraTestAccess::LatestRaw(cam).store(raw);
+    }
+    void Cone(uint16_t* raw, IPoint c, int peak) const {
+        for (int y = c.y - kRadius; y <= c.y + kRadius; ++y)
+            for (int x = c.x - kRadius; x <= c.x + kRadius; ++x) {
+                const double d = std::hypot(double(x - c.x), double(y - c.y)) / kRadius;
+                uint16_t& v = raw[size_t(y) * size_t(W) + size_t(x)];
+                if (d < 1.0) v = uint16_t(std::lround(peak + (v - peak) * d));
+            }
+    }
+    static constexpr int kRadius = 14;
+    int W = 0, H = 0;
+};
+
+}  // namespace
+
+// The camera's frames come from another thread while the window is kept busy with pointer moves; after every round
+// of messages the last picture composed is read as the operator sees it: the spot it shows is the brightest of the
+// places (a grey palette), and the hot marker and the ROI's mark of its hottest pixel must stand on that spot, not
+// on one of a frame before. The labels' numbers keep their refresh interval.
+TEST_F(ScreenViewTest, MarkersStandOnTheSpotOfThePictureUnderThemAtEveryPaint) {
+    ASSERT_EQ(EnvironmentMan::GetInstance().REFRESH_INTERVAL.load(), 200);
+    cam.ApplyPalette(1, 0, 0);
+    const JumpingSpots spots{W, H};
+    // A ROI around the cooler ring only, its marks of the extremes on.
+    StartTool(kROIRect);
+    Drag(Px(W / 2 + 20, 30), Px(W - 10, H - 30));
+    ASSERT_TRUE(ThermalCameraTestAccess::ROI(cam, 1).Enabled());
+    ASSERT_EQ(ThermalCameraTestAccess::ROI(cam, 1).record.flag, 1);
+    SetCursorPos(2 * W + 100, 2 * H + 100);
+    Hover(Px(5, 5));
+
+    constexpr uint32_t kFrames = 90;
+    std::atomic<bool> done{false};
+    std::thread stream([&] {
+        for (uint32_t n = 2; n < 2 + kFrames; ++n) {
+            spots.Put(cam, n);
+            cam.ProcessFrame();
+            Sleep(30);
+        }
+        done = true;
+    });
+    const RectF client = view.ClientRectF();
+    // The spot's bright pixels around a place: the marker and its label cover a part of them.
+    auto whites = [&](IPoint p) {
+        int count = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const auto c = PicturePixel(view, 2 * p.x + 1 + dx, 2 * p.y + 1 + dy);
+                count += c[0] > 200 && c[1] > 200 && c[2] > 200;
+            }
+        return count;
+    };
+    // The hot marker's figure points at the spot's pixel: red at the middle of its corners turned about it.
+    auto hotMarkerAt = [&](int place) {
+        const IPoint hot = spots.Hot(place);
+        const PointF tip = MarkerPoint(view.Geometry(), hot.x, hot.y, client);
+        const LabelPlacement placed =
+            PlaceLabelBox({tip.x, tip.y}, 1, LayoutRect{client.left, client.top, client.right, client.bottom});
+        const D2D1_MATRIX_3X2_F turn = D2D1::Matrix3x2F::Rotation(placed.angle, D2D1::Point2F(tip.x, tip.y));
+        float mx = 0.0f, my = 0.0f;
+        const auto corners = MarkerFigure({tip.x, tip.y});
+        for (const auto& c : corners) {
+            mx += c.x * turn._11 + c.y * turn._21 + turn._31;
+            my += c.y * turn._22 + c.x * turn._12 + turn._32;
+        }
+        return IsRed(PicturePixel(view, int(mx / float(corners.size())), int(my / float(corners.size()))));
+    };
+    // The ROI's mark of its hottest pixel: a red disc on the centre of the cooler spot's pixel.
+    auto roiMarkAt = [&](int place) {
+        const IPoint warm = spots.Warm(place);
+        return IsRed(PicturePixel(view, 2 * warm.x + 1, 2 * warm.y + 1));
+    };
+    int checked = 0, unclear = 0, places = 0, markerOff = 0, roiMarkOff = 0, lastPlace = -1;
+    const ULONGLONG end = GetTickCount64() + 60000;
+    while (!done && GetTickCount64() < end) {
+        Hover(Px(5 + checked % 2, 5));
+        if (view.Picture().empty()) continue;
+        // The spot of the picture: by far the brightest of the eight places.
+        int shown = -1, best = -1, runnerUp = -1;
+        for (int k = 0; k < JumpingSpots::kPlaces; ++k) {
+            const int b = whites(spots.Hot(k));
+            if (b > best) {
+                runnerUp = best;
+                best = b;
+                shown = k;
+            } else if (b > runnerUp) {
+                runnerUp = b;
+            }
+        }
+        // Until the first of the frames shows, the picture is the flat frame the test began with.
+        if (best < 150 || runnerUp * 2 > best) {
+            unclear += checked > 0;
+            continue;
+        }
+        ++checked;
+        if (shown != lastPlace) ++places;
+        lastPlace = shown;
+        markerOff += !hotMarkerAt(shown);
+        roiMarkOff += !roiMarkAt(shown);
+    }
+    stream.join();
+    ASSERT_TRUE(done) << "the frames did not end within 60 s";
+    EXPECT_EQ(unclear, 0) << "pictures without a single spot";
+    EXPECT_GT(places, 20) << "too few frames seen to tell, of " << checked << " pictures";
+    EXPECT_EQ(markerOff, 0) << "pictures whose hot marker stood off their spot, of " << checked;
+    EXPECT_EQ(roiMarkOff, 0) << "pictures whose ROI mark stood off their hottest pixel, of " << checked;
+
+    // A paint holds its frame while the camera publishes the next: what it draws on the picture is still its
+    // frame's.
+    spots.Put(cam, 3);
+    cam.ProcessFrame();
+    const FramePin held = cam.Frame().Pin();
+    spots.Put(cam, 4);
+    cam.ProcessFrame();
+    ASSERT_NE(cam.Frame().Pin().get(), held.get());
+    view.ComposePicture(held.get(), held->display.get());
+    const int place = JumpingSpots::PlaceOf(3);
+    ASSERT_GE(whites(spots.Hot(place)), 150) << "the held frame's spot";
+    EXPECT_TRUE(hotMarkerAt(place));
+    EXPECT_TRUE(roiMarkAt(place));
+}
+
+// A picture computed again within the markers' refresh interval, with nothing after it (a view toggle clicked twice
+// on a paused recording): the markers still come to lie where that picture has its extremes, not where the one
+// before had them.
+TEST_F(ScreenViewTest, MarkersCatchUpWithAPictureThatStandsAfterAQuickSecondChange) {
+    EnvironmentMan& environment = EnvironmentMan::GetInstance();
+    const int interval = environment.REFRESH_INTERVAL.exchange(200);
+    SetCursorPos(2 * W + 100, 2 * H + 100);
+    auto redNear = [&](int cx, int cy) {
+        int red = 0;
+        for (int y = std::max(cy - 20, 0); y <= std::min(cy + 20, 2 * H - 1); ++y)
+            for (int x = std::max(cx - 20, 0); x <= std::min(cx + 20, 2 * W - 1); ++x)
+                red += IsRed(PicturePixel(view, x, y));
+        return red;
+    };
+    const IPoint hot{120, 80};
+    const POINT shown{2 * hot.x, 2 * hot.y}, mirrored{2 * (W - 1 - hot.x), 2 * hot.y};
+    PutGradientFrame(cam, hot);
+    view.UpdateWindow();
+    Sleep(250);
+
+    cam.SetGeneral(GeneralKey::Mirror, 1);
+    cam.ProcessFrame();
+    view.UpdateWindow();
+    ASSERT_GT(redNear(mirrored.x, mirrored.y), 20) << "the mirrored picture's hot marker";
+    cam.SetGeneral(GeneralKey::Mirror, 0);
+    cam.ProcessFrame();
+    view.UpdateWindow();
+    AfxPumpFor(800);
+    EXPECT_GT(redNear(shown.x, shown.y), 20) << "no hot marker on the hottest pixel of the picture shown";
+    EXPECT_EQ(redNear(mirrored.x, mirrored.y), 0) << "the hot marker of the picture before stayed";
+    environment.REFRESH_INTERVAL = interval;
 }

@@ -65,9 +65,12 @@ void CameraOutputs::PrepareRecorders() {
         if (recorder) recorder->Prepare();
 }
 
-void CameraOutputs::StopRecorders() {
-    for (IRecorder* recorder : {m_raw.get(), m_avi.get()})
-        if (recorder) recorder->Stop();
+void CameraOutputs::StopRecorders() { StopRecordersWithin(kRecordersStopMs); }
+
+void CameraOutputs::StopRecordersWithin(DWORD limitMs) {
+    // Side by side: a raw recorder that does not end must not keep the video from being finished (its index
+    // written, without which a player shows no frames).
+    StopRecordersTogether({m_raw.get(), m_avi.get()}, limitMs);
 }
 
 IRecorder* CameraOutputs::RecorderOf(OutputType type) {

@@ -42,7 +42,11 @@ public:
     // CameraHooks.
     void PrepareRecorders() override;
     void StopRecorders() override;
-    void EvaluateAlarms() override { m_alarms->EvaluateAlarms(); }
+    // Both recorders asked to stop at once and waited for within limitMs in all (the end of a session has less
+    // time than a close).
+    void StopRecordersWithin(DWORD limitMs);
+    static constexpr DWORD kRecordersStopMs = 2500;
+    void EvaluateAlarms(bool newFrame) override { m_alarms->EvaluateAlarms(newFrame); }
     void DriveDigitalOutputs() override { m_alarms->DriveDigitalOutputs(); }
     void StopOutputJobs() override { m_jobs->EndAll(); }
     void ResetAlarms() override { m_alarms->ResetAll(); }

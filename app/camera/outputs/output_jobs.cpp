@@ -210,6 +210,17 @@ bool OutputJobList::WaitsForNewFrame(OutputType type) {
 
 int OutputJobList::WaitForNewFrame(OutputJob& job, HANDLE* events) {
     const bool roiMask = IsRoiCsv(job.type) && ValidRoi(job.roi);
+    // Woken by each frame the camera publishes (a computed one too: a ROI's mask may come with it), else asleep.
+    const halvex::HandleOwner published(NewAutoResetEvent());
+    if (!published) return 1;
+    const PublishedFrame frames = m_camera.Frame();
+    frames.Listen(published.get());
+    struct Listening {
+        const PublishedFrame& frames;
+        HANDLE event;
+        ~Listening() { frames.StopListening(event); }
+    } listening{frames, published.get()};
+    HANDLE waits[4] = {events[0], events[1], events[2], published.get()};
     for (;;) {
         uint32_t frameNumber = 0, masksMade = 0;
         const bool published = m_camera.Frame().Copy([&](const FrameSlot& slot) {
@@ -221,8 +232,10 @@ int OutputJobList::WaitForNewFrame(OutputJob& job, HANDLE* events) {
             // a disabled ROI has none to wait for.
             if (!roiMask || (masksMade & (1u << job.roi)) || !m_camera.ROIEnabled(job.roi)) return -1;
         }
-        const DWORD result = WaitForMultipleObjects(3, events, FALSE, 1);
+        const DWORD result = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
         if (result < WAIT_OBJECT_0 + 3) return int(result - WAIT_OBJECT_0);
+        // A failed wait would fail again at once.
+        if (result != WAIT_OBJECT_0 + 3) return 1;
     }
 }
 

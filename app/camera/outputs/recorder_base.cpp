@@ -34,17 +34,38 @@ void RecorderBase::Prepare() {
         ScopedLock guard(m_lock);
         m_history = m_camera.History();
     }
-    if (!m_thread.IsRunning()) m_thread.Run(this, &RecorderBase::RecordThreadProc);
+    // Named, so that a forced end's list of threads left running says which recorder it was.
+    if (!m_thread.IsRunning())
+        m_thread.Run(this, &RecorderBase::RecordThreadProc, FormatString(L"*** %s recorder thread ***", m_tag));
 }
 
 void RecorderBase::Stop() {
-    if (!m_thread.IsRunning()) return;
-    SetEvent(m_quit.get());
+    const ULONGLONG asked = GetTickCount64();
+    AskToStop();
+    WaitStopped(asked, m_stopWaitMs);
+}
+
+void RecorderBase::AskToStop() {
+    if (m_thread.IsRunning()) SetEvent(m_quit.get());
+}
+
+bool RecorderBase::WaitStopped(unsigned long long askedAt, unsigned long limitMs) {
+    if (!m_thread.IsRunning()) return true;
     HANDLE thread = m_thread.GetThreadHandle();
+    const ULONGLONG spent = GetTickCount64() - askedAt;
+    const DWORD left = spent >= limitMs ? 0 : static_cast<DWORD>(limitMs - spent);
     // Nothing posted runs in the middle of a close: only what other threads send is served meanwhile.
-    if (!thread || halvex::WaitServingSentMessages(thread, m_stopWaitMs)) return;
-    CameraLog(L">> [E] < Output%s > the recorder's thread did not end in %lu ms, close goes on.", m_tag,
-              static_cast<unsigned long>(m_stopWaitMs));
+    if (!thread || halvex::WaitServingSentMessages(thread, left)) return true;
+    CameraLog(L">> [E] < Output%s > the recorder's thread did not end in %lu ms, close goes on.", m_tag, limitMs);
+    return false;
+}
+
+void StopRecordersTogether(std::initializer_list<IRecorder*> recorders, unsigned long limitMs) {
+    const ULONGLONG asked = GetTickCount64();
+    for (IRecorder* recorder : recorders)
+        if (recorder) recorder->AskToStop();
+    for (IRecorder* recorder : recorders)
+        if (recorder) recorder->WaitStopped(asked, limitMs);
 }
 
 void RecorderBase::StopForGood() {

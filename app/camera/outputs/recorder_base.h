@@ -26,6 +26,8 @@ public:
 
     void Prepare() override;
     void Stop() override;
+    void AskToStop() override;
+    bool WaitStopped(unsigned long long askedAt, unsigned long limitMs) override;
     bool RecordOn(int bit) override;
     void RecordOff(int bit) override;
     int GetMask() const override;

@@ -121,6 +121,7 @@ void IRFileLoader::Close() {
 
 void IRFileLoader::ResetFile() {
     stampFile_.reset();
+    steps_.store(0, std::memory_order_relaxed);
     pace_.Forget();
     rangeStart_.store(0, std::memory_order_relaxed);
     rangeEnd_.store(0, std::memory_order_relaxed);
@@ -141,17 +142,35 @@ void IRFileLoader::ResetFile() {
     height_ = 0;
 }
 
+int IRFileLoader::TakeStep() {
+    int steps = steps_.load(std::memory_order_relaxed);
+    while (steps != 0 && !steps_.compare_exchange_weak(steps, steps > 0 ? steps - 1 : steps + 1,
+                                                       std::memory_order_relaxed)) {
+    }
+    return steps > 0 ? PLAY_STEP_FORWARD : steps < 0 ? PLAY_STEP_BACK : PLAY_PAUSE;
+}
+
 void IRFileLoader::Advance() {
     // The bar writes the mode before the cursor: reading them the other way round, and writing back only
     // over the values read, means a click or a slider move that lands mid-advance wins over the advance.
     int cursor = currentFrame_.load(std::memory_order_relaxed);
     int mode = playMode_.load(std::memory_order_relaxed);
+    // A step moves the cursor by the count of steps, not by the mode, which a second step only writes again (and
+    // which an advance that ran meanwhile may have turned into a pause): a step mode with no step left is one
+    // taken already. Only the bar's last command can have left steps, and only one step a pass is taken.
+    const int step = TakeStep();
+    const int moveBy = step != PLAY_PAUSE ? step : Steps(mode) ? PLAY_PAUSE : mode;
     const int frameCount = frameCount_.load(std::memory_order_relaxed);
-    const PlayPosition next = AdvancePlayPosition(mode, cursor, loop_.load(std::memory_order_relaxed),
+    const PlayPosition next = AdvancePlayPosition(moveBy, cursor, loop_.load(std::memory_order_relaxed),
                                                   rangeStart_.load(std::memory_order_relaxed),
                                                   rangeEnd_.load(std::memory_order_relaxed), frameCount);
     if (next.cursor != cursor) currentFrame_.compare_exchange_strong(cursor, next.cursor, std::memory_order_relaxed);
-    if (next.mode != mode) playMode_.compare_exchange_strong(mode, next.mode, std::memory_order_relaxed);
+    if (steps_.load(std::memory_order_relaxed) != 0) {
+        // More steps wait: the stream thread comes back at once for the next.
+        Commanded();
+    } else if (next.mode != mode) {
+        playMode_.compare_exchange_strong(mode, next.mode, std::memory_order_relaxed);
+    }
     offsetFrame_ = currentFrame_.load(std::memory_order_relaxed);
     readOffset_ = FrameOffsetAt(offsetFrame_, frameCount, frameBytes_, firstFrame_);
 }

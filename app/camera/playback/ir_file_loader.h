@@ -67,10 +67,16 @@ public:
     // what the next paced read does, or dragging a range handle would advance a playing recording a frame a move.
     void SetCommandSignal(HANDLE event) { commandSignal_ = event; }
 
-    // Written by the playback bar, read and rewritten by Advance.
+    // Written by the playback bar, read and rewritten by Advance. A step is counted as well as written: every
+    // step the bar asks for is taken, one an advance, also when several come before the stream thread advances
+    // or while it does. Any other command drops the steps not taken yet.
     int GetPlayMode() const { return playMode_.load(std::memory_order_relaxed); }
     // Virtual so that a test can count who writes the mode.
     virtual void SetPlayMode(int mode) {
+        if (mode == PLAY_STEP_FORWARD || mode == PLAY_STEP_BACK)
+            steps_.fetch_add(mode == PLAY_STEP_FORWARD ? 1 : -1, std::memory_order_relaxed);
+        else
+            steps_.store(0, std::memory_order_relaxed);
         const int was = playMode_.exchange(mode, std::memory_order_relaxed);
         if (!(Plays(mode) && Plays(was))) Commanded();
     }
@@ -107,6 +113,9 @@ public:
 private:
     void ResetFile();
     static bool Plays(int mode) { return mode == PLAY_FORWARD || mode == PLAY_BACKWARD; }
+    static bool Steps(int mode) { return mode == PLAY_STEP_FORWARD || mode == PLAY_STEP_BACK; }
+    // One of the steps not taken yet, taken: PLAY_STEP_FORWARD or PLAY_STEP_BACK, or PLAY_PAUSE for none.
+    int TakeStep();
     void Commanded() const {
         if (commandSignal_) SetEvent(commandSignal_);
     }
@@ -116,6 +125,8 @@ private:
     IRF_IR_CAM_DATA_T* owner_ = nullptr;
     CString filePath_;
     std::atomic<int> playMode_{PLAY_NONE};
+    // Steps asked for and not taken yet: forward ones count up, backward ones down.
+    std::atomic<int> steps_{0};
     FILE* file_ = nullptr;
     IRF_IR_FILE_HEADER_T fileHeader_{};
     IRF_IR_DATA_HEADER_T dataHeader_{};

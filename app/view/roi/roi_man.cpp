@@ -394,11 +394,11 @@ void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* bru
 }
 
 void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
-                             LayerKey& figureKey) {
+                             LayerKey& figureKey, const FrameSlot* frame) {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
         if (!r || !r->config.enabled) continue;
-        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels, &extremes);
+        objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels, &extremes, frame);
         objects_[i]->Draw(*r, nullptr, nullptr, labelFormat_);
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
         figureKey.Add(i);

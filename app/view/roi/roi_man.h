@@ -103,10 +103,11 @@ public:
     void DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     // The composed paint draws the same in two halves: the figures without their labels and extremes' markers onto
     // the layer it keeps, and those two gathered with their places (nothing drawn), with the bytes of everything
-    // the figures show at this paint, so that the layer is drawn again only when they change.
+    // the figures show at this paint, so that the layer is drawn again only when they change. The gathered values
+    // are frame's, the frame whose picture the paint composes.
     void DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     void GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
-                         LayerKey& figureKey);
+                         LayerKey& figureKey, const FrameSlot* frame);
 
     // ---- State.
     int IsDrawing() const { return drawing_; }

@@ -113,7 +113,11 @@ ROILabelValues _roi_obejct_interface_::CurrentValues(const ROIRecord& record) co
     ThermalCamera* cam = links_.camera;
     if (!cam || record.index < 0 || record.index >= kROISlotCount) return v;
     EngineROIStatistics s{};
-    if (!cam->Frame().Copy([&](const FrameSlot& slot) { s = slot.rois[record.index].stats; })) return v;
+    // The paint's own frame when it holds one: the published one may already be the next.
+    if (paintFrame_)
+        s = paintFrame_->rois[record.index].stats;
+    else if (!cam->Frame().Copy([&](const FrameSlot& slot) { s = slot.rois[record.index].stats; }))
+        return v;
     v.point = cam->ConvertTemperature(s.mean, 1);
     v.minimum = cam->ConvertTemperature(s.min, 1);
     v.maximum = cam->ConvertTemperature(s.max, 1);
@@ -123,9 +127,15 @@ ROILabelValues _roi_obejct_interface_::CurrentValues(const ROIRecord& record) co
 }
 
 ROILabelValues _roi_obejct_interface_::LabelValues(const ROIRecord& record, const float key[4]) {
-    int interval = EnvironmentMan::GetInstance().REFRESH_INTERVAL.load();
-    if (labelCache.NeedsRefresh(key, Now(), interval)) cached = CurrentValues(record);
-    return cached;
+    const int interval = EnvironmentMan::GetInstance().REFRESH_INTERVAL.load();
+    const ROILabelValues now = CurrentValues(record);
+    if (labelCache.NeedsRefresh(key, Now(), interval)) cached = now;
+    // Only the numbers wait for the interval, to stay readable: markers kept with them stood where the extremes
+    // had been up to an interval before, off the picture under them.
+    ROILabelValues shown = cached;
+    shown.minPos = now.minPos;
+    shown.maxPos = now.maxPos;
+    return shown;
 }
 
 CString _roi_obejct_interface_::Unit() const { return EnvironmentMan::GetInstance().GetTempUnit(); }
@@ -200,10 +210,11 @@ void _roi_obejct_interface_::DrawLabel(ID2D1RenderTarget* t, IDWriteTextFormat* 
 }
 
 void _roi_obejct_interface_::SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* labels,
-                                          std::vector<ROIExtremeMarks>* extremes) {
+                                          std::vector<ROIExtremeMarks>* extremes, const FrameSlot* frame) {
     labelMode_ = mode;
     gathered_ = mode == LabelMode::kGather ? labels : nullptr;
     gatheredExtremes_ = mode == LabelMode::kGather ? extremes : nullptr;
+    paintFrame_ = mode == LabelMode::kGather ? frame : nullptr;
 }
 
 void _roi_obejct_interface_::GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label) {

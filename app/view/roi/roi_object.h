@@ -20,6 +20,7 @@
 
 class ThermalCamera;
 class ROIMan;
+struct FrameSlot;
 
 // Where a ROI's hottest and coldest pixels are marked on the view.
 struct ROIExtremeMarks {
@@ -78,9 +79,10 @@ public:
     // How Draw treats the ROI's label and the markers of its extremes. The live view draws its figures into a
     // layer that it keeps while they stay the same, without these two, which follow the values and change far more
     // often; it gathers them apart (Draw with a null target then draws nothing) and lays them on its picture.
+    // Gathering, the values come from frame, the one whose picture the view composes (null: the published one).
     enum class LabelMode { kDraw, kLeaveOut, kGather };
     void SetLabelMode(LabelMode mode, std::vector<PlacedSprite>* labels = nullptr,
-                      std::vector<ROIExtremeMarks>* extremes = nullptr);
+                      std::vector<ROIExtremeMarks>* extremes = nullptr, const FrameSlot* frame = nullptr);
     // What the figure without its label and markers shows at this paint, as bytes: its shape and colour, whether
     // it is hovered or selected, its handles, and the alarm look of the blink's current phase.
     void AppendFigureKey(const ROIRecord& record, LayerKey& key);
@@ -124,7 +126,8 @@ protected:
 
     // The frame's values of the ROI in the display unit (all zero before the first frame).
     ROILabelValues CurrentValues(const ROIRecord& record) const;
-    // The cache rule: the cached values, read again when the rule says.
+    // The cache rule: the cached values, read again when the rule says; the places of the extremes are always the
+    // frame's own.
     ROILabelValues LabelValues(const ROIRecord& record, const float key[4]);
     CString Unit() const;
 
@@ -159,6 +162,7 @@ private:
     LabelMode labelMode_ = LabelMode::kDraw;
     std::vector<PlacedSprite>* gathered_ = nullptr;
     std::vector<ROIExtremeMarks>* gatheredExtremes_ = nullptr;
+    const FrameSlot* paintFrame_ = nullptr;
     void GatherLabel(IDWriteTextFormat* format, const ROIFigureLabel& label);
 
     struct Geometry {

@@ -332,7 +332,7 @@ TEST_F(AlarmActions, TheDialogNeverWaitsForASoundToStart) {
     Hot();
     EvalAt(tick + 1);
     tick += 1001;
-    std::thread stream([&] { alarms->EvaluateAlarms(); });
+    std::thread stream([&] { alarms->EvaluateAlarms(true); });
     ASSERT_EQ(WaitForSingleObject(slow->entered.get(), 10000), WAIT_OBJECT_0);
     // The dialog stores the alarm while the sound is still starting.
     HANDLE stored = CreateEventW(nullptr, TRUE, FALSE, nullptr);

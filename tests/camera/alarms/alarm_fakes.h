@@ -156,7 +156,7 @@ protected:
     // One evaluation at time t; the owner's messages are collected.
     void EvalAt(uint32_t t) {
         tick = t;
-        alarms->EvaluateAlarms();
+        alarms->EvaluateAlarms(true);
         owner.Pump();
     }
     // Raises alarm n at once: hot, then past the threshold.

@@ -25,7 +25,7 @@ TEST(AlarmRules, ConditionTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t counter = 0;
-        EXPECT_EQ(ConditionHolds(c.type, c.v, c.t1, c.t2, 5, counter), c.holds);
+        EXPECT_EQ(ConditionHolds(c.type, c.v, c.t1, c.t2, 5, counter, true), c.holds);
     }
 }
 
@@ -46,7 +46,41 @@ TEST(AlarmRules, TrendHoldsFromTheFifthFrameInARowAndOneMissResets) {
         SCOPED_TRACE(c.name);
         int32_t counter = 0;
         for (size_t i = 0; i < c.values.size(); ++i)
-            EXPECT_EQ(ConditionHolds(c.type, c.values[i], 50.0f, 0.0f, 5, counter), c.holds[i]) << "frame " << i;
+            EXPECT_EQ(ConditionHolds(c.type, c.values[i], 50.0f, 0.0f, 5, counter, true), c.holds[i]) << "frame " << i;
+    }
+}
+
+// Judgements of a picture that is no new frame (a paused recording, a stopped camera, a setting changed) neither
+// count toward a trend nor end one that holds; a value off the side still breaks it.
+TEST(AlarmRules, ATrendCountsNewFramesOnly) {
+    struct Look {
+        float v;
+        bool newFrame;
+        bool holds;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Look> looks;
+    };
+    const Case cases[] = {
+        {"one hot frame looked at again and again",
+         {{60, true, false}, {60, false, false}, {60, false, false}, {60, false, false}, {60, false, false},
+          {60, false, false}, {60, false, false}}},
+        {"a trend that holds keeps holding while its last frame stands",
+         {{60, true, false}, {60, true, false}, {60, true, false}, {60, true, false}, {60, true, true},
+          {60, false, true}, {60, false, true}}},
+        {"a look that reads below ends it (a ROI moved off the heat)",
+         {{60, true, false}, {60, true, false}, {60, true, false}, {40, false, false}, {60, true, false}}},
+        {"the count goes on with the next frames",
+         {{60, true, false}, {60, false, false}, {60, true, false}, {60, false, false}, {60, true, false},
+          {60, true, false}, {60, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t counter = 0;
+        for (size_t i = 0; i < c.looks.size(); ++i)
+            EXPECT_EQ(ConditionHolds(4, c.looks[i].v, 50.0f, 0.0f, 5, counter, c.looks[i].newFrame), c.looks[i].holds)
+                << "look " << i;
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(AlarmTiming, ConditionsTableThroughTheCamera) {
         a.conditions[0].type = c.type;
         a.conditions[0].temp1 = c.t1;
         a.conditions[0].temp2 = c.t2;
-        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), c.holds);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true), c.holds);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(AlarmTiming, OnlyStatisticsMeasuredThisFrameAreJudged) {
         ThermalCameraTestAccess::ROI(cam, 3).record.config.enabled = c.enabled ? 1 : 0;
         SetStats(3, 0.0f, 0.0f, 0.0f, c.count);
         QVAPI_OBJECT engine = c.engine ? nullptr : cam.m_engine.exchange(nullptr);
-        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), c.holds);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true), c.holds);
         if (engine) cam.m_engine = engine;
     }
     ThermalCameraTestAccess::ROI(cam, 3).record.config.enabled = 1;
@@ -132,17 +132,17 @@ TEST_F(AlarmTiming, CombinationThroughTheCamera) {
     Hot(0);
     Cold(4);
     a.combineOperator = 0;
-    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "AND with one";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "AND with one";
     a.combineOperator = 1;
-    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "OR with one";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "OR with one";
     a.combineOperator = 7;
     Hot(4);
-    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "operator 7 never holds with condition 2 enabled";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "operator 7 never holds with condition 2 enabled";
     a.conditions[1].enabled = 0;
-    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "condition 2 disabled: condition 1 alone";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "condition 2 disabled: condition 1 alone";
     a.conditions[0].enabled = 0;
     a.conditions[1].enabled = 1;
-    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "condition 1 disabled: never";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "condition 1 disabled: never";
 }
 
 TEST_F(AlarmTiming, WeekScheduleGatesByTheLocalDay) {
@@ -154,18 +154,18 @@ TEST_F(AlarmTiming, WeekScheduleGatesByTheLocalDay) {
         SCOPED_TRACE(day);
         localNow = COleDateTime(2024, 1, 7 + day, 10, 0, 0);
         a.schedule.weekMask = 254;
-        EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)));
+        EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true));
         a.schedule.weekMask = 2;
-        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)), day == 0);
+        EXPECT_EQ(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true), day == 0);
     }
     localNow.SetStatus(COleDateTime::invalid);
     a.schedule.weekMask = 254;
-    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "an unconvertible time asks bit 31";
+    EXPECT_FALSE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "an unconvertible time asks bit 31";
     a.schedule.weekMask = int32_t(0x80000000u);
-    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0)));
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true));
     a.schedule.useSchedule = 0;
     a.schedule.weekMask = 0;
-    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0))) << "without the schedule the mask is not read";
+    EXPECT_TRUE(alarms->Evaluate(0, ThermalCameraTestAccess::Slot(cam, 0), true)) << "without the schedule the mask is not read";
 }
 
 TEST_F(AlarmTiming, NothingIsEvaluatedBeforeTheFirstPublishedSlot) {
@@ -181,7 +181,7 @@ TEST_F(AlarmTiming, NothingIsEvaluatedBeforeTheFirstPublishedSlot) {
 // The hooks as the camera calls them; the rest of CameraHooks does nothing.
 struct AlarmHooks : CameraHooks {
     explicit AlarmHooks(CameraAlarms& a) : alarms(a) {}
-    void EvaluateAlarms() override { alarms.EvaluateAlarms(); }
+    void EvaluateAlarms(bool newFrame) override { alarms.EvaluateAlarms(newFrame); }
     void DriveDigitalOutputs() override { alarms.DriveDigitalOutputs(); }
     CameraAlarms& alarms;
 };
@@ -223,6 +223,44 @@ TEST_F(AlarmTiming, AnAlarmIsRaisedOnAPictureThatStands) {
     owner.Pump();
     EXPECT_EQ(ThermalCameraTestAccess::Published(cam).load()->frameNumber, 1u) << "a new frame was computed";
     EXPECT_EQ(alarms->Runtime(0).raised, 1);
+    EXPECT_EQ(Raised(), std::vector<LPARAM>{0});
+    cam.SetHooks(nullptr);
+}
+
+// A trend counts frames in a row: the looks at a picture that stands keep the alarm's clocks running but add
+// nothing to it. One hot frame looked at for 3 s raises nothing; five hot frames in a row do.
+TEST_F(AlarmTiming, ATrendCountsFramesNotLooks) {
+    for (int i = 1; i < kROISlotCount; ++i) ThermalCameraTestAccess::ROI(cam, i).record.config.enabled = 0;
+    ThermalCameraTestAccess::Published(cam).store(nullptr);
+    AlarmHooks hooks(*alarms);
+    cam.SetHooks(&hooks);
+    AlarmCondition& trend = Configure(0).conditions[0];
+    trend.type = 4;  // max >= 50 in 5 frames in a row
+    trend.trendCount = 5;
+    tick = 300000;
+    uint32_t frame = 0;
+    auto look = [&](uint32_t ms) {
+        for (uint32_t at = 0; at < ms; at += 100) {
+            tick += 100;
+            cam.ProcessFrame();  // nothing new: the latest raw frame is the one on show
+        }
+        owner.Pump();
+    };
+    PutRawFrame(12000, ++frame);
+    cam.ProcessFrame();
+    look(3000);
+    EXPECT_EQ(alarms->Runtime(0).pending, 0) << "the looks at one hot frame counted as frames";
+    EXPECT_TRUE(Raised().empty());
+
+    PutRawFrame(5000, ++frame);  // cold: the trend starts again
+    cam.ProcessFrame();
+    for (int hot = 1; hot <= 5; ++hot) {
+        tick += 100;
+        PutRawFrame(12000, ++frame);
+        cam.ProcessFrame();
+        EXPECT_EQ(alarms->Runtime(0).pending, hot == 5 ? 1 : 0) << "after hot frame " << hot;
+    }
+    look(1200);  // past the threshold on the last frame, which still meets the trend
     EXPECT_EQ(Raised(), std::vector<LPARAM>{0});
     cam.SetHooks(nullptr);
 }

@@ -50,6 +50,23 @@ private:
     HWND window_;
 };
 
+// A recorder whose recording ends at once, and says when.
+class QuickRecorder : public RecorderBase {
+public:
+    explicit QuickRecorder(ThermalCamera& camera) : RecorderBase(camera, L"QUICK", L":") {}
+    ~QuickRecorder() override { StopForGood(); }
+    halvex::HandleOwner started{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<ULONGLONG> endedAt{0};
+
+protected:
+    bool StartRecording() override {
+        SetEvent(started.get());
+        return true;
+    }
+    bool WriteFrame() override { return true; }
+    void EndRecording() override { endedAt = GetTickCount64(); }
+};
+
 bool LogHasLineWith(const std::wstring& part) {
     for (const std::wstring& line : LogCapture::Lines())
         if (line.find(part) != std::wstring::npos) return true;
@@ -74,6 +91,33 @@ TEST_F(CloseWaits, ARecorderThatDoesNotEndIsLeftToEndAndTheCloseGoesOn) {
     EXPECT_TRUE(LogCapture::Has(L">> [E] < OutputTEST > the recorder's thread did not end in 300 ms, close goes on."));
     SetEvent(recorder.release.get());
     EXPECT_TRUE(WaitFor([&] { return !recorder.IsRunning(); })) << "it ends once let go";
+}
+
+// The raw recorder stuck in its file's end must not keep the video from being finished: both are asked at once,
+// and the one that ends does so while the other is still waited for.
+TEST_F(CloseWaits, RecordersStoppedTogetherEndSideBySideWithinOneLimit) {
+    constexpr DWORD kLimitMs = 2000;
+    FakeOwner window;
+    StuckRecorder stuck(cam, window.Handle());
+    QuickRecorder quick(cam);
+    stuck.Prepare();
+    quick.Prepare();
+    ASSERT_TRUE(stuck.RecordOn(1));
+    ASSERT_TRUE(quick.RecordOn(1));
+    ASSERT_EQ(WaitForSingleObject(stuck.started.get(), 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(quick.started.get(), 5000), WAIT_OBJECT_0);
+    LogCapture::Clear();
+    const ULONGLONG asked = GetTickCount64();
+    StopRecordersTogether({&stuck, &quick}, kLimitMs);
+    const ULONGLONG took = GetTickCount64() - asked;
+    EXPECT_FALSE(quick.IsRunning());
+    ASSERT_NE(quick.endedAt.load(), 0u) << "the second recording was not ended";
+    EXPECT_LT(quick.endedAt.load() - asked, kLimitMs) << "the second recorder was asked only once the first was given up";
+    EXPECT_LT(took, kLimitMs + 1000) << "each recorder was given the whole limit";
+    EXPECT_TRUE(LogCapture::Has(L">> [E] < OutputTEST > the recorder's thread did not end in 2000 ms, close goes on."));
+    EXPECT_FALSE(LogHasLineWith(L"OutputQUICK"));
+    SetEvent(stuck.release.get());
+    EXPECT_TRUE(WaitFor([&] { return !stuck.IsRunning(); })) << "it ends once let go";
 }
 
 TEST_F(CloseWaits, AJobThatDoesNotEndIsKeptForItsWorkerAndTheCloseGoesOn) {

@@ -219,6 +219,37 @@ TEST_F(OutputJobs, CsvKindsWaitForANewFrame) {
     }
 }
 
+ULONGLONG ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) { return ((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; };
+    return ms(kernel) + ms(user);
+}
+
+// Four raised alarms on a picture that stands (a paused recording) leave twelve table jobs waiting for its next
+// frame: they sleep until it comes, and then all of them write it. A wait that looked every millisecond kept
+// them waking twelve thousand times a second.
+TEST_F(OutputJobs, JobsWaitingForANewFrameSleepUntilItComes) {
+    Publish(7);
+    for (int alarm = 0; alarm < kAlarmCount; ++alarm) {
+        ASSERT_NE(outputs->StartOutput(OutputType::ALM_CSV, 1, -1, alarm, L""), 0u);
+        for (int roi : {2, 3}) ASSERT_NE(outputs->StartOutput(OutputType::ALM_ROI_CSV, 1, roi, alarm, L""), 0u);
+    }
+    Sleep(300);
+    const ULONGLONG cpu = ProcessCpuMs(), start = GetTickCount64();
+    Sleep(2000);
+    const double perSecond = double(ProcessCpuMs() - cpu) * 1000.0 / double(GetTickCount64() - start);
+    std::printf("twelve jobs waiting for a frame: %.1f ms of CPU a second\n", perSecond);
+    EXPECT_EQ(log.Count("open"), 0u) << "nothing while the frame stays";
+    // A poll of a millisecond costs a few microseconds a look: 12 jobs take well over 50 ms a second.
+    EXPECT_LT(perSecond, 50.0) << "the waiting jobs keep waking";
+
+    Publish(8);
+    ASSERT_TRUE(WaitFor([&] { return log.Count("write") == 12; })) << log.Count("write") << " of 12 wrote the frame";
+    cam.Close();
+    EXPECT_EQ(Jobs().Count(), 0u);
+}
+
 TEST_F(OutputJobs, RoiCsvWaitsForAFrameWithItsMask) {
     Publish(7);
     const uint64_t serial = outputs->StartOutput(OutputType::ROI_CSV, 0, 2, -1, L"");

@@ -103,6 +103,7 @@ void OutputsTest::TearDown() {
 void OutputsTest::Publish(uint32_t n) {
     ThermalCameraTestAccess::Slot(cam, 0).frameNumber = n;
     ThermalCameraTestAccess::Published(cam).store(&ThermalCameraTestAccess::Slot(cam, 0));
+    ThermalCameraTestAccess::RingFrameBell(cam);
 }
 
 const int kQuadrant[4][3] = {{200, 200, 0}, {0, 200, 200}, {200, 0, 200}, {100, 100, 100}};

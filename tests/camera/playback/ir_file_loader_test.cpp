@@ -5,10 +5,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/camera/playback/ir_file_loader.h"
+#include "common/owned.h"
 #include "qvlink/qvlink.h"
 #include "testkit/qtf_recording.h"
 
@@ -179,6 +182,60 @@ TEST_F(IRFileLoaderTest, TheBarsWritesSignal) {
     EXPECT_EQ(WaitForSingleObject(signal, 0), DWORD(WAIT_TIMEOUT));
     loader.SetCommandSignal(nullptr);
     CloseHandle(signal);
+}
+
+// The bar's quick clicks land before the stream thread wakes: every step is taken, one a pass, the stream thread
+// coming back by itself for the next; backward steps count against forward ones.
+TEST_F(IRFileLoaderTest, EveryStepWrittenBeforeAnAdvanceSteps) {
+    ASSERT_EQ(loader.Open(L"ten.qtf"), IRF_NO_ERROR);
+    loader.SetCurrentFrame(4);
+    loader.SetPlayMode(PLAY_PAUSE);
+    ASSERT_EQ(Pass(), 4);
+    struct Case {
+        const char* what;
+        std::vector<int> clicks;
+        std::vector<int> frames;  // read by the stream thread, one a pass
+    };
+    const Case cases[] = {
+        {"two steps forward", {PLAY_STEP_FORWARD, PLAY_STEP_FORWARD}, {5, 6}},
+        {"three steps back", {PLAY_STEP_BACK, PLAY_STEP_BACK, PLAY_STEP_BACK}, {5, 4, 3}},
+        {"a step forward and one back", {PLAY_STEP_FORWARD, PLAY_STEP_BACK}, {3}},
+        {"steps then a pause: the pause wins", {PLAY_STEP_FORWARD, PLAY_STEP_FORWARD, PLAY_PAUSE}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        halvex::HandleOwner signal(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        halvex::HandleOwner quit(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(signal && quit);
+        loader.SetCommandSignal(signal.get());
+        for (int click : c.clicks) loader.SetPlayMode(click);
+        std::vector<int> frames;
+        std::mutex lock;
+        // The camera's stream thread as it waits: a pass on each command signal.
+        std::thread stream([&] {
+            HANDLE events[2] = {quit.get(), signal.get()};
+            while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+                loader.Advance();
+                raw[0] = 0;
+                if (loader.Read(raw.data(), kRawCapacity) != IRF_NO_ERROR) continue;
+                std::lock_guard<std::mutex> hold(lock);
+                frames.push_back(raw[0]);
+            }
+        });
+        // Passes come at once one after the other; a further one would come as soon.
+        const ULONGLONG end = GetTickCount64() + 5000;
+        for (;;) {
+            Sleep(200);
+            std::lock_guard<std::mutex> hold(lock);
+            if (frames.size() >= c.frames.size() || GetTickCount64() >= end) break;
+        }
+        Sleep(200);
+        SetEvent(quit.get());
+        stream.join();
+        loader.SetCommandSignal(nullptr);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(loader.GetPlayMode(), PLAY_PAUSE);
+    }
 }
 
 TEST_F(IRFileLoaderTest, LoopAndReverseKeepToTheRange) {

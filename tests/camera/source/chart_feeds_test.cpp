@@ -160,6 +160,25 @@ TEST_F(ChartFeeds, PlaybackFeedStaysBoundedWhateverTheFileClaims) {
     EXPECT_EQ(frames.HeldPages(), FrameSamples::kMaxPages);
 }
 
+// A paused recording's frame computed again (an edit) is fed again at the same index: the frame, the indices and
+// the count stay, and the feed's revision tells its readers that what they show changed.
+TEST_F(ChartFeeds, AFrameFedAgainInPlaceMovesTheRevision) {
+    ASSERT_EQ(OpenFile(), 1);
+    FakeFile& file = CameraEnv::File();
+    cam.AddChartFeed(kChart, {0});
+    ChartFeedPtr feed = cam.FindChartFeed(kChart);
+    file.current = 5;
+    SetFrame(0, 1.0f, 2.0f, 3.0f);
+    cam.FeedCharts();
+    const uint32_t revision = feed->revision;
+    SetFrame(0, 1.0f, 2.0f, 9.0f);
+    cam.FeedCharts();
+    EXPECT_EQ(Series(feed).sampleCount, 1);
+    EXPECT_EQ(feed->lastFed, 4);
+    EXPECT_EQ(Series(feed).frames[4]->max, 9.0f);
+    EXPECT_NE(feed->revision, revision);
+}
+
 TEST_F(ChartFeeds, DisabledFeedLeavesAtTheNextPassAndStaysReadable) {
     cam.DisableChartFeed(kOther);
     cam.AddChartFeed(kChart, {0});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -48,6 +49,64 @@ TEST(FrameWatch, SaysOnceThatFramesStopAndOnceThatTheyCome) {
         EXPECT_EQ(watch.Look(900, 0), Change::None) << "not started";
         watch.Start(1000);
         for (const Look& l : c.looks) EXPECT_EQ(watch.Look(l.now, l.lastFrame), l.change) << "at " << l.now;
+    }
+}
+
+// A camera at each rate the toolbar offers, watched as the stream thread watches it (a look every 100 ms between
+// its frames): never said silent while it sends at its rate, and said silent once when it stops, after three of
+// its intervals and no sooner than 2 s.
+TEST(FrameWatch, NoRateTheCameraIsAskedForIsTakenForASilence) {
+    struct Case {
+        const char* what;
+        uint64_t askedMs;      // the rate asked for (0: none, the camera sends at a rate it was left at)
+        uint64_t beforeMs;     // the camera's interval before the switch, for this long
+        uint64_t intervalMs;   // then this interval
+        int switchesSaid;      // Stopped and Resumed pairs said while it learns a rate nobody asked for
+    };
+    const Case cases[] = {
+        {"30 fps", 33, 0, 33, 0},
+        {"15 fps", 66, 0, 66, 0},
+        {"7.5 fps", 133, 0, 133, 0},
+        {"1 fps", 1000, 0, 1000, 0},
+        {"1 frame / 2 s", 2000, 0, 2000, 0},
+        {"1 frame / 3 s", 3000, 0, 3000, 0},
+        {"1 frame / 4 s", 4000, 0, 4000, 0},
+        {"1 frame / 5 s", 5000, 0, 5000, 0},
+        {"30 fps switched to 1 frame / 5 s", 5000, 3000, 5000, 0},
+        {"1 frame / 5 s that nobody asked for", 0, 0, 5000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameWatch watch;
+        watch.Start(1000);
+        int stopped = 0, resumed = 0;
+        uint64_t lastFrame = 0, lastGap = 0, next = 1010, now = 1000;
+        // A minute of frames; the camera's own clock is a few ms late now and then.
+        for (int frame = 0; next < 61000; ++frame) {
+            for (; now < next; now += 100) {
+                const FrameWatch::Change change = watch.Look(now, lastFrame, c.askedMs);
+                stopped += change == FrameWatch::Change::Stopped;
+                resumed += change == FrameWatch::Change::Resumed;
+            }
+            if (lastFrame) lastGap = next - lastFrame;
+            lastFrame = next;
+            const uint64_t interval = next < 1010 + c.beforeMs ? 33 : c.intervalMs;
+            next += interval + (frame % 3 == 0 ? interval / 20 : 0);
+        }
+        EXPECT_EQ(stopped, c.switchesSaid) << "said silent while it sends";
+        EXPECT_EQ(resumed, c.switchesSaid);
+
+        // It stops: said once, three of its intervals (at least 2 s) after its last frame.
+        const uint64_t limit = std::max<uint64_t>(2000, 3 * std::max(lastGap, c.askedMs));
+        uint64_t saidAt = 0;
+        for (; now < lastFrame + limit + 10000; now += 100) {
+            if (watch.Look(now, lastFrame, c.askedMs) != FrameWatch::Change::Stopped) continue;
+            EXPECT_EQ(saidAt, 0u) << "said twice";
+            saidAt = now;
+        }
+        ASSERT_NE(saidAt, 0u) << "its silence was never said";
+        EXPECT_GE(saidAt - lastFrame, limit);
+        EXPECT_LT(saidAt - lastFrame, limit + 100);
     }
 }
 

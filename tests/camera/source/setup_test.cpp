@@ -16,7 +16,7 @@ using fakesdk::S;
 struct RecordingHooks : CameraHooks {
     void PrepareRecorders() override { Add("PrepareRecorders"); }
     void StopRecorders() override { Add("StopRecorders"); }
-    void EvaluateAlarms() override { Add("EvaluateAlarms"); }
+    void EvaluateAlarms(bool) override { Add("EvaluateAlarms"); }
     void DriveDigitalOutputs() override { Add("DriveDigitalOutputs"); }
     void StopOutputJobs() override { Add("StopOutputJobs"); }
     void ResetAlarms() override { Add("ResetAlarms"); }

@@ -14,7 +14,7 @@ namespace {
 // The alarm evaluations, each with the frame published when it ran and the processed count then.
 struct JudgingHooks : CameraHooks {
     explicit JudgingHooks(ThermalCamera& c) : camera(c) {}
-    void EvaluateAlarms() override {
+    void EvaluateAlarms(bool) override {
         const FrameSlot* slot = ThermalCameraTestAccess::Published(camera).load();
         std::lock_guard<std::mutex> guard(mutex);
         judged.push_back(slot ? slot->frameNumber : 0);
