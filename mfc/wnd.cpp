@@ -318,6 +318,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCTW*>(lParam));
         case WM_PAINT: {
+            if (!PaintNeedsTurn()) {
+                OnPaint();
+                return defaulted();
+            }
             PaintTurn turn;
             // Not validated: the paint comes again once this thread has been back to its queue.
             if (!turn.Granted()) return 0;

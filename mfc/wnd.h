@@ -82,6 +82,9 @@ public:
     // Handlers. The base bodies do default processing.
     virtual int OnCreate(CREATESTRUCTW* cs);
     virtual void OnPaint();
+    // Whether this window's next WM_PAINT must take its turn (see PaintTurn): true unless the window says that its
+    // paint does nothing the turn guards against.
+    virtual bool PaintNeedsTurn() const { return true; }
     virtual BOOL OnEraseBkgnd(CDC* dc);
     virtual void OnSize(UINT type, int cx, int cy);
     virtual void OnMove(int x, int y);

@@ -133,6 +133,10 @@ protected:
     void RouteLButtonUp(UINT flags, CPoint point);
 
     void OnPaint() override;
+    // Its paint lays kept pixels and the data together on the CPU and hands them to the window: with its targets
+    // made, nothing of it is what the process-wide paint turn guards, and four charts taking turns with the image
+    // view held the view's paints back.
+    bool PaintNeedsTurn() const override { return !PaintsThroughGdiAlone(); }
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnSize(UINT type, int cx, int cy) override;
     void OnMouseMove(UINT flags, CPoint point) override;

@@ -84,6 +84,9 @@ public:
     // a pixel wide, there only for what its kept layers draw (the PNG resources' bitmaps, made in the layers'
     // resource domain), and a paint that hands over no picture leaves the window as it was.
     void ComposeEveryPicture() { composesOnly_ = true; }
+    // True while a paint of this host would only put composed pixels on its window through GDI (under Wine, with
+    // its targets made): no Direct2D, no Direct3D.
+    bool PaintsThroughGdiAlone() const { return composesOnly_ && dcTarget && offscreenTarget; }
     // The most paints of this window that ever drew at once (1 when no paint ever ran inside another); any thread.
     int MostPaintsAtOnce() const { return mostPaintsAtOnce_.load(); }
 

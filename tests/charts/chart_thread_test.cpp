@@ -569,6 +569,28 @@ TEST(ChartThread, AChartPaintsAgainOnlyWhenWhatItShowsChanged) {
     }
 }
 
+// Under Wine every window's paint that may reach Direct3D takes its turn on one process-wide lock; the image view
+// holds it for each frame. A chart's paint of new data only lays pixels together and hands them to its window, so
+// it never waits for that turn: four charts that did held the image view's frames back.
+TEST(ChartThread, AChartPaintsNewDataWhileAnotherWindowHoldsThePaintTurn) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    ShownChart s = ShowDocked(kChartHistogram, parent);
+    ASSERT_NE(s.chart, nullptr);
+    {
+        // Held on this thread for the whole check, as a long paint of another window would hold it.
+        const PaintTurn held;
+        ASSERT_TRUE(held.Granted());
+        const int paints = s.chart->Paints();
+        NextData(s.window);
+        ::PostMessageW(s.window, WM_CHART_DATA, 0, 0);
+        // Well within the turn's own 2 s wait, after which a paint that waited gives up unpainted.
+        EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }, 1000))
+            << "the chart's paint waited for the turn held by another window";
+    }
+    EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+}
+
 // How many pixels below the title row are within tolerance of colour in each channel.
 size_t PixelsOf(const std::vector<uint32_t>& pixels, HWND w, CLR colour, int tolerance) {
     CRect client;
