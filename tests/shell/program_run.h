@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -94,13 +95,20 @@ inline std::string ReadFile(const std::wstring& path) {
     return text;
 }
 
+// The program's log of the run: a file a day, so a run that passes midnight goes on in the next day's file.
 inline std::string ReadLog(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((folder + L"\\LOG\\LOG_*.txt").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return {};
-    std::wstring name = found.cFileName;
+    std::vector<std::wstring> names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(h, &found));
     FindClose(h);
-    return ReadFile(folder + L"\\LOG\\" + name);
+    // LOG_<yyyymmdd>.txt: the name's order is the days' order.
+    std::sort(names.begin(), names.end());
+    std::string log;
+    for (const std::wstring& name : names) log += ReadFile(folder + L"\\LOG\\" + name);
+    return log;
 }
 
 // Positions of the lines in order; npos for one that is missing or out of order.

@@ -224,6 +224,13 @@ ULONGLONG ClickMaximiseButton(HWND main) {
     return released;
 }
 
+// After a click on the maximise button: the button clicked is where it is once the window has taken the click
+// (a loaded machine may not have moved it yet when the click returns).
+void ExpectMaximiseSettled(HWND main, const char* step) {
+    ASSERT_TRUE(WaitForMessageLoop(main, 30000)) << step << ": the window does not answer";
+    ExpectSettled(main, step, MaximiseButton(main));
+}
+
 ULONGLONG ClickAway(HWND main, POINT at) {
     const ULONGLONG released = Click(main, at);
     MoveTo(main, kCaptionMiddle);
@@ -297,17 +304,17 @@ TEST_F(HalvexMainWindow, EveryRelayoutLeavesTheScreenAsAFreshPaintOfIt) {
     ExpectSettled(main, "statistics-shown-again", kStatisticsPanelSwitch);
 
     ClickMaximiseButton(main);
-    ExpectSettled(main, "maximised", MaximiseButton(main));
+    ExpectMaximiseSettled(main, "maximised");
     ClickMaximiseButton(main);
-    ExpectSettled(main, "restored", MaximiseButton(main));
+    ExpectMaximiseSettled(main, "restored");
 
     // The operator's drag of the window's corner ends in a size like this one.
     SetWindowPos(main, nullptr, 0, 0, 1024, 768, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ExpectSettled(main, "resized");
     ClickMaximiseButton(main);
-    ExpectSettled(main, "maximised-from-small", MaximiseButton(main));
+    ExpectMaximiseSettled(main, "maximised-from-small");
     ClickMaximiseButton(main);
-    ExpectSettled(main, "restored-to-small", MaximiseButton(main));
+    ExpectMaximiseSettled(main, "restored-to-small");
     Close();
 }
 

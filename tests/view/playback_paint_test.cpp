@@ -8,6 +8,7 @@
 #include "app/view/screen_view.h"
 #include "testkit/camera_access.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -25,15 +26,15 @@ public:
         current_ = nullptr;
     }
     const std::set<uint32_t>& Frames() const { return frames_; }
-    // Set whenever a frame not painted before is painted.
-    HANDLE newFrame = nullptr;
+    // Called whenever a frame not painted before is painted.
+    std::function<void(uint32_t)> newFrame;
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PaintedFrames* self = current_;
         if (message == WM_PAINT) {
             if (const FrameSlot* slot = ThermalCameraTestAccess::Published(self->camera_).load())
-                if (self->frames_.insert(slot->frameNumber).second && self->newFrame) SetEvent(self->newFrame);
+                if (self->frames_.insert(slot->frameNumber).second && self->newFrame) self->newFrame(slot->frameNumber);
         }
         return CallWindowProcW(self->original_, window, message, wParam, lParam);
     }
@@ -86,15 +87,20 @@ TEST_F(PlaybackPaint, TheImageViewPaintsEveryFrameOfAPlayingRecording) {
     bar.UpdateWindow();
     view.UpdateWindow();
     PaintedFrames painted(view.m_hWnd, cam);
-    painted.newFrame = frameGate.get();
-
     std::set<uint32_t> published;
+    // The next frame is read once this one's notice was handled and it was painted, in either order: a notice
+    // handled after the next frame's publication would read that one's number.
+    auto shown = [&](uint32_t frame) {
+        if (published.count(frame) && painted.Frames().count(frame)) SetEvent(frameGate.get());
+    };
+    painted.newFrame = shown;
     owner.react = [&](const PostedMessage& m) {
         if (m.Event() != kCameraFramePublished) return;
         const uint32_t frame = ThermalCameraTestAccess::Published(cam).load()->frameNumber;
         published.insert(frame);
         barLoader.SetCurrentFrame(int(frame));
         bar.UpdateFrameInfo();
+        shown(frame);
     };
     cam.StartStreaming();
     ASSERT_TRUE(owner.PumpUntil([&] { return published.count(kFrames) && painted.Frames().count(kFrames); }, 120000))
