@@ -26,7 +26,11 @@ FrameWatch::Change FrameWatch::Look(uint64_t now, uint64_t lastFrame, uint64_t a
             return Change::Resumed;
         }
     }
-    const uint64_t limit = std::max(kSilentMs, std::max(interval_, askedIntervalMs) * kSilentIntervals);
+    // Until two frames have shown the camera's interval, it may be one it was left at, slower than the one asked
+    // for (a camera at one frame in five seconds sends its first frame seconds after the start): only a gap no
+    // rate can have is a silence then.
+    const uint64_t least = interval_ == 0 ? std::max(kSilentMs, kLongestIntervalMs) : kSilentMs;
+    const uint64_t limit = std::max(least, std::max(interval_, askedIntervalMs) * kSilentIntervals);
     if (!silent_ && now > seen_ && now - seen_ >= limit) {
         silent_ = true;
         return Change::Stopped;

@@ -3,7 +3,7 @@
 // which looks live: after a silence of some seconds it is said once that no frames come, and once again when
 // they come back. A camera set to a slow rate (one frame in five seconds) is silent for a few of its own
 // intervals before it counts as stopped: its interval is the longer of the one it was asked for and the one its
-// frames show.
+// frames show; before its frames show one, it may be the slowest there is.
 #include <cstdint>
 
 class FrameWatch {

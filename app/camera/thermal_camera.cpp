@@ -25,6 +25,10 @@ uint64_t SteadyMs() {
 // settle on the picture, keeps the alarms' clocks running and watches for a camera that stopped sending; a pass
 // that finds nothing changed computes nothing.
 constexpr DWORD kStillPictureLookMs = 100;
+// A raised alarm's look over a standing picture changes with its blink, every 500 ms at a paint that finds the
+// phase over: the image view is asked to paint a little more often than twice a phase, so that every second
+// paint lands past a phase's end, never at every look (ten whole paints a second for two changes).
+constexpr uint64_t kAlarmLookPaintMs = 260;
 
 }  // namespace
 
@@ -335,8 +339,16 @@ void ThermalCamera::StreamPass(bool advancePlayback, PlayClock& clock) {
     const bool shown = RunPass(advancePlayback);
     if (m_fileMode && advancePlayback)
         clock.Shown(NowMs(), m_sourceOpen ? m_fileSource->PlayIntervalMs() : PlayClock::kNotPlaying);
-    // A raised alarm's look blinks in the views, also over a picture that stands still.
-    if (!shown && !advancePlayback && m_hooks->AlarmRaised()) InvalidateViews();
+    // A raised alarm's look blinks in the image view, also over a picture that stands still; the minimap shows
+    // no alarm.
+    if (!shown && !advancePlayback && m_hooks->AlarmRaised()) {
+        const uint64_t now = NowMs();
+        if (now - m_alarmLookPaintAt >= kAlarmLookPaintMs) {
+            m_alarmLookPaintAt = now;
+            if (HWND window = m_screenView ? m_screenView->GetViewWindow() : nullptr)
+                InvalidateRect(window, nullptr, FALSE);
+        }
+    }
     if (!m_fileMode) WatchFrames();
 }
 

@@ -412,6 +412,9 @@ private:
     FrameReuse m_reuse;
     // When the automatic levels last took the picture on show (the stream thread's).
     uint64_t m_levelsTakenAt = 0;
+    // When the image view was last asked to paint a raised alarm's look over a standing picture (the stream
+    // thread's).
+    uint64_t m_alarmLookPaintAt = 0;
     // When the receive thread took a frame last; the stream thread's watch over it.
     std::atomic<uint64_t> m_frameReceivedAt{0};
     FrameWatch m_frameWatch;

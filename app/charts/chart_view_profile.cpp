@@ -60,8 +60,10 @@ void ChartViewProfile::BuildControls() {
     AddPanel(kChartSettingsPanel, 0, CLR(0, 0, 0), 0, 0, 0, 0);
     const int heights[] = {-1, 30, 30, 30, 30, 30, -1};
     for (int h : heights) AddRow(kChartSettingsPanel, h, 0, CLR(), 0, 0, 0, 0);
+    // A statistic's cell holds its box and its name: "Mean" needs 85 px beside the box. The second row's cells
+    // line up with the first's, and all four rows are as wide, so that their captions line up too.
     const std::vector<std::vector<int>> cells = {
-        {-1, 90, 150, 65, -1}, {-1, 90, 150, 65, -1}, {-1, 90, 70, 70, 70, -1}, {-1, 90, 70, 100, 45, -1}};
+        {-1, 90, 150, 105, -1}, {-1, 90, 150, 105, -1}, {-1, 90, 85, 85, 85, -1}, {-1, 90, 85, 110, 60, -1}};
     for (int r = 0; r < 4; ++r)
         for (int w : cells[size_t(r)]) AddCell(kChartSettingsPanel, r + 2, w, 0, CLR(), 0, 0, 0, 0);
 

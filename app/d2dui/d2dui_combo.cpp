@@ -407,6 +407,10 @@ void D2DUICombo::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
                 RectF(textRect.right - kArrowRoom, textRect.top, textRect.right - 10, textRect.bottom));
 }
 
+float D2DUICombo::TextRoomBesideArrow() const {
+    return std::max(0.0f, textRect.right - kTextEndBeforeArrow - textRect.left);
+}
+
 bool D2DUICombo::MakeDropDownWindow() {
     if (!dropDown) return false;
     if (dropDown->GetSafeHwnd()) return true;

@@ -109,6 +109,8 @@ public:
     // The editable style reads what was typed.
     CString GetText() const;
     void SetDropDownColor(CLR colour);
+    // How wide a left-aligned text may be and still show whole beside the drop arrow.
+    float TextRoomBesideArrow() const;
 
     // An item of the popup was chosen.
     void onBtnClk(int index) override;

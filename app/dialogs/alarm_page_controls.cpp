@@ -403,6 +403,10 @@ void AlarmConfigDlg::PlaceInGroup(D2DUIGroupBox* box, const std::vector<AlarmPag
     }
 }
 
+// The Target and Type columns hold an icon, the choice and the drop arrow: a mean with its unit and "Above (n)"
+// need this much to read whole, in either language.
+constexpr int kChoiceColumn = 150;
+
 void AlarmConfigDlg::CreatePage() {
     for (const AlarmPageItem& item : PageItems()) {
         ID2DUIControlBase* control = MakePageControl(item);
@@ -415,24 +419,24 @@ void AlarmConfigDlg::CreatePage() {
     PlaceInGroup(groups[0], {{30,
                               {{130, at(1000)},
                                {130, at(1001)},
-                               {130, at(1002)},
-                               {130, at(1003)},
+                               {kChoiceColumn, at(1002)},
+                               {kChoiceColumn, at(1003)},
                                {100, at(1004)},
                                {100, at(1005)},
                                {150, at(1006)}}},
                              {30,
                               {{130, condSwitch[0]},
                                {130, roiCombo[0]},
-                               {130, targetCombo[0]},
-                               {130, typeCombo[0]},
+                               {kChoiceColumn, targetCombo[0]},
+                               {kChoiceColumn, typeCombo[0]},
                                {100, temp1Field[0]},
                                {100, secondField[0]},
                                {150, operatorCombo, RectF(0.0f, 0.0f, 0.0f, -40.0f)}}},
                              {30,
                               {{130, condSwitch[1]},
                                {130, roiCombo[1]},
-                               {130, targetCombo[1]},
-                               {130, typeCombo[1]},
+                               {kChoiceColumn, targetCombo[1]},
+                               {kChoiceColumn, typeCombo[1]},
                                {100, temp1Field[1]},
                                {100, secondField[1]}}},
                              gap,

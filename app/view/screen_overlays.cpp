@@ -2,6 +2,7 @@
 
 #include "app/camera/published_frame.h"
 #include "app/figures/compose_layout.h"
+#include "app/figures/cpu_shapes.h"
 #include "app/camera/thermal_camera.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
@@ -130,30 +131,18 @@ bool ScreenOverlays::ShownAlarmLook(const OverlayFrame& f, AlarmLook& shownLook)
     return true;
 }
 
-void ScreenOverlays::AppendLayerKey(const OverlayFrame& f, LayerKey& key) {
-    key.Add(m_state->drawingMode);
-    AlarmLook look{};
-    const bool shown = ShownAlarmLook(f, look);
-    key.Add(shown);
-    if (shown) key.Add(look.color).Add(look.fill).Add(look.opacity).Add(look.thickness);
-}
+void ScreenOverlays::AppendLayerKey(const OverlayFrame&, LayerKey& key) { key.Add(m_state->drawingMode); }
 
 void ScreenOverlays::DrawAlarmEffect(const OverlayFrame& f) {
     AlarmLook look{};
-    if (!ShownAlarmLook(f, look) || !f.target || !f.brush) return;
-    f.brush->SetColor(ToD2DColor(CLR(look.color)));
+    if (!ShownAlarmLook(f, look) || !f.picture.data) return;
     if (look.fill) {
-        f.brush->SetOpacity(look.opacity);
-        f.target->FillRectangle(ToD2DRect(f.client), f.brush);
+        FillRoundedRect(f.picture, ToD2DRect(f.client), 0.0f, CLR(look.color), look.opacity);
     } else {
-        f.brush->SetOpacity(1.0f);
         const float half = look.thickness / 2.0f;
         const RectF r(f.client.left + half, f.client.top + half, f.client.right - half, f.client.bottom - half);
-        f.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        f.target->DrawRectangle(ToD2DRect(r), f.brush, look.thickness);
-        f.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        StrokeRect(f.picture, ToD2DRect(r), look.thickness, CLR(look.color));
     }
-    f.brush->SetOpacity(1.0f);
 }
 
 void ScreenOverlays::DrawPixelGrid(const OverlayFrame& f) {

@@ -62,8 +62,10 @@ public:
 
     // The idle view: the logo centred and fitted, at the fade's opacity (effect value / 100, at most 1).
     void DrawIdleLogo(const OverlayFrame& f, ID2D1Bitmap* logo, float effectValue);
+    // On f.picture (the blink advances): laid on the CPU under the kept figures, so that its blink, twice a second
+    // over a picture that may stand still, never draws the kept layer again through Direct2D.
     void DrawAlarmEffect(const OverlayFrame& f);
-    // What the alarm effect and the mode box show at this paint, as bytes (the alarm effect's blink advances).
+    // What the kept layer shows of this object at this paint, as bytes.
     void AppendLayerKey(const OverlayFrame& f, LayerKey& key);
     // Only while the zoom level has reached the grid level; the caller checks.
     void DrawPixelGrid(const OverlayFrame& f);

@@ -195,10 +195,10 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),
                     [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
         const OverlayFrame layer = f.On(t, b);
-        overlays_.DrawAlarmEffect(layer);
         if (grid) overlays_.DrawPixelGrid(layer);
         if (roiMan_) roiMan_->DrawROIFigures(t, b);
     });
+    overlays_.DrawAlarmEffect(f);
     figures_.PutOnto(picture);
     for (const ROIExtremeMarks& marks : extremes) {
         FillExtremeMarker(picture, marks.hottest, true);

@@ -8,7 +8,10 @@
 #include "app/charts/chart_view_profile.h"
 #include "app/charts/chart_view_time_plot.h"
 #include "app/d2dui/d2d_drawing_lock.h"
+#include "app/d2dui/d2d_manager.h"
+#include "app/d2dui/d2dui_check_button.h"
 #include "app/foundation/debug_trace.h"
+#include "app/foundation/my_helper.h"
 #include "mfc/wnd.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +338,41 @@ TEST(ChartThread, ProfileOptionMovesTheRoiCounterToTheChosenStatistic) {
     EXPECT_TRUE(EndChartThread(s.thread, 30000));
     slot.ReleaseChart(shown);
     for (int k = 0; k < kProfileCharts; ++k) EXPECT_EQ(slot.ChartCounter(k), 0) << k;
+}
+
+// The pop-out profile's settings read whole in both languages: each statistic's name fits beside its box ("Max"
+// and "Mean" read "M..." in 70-px cells).
+TEST(ChartThread, PoppedOutProfileSettingsShowTheirNamesWhole) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString folder(path);
+    folder = folder.Left(folder.ReverseFind(L'\\'));
+    for (const wchar_t* module : {L"Resource_eng.dll", L"Resource_kor.dll"}) {
+        SCOPED_TRACE(::testing::Message() << module);
+        ASSERT_TRUE(MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\" + module));
+        Parent parent;
+        Started s = Start(kChartProfile, 1, parent, 1);
+        ASSERT_NE(s.thread, nullptr);
+        auto* chart = dynamic_cast<ChartViewProfile*>(s.window);
+        ASSERT_NE(chart, nullptr);
+        HWND w = s.thread->chartWindow;
+        for (int id = ChartViewProfile::kFirstOptionId; id < ChartViewProfile::kFirstOptionId + 5; ++id) {
+            auto* option = dynamic_cast<D2DUICheckButton*>(chart->FindControl(id));
+            ASSERT_NE(option, nullptr);
+            float room = 0.0f, width = 0.0f;
+            ReadOnChartThread(w, [&] {
+                room = option->textRect.right - option->textRect.left;
+                width = float(D2DManager::GetInstance()
+                                  .MeasureText(option->text, option->fontFace, option->fontSize, option->bold)
+                                  .width);
+                return 0;
+            });
+            EXPECT_GT(width, 0.0f) << id;
+            EXPECT_LE(width, room) << id;
+        }
+        EXPECT_TRUE(EndChartThread(s.thread, 30000));
+        MyHelper::GetInstance().FreeLanguageResource();
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "app/camera/thermal_camera.h"
 #include "app/dialogs/alarm_config_dlg.h"
 #include "app/foundation/data_loader.h"
+#include "app/d2dui/d2d_manager.h"
 #include "app/foundation/environment.h"
+#include "app/foundation/my_helper.h"
 #include "app/foundation/settings_json.h"
 #include "app/foundation/settings_writers.h"
 #include "mfc/dialog.h"
@@ -198,7 +200,7 @@ protected:
     AlarmDialogServices Services() {
         AlarmDialogServices s;
         s.settings = store_;
-        s.texts = &Texts;
+        s.texts = realTexts_ ? [](UINT id) { return MyHelper::GetInstance().GetResString(id); } : &Texts;
         s.now = now_;
         s.sound = [this] { return std::make_unique<FakeSound>(sound_); };
         s.ask = [this](const CString& text, int type, CLR) {
@@ -258,6 +260,8 @@ protected:
 
     static DataLoader* store_;
     static ThermalCamera* camera_;
+    // The program's texts of the loaded language module, not the test's own.
+    bool realTexts_ = false;
     SoundLog sound_;
     // Empty: the clock's time.
     std::function<COleDateTime()> now_;
@@ -361,6 +365,43 @@ TEST_F(AlarmDialogTest, OverviewAndPageKeepTheirControlsPlacesAndLooks) {
         table += "-- page of alarm 2\n" + control_table::Table(dlg.Panels(), dlg.Controls());
     });
     EXPECT_EQ(control_table::Compare(table, "alarm_dialog.txt"), "");
+}
+
+// "+" shows the new alarm's page in the same turn of the message loop: no empty card stands there while a growth
+// plays. The page's drop-downs show every choice whole beside their arrow, in both languages and every unit (a
+// Target of "Max (°C)" read "Max (°..." in a column too narrow for it).
+TEST_F(AlarmDialogTest, NewAlarmPageComesAtOnceAndItsDropDownsShowTheirChoicesWhole) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString folder(path);
+    folder = folder.Left(folder.ReverseFind(L'\\'));
+    realTexts_ = true;
+    for (const wchar_t* module : {L"Resource_eng.dll", L"Resource_kor.dll"}) {
+        ASSERT_TRUE(MyHelper::GetInstance().LoadLanguageModule(folder + L"\\Language\\" + module)) << module;
+        for (int unit : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << module << ", unit " << unit);
+            EnvironmentMan::GetInstance().TEMP_FORMAT = unit;
+            Run([](AlarmConfigDlg& dlg) {
+                Click(dlg, dlg.cards[0].controls[3]);
+                EXPECT_EQ(dlg.m_nDetailAlarmIdx, 0);
+                EXPECT_TRUE(dlg.okButton->visible && dlg.okButton->enabled) << "no page right after +";
+                EXPECT_TRUE(dlg.targetCombo[0]->visible && dlg.condSwitch[0]->visible) << "no page right after +";
+                for (D2DUICombo* combo : {dlg.targetCombo[0], dlg.targetCombo[1], dlg.typeCombo[0], dlg.typeCombo[1],
+                                          dlg.operatorCombo, dlg.patternCombo, dlg.fillCombo})
+                    for (size_t i = 0; i < combo->dropDown->items.size(); ++i) {
+                        const CString text = combo->dropDown->items[i]->text;
+                        const int width = D2DManager::GetInstance()
+                                              .MeasureText(text, combo->fontFace, combo->fontSize, combo->bold)
+                                              .width;
+                        EXPECT_LE(float(width), combo->TextRoomBesideArrow())
+                            << "combo " << combo->id << ": " << text.GetString();
+                    }
+                Close(dlg, C_ALM_CANCEL);
+            });
+        }
+        MyHelper::GetInstance().FreeLanguageResource();
+    }
+    EnvironmentMan::GetInstance().TEMP_FORMAT = 0;
 }
 
 TEST_F(AlarmDialogTest, WithARecordedFileOpenOkChangesTheAlarmButNotTheSettings) {

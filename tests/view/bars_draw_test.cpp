@@ -589,10 +589,9 @@ TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {
     ScreenOverlays overlays;
     overlays.SetClock([&] { return now; });
     overlays.SetAlarmMaskSource([&] { return mask; });
-    WicTarget t(100, 80);
+    CpuPicture t(100, 80);
     OverlayFrame f;
-    f.target = t.target.get();
-    f.brush = t.brush.get();
+    f.picture = t.Rows();
     f.client = RectF(0.0f, 0.0f, 100.0f, 80.0f);
     f.camera = camera.get();
     struct Step {
@@ -609,16 +608,14 @@ TEST(BarsDraw, AlarmEffectBlinksEachActiveAlarmInTurn) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.at);
         now = s.at;
-        Clear(t, CLR(0, 0, 0));
+        t.Fill(CLR(0, 0, 0));
         overlays.DrawAlarmEffect(f);
-        ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
         EXPECT_TRUE(Near(t.Pixel(50, 40), s.centre));
         EXPECT_TRUE(Near(t.Pixel(2, 40), s.edge));
     }
     mask = 0;
-    Clear(t, CLR(0, 0, 0));
+    t.Fill(CLR(0, 0, 0));
     overlays.DrawAlarmEffect(f);
-    ASSERT_HRESULT_SUCCEEDED(t.target->EndDraw());
     EXPECT_TRUE(Near(t.Pixel(50, 40), Rgb(0, 0, 0)));
 }
 

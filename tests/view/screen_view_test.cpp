@@ -1080,6 +1080,21 @@ TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
     drawn();
     compose();
     EXPECT_FALSE(drawn()) << "nothing changed";
+
+    // An alarm raised on the whole image blinks on the picture itself, twice a second also over a picture that
+    // stands: the kept figures stay as they are.
+    alarm.enabled = 1;
+    view.Overlays().SetAlarmMaskSource([] { return 1u; });
+    view.Overlays().Reset();
+    for (bool outlined : {true, false, true}) {
+        SCOPED_TRACE(outlined);
+        Sleep(600);
+        compose();
+        EXPECT_EQ(IsRed(PicturePixel(view, 1, 40)), outlined) << "the alarm's outline along the left edge";
+        EXPECT_FALSE(drawn()) << "the alarm's blink drew the kept figures again";
+    }
+    view.Overlays().SetAlarmMaskSource(nullptr);
+    alarm.enabled = 0;
 }
 
 // The banner of a drawing under way names the way out (Esc): a ROI's label under it must not hide it.

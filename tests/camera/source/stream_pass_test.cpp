@@ -58,7 +58,21 @@ struct WindowView : ICameraImageView {
     ~WindowView() override { DestroyWindow(window); }
     HWND GetViewWindow() const override { return window; }
     bool Invalid() const { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
+    // Counts the window's paints from now on.
+    void CountPaints() {
+        paints = 0;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        staticProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    }
+    static LRESULT CALLBACK CountingProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<WindowView*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (message == WM_PAINT) ++self->paints;
+        return CallWindowProcW(self->staticProc, w, message, wp, lp);
+    }
     HWND window = nullptr;
+    WNDPROC staticProc = nullptr;
+    int paints = 0;
 };
 
 class StreamPasses : public CameraTest {};
@@ -129,6 +143,12 @@ TEST_F(StreamPasses, OnlyARaisedAlarmRepaintsAStandingPicture) {
     hooks.raised = true;
     EXPECT_TRUE(owner.PumpUntil([&] { return view.Invalid(); }, 5000)) << "the alarm's look stands still";
     EXPECT_EQ(hooks.Computed(processed).size(), 1u);
+    // Its look changes every 500 ms: the view paints at that pace, not at every look of the stream thread (ten a
+    // second, each a whole paint of the image view).
+    view.CountPaints();
+    owner.PumpUntil([] { return false; }, 2000);
+    EXPECT_GE(view.paints, 2) << "the alarm's look stood still";
+    EXPECT_LE(view.paints, 9) << "painted more often than its blink changes";
     cam.SetLinks(nullptr, nullptr, nullptr, nullptr);
     cam.SetHooks(nullptr);
 }
