@@ -202,17 +202,12 @@ void AlarmConfigDlg::OpenAlarm(int alarm) {
     if (alarm < 0 || alarm >= kAlarmCount || expanded) return;
     m_nDetailAlarmIdx = alarm;
     DebugTrace(L"m_nDetailAlarmIdx : %d", m_nDetailAlarmIdx);
+    viewAnimating_ = true;
+    effects.Start(kViewEffect);
     for (int i = 0; i < kAlarmCount; ++i)
         if (i != alarm) SetPanelControlsState(AlarmCardPanel(i), 0);
     expanded = 1;
     for (const auto& list : cardLists) ShowList(list, false);
-    // The page comes at once, laid out where the growing card would end: under Wine the steps of a growth take
-    // a paint of the whole dialog each, and an empty card stood there for a second before any control showed.
-    viewAnimating_ = false;
-    if (EffectItem* view = effects.Find(kViewEffect)) view->value = view->endValue;
-    StepLayoutAnimation();
-    ShowList(pageList, true);
-    ShowDetailPage();
     Invalidate(FALSE);
 }
 

@@ -61,6 +61,7 @@ struct WindowView : ICameraImageView {
     // Counts the window's paints from now on.
     void CountPaints() {
         paints = 0;
+        if (staticProc) return;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         staticProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
@@ -140,8 +141,11 @@ TEST_F(StreamPasses, OnlyARaisedAlarmRepaintsAStandingPicture) {
     ValidateRect(view.window, nullptr);
     owner.PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(view.Invalid()) << "nothing new, nothing to paint";
+    // Counted as paints: the pump that waits paints an invalid window at once, so a look at its update region
+    // mostly finds it valid again.
+    view.CountPaints();
     hooks.raised = true;
-    EXPECT_TRUE(owner.PumpUntil([&] { return view.Invalid(); }, 5000)) << "the alarm's look stands still";
+    EXPECT_TRUE(owner.PumpUntil([&] { return view.paints > 0; }, 5000)) << "the alarm's look stands still";
     EXPECT_EQ(hooks.Computed(processed).size(), 1u);
     // Its look changes every 500 ms: the view paints at that pace, not at every look of the stream thread (ten a
     // second, each a whole paint of the image view).
