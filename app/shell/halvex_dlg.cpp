@@ -585,6 +585,10 @@ void CHalvexDlg::OnPaint() {
     D2DUIDialog::OnPaint();
 }
 
+void CHalvexDlg::OnActivate(UINT state, CWnd*, BOOL) { focus_.OnActivate(m_hWnd, state != WA_INACTIVE); }
+
+void CHalvexDlg::OnSetFocus(CWnd*) { focus_.OnSetFocus(m_hWnd); }
+
 void CHalvexDlg::OnTimer(UINT_PTR id) {
     if (!source_.OnTimer(id)) D2DUIDialog::OnTimer(id);
 }

@@ -28,6 +28,7 @@
 #include "app/shell/main_commands.h"
 #include "app/shell/main_layout.h"
 #include "app/shell/main_toolbar.h"
+#include "app/shell/own_thread_focus.h"
 #include "app/shell/roi_set_files.h"
 #include "app/shell/camera_search.h"
 #include "app/shell/source_connection.h"
@@ -80,6 +81,9 @@ protected:
     // The session ends (a logoff, a shutdown) and the process with it, without a close.
     void OnEndSession();
     void OnPaint() override;
+    // Not the system dialog's, which may give the focus to a docked chart (see OwnThreadFocus).
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+    void OnSetFocus(CWnd* oldWindow) override;
     void OnTimer(UINT_PTR id) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -153,6 +157,7 @@ private:
     D2DUIPopupMenu* popupMenu_ = nullptr;
     // The alarms, output jobs and recorders behind the camera's hooks; destroyed before the camera.
     std::unique_ptr<CameraOutputs> outputs_;
+    OwnThreadFocus focus_;
     int maximised_ = 0;
     int restoring_ = 0;
     CRect restoreRect_;  // where the window was before it was maximised

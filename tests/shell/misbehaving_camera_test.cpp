@@ -325,10 +325,7 @@ TEST_F(MisbehavingCamera, TheWindowKeepsAnsweringThroughBadFramesSilenceRefusals
 // them are over within half the close's 7 s limit. The close is the system's (WM_CLOSE, as from the task bar):
 // under Wine, a click is input, which the held chart's thread shares with the window (a child window of another
 // thread joins their input), and may wait behind it.
-// Off for now: in two of three full runs the window's close stopped before its own clean-up while the chart's
-// thread was held, until the close's time limit ended the program; something in the window's destruction still
-// waits on a docked chart under Wine.
-TEST_F(MisbehavingCamera, DISABLED_TheProgramEndsSoonAfterItsCloseWhileAChartAndACameraThreadAreHeld) {
+TEST_F(MisbehavingCamera, TheProgramEndsSoonAfterItsCloseWhileAChartAndACameraThreadAreHeld) {
     constexpr long long kCloseWaitsMs = 4000;
     ASSERT_NO_FATAL_FAILURE(Launch(L"held"));
     const int silent = StartCamera(L"held", L"--silent-after 60");

@@ -323,9 +323,7 @@ TEST_F(HalvexMainWindow, EveryRelayoutLeavesTheScreenAsAFreshPaintOfIt) {
 // laid out and painted its own panes, and leaves the held chart's window to its thread. The aim is half a second a
 // step; the bound is for a loaded machine, where the first paint at a new size takes seconds: a window held up by
 // the chart does not answer at all.
-// Off for now: a maximise is still held by the chart's thread now and then (about one run in three on a quiet
-// machine), and the close after it then hangs; something at a maximise still waits on the docked chart.
-TEST_F(HalvexMainWindow, DISABLED_AHeldDockedChartNeverHoldsTheWindowUp) {
+TEST_F(HalvexMainWindow, AHeldDockedChartNeverHoldsTheWindowUp) {
     constexpr ULONGLONG kAnswerMs = 5000;
     ASSERT_NO_FATAL_FAILURE(Start(L"relayout-held"));
     Sleep(5000);

@@ -1,0 +1,131 @@
+// The main window's focus with a child window of another thread on top of its children, as a docked chart is, while
+// that thread does not answer: the window takes the focus and gives it back without waiting for that thread.
+#include "app/shell/own_thread_focus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+OwnThreadFocus* g_focus = nullptr;
+
+// The system's dialog, but for the two messages the main window handles itself.
+INT_PTR CALLBACK FocusDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_ACTIVATE) {
+        g_focus->OnActivate(window, LOWORD(wParam) != WA_INACTIVE);
+        return TRUE;
+    }
+    if (message == WM_SETFOCUS) {
+        g_focus->OnSetFocus(window);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// An empty dialog template: its controls are made by hand.
+struct EmptyTemplate {
+    DLGTEMPLATE head{WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 200, 100};
+    WORD menu = 0, windowClass = 0, title = 0;
+};
+
+// A child window of the dialog made by a thread of its own, put on top of the dialog's children, and that thread
+// then holds (waits, serving no message) until it is let go or kHoldMs has passed.
+class HeldChild {
+public:
+    static constexpr DWORD kHoldMs = 5000;
+
+    explicit HeldChild(HWND parent) : parent_(parent) {
+        made_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &HeldChild::Run, this, 0, nullptr);
+        // The child's creation tells the parent: this thread answers while it waits.
+        while (MsgWaitForMultipleObjects(1, &made_, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        }
+    }
+    ~HeldChild() {
+        SetEvent(release_);
+        // The thread ends once its window is gone with the dialog's destruction.
+        CloseHandle(thread_);
+        CloseHandle(made_);
+        CloseHandle(release_);
+    }
+    HWND Window() const { return window_; }
+    // False once the thread served messages again.
+    bool StillHeld() const { return !awake_; }
+
+private:
+    static DWORD WINAPI Run(void* param) {
+        auto* self = static_cast<HeldChild*>(param);
+        self->window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, self->parent_, nullptr,
+                                        nullptr, nullptr);
+        SetWindowPos(self->window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetEvent(self->made_);
+        WaitForSingleObject(self->release_, kHoldMs);
+        self->awake_ = true;
+        MSG msg;
+        while (IsWindow(self->window_) && MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0)
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return 0;
+    }
+
+    HWND parent_;
+    HANDLE made_ = nullptr, release_ = nullptr, thread_ = nullptr;
+    HWND window_ = nullptr;
+    std::atomic<bool> awake_{false};
+};
+
+class OwnThreadFocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_focus = &focus;
+        EmptyTemplate t;
+        dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &t.head, nullptr, &FocusDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        own = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 60, 0, 50, 20, dialog, nullptr, nullptr, nullptr);
+        ASSERT_NE(own, nullptr);
+        other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_NE(other, nullptr);
+        SetActiveWindow(dialog);
+    }
+    void TearDown() override {
+        if (other) DestroyWindow(other);
+        if (dialog) DestroyWindow(dialog);
+        g_focus = nullptr;
+    }
+
+    OwnThreadFocus focus;
+    HWND dialog = nullptr, own = nullptr, other = nullptr;
+};
+
+// The system's dialog gives the focus that comes to it to its first control, here the held thread's window, and
+// waits for that thread's answer first.
+TEST_F(OwnThreadFocusTest, TheWindowKeepsTheFocusItTakesWhileAnotherThreadsChildIsHeld) {
+    HeldChild held(dialog);
+    ASSERT_NE(held.Window(), nullptr);
+    ASSERT_EQ(GetWindow(dialog, GW_CHILD), held.Window()) << "the held thread's window is not the first child";
+    SetFocus(own);
+    SetFocus(dialog);
+    EXPECT_TRUE(held.StillHeld()) << "the focus waited for the held thread";
+    EXPECT_EQ(GetFocus(), dialog);
+}
+
+// What had the focus when the window went inactive has it again when the window is active again, as with the
+// system's dialog; and with nothing saved the window keeps the focus itself.
+TEST_F(OwnThreadFocusTest, TheOwnControlThatHadTheFocusGetsItBackOnActivation) {
+    HeldChild held(dialog);
+    SetFocus(own);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), own);
+    SetActiveWindow(dialog);
+    EXPECT_EQ(GetFocus(), own);
+    // Given back once: a later focus of the window's own stays with it.
+    SetFocus(dialog);
+    EXPECT_EQ(GetFocus(), dialog);
+    EXPECT_TRUE(held.StillHeld()) << "the focus waited for the held thread";
+}
+
+}  // namespace
