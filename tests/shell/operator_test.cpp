@@ -42,7 +42,7 @@ constexpr Target kUserCorrection{256, 68}, kEmissivity{252, 184}, kOK{180, 378};
 }  // namespace correction
 namespace alarm {  // 1200 x 960
 constexpr SIZE kSize{1200, 960};
-constexpr Target kAddCard1{302, 296}, kCondition1{45, 210}, kTarget1{375, 210}, kTargetMax{358, 332}, kTemp1{625, 210},
+constexpr Target kAddCard1{302, 296}, kCondition1{45, 210}, kTarget1{375, 210}, kTargetMax{358, 332}, kTemp1{665, 210},
     kImage{45, 883}, kOK{1028, 73}, kClose{1168, 24};
 }  // namespace alarm
 
