@@ -136,6 +136,11 @@ TEST_F(HalvexEndSession, RecordingsAreWholeWhenTheSessionEndsWhileTheyRun) {
     const bool aviFirst = WaitUntil([&] { return rowAfter(20138, before) >= 0; }, 1500);
     rawRecorder.Resume();
     system.join();
+    // Read before the held settings thread goes on, which would save it too.
+    const std::string mirror = Setting(folder, {"THERMAL_CAMERA", kMac, "GENERAL", "MIRROR"});
+    // No thread of the program is left suspended when it is ended: Wine's server has spun without end ending a
+    // debugged process that had one.
+    settings.Resume();
     TerminateProcess(run->Process(), 0);
     EXPECT_TRUE(aviFirst) << "the video was not finished while the raw recorder was held";
     EXPECT_TRUE(answered) << "the end of the session was not answered";
@@ -168,7 +173,7 @@ TEST_F(HalvexEndSession, RecordingsAreWholeWhenTheSessionEndsWhileTheyRun) {
     EXPECT_GE(video.chunks, 30u);
     EXPECT_EQ(video.stated, video.chunks) << "the header's frame count is not the video's";
 
-    EXPECT_EQ(Setting(folder, {"THERMAL_CAMERA", kMac, "GENERAL", "MIRROR"}), "1")
+    EXPECT_EQ(mirror, "1")
         << "the mirror switched on before the end is not in the settings file";
 }
 
