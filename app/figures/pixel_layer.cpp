@@ -39,7 +39,7 @@ bool PixelLayer::MakeTarget(int width, int height, bool opaque) {
     return true;
 }
 
-void PixelLayer::Reset() {
+void PixelLayer::LetTargetGo() {
     // A target let go while another thread draws crashes Wine as one made then does.
     if (target_ || brush_) {
         const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
@@ -49,6 +49,10 @@ void PixelLayer::Reset() {
     brush_.reset();
     target_.reset();
     bitmap_.reset();
+}
+
+void PixelLayer::Reset() {
+    LetTargetGo();
     pixels_.clear();
     width_ = height_ = 0;
     shownLeft_ = shownTop_ = shownRight_ = shownBottom_ = 0;
@@ -69,7 +73,10 @@ bool PixelLayer::Shows(const D2D1_RECT_F& area, const LayerKey& key, bool opaque
 bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, D2D1_COLOR_F fill,
                         const Drawing& draw) {
     int left = 0, top = 0, width = 0, height = 0;
-    if (Shows(area, key, opaque, left, top, width, height)) return true;
+    if (Shows(area, key, opaque, left, top, width, height)) {
+        if (target_ && GetTickCount() - drawnTick_ >= targetKeptMs_) LetTargetGo();
+        return true;
+    }
     if (width < 1 || height < 1) {
         Reset();
         return false;
@@ -86,6 +93,7 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         left_ = left;
         top_ = top;
         ++redraws_;
+        drawnTick_ = GetTickCount();
         target_->BeginDraw();
         const D2D1_POINT_2F origin =
             kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);

@@ -29,7 +29,14 @@ public:
     using Drawing = std::function<void(ID2D1RenderTarget* layer, ID2D1SolidColorBrush* brush, D2D1_POINT_2F origin)>;
     using Painting = std::function<void(const PixelRows& layer)>;
 
-    explicit PixelLayer(Kind kind = Kind::Shapes) : kind_(kind) {}
+    // A layer that has not been drawn for targetKeptMs lets its target and bitmap go at its next Update and keeps
+    // only its pixels: under Wine each target holds the layer's size three times over (the bitmap, a texture and
+    // its read-back copy), and most layers change with the operator's steps, not with the frames. One drawn again
+    // meanwhile keeps them.
+    static constexpr DWORD kTargetKeptMs = 2000;
+
+    explicit PixelLayer(Kind kind = Kind::Shapes, DWORD targetKeptMs = kTargetKeptMs)
+        : kind_(kind), targetKeptMs_(targetKeptMs) {}
     // Its target is let go under the drawing lock (see Reset).
     ~PixelLayer() { Reset(); }
     PixelLayer(const PixelLayer&) = delete;
@@ -54,8 +61,12 @@ public:
     // How many times the layer was drawn anew.
     int Redraws() const { return redraws_; }
 
+    // Whether the layer holds a Direct2D target now.
+    bool HoldsTarget() const { return target_.get() != nullptr; }
+
 private:
     bool MakeTarget(int width, int height, bool opaque);
+    void LetTargetGo();
     // Whether the layer over the whole pixels of area (left, top, width, height) already shows key as opaque says.
     bool Shows(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, int& left, int& top, int& width,
                int& height) const;
@@ -63,6 +74,7 @@ private:
     void Kept(const LayerKey& key);
 
     Kind kind_;
+    DWORD targetKeptMs_;
     halvex::ComPtr<IWICBitmap> bitmap_;
     halvex::ComPtr<ID2D1RenderTarget> target_;
     halvex::ComPtr<ID2D1SolidColorBrush> brush_;
@@ -75,4 +87,5 @@ private:
     bool valid_ = false;
     std::string key_;
     int redraws_ = 0;
+    DWORD drawnTick_ = 0;
 };

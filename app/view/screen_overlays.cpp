@@ -261,15 +261,40 @@ void ScreenOverlays::DrawCursorTemp(const OverlayFrame& f, PointF cursor) {
     DrawLabel(f.picture, label, CursorBox(cursor, f.client));
 }
 
+namespace {
+
+struct ModeBanner {
+    IDWriteTextFormat* format = nullptr;
+    CString text;
+    RectF box;
+};
+
+ModeBanner MeasureModeBanner(int mode, const RectF& client) {
+    ModeBanner banner;
+    D2DManager& d2d = D2DManager::GetInstance();
+    const CString font = d2d.GetFontSlotName(2);
+    banner.format = font.IsEmpty() ? nullptr : d2d.GetTextFormat(font, 20.0f, 0, 0, 4);
+    banner.text = MyHelper::GetInstance().GetResString(mode == 0 ? 20048 : 20049);
+    const TextSize size = banner.format ? d2d.MeasureTextInFormat(banner.text, banner.format) : TextSize{};
+    banner.box = ModeBox(client, float(size.width), float(size.height));
+    return banner;
+}
+
+}  // namespace
+
+RectF ScreenOverlays::ModeBoxArea(const RectF& client) const {
+    const int mode = m_state->drawingMode;
+    if (mode != 0 && mode != 1) return RectF();
+    return MeasureModeBanner(mode, client).box;
+}
+
 void ScreenOverlays::DrawModeBox(const OverlayFrame& f) {
     const int mode = m_state->drawingMode;
     if ((mode != 0 && mode != 1) || !f.target || !f.brush) return;
-    D2DManager& d2d = D2DManager::GetInstance();
-    const CString font = d2d.GetFontSlotName(2);
-    IDWriteTextFormat* format = font.IsEmpty() ? nullptr : d2d.GetTextFormat(font, 20.0f, 0, 0, 4);
-    const CString text = MyHelper::GetInstance().GetResString(mode == 0 ? 20048 : 20049);
-    const TextSize size = format ? d2d.MeasureTextInFormat(text, format) : TextSize{};
-    const RectF box = ModeBox(f.client, float(size.width), float(size.height));
+    const ModeBanner banner = MeasureModeBanner(mode, f.client);
+    IDWriteTextFormat* format = banner.format;
+    const CString& text = banner.text;
+    const RectF& box = banner.box;
     f.brush->SetColor(D2D1::ColorF(0, 0, 0, 1));
     f.brush->SetOpacity(0.5f);
     f.target->FillRoundedRectangle(D2D1::RoundedRect(ToD2DRect(box), 20.0f, 20.0f), f.brush);

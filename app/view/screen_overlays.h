@@ -74,6 +74,8 @@ public:
     // On f.picture, only while the cursor (client point) is inside the client area; the caller checks.
     void DrawCursorTemp(const OverlayFrame& f, PointF cursor);
     void DrawModeBox(const OverlayFrame& f);
+    // Where the drawing mode's banner lies within client; empty when no mode shows one.
+    RectF ModeBoxArea(const RectF& client) const;
 
 private:
     struct AlarmLook;
