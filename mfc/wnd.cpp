@@ -167,7 +167,10 @@ void AfxFreeTemporaryWindows() {
 size_t AfxTemporaryWindowCount() { return t_temporary ? t_temporary->size() : 0; }
 
 BOOL AfxIdleThenGetMessage(MSG* msg) {
-    if (!PeekMessageW(msg, nullptr, 0, 0, PM_NOREMOVE)) AfxFreeTemporaryWindows();
+    // The look that finds a message takes it: under Wine every look at the queue is a round trip to its server,
+    // and a busy window thread takes a few hundred messages a second.
+    if (PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE)) return msg->message != WM_QUIT;
+    AfxFreeTemporaryWindows();
     return GetMessageW(msg, nullptr, 0, 0);
 }
 

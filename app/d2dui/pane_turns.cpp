@@ -6,7 +6,10 @@ PaneTurns::PaneTurns(Pane view, std::vector<Pane> others)
     : view_(std::move(view)), others_(std::move(others)), otherWaits_(others_.size()) {}
 
 bool PaneTurns::Waited(const Pane& p, PaintWait& wait, DWORD now, DWORD limitMs) {
-    const bool waiting = p.window && p.window->m_hWnd && ::GetUpdateRect(p.window->m_hWnd, nullptr, FALSE);
+    // A hidden pane is never painted, so it never waits; and under Wine each look at an update region is two round
+    // trips to the server, made for every pane at every frame's notice.
+    const bool waiting = p.window && p.window->m_hWnd && ::IsWindowVisible(p.window->m_hWnd) &&
+                         ::GetUpdateRect(p.window->m_hWnd, nullptr, FALSE);
     // Painted meanwhile and invalidated again: the wait counts from that paint, not from the first look.
     const bool overdue = wait.Look(waiting, now, limitMs);
     return overdue && static_cast<DWORD>(now - p.lastPaint()) > limitMs;

@@ -220,10 +220,13 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     LayerKey bannerKey;
     bannerKey.Add(mode);
     // Only the rows down to the banner's foot: a layer the pane's size would be kept for a box in its corner. It
-    // still starts at the pane's corner, so its text is drawn untranslated, as the pane would draw it.
-    const RectF box = overlays_.ModeBoxArea(f.client);
-    const float bannerFoot = std::clamp(std::ceil(box.bottom) + 1.0f, 1.0f, float(h));
-    modeBanner_.Update(D2D1::RectF(0.0f, 0.0f, float(w), bannerFoot), bannerKey, false, D2D1::ColorF(0, 0, 0, 0),
+    // still starts at the pane's corner, so its text is drawn untranslated, as the pane would draw it. The text is
+    // measured once for the mode and size, as the layer is drawn once for them.
+    if (bannerFoot_.mode != mode || bannerFoot_.width != w || bannerFoot_.height != h) {
+        const RectF box = overlays_.ModeBoxArea(f.client);
+        bannerFoot_ = {mode, w, h, std::clamp(std::ceil(box.bottom) + 1.0f, 1.0f, float(h))};
+    }
+    modeBanner_.Update(D2D1::RectF(0.0f, 0.0f, float(w), bannerFoot_.foot), bannerKey, false, D2D1::ColorF(0, 0, 0, 0),
                        [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
         overlays_.DrawModeBox(f.On(t, b));
     });

@@ -115,6 +115,11 @@ private:
     PixelLayer figures_;
     // The drawing mode's banner, kept apart from the figures: it lies over the labels laid on them.
     PixelLayer modeBanner_;
+    // How far down the banner's layer reaches, for the mode and pane size it was measured at.
+    struct BannerFoot {
+        int mode = -1, width = 0, height = 0;
+        float foot = 0.0f;
+    } bannerFoot_;
     PanePicture picture_;
     // A left press reached this view while a drawing or placement was on: only then does the release end it.
     int createPressed_ = 0;
