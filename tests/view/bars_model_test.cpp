@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -436,6 +438,45 @@ TEST(Minimap, OutlinePressAndDrag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MinimapDrag(r, 0.5f, 0.5f, c.to, {0.0f, 0.0f}, 640, 480), c.expect);
+    }
+}
+
+// Every byte as the arithmetic of one byte at a time gives it (weights of float, each product added in turn, rounded
+// half up), on a picture of every byte value, for sizes that fall between pixels in both directions.
+TEST(Minimap, ThumbnailBytesComeOutAsOneByteAtATime) {
+    const int width = 97, height = 61;
+    std::vector<uint32_t> frame(size_t(width) * height);
+    uint32_t state = 12345u;
+    for (uint32_t& pixel : frame) pixel = state = state * 1664525u + 1013904223u;
+    auto tap = [](int source, int size, int i, int& first, int& second, float& weight) {
+        const float step = float(source) / float(size);
+        const float at = std::clamp((float(i) + 0.5f) * step - 0.5f, 0.0f, float(source - 1));
+        first = std::min(int(at), source - 1);
+        second = std::min(first + 1, source - 1);
+        weight = at - float(first);
+    };
+    for (const auto [thumbWidth, thumbHeight] : {std::pair{31, 19}, std::pair{13, 7}, std::pair{150, 90}}) {
+        SCOPED_TRACE(thumbWidth);
+        std::vector<uint32_t> out(size_t(thumbWidth) * thumbHeight);
+        DownscaleBilinear(frame.data(), width, height, out.data(), thumbWidth, thumbHeight);
+        int wrong = 0;
+        for (int y = 0; y < thumbHeight; ++y)
+            for (int x = 0; x < thumbWidth; ++x) {
+                int r0, r1, c0, c1;
+                float rw, cw;
+                tap(height, thumbHeight, y, r0, r1, rw);
+                tap(width, thumbWidth, x, c0, c1, cw);
+                const uint32_t p00 = frame[size_t(r0) * width + c0], p01 = frame[size_t(r0) * width + c1];
+                const uint32_t p10 = frame[size_t(r1) * width + c0], p11 = frame[size_t(r1) * width + c1];
+                uint32_t expect = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const float upper = float((p00 >> shift) & 0xFF) * (1.0f - cw) + float((p01 >> shift) & 0xFF) * cw;
+                    const float lower = float((p10 >> shift) & 0xFF) * (1.0f - cw) + float((p11 >> shift) & 0xFF) * cw;
+                    expect |= uint32_t(upper * (1.0f - rw) + lower * rw + 0.5f) << shift;
+                }
+                wrong += out[size_t(y) * thumbWidth + x] != expect;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
