@@ -317,6 +317,8 @@ void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
 
 void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     D2DUIPoint p{point.x, point.y};
+    const unsigned wholePaints = wholePaints_;
+    const std::vector<uint64_t> looks = PointerLooks();
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (c && c->enabled && c->OnLButtonUp(p) && c->HitTest(p)) c->OnClick(owner, p);
@@ -324,7 +326,12 @@ void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     // Released whenever this window holds the capture, whatever cleared the press state before.
     if (::GetCapture() == m_hWnd) ReleaseCapture();
     pressedControlId = -1;
-    Invalidate(FALSE);
+    // A click may change any control's state: the whole window is drawn again, unless the click already had it
+    // drawn anew (a maximise, a panel switched), where a second whole paint only came after every pane's.
+    if (wholePaints_ == wholePaints)
+        Invalidate(FALSE);
+    else
+        InvalidateChanged(looks);
     Default();
 }
 

@@ -106,6 +106,9 @@ protected:
     std::vector<uint64_t> PointerLooks() const;
     void InvalidateChanged(const std::vector<uint64_t>& before);
     void InvalidateControl(const D2DUIControlBase& control);
+    // For a host that has just painted its whole window anew (a relayout painted at once): the click that led
+    // there then repaints only the controls whose pointer looks changed, not the whole window a second time.
+    void PaintedWhole() { ++wholePaints_; }
 
 private:
     // The part (client coordinates) is drawn on a target whose top-left corner is the client's origin; the rest
@@ -117,6 +120,7 @@ private:
     ComPtr<ID2D1GradientStopCollection> gradientStops_;
     ComPtr<ID2D1LinearGradientBrush> gradientBrush_;
     bool ownerClosing_ = false;
+    unsigned wholePaints_ = 0;
 };
 
 // Start and end of a linear gradient over a rectangle: 0 top to bottom, 1 left

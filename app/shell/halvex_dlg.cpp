@@ -369,6 +369,7 @@ void CHalvexDlg::PaintLaidOut() {
     // next frame's message is taken. Left to the queue, a live camera's frames went first and the panes were
     // painted one a frame, the screen showing their old pictures at the old places for seconds meanwhile.
     PaintOwnNowOthersLater(m_hWnd);
+    PaintedWhole();
 }
 
 void CHalvexDlg::BuildCommands() {

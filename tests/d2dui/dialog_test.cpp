@@ -234,6 +234,49 @@ TEST_F(DialogTest, PointerStepsRepaintOnlyTheControlsTheyChange) {
     }
 }
 
+// A click whose handling already painted the whole window anew (the main window's maximise and panel switches lay
+// it out and paint it at once) leaves only the clicked button's own look to repaint: a second whole paint came after
+// every pane's and kept the window unsettled for another 40 to 70 ms. A click that painted nothing still has the
+// whole window repainted, since it may have changed any control.
+TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) {
+    struct Dialog : ScriptedDialog {
+        using ScriptedDialog::ScriptedDialog;
+        void NotePaintedWhole() { PaintedWhole(); }
+    };
+    struct RelayoutOnClick : EventSpy {
+        Dialog* dialog = nullptr;
+        void onBtnClk(int id) override {
+            EventSpy::onBtnClk(id);
+            if (id != 2) return;
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            dialog->NotePaintedWhole();
+        }
+    } relayout;
+    Dialog d{0, &relayout};
+    relayout.dialog = &d;
+    d.captionHeight = 35;
+    ASSERT_TRUE(d.Create(191));
+    d.KillTimer(D2DUIDialog::kHoverTimer);
+    d.SetWindowPos(nullptr, 0, 0, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    AddButton(d, 1, RectF(50.0f, 50.0f, 100.0f, 80.0f));
+    AddButton(d, 2, RectF(200.0f, 50.0f, 250.0f, 80.0f));
+    const struct {
+        int button, x;
+        RECT repaint;
+    } clicks[] = {{1, 75, RECT{0, 0, 500, 300}}, {2, 225, RECT{199, 49, 251, 81}}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.button);
+        d.UpdateWindow();
+        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, 65));
+        d.UpdateWindow();
+        d.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(click.x, 65));
+        EXPECT_EQ(relayout.Count("btn " + std::to_string(click.button)), 1);
+        const RECT r = UpdateRectOf(d.m_hWnd);
+        EXPECT_TRUE(EqualRect(&r, &click.repaint)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
+    d.DestroyWindow();
+}
+
 // A paint of a part draws that part and leaves the rest of the window as the last paint drew it; a paint after
 // the drawing target was made anew (a new size, a lost device) draws everything, whatever part it was asked for.
 TEST_F(DialogTest, APaintOfAPartKeepsTheRestUnlessTheTargetIsNew) {
