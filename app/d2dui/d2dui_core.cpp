@@ -111,8 +111,18 @@ HRESULT D2DUICore::MakeOffscreenTarget() {
     return hr;
 }
 
+bool D2DUICore::KeepsPixelTarget(SIZE client) const {
+    UINT width = 0, height = 0;
+    if (!offscreenPixels_ || FAILED(offscreenPixels_->GetSize(&width, &height))) return false;
+    const UINT wanted = UINT(std::max<LONG>(client.cx, 1)), high = UINT(std::max<LONG>(client.cy, 1));
+    // Kept while it holds the client and is not much larger, so that a window made smaller lets its memory go.
+    return width >= wanted && height >= high &&
+           uint64_t(width) * height <= kKeptTargetAreas * uint64_t(wanted) * high;
+}
+
 HRESULT D2DUICore::MakePixelTarget(UINT width, UINT height) {
     if (!wicFactory) return E_POINTER;
+    frameSize_ = SIZE{LONG(width), LONG(height)};
     // A window of no size still gets a target, as a compatible target of an empty window does.
     HRESULT hr = wicFactory->CreateBitmap(width ? width : 1, height ? height : 1, GUID_WICPixelFormat32bppPBGRA,
                                           WICBitmapCacheOnDemand, offscreenPixels_.receive());
@@ -184,14 +194,21 @@ bool D2DUICore::PrepareFrame() {
     }
     if (!WindowTarget()) return false;
     bool stale = false;
-    if (offscreenTarget && !composesOnly_) {
-        D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
-        if (dcTarget) {
-            CRect client;
-            ::GetClientRect(hostWindow_, &client);
-            windowSize = D2D1::SizeF(static_cast<float>(client.Width()), static_cast<float>(client.Height()));
+    if (offscreenTarget && !composesOnly_ && offscreenPixels_) {
+        CRect client;
+        ::GetClientRect(hostWindow_, &client);
+        const SIZE size{client.Width(), client.Height()};
+        stale = !KeepsPixelTarget(size);
+        if (!stale && (size.cx != frameSize_.cx || size.cy != frameSize_.cy)) {
+            // The kept target holds no frame of this size: the next paint draws it whole.
+            frameKept_ = false;
+            stalePart_ = RECT{};
+            frameSize_ = size;
+            BindWindowDC();
         }
-        D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
+    } else if (offscreenTarget && !composesOnly_) {
+        const D2D1_SIZE_F windowSize = WindowTarget()->GetSize();
+        const D2D1_SIZE_F offscreenSize = offscreenTarget->GetSize();
         stale = windowSize.width != offscreenSize.width || windowSize.height != offscreenSize.height;
     }
     // Made whenever it is missing, so one failed re-creation does not blank the window for good.
@@ -333,14 +350,17 @@ void D2DUICore::PresentFrame(HRESULT offscreenResult, const RECT* rows) {
 void D2DUICore::PresentPixels(const RECT* rows) {
     UINT width = 0, height = 0;
     if (FAILED(offscreenPixels_->GetSize(&width, &height))) return;
-    UINT top = 0, bottom = height;
+    // A kept target may be larger than the frame drawn on it.
+    const UINT frameWidth = std::min(width, UINT(std::max<LONG>(frameSize_.cx, 0)));
+    const UINT frameHeight = std::min(height, UINT(std::max<LONG>(frameSize_.cy, 0)));
+    UINT top = 0, bottom = frameHeight;
     if (rows) {
-        top = UINT(std::clamp<LONG>(rows->top, 0, LONG(height)));
-        bottom = UINT(std::clamp<LONG>(rows->bottom, LONG(top), LONG(height)));
+        top = UINT(std::clamp<LONG>(rows->top, 0, LONG(frameHeight)));
+        bottom = UINT(std::clamp<LONG>(rows->bottom, LONG(top), LONG(frameHeight)));
     }
-    if (top == bottom) return;
+    if (top == bottom || frameWidth == 0) return;
     ReadWicPixels(offscreenPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
-        PresentPixelRows(pixels + size_t(top) * stride, width, bottom - top, stride, int(top));
+        PresentPixelRows(pixels + size_t(top) * stride, frameWidth, bottom - top, stride, int(top));
         return true;
     });
 }

@@ -146,6 +146,11 @@ private:
     void PresentFrame(HRESULT offscreenResult, const RECT* rows = nullptr);
     HRESULT MakeOffscreenTarget();
     HRESULT MakePixelTarget(UINT width, UINT height);
+    // Under Wine a target's first drawing costs about 30 ns a pixel (a new 1918 x 1198 frame 85 ms, most of a
+    // maximise's paint): a window made smaller keeps its target and draws its frame in the target's top-left corner,
+    // as long as the target is at most this many times the client's area.
+    static constexpr uint64_t kKeptTargetAreas = 4;
+    bool KeepsPixelTarget(SIZE client) const;
     void PresentPixels(const RECT* rows);
     // Rows of the client from `top` on, from its left edge or from `left`.
     void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0, int left = 0);
@@ -174,6 +179,8 @@ private:
     ComPtr<IWICBitmap> partPixels_;
     ComPtr<ID2D1RenderTarget> partTarget_;
     RECT stalePart_{};
+    // The client size the off-screen frame is drawn at (under Wine: within the WIC bitmap, which may be larger).
+    SIZE frameSize_{};
     DWORD lastPaintTick_ = 0;
     bool composesOnly_ = false;
     int paintDepth_ = 0;

@@ -309,6 +309,38 @@ TEST_F(DialogTest, APaintOfAPartKeepsTheRestUnlessTheTargetIsNew) {
     EXPECT_EQ(PixelOf(dialog.m_hWnd, 600, 400), RGB(0, 128, 0));
 }
 
+// A window made smaller keeps its drawing target (under Wine a new target's first drawing costs more than the
+// frame) and draws its whole frame at the new size on it, whatever part it was asked for; one made much smaller lets
+// the large target go.
+TEST_F(DialogTest, ASmallerWindowKeepsItsTargetAndDrawsItsWholeFrameOnIt) {
+    Make(2);
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    dialog.UpdateWindow();
+    // Held, so that a new target cannot take its address.
+    const ComPtr<ID2D1RenderTarget> first(dialog.offscreenTarget);
+    ASSERT_TRUE(first);
+    const struct {
+        int width, height;
+        bool kept;
+        CLR background;
+    } sizes[] = {{400, 240, true, CLR(0, 128, 0)}, {480, 290, true, CLR(0, 0, 160)}, {200, 120, false, CLR(128, 0, 0)}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        dialog.backgroundColor = size.background;
+        dialog.SetWindowPos(nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        ::ValidateRect(dialog.m_hWnd, nullptr);
+        RECT part{10, 100, 20, 110};
+        dialog.InvalidateRect(&part, FALSE);
+        dialog.UpdateWindow();
+        EXPECT_EQ(dialog.offscreenTarget.get() == first.get(), size.kept);
+        RECT client;
+        dialog.GetClientRect(&client);
+        const COLORREF background = RGB(size.background.r, size.background.g, size.background.b);
+        EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right / 2, client.bottom - 20), background) << "the whole frame";
+        EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right - 20, client.bottom / 2), background) << "up to its right";
+    }
+}
+
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
 struct Options : D2DUIButton {
     Options() { kind = kKindRadio; }
