@@ -29,8 +29,9 @@ void PaintGradient(const PixelRows& layer, int clientWidth, int clientHeight) {
         const float along = (float(y) - 0.5f) * dy;
         for (int x = 1; x < right; ++x) {
             const float t = span > 0.0f ? std::clamp(((float(x) - 0.5f) * dx + along) / span, 0.0f, 1.0f) : 0.0f;
-            row[x] = 0xFF000000u | uint32_t(std::lround(r0 + dr * t)) << 16 |
-                     uint32_t(std::lround(g0 + dg * t)) << 8 | uint32_t(std::lround(b0 + db * t));
+            // Rounded half up: the levels are never negative.
+            row[x] = 0xFF000000u | uint32_t(r0 + dr * t + 0.5f) << 16 | uint32_t(g0 + dg * t + 0.5f) << 8 |
+                     uint32_t(b0 + db * t + 0.5f);
         }
     }
 }

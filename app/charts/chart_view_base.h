@@ -1,6 +1,6 @@
 #pragma once
 // The window every chart is: a dialog whose picture is composed on the CPU (kept layers of the background, frame,
-// controls and grid drawn by Direct2D, the data laid between them), which routes the mouse to its drawn controls,
+// grid and controls, the data laid between them), which routes the mouse to its drawn controls,
 // never closes on Enter or Escape and, popped out, is dragged by its empty space or title and sized by its border.
 #include "app/charts/chart_axes.h"
 #include "app/charts/chart_source.h"
@@ -10,7 +10,6 @@
 #include "app/d2dui/d2dui_core.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
-#include "app/d2dui/d2dui_kept_gradient.h"
 #include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "mfc/dialog.h"
