@@ -16,13 +16,6 @@ std::vector<D2D1_POINT_2F> ToD2DPoints(const std::vector<PointF>& points) {
     return out;
 }
 
-void Blend(uint8_t* p, CLR c, float alpha) {
-    const float keep = 1.0f - alpha;
-    p[0] = uint8_t(std::lround(float(p[0]) * keep + float(c.b) * alpha));
-    p[1] = uint8_t(std::lround(float(p[1]) * keep + float(c.g) * alpha));
-    p[2] = uint8_t(std::lround(float(p[2]) * keep + float(c.r) * alpha));
-}
-
 }  // namespace
 
 PixelClip PlotClip(const PixelRows& picture, const RectF& plot) {
@@ -62,18 +55,7 @@ void Canvas(const PixelRows& picture, const uint32_t* canvas, int side, const Re
 }
 
 void DashedColumn(const PixelRows& picture, float x, float top, float bottom, CLR colour, float opacity) {
-    if (!picture.data) return;
-    // Aliased, a one-pixel line lights the column whose middle lies within half a pixel of x, and each dash the
-    // rows whose middles it covers.
-    const int column = int(std::ceil(x - 1.0f));
-    if (column < 0 || column >= picture.width) return;
-    for (float dash = top; dash < bottom; dash += 6.0f) {
-        const float end = std::min(dash + 3.0f, bottom);
-        const int y0 = std::max(0, int(std::ceil(dash - 0.5f)));
-        const int y1 = std::min(picture.height, int(std::ceil(end - 0.5f)));
-        for (int y = y0; y < y1; ++y)
-            Blend(picture.data + size_t(y) * picture.stride + size_t(column) * 4, colour, opacity);
-    }
+    chartdraw::DashedLine(picture, x, top, x, bottom, colour, opacity);
 }
 
 void Texts(const PixelRows& picture, const std::vector<chartdraw::ChartText>& texts) {

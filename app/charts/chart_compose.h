@@ -1,7 +1,7 @@
 #pragma once
 // What moves in a chart, drawn on the chart's picture on the CPU: the data's shapes and the labels' texts. What
-// stays (background, frame, controls, ticks, grid lines) is drawn by Direct2D into kept layers under and over them
-// (ChartViewBase), so that a chart following the live frames costs no Direct2D pass.
+// stays (background, frame, controls, ticks, grid lines) is kept in layers under and over them (ChartViewBase), so
+// that a chart following the live frames costs no Direct2D pass.
 #include "app/charts/chart_draw.h"
 #include "app/figures/cpu_shapes.h"
 

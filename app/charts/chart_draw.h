@@ -1,9 +1,11 @@
 #pragma once
-// What the chart kinds' kept layers draw through Direct2D (the axes' ticks, dashed grid lines and edges), and the
-// axis labels' texts that the picture lays on (chart_compose.h).
+// The axes of the chart kinds: their ticks, dashed grid lines and edges, painted on the CPU into the kept layers
+// with the pixels Direct2D's aliased drawing lights, and the axis labels' texts that the picture lays on
+// (chart_compose.h).
 #include "app/charts/chart_axes.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/d2dui_control.h"
+#include "app/figures/pixel_blend.h"
 
 #include <functional>
 #include <string>
@@ -19,8 +21,14 @@ inline const CLR kAccent{118, 194, 175};
 // The text format of the axis labels: font slot 3 (Arial without one) at the size, not bold.
 IDWriteTextFormat* AxisFormat(float size, int hAlign, int vAlign);
 
-void Line(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, float x0, float y0, float x1, float y1, const CLR& c,
-          float opacity = 1.0f, ID2D1StrokeStyle* style = nullptr);
+// A horizontal or vertical line one pixel wide from (x0, y0) to (x1, y1): the pixels whose middles lie in the
+// rectangle one pixel wide centred on it (middles on its left or top edge in, on its right or bottom edge out), in
+// the colour at the opacity laid over the layer's premultiplied pixels. A slanted line paints nothing.
+void Line(const PixelRows& layer, float x0, float y0, float x1, float y1, const CLR& c, float opacity = 1.0f);
+// The same line as the charts' dash stroke draws it: dashes of three pixels and gaps of three from (x0, y0) on. The
+// stroke's round dash ends reach less than half a pixel past a dash's end: where the dashes end on whole pixels,
+// as every chart's do, they light no pixel more.
+void DashedLine(const PixelRows& layer, float x0, float y0, float x1, float y1, const CLR& c, float opacity);
 
 struct AxisLabels {
     // Label text of an x or y tick position.
@@ -41,12 +49,12 @@ struct ChartText {
     CLR colour;
 };
 // The axes in three parts, the data laid between them: the ticks outside the plot, the grid lines inside it
-// (not at the axes themselves; drawn over the data), and the labels' texts.
-void AxisTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot, const AxisLabels& labels);
-void AxisGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
+// (not at the axes themselves; laid over the data), and the labels' texts.
+void AxisTicks(const PixelRows& layer, const RectF& plot, const AxisLabels& labels);
+void AxisGrid(const PixelRows& layer, const RectF& plot);
 std::vector<ChartText> AxisTexts(const RectF& plot, const AxisLabels& labels);
 // The left and bottom edges of the plot.
-void AxisLines(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, const RectF& plot);
+void AxisLines(const PixelRows& layer, const RectF& plot);
 
 std::wstring Format1(float value);        // "%.1f"
 std::wstring FormatInt(long long value);  // "%d"

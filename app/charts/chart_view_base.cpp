@@ -1,11 +1,15 @@
 #include "app/charts/chart_view_base.h"
 
-#include "app/charts/chart_draw.h"
+#include "app/charts/chart_chrome.h"
 #include "app/charts/chart_panel_slide.h"
 #include "app/d2dui/d2dui_dialog.h"
 #include "app/figures/cpu_shapes.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 // Posted by a chart to itself when its kept layers are to be brought up to date.
@@ -145,26 +149,37 @@ void ChartViewBase::DrawLayers(int width, int height) {
     FollowSettingsSlide();
     if (layersFailed_ || width <= 0 || height <= 0) return;
     const D2D1_RECT_F area = D2D1::RectF(0.0f, 0.0f, float(width), float(height));
-    const int redraws = under_.Redraws() + over_.Redraws() + top_.Redraws();
+    const int redraws = under_.Redraws() + controlsLayer_.Redraws() + over_.Redraws() + top_.Redraws();
+    // The chrome is the size's alone; the controls change with any message but a paint or a data notice.
+    LayerKey sized;
+    sized.Add(width).Add(height);
     LayerKey key;
     key.Add(chromeGeneration_).Add(width).Add(height);
-    bool drawn = under_.Update(area, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
-                               [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-                                   DrawBackground(layer, b);
-                                   DrawUnderData(layer, b);
-                                   DrawPanels(layer, b, false);
-                               });
-    drawn = drawn && over_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
-                                  [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-                                      DrawOverData(layer, b);
-                                  });
+    const bool axes = source != nullptr;
+    under_.Paint(area, sized, true, [&](const PixelRows& layer) {
+        chartchrome::PaintBackground(layer, width, height);
+        chartchrome::PaintUnderData(type_, layer, width, height, axes);
+    });
+    over_.Paint(area, sized, false, [&](const PixelRows& layer) {
+        chartchrome::PaintOverData(type_, layer, width, height, axes);
+    });
+    bool drawn = true;
+    const D2D1_RECT_F panels = PanelsArea(width, height);
+    if (panels.right > panels.left && panels.bottom > panels.top)
+        drawn = controlsLayer_.Update(panels, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
+                                      [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+                                          PutChromeUnder(layer, panels, width, height);
+                                          DrawPanels(layer, b, false);
+                                      });
+    else
+        controlsLayer_.Reset();
     if (settingsPanelShown)
         drawn = drawn && top_.Update(area, key, false, D2D1::ColorF(0, 0, 0, 0.0f),
                                      [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
                                          DrawSettingsOverlay(layer, b);
                                          DrawPanels(layer, b, true);
                                      });
-    layerDraws_ += under_.Redraws() + over_.Redraws() + top_.Redraws() - redraws;
+    layerDraws_ += under_.Redraws() + controlsLayer_.Redraws() + over_.Redraws() + top_.Redraws() - redraws;
     if (drawn) return;
     layersFailed_ = true;
     static const wchar_t* const kinds[] = {L"histogram", L"profile", L"time plot", L"waveform"};
@@ -174,7 +189,6 @@ void ChartViewBase::DrawLayers(int width, int height) {
 }
 
 void ChartViewBase::OnDeviceLost() {
-    backgroundGradient_.Reset();
     // Tried again with the new device.
     layersFailed_ = false;
     layersKey_.clear();
@@ -187,6 +201,7 @@ void ChartViewBase::ComposePicture(int width, int height) {
         FillRect(picture, D2D1::RectF(0.0f, 0.0f, float(width), float(height)), CLR(0, 0, 0));
     } else {
         under_.PutOnto(picture);
+        controlsLayer_.PutOnto(picture);
     }
     ComposeData(picture);
     if (layersFailed_) return;
@@ -202,13 +217,32 @@ void ChartViewBase::DrawPanels(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bo
     if (settings) settings->visible = visible;
 }
 
-void ChartViewBase::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    if (source) chartdraw::AxisTicks(t, b, layout.plot, chartdraw::AxisLabels());
+D2D1_RECT_F ChartViewBase::PanelsArea(int width, int height) const {
+    // From the client's corner: a layer drawn through no translation lays its text as the window would.
+    float right = 0.0f, bottom = 0.0f;
+    for (const auto& [id, panel] : Panels())
+        if (panel && panel->visible && id != uint32_t(kChartSettingsPanel) && panel->rect.right > panel->rect.left &&
+            panel->rect.bottom > panel->rect.top) {
+            // A pixel beyond, for an edge that strays out of its panel.
+            right = std::max(right, std::ceil(panel->rect.right) + 1.0f);
+            bottom = std::max(bottom, std::ceil(panel->rect.bottom) + 1.0f);
+        }
+    return D2D1::RectF(0.0f, 0.0f, std::min(right, float(width)), std::min(bottom, float(height)));
 }
 
-void ChartViewBase::DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    if (source) chartdraw::AxisGrid(t, b, layout.plot);
-    chartdraw::AxisLines(t, b, layout.plot);
+void ChartViewBase::PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area, int width, int height) {
+    const int w = int(area.right), h = int(area.bottom);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0);
+    const PixelRows rows{pixels.data(), w, h, size_t(w) * 4};
+    chartchrome::PaintBackground(rows, width, height);
+    chartchrome::PaintUnderData(type_, rows, width, height, source != nullptr);
+    ComPtr<ID2D1Bitmap> bitmap;
+    const D2D1_BITMAP_PROPERTIES props =
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+    if (FAILED(t->CreateBitmap(D2D1::SizeU(UINT32(w), UINT32(h)), pixels.data(), UINT32(rows.stride), props,
+                               bitmap.receive())))
+        return;
+    t->DrawBitmap(bitmap.get(), area, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, area);
 }
 
 uint64_t ChartViewBase::FrameStamp() {
@@ -225,23 +259,6 @@ void ChartViewBase::OnChartData() {
     if (stamp == notedStamp_) return;
     notedStamp_ = stamp;
     Invalidate(FALSE);
-}
-
-void ChartViewBase::DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    CRect client;
-    GetClientRect(&client);
-    const RectF area(1.0f, 1.0f, static_cast<float>(client.Width()), static_cast<float>(client.Height()));
-    if (ID2D1LinearGradientBrush* gradient =
-            backgroundGradient_.Get(t, {CLR(24, 22, 37), CLR(20, 20, 20)}, GradientLine(area, 2)))
-        t->FillRectangle(ToD2DRect(area), gradient);
-    // On pixel centres, so that all four edges of the frame land inside the window.
-    const RectF frame(0.5f, 0.5f, area.right - 0.5f, area.bottom - 0.5f);
-    if (!b) return;
-    b->SetOpacity(1.0f);
-    b->SetColor(ToD2DColor(CLR(64, 62, 77)));
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    t->DrawRectangle(ToD2DRect(frame), b, 1.0f);
-    t->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
 }
 
 void ChartViewBase::Layout() {

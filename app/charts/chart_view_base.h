@@ -1,6 +1,6 @@
 #pragma once
 // The window every chart is: a dialog whose picture is composed on the CPU (kept layers of the background, frame,
-// controls and grid drawn by Direct2D, the data laid between them), which routes the mouse to its drawn controls,
+// grid and controls, the data laid between them), which routes the mouse to its drawn controls,
 // never closes on Enter or Escape and, popped out, is dragged by its empty space or title and sized by its border.
 #include "app/charts/chart_axes.h"
 #include "app/charts/chart_source.h"
@@ -10,7 +10,6 @@
 #include "app/d2dui/d2dui_core.h"
 #include "app/d2dui/d2dui_effect.h"
 #include "app/d2dui/d2dui_grid.h"
-#include "app/d2dui/d2dui_kept_gradient.h"
 #include "app/figures/pane_picture.h"
 #include "app/figures/pixel_layer.h"
 #include "mfc/dialog.h"
@@ -92,15 +91,12 @@ protected:
     // The chart's own parts in the client area; returns the title row's rectangle.
     virtual RectF PlaceParts(const CRect& client);
 
-    // A chart's picture is composed on the CPU at every paint, on every platform: what stays (the background, the
-    // frame, the controls, the ticks: DrawBackground, DrawUnderData; the grid and axis lines: DrawOverData; the
-    // settings panel while it shows) is drawn by Direct2D into layers kept until a message other than a paint or a
-    // data notice comes, and ComposeData lays the data's shapes and texts between them. The layers are brought up
-    // to date before a paint, never inside one (see OnPaint).
+    // A chart's picture is composed on the CPU at every paint, on every platform: what stays is kept in layers until
+    // a message other than a paint or a data notice comes (the background, frame, ticks, grid and axis lines painted
+    // on the CPU, chart_chrome.h; the controls and, while it shows, the settings panel drawn by Direct2D), and
+    // ComposeData lays the data's shapes and texts between them. The layers are brought up to date before a paint,
+    // never inside one (see OnPaint).
     virtual void ComposeData(const PixelRows&) {}
-    // By default the axes of a plot (chart_draw.h): ticks under the data, grid and axis lines over it.
-    virtual void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
-    virtual void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     // What the chart shows from its source, as a number that changes whenever that does (0: nothing).
     virtual uint64_t DataStamp() { return 0; }
     // The publication of the frame now readable: its slot and sequence number; 0 before the first frame.
@@ -161,7 +157,6 @@ private:
     // Whether the settings panel shows (open, or still sliding up), from the slide's state.
     void FollowSettingsSlide();
     void DrawSettingsOverlay(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
-    void DrawBackground(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     // The grid's panels, the settings panel among them or not. While the panel shows, the title row is drawn over
     // its shade too, as the panel's own controls are.
     void DrawPanels(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, bool settingsPanel);
@@ -173,6 +168,12 @@ private:
     void OnLayersAsked();
     void RefreshLayers();
     void DrawLayers(int width, int height);
+    // The controls' layer: the top-left part of the client that holds the visible panels but the settings panel
+    // (empty when none shows).
+    D2D1_RECT_F PanelsArea(int width, int height) const;
+    // The chrome under the data within area, as a bitmap laid first on the controls' opaque layer: their text is
+    // drawn over the same pixels as the rest of the background.
+    void PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area, int width, int height);
     void ComposePicture(int width, int height);
     void OnChartData();
 
@@ -183,10 +184,12 @@ private:
     int closeId_ = -1;
     ChartSettingsSlide slide_;
     bool slideStarted_ = false;
-    KeptLinearGradient backgroundGradient_;
 
     PanePicture picture_;
+    // Painted on the CPU: the chrome under the data, and over it.
     PixelLayer under_;
+    // Drawn by Direct2D over under_: the controls of the panels that show but the settings panel.
+    PixelLayer controlsLayer_;
     PixelLayer over_;
     // Over the data: the settings panel and its shade, while the panel shows.
     PixelLayer top_;

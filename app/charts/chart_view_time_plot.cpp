@@ -269,16 +269,6 @@ bool ChartViewTimePlot::TakeSnapshot(TimePlotSnapshot& snap) {
     return true;
 }
 
-void ChartViewTimePlot::DrawStrip(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const RectF& strip = geometry.strip;
-    b->SetColor(ToD2DColor(CLR(24, 22, 37)));
-    t->FillRectangle(ToD2DRect(strip), b);
-    chartdraw::Line(t, b, strip.left, strip.top, strip.right, strip.top, chartdraw::kAxisLine);
-    chartdraw::Line(t, b, strip.right, strip.top, strip.right, strip.bottom, chartdraw::kAxisLine);
-    chartdraw::Line(t, b, strip.left, strip.bottom, strip.right, strip.bottom, chartdraw::kAxisLine);
-    chartdraw::Line(t, b, strip.left, strip.top, strip.left, strip.bottom, chartdraw::kAxisLine);
-}
-
 bool ChartViewTimePlot::TakePaintSnapshot(TimePlotSnapshot& snap) {
     const bool fed = TakeSnapshot(snap);
     if (fed) {
@@ -322,24 +312,6 @@ void ChartViewTimePlot::ComposeNavigator(const PixelRows& picture, const TimePlo
     };
     handle(LeftHandleRect(thumb), hoverLeft || dragLeft);
     handle(RightHandleRect(thumb), hoverRight || dragRight);
-}
-
-void ChartViewTimePlot::DrawTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const RectF& plot = geometry.plot;
-    for (const float x : TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1))
-        chartdraw::Line(t, b, x, plot.bottom + 20.0f, x, plot.bottom + 24.0f, chartdraw::kAxisText);
-    for (const float y : YTicks(plot)) chartdraw::Line(t, b, plot.left - 6.0f, y, plot.left - 2.0f, y, chartdraw::kAxisText);
-}
-
-void ChartViewTimePlot::DrawGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    const RectF& plot = geometry.plot;
-    ID2D1StrokeStyle* dash = D2DManager::GetInstance().dashStroke.get();
-    const std::vector<float> xs = TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1);
-    for (size_t g = 1; g < xs.size(); ++g)
-        chartdraw::Line(t, b, xs[g], plot.top, xs[g], plot.bottom, chartdraw::kGrid, 0.8f, dash);
-    const std::vector<float> ys = YTicks(plot);
-    for (size_t h = 1; h < ys.size(); ++h)
-        chartdraw::Line(t, b, plot.left, ys[h], plot.right, ys[h], chartdraw::kGrid, 0.8f, dash);
 }
 
 std::vector<chartdraw::ChartText> ChartViewTimePlot::LabelTexts(const TimePlotSnapshot* snap) {
@@ -390,16 +362,6 @@ void ChartViewTimePlot::ComposeData(const PixelRows& picture) {
         ComposeNavigator(picture, snap);
     }
     chartcompose::Texts(picture, LabelTexts(fed && snap.hasData ? &snap : nullptr));
-}
-
-void ChartViewTimePlot::DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    DrawStrip(t, b);
-    DrawTicks(t, b);
-}
-
-void ChartViewTimePlot::DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) {
-    DrawGrid(t, b);
-    chartdraw::AxisLines(t, b, geometry.plot);
 }
 
 uint64_t ChartViewTimePlot::DataStamp() {

@@ -98,8 +98,6 @@ protected:
     void OnDestroy() override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void ComposeData(const PixelRows& picture) override;
-    void DrawUnderData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
-    void DrawOverData(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b) override;
     uint64_t DataStamp() override;
 
 private:
@@ -109,10 +107,7 @@ private:
     std::vector<PointF> PlotPoints(const TimePlotSnapshot& snap) const;
     // Where the current sample's marker goes; outside the plot when it is not shown.
     float MarkerX(const TimePlotSnapshot& snap) const;
-    void DrawTicks(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
-    void DrawGrid(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     std::vector<chartdraw::ChartText> LabelTexts(const TimePlotSnapshot* snap);
-    void DrawStrip(ID2D1RenderTarget* t, ID2D1SolidColorBrush* b);
     void ComposeNavigator(const PixelRows& picture, const TimePlotSnapshot& snap);
     void BuildControls();
     void ShowWindowSize();

@@ -1,5 +1,5 @@
-// The charts' drawing: the kept layers' axes on a WIC bitmap target, and the data's shapes composed on CPU pixels,
-// checked by sampling pixels away from edges.
+// The charts' drawing: the kept layers' axes and the data's shapes painted on CPU pixels, checked by sampling pixels
+// away from edges (chart_chrome_test.cpp holds the axes to Direct2D's pixels).
 #include "app/charts/chart_compose.h"
 #include "app/charts/chart_draw.h"
 
@@ -11,47 +11,7 @@
 
 namespace {
 
-class WicTarget {
-public:
-    WicTarget(UINT w, UINT h) : width_(w) {
-        D2DManager& m = D2DManager::GetInstance();
-        m.wicFactory->CreateBitmap(w, h, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, bitmap_.receive());
-        const auto props =
-            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
-        m.d2dFactory->CreateWicBitmapRenderTarget(bitmap_.get(), props, target_.receive());
-        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), brush_.receive());
-    }
-    ID2D1RenderTarget* t() { return target_.get(); }
-    ID2D1SolidColorBrush* b() { return brush_.get(); }
-    // Red, green, blue of a pixel.
-    CLR At(UINT x, UINT y) {
-        WICRect r{0, 0, static_cast<INT>(width_), static_cast<INT>(y + 1)};
-        std::vector<BYTE> rows(size_t(width_) * 4 * (y + 1));
-        bitmap_->CopyPixels(&r, width_ * 4, static_cast<UINT>(rows.size()), rows.data());
-        const BYTE* p = &rows[(size_t(y) * width_ + x) * 4];
-        return CLR(p[2], p[1], p[0]);
-    }
-    // Every pixel, blue, green, red, alpha, row by row.
-    std::vector<BYTE> Pixels(UINT height) {
-        std::vector<BYTE> all(size_t(width_) * 4 * height);
-        bitmap_->CopyPixels(nullptr, width_ * 4, static_cast<UINT>(all.size()), all.data());
-        return all;
-    }
-
-private:
-    UINT width_;
-    ComPtr<IWICBitmap> bitmap_;
-    ComPtr<ID2D1RenderTarget> target_;
-    ComPtr<ID2D1SolidColorBrush> brush_;
-};
-
 bool Same(const CLR& a, const CLR& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-// An aliased one-pixel line on a whole coordinate lands on either pixel beside it.
-bool LineAt(WicTarget& w, UINT x, UINT y, bool vertical, const CLR& c) {
-    return Same(w.At(x, y), c) || Same(vertical ? w.At(x - 1, y) : w.At(x, y - 1), c);
-}
 
 // A picture composed on the CPU, black to start with.
 struct CpuPicture {
@@ -66,6 +26,11 @@ struct CpuPicture {
     int width, height;
     std::vector<uint8_t> pixels;
 };
+
+// An aliased one-pixel line on a whole coordinate lands on either pixel beside it.
+bool LineAt(const CpuPicture& w, int x, int y, bool vertical, const CLR& c) {
+    return Same(w.At(x, y), c) || Same(vertical ? w.At(x - 1, y) : w.At(x, y - 1), c);
+}
 
 TEST(ChartCompose, HistogramAreaIsFilledUnderTheOutlineAndClippedToThePlot) {
     CpuPicture picture(400, 250);
@@ -156,15 +121,12 @@ TEST(ChartCompose, DashedColumnLightsOneColumnInDashes) {
     }
 }
 
-TEST(ChartDraw, AxesDrawTicksAndGridInTheirColours) {
-    WicTarget w(400, 250);
+TEST(ChartDraw, AxesPaintTicksAndGridInTheirColours) {
+    CpuPicture w(400, 250);
     const RectF plot = ChartLayoutOf(0, 0, 400, 250).plot;
-    w.t()->BeginDraw();
-    w.t()->Clear(D2D1::ColorF(0, 0, 0, 1));
-    chartdraw::AxisTicks(w.t(), w.b(), plot, chartdraw::AxisLabels{});
-    chartdraw::AxisGrid(w.t(), w.b(), plot);
-    chartdraw::AxisLines(w.t(), w.b(), plot);
-    ASSERT_HRESULT_SUCCEEDED(w.t()->EndDraw());
+    chartdraw::AxisTicks(w.Rows(), plot, chartdraw::AxisLabels{});
+    chartdraw::AxisGrid(w.Rows(), plot);
+    chartdraw::AxisLines(w.Rows(), plot);
     // The axis lines: the left edge halfway down.
     EXPECT_TRUE(LineAt(w, 70, 135, true, chartdraw::kAxisLine));
     // An x tick below the bottom at the plot's left end.
