@@ -150,12 +150,13 @@ void ChartViewBase::DrawLayers(int width, int height) {
     if (layersFailed_ || width <= 0 || height <= 0) return;
     const D2D1_RECT_F area = D2D1::RectF(0.0f, 0.0f, float(width), float(height));
     const int redraws = under_.Redraws() + controlsLayer_.Redraws() + over_.Redraws() + top_.Redraws();
-    // The chrome is the size's alone; the controls change with any message but a paint or a data notice.
+    // The chrome is the size's (and the axes', drawn once there is a source); the controls change with any
+    // message but a paint or a data notice.
+    const bool axes = source != nullptr;
     LayerKey sized;
-    sized.Add(width).Add(height);
+    sized.Add(width).Add(height).Add(int(axes));
     LayerKey key;
     key.Add(chromeGeneration_).Add(width).Add(height);
-    const bool axes = source != nullptr;
     under_.Paint(area, sized, true, [&](const PixelRows& layer) {
         chartchrome::PaintBackground(layer, width, height);
         chartchrome::PaintUnderData(type_, layer, width, height, axes);
