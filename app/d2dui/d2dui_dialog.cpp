@@ -328,10 +328,14 @@ void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     pressedControlId = -1;
     // A click may change any control's state: the whole window is drawn again, unless the click already had it
     // drawn anew (a maximise, a panel switched), where a second whole paint only came after every pane's.
-    if (wholePaints_ == wholePaints)
+    if (wholePaints_ == wholePaints) {
         Invalidate(FALSE);
-    else
+    } else {
         InvalidateChanged(looks);
+        // The window was laid out anew under the pointer: the hover follows it now, in the press's last paint,
+        // rather than at the hover poll's next tick, a paint later.
+        PollHover();
+    }
     Default();
 }
 

@@ -235,9 +235,10 @@ TEST_F(DialogTest, PointerStepsRepaintOnlyTheControlsTheyChange) {
 }
 
 // A click whose handling already painted the whole window anew (the main window's maximise and panel switches lay
-// it out and paint it at once) leaves only the clicked button's own look to repaint: a second whole paint came after
-// every pane's and kept the window unsettled for another 40 to 70 ms. A click that painted nothing still has the
-// whole window repainted, since it may have changed any control.
+// it out and paint it at once) leaves only the looks it changed to repaint: the clicked button's, and the hover of
+// whatever the new layout put under the pointer (here button 1), in one paint. A second whole paint came after every
+// pane's and kept the window unsettled for another 40 to 70 ms. A click that painted nothing still has the whole
+// window repainted, since it may have changed any control.
 TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) {
     struct Dialog : ScriptedDialog {
         using ScriptedDialog::ScriptedDialog;
@@ -263,7 +264,9 @@ TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) 
     const struct {
         int button, x;
         RECT repaint;
-    } clicks[] = {{1, 75, RECT{0, 0, 500, 300}}, {2, 225, RECT{199, 49, 251, 81}}};
+    } clicks[] = {{1, 75, RECT{0, 0, 500, 300}}, {2, 225, RECT{49, 49, 251, 81}}};
+    // Where the layout leaves the pointer after the second click.
+    d.pointer = CPoint(75, 65);
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.button);
         d.UpdateWindow();
