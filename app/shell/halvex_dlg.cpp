@@ -590,6 +590,13 @@ void CHalvexDlg::OnActivate(UINT state, CWnd*, BOOL) { focus_.OnActivate(m_hWnd,
 
 void CHalvexDlg::OnSetFocus(CWnd*) { focus_.OnSetFocus(m_hWnd); }
 
+BOOL CHalvexDlg::PreTranslateMessage(MSG* msg) {
+    if (IsEnterOrEscape(msg)) return TRUE;
+    // Not the system dialog's key handling: it asks the docked charts about keys, and waits for their threads.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) return OwnThreadDialogKey(m_hWnd, msg);
+    return FALSE;
+}
+
 void CHalvexDlg::OnTimer(UINT_PTR id) {
     if (!source_.OnTimer(id)) D2DUIDialog::OnTimer(id);
 }

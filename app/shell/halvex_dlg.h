@@ -84,6 +84,7 @@ protected:
     // Not the system dialog's, which may give the focus to a docked chart (see OwnThreadFocus).
     void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnSetFocus(CWnd* oldWindow) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnTimer(UINT_PTR id) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 

@@ -7,6 +7,15 @@
 // chart that had been given the focus was sent the loss of it when the window was destroyed, which held the close.
 #include <windows.h>
 
+// What the system's dialog does with a key for the window (IsDialogMessage), less what would wait for another thread:
+// it asks controls about the key (WM_GETDLGCODE, sent and waited for), every child of the window for a character that
+// its focus does not take (a mnemonic), and the control it moves the focus to for a Tab or an arrow; the docked charts
+// are among the window's children. Here a key goes to the window that has the focus, unless that window leaves Tab
+// to the dialog: then Tab moves the focus to the next (Shift: the previous) control of this thread that takes it.
+// The main window has no mnemonics and no groups to move in with arrows. Whether the key was used up (true) or is
+// still to be dispatched (false).
+bool OwnThreadDialogKey(HWND window, MSG* msg);
+
 class OwnThreadFocus {
 public:
     // WM_ACTIVATE: inactive saves the focus, active gives it back. WM_SETFOCUS: the focus comes to the window itself,

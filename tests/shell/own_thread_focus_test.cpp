@@ -35,7 +35,7 @@ class HeldChild {
 public:
     static constexpr DWORD kHoldMs = 5000;
 
-    explicit HeldChild(HWND parent) : parent_(parent) {
+    explicit HeldChild(HWND parent, DWORD style = 0) : parent_(parent), style_(style) {
         made_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, &HeldChild::Run, this, 0, nullptr);
@@ -59,8 +59,8 @@ public:
 private:
     static DWORD WINAPI Run(void* param) {
         auto* self = static_cast<HeldChild*>(param);
-        self->window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, self->parent_, nullptr,
-                                        nullptr, nullptr);
+        self->window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | self->style_, 0, 0, 50, 50,
+                                        self->parent_, nullptr, nullptr, nullptr);
         SetWindowPos(self->window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetEvent(self->made_);
         WaitForSingleObject(self->release_, kHoldMs);
@@ -72,6 +72,7 @@ private:
     }
 
     HWND parent_;
+    DWORD style_;
     HANDLE made_ = nullptr, release_ = nullptr, thread_ = nullptr;
     HWND window_ = nullptr;
     std::atomic<bool> awake_{false};
@@ -126,6 +127,47 @@ TEST_F(OwnThreadFocusTest, TheOwnControlThatHadTheFocusGetsItBackOnActivation) {
     SetFocus(dialog);
     EXPECT_EQ(GetFocus(), dialog);
     EXPECT_TRUE(held.StillHeld()) << "the focus waited for the held thread";
+}
+
+// The keys the system's dialog would take for the window, with the held thread's window on top of its children: a
+// character that the focus does not take (looked for as a mnemonic among all children), and Tab (moving to the next
+// control). The window answers at once, and the focus moves among this thread's controls alone.
+TEST_F(OwnThreadFocusTest, KeysForTheWindowNeverWaitForAnotherThreadsChild) {
+    // A tab stop as a chart's window is.
+    HeldChild held(dialog, WS_TABSTOP);
+    ASSERT_EQ(GetWindow(dialog, GW_CHILD), held.Window()) << "the held thread's window is not the first child";
+    HWND second = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 120, 0, 50, 20, dialog, nullptr,
+                                  nullptr, nullptr);
+    SetWindowLongPtrW(own, GWL_STYLE, GetWindowLongPtrW(own, GWL_STYLE) | WS_TABSTOP);
+    const struct {
+        const char* name;
+        HWND focus;
+        UINT message;
+        WPARAM key;
+        HWND focusAfter;
+    } keys[] = {
+        {"a letter for the window itself", dialog, WM_CHAR, 'a', dialog},
+        {"a letter for the window itself, pressed", dialog, WM_KEYDOWN, 'A', dialog},
+        {"Tab from the first edit box", own, WM_KEYDOWN, VK_TAB, second},
+        {"Tab from the last, round past the held window", second, WM_KEYDOWN, VK_TAB, own},
+        {"a letter in an edit box", own, WM_CHAR, 'b', own},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        SetFocus(key.focus);
+        MSG msg{key.focus, key.message, key.key, 0};
+        const bool used = OwnThreadDialogKey(dialog, &msg);
+        if (!used) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        EXPECT_TRUE(held.StillHeld()) << "the key waited for the held thread";
+        EXPECT_EQ(GetFocus(), key.focusAfter);
+    }
+    wchar_t text[8] = {};
+    GetWindowTextW(own, text, 8);
+    EXPECT_STREQ(text, L"b") << "the edit box takes its character";
+    DestroyWindow(second);
 }
 
 }  // namespace
