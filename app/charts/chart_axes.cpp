@@ -23,6 +23,7 @@ std::vector<float> TicksAlong(float start, float length, float spacing, int dire
 
 std::vector<float> XTicks(const RectF& plot) { return TicksAlong(plot.left, plot.right - plot.left, 50.0f, 1); }
 std::vector<float> YTicks(const RectF& plot) { return TicksAlong(plot.bottom, plot.bottom - plot.top, 35.0f, -1); }
+std::vector<float> TimePlotXTicks(const RectF& plot) { return TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1); }
 
 float XValueAt(const RectF& plot, float x, float lo, float hi) {
     const float w = plot.right - plot.left;

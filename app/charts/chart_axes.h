@@ -23,6 +23,8 @@ std::vector<float> TicksAlong(float start, float length, float spacing, int dire
 // Along x from the plot's left (50 px), along y up from its bottom (35 px).
 std::vector<float> XTicks(const RectF& plot);
 std::vector<float> YTicks(const RectF& plot);
+// The time plot's x ticks, under its time labels (80 px).
+std::vector<float> TimePlotXTicks(const RectF& plot);
 
 // The value under an axis position between lo and hi (linear over the plot).
 float XValueAt(const RectF& plot, float x, float lo, float hi);

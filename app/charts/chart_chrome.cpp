@@ -56,11 +56,6 @@ void PaintStrip(const PixelRows& layer, const RectF& strip) {
     chartdraw::Line(layer, strip.left, strip.top, strip.left, strip.bottom, c);
 }
 
-// The time plot's x ticks: one every 80 pixels or more.
-std::vector<float> TimePlotXTicks(const RectF& plot) {
-    return TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1);
-}
-
 }  // namespace
 
 void PaintBackground(const PixelRows& layer, int clientWidth, int clientHeight) {

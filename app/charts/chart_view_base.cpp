@@ -169,7 +169,7 @@ void ChartViewBase::DrawLayers(int width, int height) {
     if (panels.right > panels.left && panels.bottom > panels.top)
         drawn = controlsLayer_.Update(panels, key, true, D2D1::ColorF(0, 0, 0, 1.0f),
                                       [&](ID2D1RenderTarget* layer, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-                                          PutChromeUnder(layer, panels, width, height);
+                                          PutChromeUnder(layer, panels);
                                           DrawPanels(layer, b, false);
                                       });
     else
@@ -231,12 +231,12 @@ D2D1_RECT_F ChartViewBase::PanelsArea(int width, int height) const {
     return D2D1::RectF(0.0f, 0.0f, std::min(right, float(width)), std::min(bottom, float(height)));
 }
 
-void ChartViewBase::PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area, int width, int height) {
+void ChartViewBase::PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area) {
     const int w = int(area.right), h = int(area.bottom);
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0);
     const PixelRows rows{pixels.data(), w, h, size_t(w) * 4};
-    chartchrome::PaintBackground(rows, width, height);
-    chartchrome::PaintUnderData(type_, rows, width, height, source != nullptr);
+    // The area's part of the chrome layer painted just before.
+    under_.PutOnto(rows);
     ComPtr<ID2D1Bitmap> bitmap;
     const D2D1_BITMAP_PROPERTIES props =
         D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));

@@ -171,9 +171,9 @@ private:
     // The controls' layer: the top-left part of the client that holds the visible panels but the settings panel
     // (empty when none shows).
     D2D1_RECT_F PanelsArea(int width, int height) const;
-    // The chrome under the data within area, as a bitmap laid first on the controls' opaque layer: their text is
-    // drawn over the same pixels as the rest of the background.
-    void PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area, int width, int height);
+    // The chrome under the data within area (under_'s pixels), as a bitmap laid first on the controls' opaque layer:
+    // their text is drawn over the same pixels as the rest of the background.
+    void PutChromeUnder(ID2D1RenderTarget* t, const D2D1_RECT_F& area);
     void ComposePicture(int width, int height);
     void OnChartData();
 

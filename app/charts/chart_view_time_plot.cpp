@@ -320,7 +320,7 @@ std::vector<chartdraw::ChartText> ChartViewTimePlot::LabelTexts(const TimePlotSn
     IDWriteTextFormat* xFormat = chartdraw::AxisFormat(10.0f, 1, 0);
     IDWriteTextFormat* yFormat = chartdraw::AxisFormat(13.0f, 2, 4);
     std::vector<chartdraw::ChartText> texts;
-    for (const float x : TicksAlong(plot.left, plot.right - plot.left, 80.0f, 1)) {
+    for (const float x : TimePlotXTicks(plot)) {
         std::wstring text = L"00:00:00";
         if (snap) {
             const int i = TickSampleIndex(x, strip, snap->shown.window, snap->shown.first);
