@@ -318,7 +318,6 @@ void D2DUIDialog::OnLButtonDown(UINT, CPoint point) {
 void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     D2DUIPoint p{point.x, point.y};
     const unsigned wholePaints = wholePaints_;
-    const std::vector<uint64_t> looks = PointerLooks();
     for (auto& entry : controls_.Snapshot()) {
         D2DUIControlBase* c = entry ? AsControlBase(entry.get()) : nullptr;
         if (c && c->enabled && c->OnLButtonUp(p) && c->HitTest(p)) c->OnClick(owner, p);
@@ -331,9 +330,9 @@ void D2DUIDialog::OnLButtonUp(UINT, CPoint point) {
     if (wholePaints_ == wholePaints) {
         Invalidate(FALSE);
     } else {
-        InvalidateChanged(looks);
-        // The window was laid out anew under the pointer: the hover follows it now, in the press's last paint,
-        // rather than at the hover poll's next tick, a paint later.
+        InvalidateChanged(wholeLooks_);
+        // The pointer may have moved on since that paint: the hover follows it now, rather than at the hover poll's
+        // next tick.
         PollHover();
     }
     Default();
@@ -392,6 +391,14 @@ bool D2DUIDialog::ReadPointer(UINT& flags, CPoint& client) {
     ::GetCursorPos(&client);
     ScreenToClient(&client);
     return true;
+}
+
+void D2DUIDialog::PaintWholeNow(const std::function<void()>& paint) {
+    // The pointer rests where the press left it, most often on a control the new layout moved away or put there.
+    PollHover();
+    paint();
+    ++wholePaints_;
+    wholeLooks_ = PointerLooks();
 }
 
 void D2DUIDialog::PollHover() {

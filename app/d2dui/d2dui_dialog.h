@@ -10,6 +10,7 @@
 #include "mfc/dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Ids of the caption.
@@ -106,9 +107,10 @@ protected:
     std::vector<uint64_t> PointerLooks() const;
     void InvalidateChanged(const std::vector<uint64_t>& before);
     void InvalidateControl(const D2DUIControlBase& control);
-    // For a host that has just painted its whole window anew (a relayout painted at once): the click that led
-    // there then repaints only the controls whose pointer looks changed, not the whole window a second time.
-    void PaintedWhole() { ++wholePaints_; }
+    // For a host that lays its whole window out anew on a click and paints it at once (a maximise, a panel
+    // switched): paint draws the window with the hover where the pointer is now, and the click that led there then
+    // repaints only the controls whose pointer looks change after that paint, not the whole window a second time.
+    void PaintWholeNow(const std::function<void()>& paint);
 
 private:
     // The part (client coordinates) is drawn on a target whose top-left corner is the client's origin; the rest
@@ -121,6 +123,8 @@ private:
     ComPtr<ID2D1LinearGradientBrush> gradientBrush_;
     bool ownerClosing_ = false;
     unsigned wholePaints_ = 0;
+    // The pointer looks the last whole paint drew.
+    std::vector<uint64_t> wholeLooks_;
 };
 
 // Start and end of a linear gradient over a rectangle: 0 top to bottom, 1 left

@@ -94,6 +94,7 @@ CHalvexDlg::CHalvexDlg()
       fileCommands_(*this, camera_, search_, source_, roiSets_),
       fileWorker_(fileCommands_) {
     icon_ = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAppIcon));
+    DrawsForMaximise();
     BuildCommands();
 }
 
@@ -368,8 +369,7 @@ void CHalvexDlg::PaintLaidOut() {
     // The panes moved: this window and each of its panes paint themselves at their new places now, before the
     // next frame's message is taken. Left to the queue, a live camera's frames went first and the panes were
     // painted one a frame, the screen showing their old pictures at the old places for seconds meanwhile.
-    PaintOwnNowOthersLater(m_hWnd);
-    PaintedWhole();
+    PaintWholeNow([this] { PaintOwnNowOthersLater(m_hWnd); });
 }
 
 void CHalvexDlg::BuildCommands() {

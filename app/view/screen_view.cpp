@@ -195,12 +195,17 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     key.Add(geometry_.zoomed).Add(geometry_.level).Add(z.left).Add(z.top).Add(z.right).Add(z.bottom).Add(grid);
     // The grid shows the frame's values: drawn again with every paint while it shows.
     if (grid) figures_.Invalidate();
-    figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),
-                    [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
-        const OverlayFrame layer = f.On(t, b);
-        if (grid) overlays_.DrawPixelGrid(layer);
-        if (roiMan_) roiMan_->DrawROIFigures(t, b);
-    });
+    // A layer the pane's size with nothing on it would still cost a Direct2D drawing at every new size, and a blend
+    // at every frame.
+    if (!grid && !(roiMan_ && roiMan_->DrawsFigures()))
+        figures_.Reset();
+    else
+        figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),
+                        [&](ID2D1RenderTarget* t, ID2D1SolidColorBrush* b, D2D1_POINT_2F) {
+            const OverlayFrame layer = f.On(t, b);
+            if (grid) overlays_.DrawPixelGrid(layer);
+            if (roiMan_) roiMan_->DrawROIFigures(t, b);
+        });
     overlays_.DrawAlarmEffect(f);
     figures_.PutOnto(picture);
     for (const ROIExtremeMarks& marks : extremes) {

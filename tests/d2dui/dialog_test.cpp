@@ -235,22 +235,22 @@ TEST_F(DialogTest, PointerStepsRepaintOnlyTheControlsTheyChange) {
 }
 
 // A click whose handling already painted the whole window anew (the main window's maximise and panel switches lay
-// it out and paint it at once) leaves only the looks it changed to repaint: the clicked button's, and the hover of
-// whatever the new layout put under the pointer (here button 1), in one paint. A second whole paint came after every
-// pane's and kept the window unsettled for another 40 to 70 ms. A click that painted nothing still has the whole
-// window repainted, since it may have changed any control.
-TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) {
+// it out and paint it at once) leaves nothing to repaint: that paint drew the clicked button's new look and the
+// hover of whatever the new layout put under the pointer (here button 1). A second whole paint came after every
+// pane's and kept the window unsettled for another 40 to 70 ms; a repaint of the hover alone came as late. A click
+// that painted nothing still has the whole window repainted, since it may have changed any control.
+TEST_F(DialogTest, AClickThatPaintedTheWholeWindowLeavesNothingToRepaint) {
     struct Dialog : ScriptedDialog {
         using ScriptedDialog::ScriptedDialog;
-        void NotePaintedWhole() { PaintedWhole(); }
+        void LayOutAndPaint() {
+            PaintWholeNow([this] { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
+        }
     };
     struct RelayoutOnClick : EventSpy {
         Dialog* dialog = nullptr;
         void onBtnClk(int id) override {
             EventSpy::onBtnClk(id);
-            if (id != 2) return;
-            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            dialog->NotePaintedWhole();
+            if (id == 2) dialog->LayOutAndPaint();
         }
     } relayout;
     Dialog d{0, &relayout};
@@ -264,7 +264,7 @@ TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) 
     const struct {
         int button, x;
         RECT repaint;
-    } clicks[] = {{1, 75, RECT{0, 0, 500, 300}}, {2, 225, RECT{49, 49, 251, 81}}};
+    } clicks[] = {{1, 75, RECT{0, 0, 500, 300}}, {2, 225, RECT{0, 0, 0, 0}}};
     // Where the layout leaves the pointer after the second click.
     d.pointer = CPoint(75, 65);
     for (const auto& click : clicks) {
@@ -277,6 +277,7 @@ TEST_F(DialogTest, AClickThatPaintedTheWholeWindowRepaintsOnlyTheClickedButton) 
         const RECT r = UpdateRectOf(d.m_hWnd);
         EXPECT_TRUE(EqualRect(&r, &click.repaint)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     }
+    EXPECT_TRUE(AsControlBase(d.FindControl(1))->hovered) << "the hover did not follow the pointer";
     d.DestroyWindow();
 }
 
@@ -342,6 +343,40 @@ TEST_F(DialogTest, ASmallerWindowKeepsItsTargetAndDrawsItsWholeFrameOnIt) {
         EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right / 2, client.bottom - 20), background) << "the whole frame";
         EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right - 20, client.bottom / 2), background) << "up to its right";
     }
+}
+
+TEST_F(DialogTest, AWindowMadeForMaximisingDrawsItsMaximisedFrameOnTheTargetItHas) {
+    dialog.DrawsForMaximise();
+    Make(2);
+    MONITORINFO monitor{sizeof(monitor)};
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(dialog.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    const int workWidth = monitor.rcWork.right - monitor.rcWork.left, workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    dialog.SetWindowPos(nullptr, 0, 0, workWidth * 2 / 3, workHeight * 2 / 3,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    dialog.UpdateWindow();
+    const ComPtr<ID2D1RenderTarget> first(dialog.offscreenTarget);
+    ASSERT_TRUE(first);
+    dialog.backgroundColor = CLR(0, 0, 160);
+    dialog.SetWindowPos(nullptr, monitor.rcWork.left, monitor.rcWork.top, workWidth, workHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog.UpdateWindow();
+    EXPECT_EQ(dialog.offscreenTarget.get(), first.get()) << "the maximised frame needed a target of its own";
+    RECT client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right - 20, client.bottom - 20), RGB(0, 0, 160)) << "the whole frame";
+    // A window that asked for nothing keeps the target of its own size.
+    ScriptedDialog plain{0, &events};
+    plain.captionKind = 2;
+    ASSERT_TRUE(plain.Create(191));
+    plain.KillTimer(D2DUIDialog::kHoverTimer);
+    plain.SetWindowPos(nullptr, 0, 0, workWidth * 2 / 3, workHeight * 2 / 3,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    plain.UpdateWindow();
+    const ComPtr<ID2D1RenderTarget> own(plain.offscreenTarget);
+    plain.SetWindowPos(nullptr, 0, 0, workWidth, workHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    plain.UpdateWindow();
+    EXPECT_NE(plain.offscreenTarget.get(), own.get());
+    plain.DestroyWindow();
 }
 
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.

@@ -857,6 +857,19 @@ bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance) {
 
 bool IsRed(std::array<int, 3> c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
 
+// The view's picture of the camera's newest frame, composed as a paint composes it.
+void ComposeNewest(ScreenView& view, ThermalCamera& cam) {
+    const FramePin frame = cam.Frame().Pin();
+    view.ComposePicture(frame.get(), frame->display.get());
+}
+
+// Red along a rectangle's left edge (client x = 2 * image x) at client row y.
+bool RedEdgeAt(const ScreenView& view, int imageX, int y) {
+    for (int x = 2 * imageX - 2; x <= 2 * imageX + 1; ++x)
+        if (IsRed(PicturePixel(view, x, y))) return true;
+    return false;
+}
+
 // The markers and labels take the values of the paint's frame, not the ones read up to an interval before.
 class ValuesAtEveryPaint {
 public:
@@ -1015,6 +1028,28 @@ TEST_F(ScreenViewTest, ComposedPictureShowsWhatDirect2DDrewAtTheImageOutlineLabe
     EXPECT_EQ(holes, 0) << "pixels inside Direct2D's figure that the marker leaves";
 }
 
+// With no ROI to outline the view keeps no figures' layer: an empty one the pane's size still cost a Direct2D
+// drawing at every new size of the pane, and a blend at every frame.
+TEST_F(ScreenViewTest, NothingToOutlineKeepsNoFiguresLayer) {
+    const ValuesAtEveryPaint everyPaint;
+    PutGradientFrame(cam, {120, 80});
+    auto compose = [&] { ComposeNewest(view, cam); };
+    auto edgeAt = [&](int imageX, int y) { return RedEdgeAt(view, imageX, y); };
+    compose();
+    EXPECT_EQ(view.Figures().Redraws(), 0) << "a layer was drawn with nothing on it";
+    StartTool(kROIRect);
+    Drag(Px(10, 10), Px(30, 20));
+    Hover(Px(150, 100));
+    compose();
+    ASSERT_TRUE(edgeAt(10, 36));
+    const int draws = view.Figures().Redraws();
+    EXPECT_GT(draws, 0);
+    cam.EditROI(1, [](CameraROISlot& slot) { slot.record.config.enabled = 0; });
+    compose();
+    EXPECT_FALSE(edgeAt(10, 36)) << "the outline of a ROI turned off stayed";
+    EXPECT_EQ(view.Figures().Redraws(), draws);
+}
+
 // The figures' layer is kept from paint to paint: it must be drawn again for every change of what it shows, and
 // only then.
 TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
@@ -1023,16 +1058,8 @@ TEST_F(ScreenViewTest, KeptFiguresFollowEveryChangeAndOnlyThen) {
     Drag(Px(10, 10), Px(30, 20));
     Hover(Px(150, 100));
     PutGradientFrame(cam, {120, 80});
-    auto compose = [&] {
-        const FramePin frame = cam.Frame().Pin();
-        view.ComposePicture(frame.get(), frame->display.get());
-    };
-    // Red along the rectangle's left edge (client x = 2 * image x) at client row y.
-    auto edgeAt = [&](int imageX, int y) {
-        for (int x = 2 * imageX - 2; x <= 2 * imageX + 1; ++x)
-            if (IsRed(PicturePixel(view, x, y))) return true;
-        return false;
-    };
+    auto compose = [&] { ComposeNewest(view, cam); };
+    auto edgeAt = [&](int imageX, int y) { return RedEdgeAt(view, imageX, y); };
     compose();
     ASSERT_TRUE(edgeAt(10, 36));
     int draws = view.Figures().Redraws();

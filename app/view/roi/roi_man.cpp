@@ -393,6 +393,13 @@ void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* bru
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
 }
 
+bool ROIMan::DrawsFigures() const {
+    if ((drawing_ || placing_) && objects_[0]) return true;
+    for (int i = kFirstUserROI; i <= kLastUserROI; ++i)
+        if (objects_[i] && SlotEnabled(i)) return true;
+    return false;
+}
+
 void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
                              LayerKey& figureKey, const FrameSlot* frame) {
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
