@@ -10,8 +10,8 @@
 #include <windows.h>
 
 // Under Wine, Direct3D below Direct2D has deadlocked when windows of several threads (the chart windows run on
-// threads of their own) draw at the same moment; there every window's WM_PAINT, and any drawing a window does
-// outside it, takes its turn on one process-wide lock. Windows draws them side by side. Re-entrant on one thread.
+// threads of their own) draw at the same moment; there every window's WM_PAINT that may draw through it takes its
+// turn on one process-wide lock (see PaintNeedsTurn). Windows draws them side by side. Re-entrant on one thread.
 // A paint holds the turn across its owner's drawing callbacks, which may wait for another thread (a message sent
 // to it, its end): so a thread waiting for its turn still handles the messages sent to it, and waits at most
 // limitMs. A WM_PAINT that does not get its turn leaves the window invalid and is painted again later.

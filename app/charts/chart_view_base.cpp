@@ -45,9 +45,7 @@ CString ChartViewBase::FormatTitle(const wchar_t* kind, const CString& roiName) 
 BOOL ChartViewBase::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Making the targets draws too (see PaintTurn). Made even when the turn does not come: a chart without
-    // targets would never draw.
-    PaintTurn turn(10000);
+    // The targets are made under the drawing lock alone, as every target is: no turn of the windows' paints.
     ComposeEveryPicture();
     CreateRenderTargets(this);
     return TRUE;
@@ -118,12 +116,9 @@ void ChartViewBase::AskForLayers() {
 
 void ChartViewBase::OnLayersAsked() {
     layersAsked_ = false;
-    // Drawing outside a paint takes its turn as a paint does (see PaintTurn); without it, it is asked for again.
-    PaintTurn turn;
-    if (!turn.Granted()) {
-        AskForLayers();
-        return;
-    }
+    // Not in the windows' paint turn: the chrome is painted on the CPU, and the controls' layer takes the drawing
+    // lock alone for its Direct2D drawing, which no paint shares. A chart held while it painted its chrome held
+    // every paint of the main window with the turn.
     RefreshLayers();
     // At once, before any other message can change the chrome again.
     Invalidate(FALSE);

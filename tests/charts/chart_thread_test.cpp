@@ -629,6 +629,29 @@ TEST(ChartThread, AChartPaintsNewDataWhileAnotherWindowHoldsThePaintTurn) {
     EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
 }
 
+// A resize (a maximise, a relayout) has a chart bring its kept layers up to date before it paints. It does so
+// without the paint turn too: a chart that took the turn for it and was then held (a slow thread, a hang) held every
+// paint of the main window for up to 2 s each.
+TEST(ChartThread, AChartBringsItsLayersUpToDateWhileAnotherWindowHoldsThePaintTurn) {
+    Parent parent;
+    parent.ShowWindow(SW_SHOWNA);
+    ShownChart s = ShowDocked(kChartHistogram, parent);
+    ASSERT_NE(s.chart, nullptr);
+    CRect client;
+    ::GetClientRect(s.window, &client);
+    {
+        const PaintTurn held;
+        ASSERT_TRUE(held.Granted());
+        const int paints = s.chart->Paints(), layers = s.chart->LayerDraws();
+        ::SetWindowPos(s.window, nullptr, 0, 0, client.Width() + 120, client.Height() + 80,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        EXPECT_TRUE(PumpUntil([&] { return s.chart->Paints() > paints; }, 1000))
+            << "the chart waited for the turn held by another window";
+        EXPECT_GT(s.chart->LayerDraws(), layers);
+    }
+    EXPECT_TRUE(EndChartThread(s.started.thread, 30000));
+}
+
 // How many pixels below the title row are within tolerance of colour in each channel.
 size_t PixelsOf(const std::vector<uint32_t>& pixels, HWND w, CLR colour, int tolerance) {
     CRect client;
