@@ -6,6 +6,7 @@
 #include "app/figures/cpu_shapes.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/logger.h"
+#include "app/foundation/thread_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,9 @@ LRESULT ChartViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLayersAsked();
         return 0;
     }
+    // A press in the chart may give the focus to it or to its edit box: the main window's thread may have parted
+    // from this thread's input while it did not answer (see thread_input.h).
+    if (message == WM_MOUSEACTIVATE) ShareInputWithParent(m_hWnd);
     if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) ++chromeGeneration_;
     return CDialogEx::WindowProc(message, wParam, lParam);
 }

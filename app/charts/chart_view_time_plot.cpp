@@ -6,6 +6,7 @@
 #include "app/d2dui/d2dui_combo.h"
 #include "app/foundation/debug_trace.h"
 #include "app/foundation/my_helper.h"
+#include "app/foundation/thread_input.h"
 
 #include <iterator>
 
@@ -163,6 +164,7 @@ void ChartViewTimePlot::OpenEdit() {
     }
     edit.SetWindowText(chartdraw::FormatInt(windowSize).c_str());
     edit.ShowWindow(SW_SHOW);
+    ShareInputWithParent(m_hWnd);
     edit.SetFocus();
     edit.SetSel(0, -1);
     editOpen = 1;

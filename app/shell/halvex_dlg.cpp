@@ -594,6 +594,7 @@ BOOL CHalvexDlg::PreTranslateMessage(MSG* msg) {
     if (IsEnterOrEscape(msg)) return TRUE;
     // Not the system dialog's key handling: it asks the docked charts about keys, and waits for their threads.
     if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) return OwnThreadDialogKey(m_hWnd, msg);
+    PartFocusBeforePress(*msg);
     return FALSE;
 }
 

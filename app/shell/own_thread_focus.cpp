@@ -1,5 +1,7 @@
 #include "app/shell/own_thread_focus.h"
 
+#include "app/foundation/thread_input.h"
+
 namespace {
 
 bool OwnChild(HWND window, HWND child) {
@@ -31,6 +33,19 @@ bool OwnThreadDialogKey(HWND window, MSG* msg) {
     ::SetFocus(next);
     if (::SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(next, EM_SETSEL, 0, -1);
     return true;
+}
+
+bool PartFocusBeforePress(const MSG& msg) {
+    switch (msg.message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+            return PartFromUnansweringFocus(100);
+        default:
+            return false;
+    }
 }
 
 void OwnThreadFocus::OnActivate(HWND window, bool active) {

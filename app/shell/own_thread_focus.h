@@ -16,6 +16,12 @@
 // still to be dispatched (false).
 bool OwnThreadDialogKey(HWND window, MSG* msg);
 
+// A press on a window of this thread may move the focus (the system's controls take it at a press), which a docked
+// chart's edit box may hold: when the window of another thread that holds it does not answer within a tenth of a
+// second, this thread's input is parted from that thread's first (thread_input.h), so that the press is never held
+// by it. Whether it was parted.
+bool PartFocusBeforePress(const MSG& msg);
+
 class OwnThreadFocus {
 public:
     // WM_ACTIVATE: inactive saves the focus, active gives it back. WM_SETFOCUS: the focus comes to the window itself,

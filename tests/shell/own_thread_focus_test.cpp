@@ -2,6 +2,9 @@
 // that thread does not answer: the window takes the focus and gives it back without waiting for that thread.
 #include "app/shell/own_thread_focus.h"
 
+#include "app/foundation/thread_input.h"
+#include "common/owned.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,6 +41,7 @@ public:
     explicit HeldChild(HWND parent, DWORD style = 0) : parent_(parent), style_(style) {
         made_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        passed_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, &HeldChild::Run, this, 0, nullptr);
         // The child's creation tells the parent: this thread answers while it waits.
         while (MsgWaitForMultipleObjects(1, &made_, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
@@ -47,10 +51,13 @@ public:
     }
     ~HeldChild() {
         SetEvent(release_);
-        // The thread ends once its window is gone with the dialog's destruction.
+        // The thread ends once its window is gone with the dialog's destruction; it reads nothing of this object
+        // once it has passed its hold.
+        WaitForSingleObject(passed_, 10000);
         CloseHandle(thread_);
         CloseHandle(made_);
         CloseHandle(release_);
+        CloseHandle(passed_);
     }
     HWND Window() const { return window_; }
     // False once the thread served messages again.
@@ -65,15 +72,17 @@ private:
         SetEvent(self->made_);
         WaitForSingleObject(self->release_, kHoldMs);
         self->awake_ = true;
+        const HWND window = self->window_;
+        SetEvent(self->passed_);
         MSG msg;
-        while (IsWindow(self->window_) && MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0)
+        while (IsWindow(window) && MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0)
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         return 0;
     }
 
     HWND parent_;
     DWORD style_;
-    HANDLE made_ = nullptr, release_ = nullptr, thread_ = nullptr;
+    HANDLE made_ = nullptr, release_ = nullptr, passed_ = nullptr, thread_ = nullptr;
     HWND window_ = nullptr;
     std::atomic<bool> awake_{false};
 };
@@ -171,3 +180,91 @@ TEST_F(OwnThreadFocusTest, KeysForTheWindowNeverWaitForAnotherThreadsChild) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit box of another thread on the dialog, as a chart's is: it takes the focus, then its thread holds until it is
+// let go; once let go, the thread shares its input with the dialog's again and its edit box takes the focus back, as
+// a press in the chart has it do.
+class FocusedEditOfAnotherThread {
+public:
+    explicit FocusedEditOfAnotherThread(HWND parent) : parent_(parent) {
+        thread_.reset(CreateThread(nullptr, 0, &FocusedEditOfAnotherThread::Run, this, 0, nullptr));
+        EXPECT_TRUE(PumpUntilSet(made_.get()));
+    }
+    ~FocusedEditOfAnotherThread() {
+        SetEvent(release_.get());
+        // Its thread ends with its window; it reads this object until then.
+        if (IsWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntilSet(thread_.get()));
+    }
+    HWND Window() const { return window_; }
+    bool StillHeld() const { return !awake_; }
+    // Lets the thread go and waits until its edit box took the focus again.
+    bool LetGoAndRefocus() {
+        SetEvent(release_.get());
+        return PumpUntilSet(focused_.get());
+    }
+
+private:
+    static bool PumpUntilSet(HANDLE event) {
+        // The other thread's focus changes send to this thread's windows: served while waiting.
+        for (;;) {
+            const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, 10000, QS_ALLINPUT);
+            if (r == WAIT_OBJECT_0) return true;
+            if (r != WAIT_OBJECT_0 + 1) return false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        }
+    }
+    static DWORD WINAPI Run(void* param) {
+        auto* self = static_cast<FocusedEditOfAnotherThread*>(param);
+        self->window_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, self->parent_, nullptr,
+                                        nullptr, nullptr);
+        SetFocus(self->window_);
+        SetEvent(self->made_.get());
+        WaitForSingleObject(self->release_.get(), 5000);
+        self->awake_ = true;
+        ShareInputWithParent(self->window_);
+        SetFocus(self->window_);
+        SetEvent(self->focused_.get());
+        MSG msg;
+        while (IsWindow(self->window_) && MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0)
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return 0;
+    }
+
+    HWND parent_;
+    halvex::HandleOwner made_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner release_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner focused_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    halvex::HandleOwner thread_;
+    HWND window_ = nullptr;
+    std::atomic<bool> awake_{false};
+};
+
+}  // namespace
+
+// The operator gave a chart's edit box the focus, and the chart's thread then stopped answering: a press on the
+// main window's own edit box takes the focus at once, where moving the focus waited for that thread. Once the chart
+// answers again, its edit box takes the focus with a press and gets the keys again.
+TEST_F(OwnThreadFocusTest, APressNeverWaitsForTheThreadWhoseEditBoxHasTheFocus) {
+    FocusedEditOfAnotherThread chart(dialog);
+    ASSERT_NE(chart.Window(), nullptr);
+    ASSERT_EQ(GetFocus(), chart.Window());
+    const POINT at{5, 5};
+    const MSG press{own, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y), GetTickCount(), at};
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(PartFocusBeforePress(press));
+    DispatchMessageW(&press);
+    SendMessageW(own, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_LT(GetTickCount() - start, 2000u) << "the press waited for the held thread";
+    EXPECT_TRUE(chart.StillHeld()) << "the press waited for the held thread";
+    EXPECT_EQ(GetFocus(), own);
+
+    ASSERT_TRUE(chart.LetGoAndRefocus());
+    EXPECT_EQ(GetFocus(), chart.Window()) << "the chart's edit box took a focus of its own thread alone";
+    // A thread that answers is left sharing the input.
+    const MSG again{own, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y), GetTickCount(), at};
+    EXPECT_FALSE(PartFocusBeforePress(again));
+}
