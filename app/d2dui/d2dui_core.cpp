@@ -99,11 +99,7 @@ HRESULT D2DUICore::MakeOffscreenTarget() {
         CRect client;
         ::GetClientRect(hostWindow_, &client);
         BindWindowDC();
-        const SIZE frame{client.Width(), client.Height()};
-        const SIZE room = PixelTargetRoom(frame);
-        const HRESULT made = MakePixelTarget(static_cast<UINT>(room.cx), static_cast<UINT>(room.cy));
-        frameSize_ = frame;
-        return made;
+        return MakePixelTarget(static_cast<UINT>(client.Width()), static_cast<UINT>(client.Height()));
     }
     HRESULT hr = WindowTarget()->CreateCompatibleRenderTarget(compatibleTarget_.receive());
     if (FAILED(hr)) {
@@ -122,20 +118,6 @@ bool D2DUICore::KeepsPixelTarget(SIZE client) const {
     // Kept while it holds the client and is not much larger, so that a window made smaller lets its memory go.
     return width >= wanted && height >= high &&
            uint64_t(width) * height <= kKeptTargetAreas * uint64_t(wanted) * high;
-}
-
-SIZE D2DUICore::PixelTargetRoom(SIZE client) const {
-    // A window the operator can maximise gets a target its monitor's size at once, so that the maximise (and every
-    // one after it) draws on the target it has, as long as that target would be kept at the client's size anyway.
-    if (!drawsForMaximise_ || client.cx <= 0 || client.cy <= 0) return client;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (!::GetMonitorInfoW(::MonitorFromWindow(hostWindow_, MONITOR_DEFAULTTONEAREST), &monitor)) return client;
-    const SIZE room{std::max(client.cx, monitor.rcWork.right - monitor.rcWork.left),
-                    std::max(client.cy, monitor.rcWork.bottom - monitor.rcWork.top)};
-    if (uint64_t(room.cx) * uint64_t(room.cy) > kKeptTargetAreas * uint64_t(client.cx) * uint64_t(client.cy))
-        return client;
-    return room;
 }
 
 HRESULT D2DUICore::MakePixelTarget(UINT width, UINT height) {

@@ -84,9 +84,6 @@ public:
     // a pixel wide, there only for what its kept layers draw (the PNG resources' bitmaps, made in the layers'
     // resource domain), and a paint that hands over no picture leaves the window as it was.
     void ComposeEveryPicture() { composesOnly_ = true; }
-    // Before CreateRenderTargets, for a top-level window the operator may maximise: under Wine its off-screen target
-    // is made its monitor's size at once (see PixelTargetRoom).
-    void DrawsForMaximise() { drawsForMaximise_ = true; }
     // True while a paint of this host would only put composed pixels on its window through GDI (under Wine, with
     // its targets made): no Direct2D, no Direct3D.
     bool PaintsThroughGdiAlone() const { return composesOnly_ && dcTarget && offscreenTarget; }
@@ -154,8 +151,6 @@ private:
     // as long as the target is at most this many times the client's area.
     static constexpr uint64_t kKeptTargetAreas = 4;
     bool KeepsPixelTarget(SIZE client) const;
-    // The size a new pixel target is made at for a client of this size (under Wine).
-    SIZE PixelTargetRoom(SIZE client) const;
     void PresentPixels(const RECT* rows);
     // Rows of the client from `top` on, from its left edge or from `left`.
     void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0, int left = 0);
@@ -188,7 +183,6 @@ private:
     SIZE frameSize_{};
     DWORD lastPaintTick_ = 0;
     bool composesOnly_ = false;
-    bool drawsForMaximise_ = false;
     int paintDepth_ = 0;
     bool paintPutOff_ = false;
     std::atomic<int> mostPaintsAtOnce_{0};

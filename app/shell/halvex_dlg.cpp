@@ -94,7 +94,6 @@ CHalvexDlg::CHalvexDlg()
       fileCommands_(*this, camera_, search_, source_, roiSets_),
       fileWorker_(fileCommands_) {
     icon_ = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kAppIcon));
-    DrawsForMaximise();
     BuildCommands();
 }
 

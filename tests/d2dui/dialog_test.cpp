@@ -345,40 +345,6 @@ TEST_F(DialogTest, ASmallerWindowKeepsItsTargetAndDrawsItsWholeFrameOnIt) {
     }
 }
 
-TEST_F(DialogTest, AWindowMadeForMaximisingDrawsItsMaximisedFrameOnTheTargetItHas) {
-    dialog.DrawsForMaximise();
-    Make(2);
-    MONITORINFO monitor{sizeof(monitor)};
-    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(dialog.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
-    const int workWidth = monitor.rcWork.right - monitor.rcWork.left, workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
-    dialog.SetWindowPos(nullptr, 0, 0, workWidth * 2 / 3, workHeight * 2 / 3,
-                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
-    dialog.UpdateWindow();
-    const ComPtr<ID2D1RenderTarget> first(dialog.offscreenTarget);
-    ASSERT_TRUE(first);
-    dialog.backgroundColor = CLR(0, 0, 160);
-    dialog.SetWindowPos(nullptr, monitor.rcWork.left, monitor.rcWork.top, workWidth, workHeight,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
-    dialog.UpdateWindow();
-    EXPECT_EQ(dialog.offscreenTarget.get(), first.get()) << "the maximised frame needed a target of its own";
-    RECT client;
-    dialog.GetClientRect(&client);
-    EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right - 20, client.bottom - 20), RGB(0, 0, 160)) << "the whole frame";
-    // A window that asked for nothing keeps the target of its own size.
-    ScriptedDialog plain{0, &events};
-    plain.captionKind = 2;
-    ASSERT_TRUE(plain.Create(191));
-    plain.KillTimer(D2DUIDialog::kHoverTimer);
-    plain.SetWindowPos(nullptr, 0, 0, workWidth * 2 / 3, workHeight * 2 / 3,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
-    plain.UpdateWindow();
-    const ComPtr<ID2D1RenderTarget> own(plain.offscreenTarget);
-    plain.SetWindowPos(nullptr, 0, 0, workWidth, workHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    plain.UpdateWindow();
-    EXPECT_NE(plain.offscreenTarget.get(), own.get());
-    plain.DestroyWindow();
-}
-
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
 struct Options : D2DUIButton {
     Options() { kind = kKindRadio; }
