@@ -188,7 +188,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     std::vector<PlacedSprite> labels;
     std::vector<ROIExtremeMarks> extremes;
     LayerKey key;
-    if (roiMan_) roiMan_->GatherROILabels(labels, extremes, key, frame);
+    const bool roiFigures = roiMan_ && roiMan_->GatherROILabels(labels, extremes, key, frame);
     overlays_.AppendLayerKey(f, key);
     const bool grid = geometry_.gridLevel > 0 && geometry_.level >= geometry_.gridLevel;
     const RectF& z = geometry_.zoomRect;
@@ -197,7 +197,7 @@ void ScreenView::ComposePicture(const FrameSlot* frame, const uint8_t* display) 
     if (grid) figures_.Invalidate();
     // A layer the pane's size with nothing on it would still cost a Direct2D drawing at every new size, and a blend
     // at every frame.
-    if (!grid && !(roiMan_ && roiMan_->DrawsFigures()))
+    if (!grid && !roiFigures)
         figures_.Reset();
     else
         figures_.Update(D2D1::RectF(0.0f, 0.0f, float(w), float(h)), key, false, D2D1::ColorF(0, 0, 0, 0),

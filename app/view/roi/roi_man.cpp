@@ -393,18 +393,13 @@ void ROIMan::DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* bru
     if ((drawing_ || placing_) && objects_[0]) objects_[0]->DrawCreating(working_, target, brush, labelFormat_);
 }
 
-bool ROIMan::DrawsFigures() const {
-    if ((drawing_ || placing_) && objects_[0]) return true;
-    for (int i = kFirstUserROI; i <= kLastUserROI; ++i)
-        if (objects_[i] && SlotEnabled(i)) return true;
-    return false;
-}
-
-void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
+bool ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
                              LayerKey& figureKey, const FrameSlot* frame) {
+    bool figures = (drawing_ || placing_) && objects_[0];
     for (int i = kFirstUserROI; i <= kLastUserROI; ++i) {
         ROIRecord* r = objects_[i] ? SlotRecord(i) : nullptr;
         if (!r || !r->config.enabled) continue;
+        figures = true;
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kGather, &labels, &extremes, frame);
         objects_[i]->Draw(*r, nullptr, nullptr, labelFormat_);
         objects_[i]->SetLabelMode(_roi_obejct_interface_::LabelMode::kDraw);
@@ -413,6 +408,7 @@ void ROIMan::GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIE
     }
     figureKey.Add(drawing_).Add(placing_).Add(selected_.load()).Add(hovered_.load());
     if (drawing_ || placing_) figureKey.Add(working_.config);
+    return figures;
 }
 
 void ROIMan::DrawROIs(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush) {

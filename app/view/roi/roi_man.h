@@ -107,8 +107,7 @@ public:
     // are frame's, the frame whose picture the paint composes.
     void DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
     // Whether DrawROIFigures would draw anything: a ROI that shows, or one being drawn or placed.
-    bool DrawsFigures() const;
-    void GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
+    bool GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
                          LayerKey& figureKey, const FrameSlot* frame);
 
     // ---- State.
