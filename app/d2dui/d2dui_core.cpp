@@ -3,6 +3,7 @@
 #include "app/d2dui/wic_pixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -94,7 +95,7 @@ HRESULT D2DUICore::MakeOffscreenTarget() {
     compatibleTarget_.reset();
     offscreenPixels_.reset();
     // The layers' targets draw in software, over WIC bitmaps: what they are handed is made on one of those too.
-    if (composesOnly_) return MakePixelTarget(1, 1);
+    if (composesOnly_ || banded_) return MakePixelTarget(1, 1);
     if (dcTarget) {
         CRect client;
         ::GetClientRect(hostWindow_, &client);
@@ -116,8 +117,7 @@ bool D2DUICore::KeepsPixelTarget(SIZE client) const {
     if (!offscreenPixels_ || FAILED(offscreenPixels_->GetSize(&width, &height))) return false;
     const UINT wanted = UINT(std::max<LONG>(client.cx, 1)), high = UINT(std::max<LONG>(client.cy, 1));
     // Kept while it holds the client and is not much larger, so that a window made smaller lets its memory go.
-    return width >= wanted && height >= high &&
-           uint64_t(width) * height <= kKeptTargetAreas * uint64_t(wanted) * high;
+    return width >= wanted && height >= high && uint64_t(width) * height <= kKeptTargetAreas * uint64_t(wanted) * high;
 }
 
 HRESULT D2DUICore::MakePixelTarget(UINT width, UINT height) {
@@ -183,7 +183,7 @@ void D2DUICore::ResizeTargets(UINT width, UINT height) {
     windowTarget->Resize(D2D1::SizeU(width, height));
 }
 
-bool D2DUICore::PrepareFrame() {
+bool D2DUICore::PrepareFrame(bool bands) {
     lastPaintTick_ = GetTickCount();
     // Pixels handed over outside a paint are not this paint's.
     composed_ = Composed();
@@ -193,6 +193,22 @@ bool D2DUICore::PrepareFrame() {
         CreateRenderTargets(window);
     }
     if (!WindowTarget()) return false;
+    if (bands && dcTarget && !composesOnly_) {
+        CRect client;
+        ::GetClientRect(hostWindow_, &client);
+        return PrepareBands(SIZE{client.Width(), client.Height()});
+    }
+    if (banded_) {
+        // The host now draws on the off-screen target itself: a whole one is made below.
+        const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
+        banded_ = false;
+        std::vector<uint8_t>().swap(bandFrame_);
+        partTarget_.reset();
+        partPixels_.reset();
+        offscreenTarget.reset();
+        offscreenPixels_.reset();
+        frameKept_ = false;
+    }
     bool stale = false;
     if (offscreenTarget && !composesOnly_ && offscreenPixels_) {
         CRect client;
@@ -215,6 +231,89 @@ bool D2DUICore::PrepareFrame() {
     if (offscreenTarget && !stale) return true;
     const D2DDrawingLock making(D2DDrawingLock::Kind::Alone);
     return SUCCEEDED(MakeOffscreenTarget());
+}
+
+bool D2DUICore::PrepareBands(SIZE client) {
+    const LONG width = std::max<LONG>(client.cx, 1), height = std::max<LONG>(client.cy, 1);
+    if (!banded_ || !offscreenTarget) {
+        const D2DDrawingLock making(D2DDrawingLock::Kind::Alone);
+        compatibleTarget_.reset();
+        partTarget_.reset();
+        partPixels_.reset();
+        stalePart_ = RECT{};
+        frameKept_ = false;
+        // A pixel's target, for what hosts make on it: brushes, the PNG resources' bitmaps.
+        if (FAILED(MakePixelTarget(1, 1))) return false;
+        // The window's target draws nothing here: bound to a pixel, it lets go of the client-sized bitmap (and its
+        // texture) a binding makes, and no new size binds it again.
+        HDC dc = ::GetDC(hostWindow_);
+        const RECT pixel{0, 0, 1, 1};
+        if (dc) dcTarget->BindDC(dc, &pixel);
+        if (dc) ::ReleaseDC(hostWindow_, dc);
+        banded_ = true;
+        frameSize_ = SIZE{};
+    }
+    if (client.cx != frameSize_.cx || client.cy != frameSize_.cy || bandFrame_.empty()) {
+        frameKept_ = false;
+        frameSize_ = client;
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        if (wideBands_) {
+            // A window that can be maximised holds its frame's memory for its monitor's size from its first paint
+            // on: the first touch of a new frame's pages costs about 40 ms at 1918 x 1198, a fifth of a maximise's
+            // drawing.
+            const SIZE monitor = MonitorSize();
+            const size_t monitorBytes =
+                size_t(std::max<LONG>(monitor.cx, 0)) * size_t(std::max<LONG>(monitor.cy, 0)) * 4;
+            if (monitorBytes > bandFrame_.capacity()) bandFrame_.resize(monitorBytes);
+        } else if (bytes * kKeptTargetAreas < bandFrame_.capacity()) {
+            // A window made much smaller lets most of its frame's memory go.
+            std::vector<uint8_t>().swap(bandFrame_);
+        }
+        bandFrame_.resize(bytes);
+    }
+    const UINT rows = UINT(std::min<LONG>(kBandRows, height));
+    UINT keptWidth = 0, keptHeight = 0;
+    if (partTarget_ && partPixels_ && SUCCEEDED(partPixels_->GetSize(&keptWidth, &keptHeight)) &&
+        keptWidth >= UINT(width) && keptHeight >= rows)
+        return true;
+    // As wide as the monitor, for the same reason: a new target's first drawing costs about 40 ns a pixel.
+    UINT wide = std::max(UINT(width), keptWidth);
+    if (wideBands_) wide = std::max(wide, UINT(std::max<LONG>(MonitorSize().cx, 0)));
+    const RECT band{0, 0, LONG(wide), LONG(std::max(rows, keptHeight))};
+    return PartTarget(band) != nullptr;
+}
+
+SIZE D2DUICore::MonitorSize() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(hostWindow_, MONITOR_DEFAULTTONEAREST), &monitor)) return SIZE{};
+    return SIZE{monitor.rcMonitor.right - monitor.rcMonitor.left, monitor.rcMonitor.bottom - monitor.rcMonitor.top};
+}
+
+bool D2DUICore::KeepBand(HRESULT drawResult, const RECT& band) {
+    if (FAILED(drawResult)) {
+        LogD2DFailure(L"EndDraw", drawResult);
+        DropTargets();
+        return false;
+    }
+    UINT width = 0, height = 0;
+    if (FAILED(partPixels_->GetSize(&width, &height))) return false;
+    const size_t frameStride = size_t(std::max<LONG>(frameSize_.cx, 1)) * 4;
+    const size_t bandBytes = size_t(band.right - band.left) * 4;
+    return ReadWicPixels(partPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
+        for (LONG y = band.top; y < band.bottom; ++y)
+            std::memcpy(bandFrame_.data() + size_t(y) * frameStride + size_t(band.left) * 4,
+                        pixels + size_t(y - band.top) * stride, bandBytes);
+        return true;
+    });
+}
+
+void D2DUICore::PresentKeptRows(const RECT& drawn) {
+    // One copy to the window for the whole part, so that no band shows before the others.
+    const size_t stride = size_t(std::max<LONG>(frameSize_.cx, 1)) * 4;
+    PresentPixelRows(bandFrame_.data() + size_t(drawn.top) * stride, UINT(drawn.right - drawn.left),
+                     UINT(drawn.bottom - drawn.top), stride, int(drawn.top), int(drawn.left), int(drawn.left));
+    frameKept_ = true;
 }
 
 RECT D2DUICore::FramePart(const RECT& part) const {
@@ -365,9 +464,9 @@ void D2DUICore::PresentPixels(const RECT* rows) {
     });
 }
 
-void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top,
-                                 int left) {
-    if (!pixels || stride < size_t(width) * 4 || stride % 4 != 0) return;
+void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top, int left,
+                                 int sourceLeft) {
+    if (!pixels || stride < (size_t(sourceLeft) + width) * 4 || stride % 4 != 0) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = static_cast<LONG>(stride / 4);
@@ -378,7 +477,7 @@ void D2DUICore::PresentPixelRows(const uint8_t* pixels, UINT width, UINT height,
     info.bmiHeader.biCompression = BI_RGB;
     HDC dc = ::GetDC(hostWindow_);
     if (!dc) return;
-    ::SetDIBitsToDevice(dc, left, top, width, height, 0, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
+    ::SetDIBitsToDevice(dc, left, top, width, height, sourceLeft, 0, 0, height, pixels, &info, DIB_RGB_COLORS);
     ::ReleaseDC(hostWindow_, dc);
 }
 

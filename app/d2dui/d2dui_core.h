@@ -8,6 +8,7 @@
 #include "app/d2dui/d2dui_picture.h"
 #include "mfc/wnd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,16 +56,25 @@ public:
     // window 50 to 110 ms, for a button that changed its look). There a small part is drawn on a small target of
     // its own (with a host that draws only on the target it is handed: smallTarget), and the off-screen frame
     // draws that part again at its next paint.
+    // Such a host under Wine keeps no off-screen target of its client's size: its frame is kept as pixels, and every
+    // part is drawn in bands of a few hundred rows on a band target as wide as its monitor. A target's first drawing
+    // there costs about 40 ns a pixel of the target (a new 1918 x 1198 frame about 100 ms at a maximise) and every
+    // EndDraw reads the whole target back, whatever was drawn.
     template <class DrawOffscreen>
     void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
         const PaintDepth depth(*this);
         if (depth.Nested()) return;
-        if (!PrepareFrame()) return;
+        if (!PrepareFrame(smallTarget)) return;
+        if (banded_) {
+            PaintBands(FramePart(part), drawOffscreen);
+            return;
+        }
         RECT drawn = FramePart(part);
         ID2D1RenderTarget* small = smallTarget && IsSmallPart(drawn) ? PartTarget(drawn) : nullptr;
         const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
         if (small) {
-            const HRESULT hr = drawOffscreen(small, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
+            const HRESULT hr =
+                drawOffscreen(small, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
             PresentPart(hr, drawn);
             return;
         }
@@ -76,6 +86,8 @@ public:
     // target: the pixels (opaque blue, green, red, alpha rows of the client's size, kept by the caller until the
     // paint ends) go to the window at the end of this paint.
     void PresentComposed(const uint8_t* pixels, int width, int height, size_t stride);
+    // For a window that can be maximised: its band target is made as wide as its monitor at once (under Wine).
+    void BandsAsWideAsMonitor() { wideBands_ = true; }
     // The tick at which the last paint began.
     DWORD LastPaintTick() const { return lastPaintTick_; }
     // WM_SIZE: the window target follows at once, the off-screen one at the next paint.
@@ -127,8 +139,29 @@ private:
         bool nested_;
     };
 
-    // Makes what the paint lacks (alone); outside the paint's share of the lock.
-    bool PrepareFrame();
+    // Makes what the paint lacks (alone); outside the paint's share of the lock. bands: the host draws only on the
+    // target it is handed, so under Wine its frame may be drawn in bands.
+    bool PrepareFrame(bool bands = false);
+    template <class DrawOffscreen>
+    void PaintBands(const RECT& drawn, DrawOffscreen drawOffscreen) {
+        if (::IsRectEmpty(&drawn)) return;
+        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
+        for (LONG top = drawn.top; top < drawn.bottom; top += kBandRows) {
+            const RECT band{drawn.left, top, drawn.right, std::min<LONG>(drawn.bottom, top + kBandRows)};
+            const HRESULT hr =
+                drawOffscreen(partTarget_.get(), PartRectF(band), D2D1::Point2F(float(band.left), float(band.top)));
+            if (!KeepBand(hr, band)) return;
+        }
+        PresentKeptRows(drawn);
+    }
+    // Rows of a band (and the band target's height).
+    static constexpr LONG kBandRows = 256;
+    // Makes the frame's pixels and the band target fit the client; false when the target cannot be made.
+    bool PrepareBands(SIZE client);
+    SIZE MonitorSize() const;
+    // The band just drawn goes into the kept frame; false (with the targets dropped) when its drawing failed.
+    bool KeepBand(HRESULT drawResult, const RECT& band);
+    void PresentKeptRows(const RECT& drawn);
     // What a paint of that part renews: the part within the client, or the whole client while the off-screen
     // target holds no whole frame.
     RECT FramePart(const RECT& part) const;
@@ -152,8 +185,9 @@ private:
     static constexpr uint64_t kKeptTargetAreas = 4;
     bool KeepsPixelTarget(SIZE client) const;
     void PresentPixels(const RECT* rows);
-    // Rows of the client from `top` on, from its left edge or from `left`.
-    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0, int left = 0);
+    // Rows of the client from `top` on, from its left edge or from `left`; the rows' pixels from `sourceLeft` on.
+    void PresentPixelRows(const uint8_t* pixels, UINT width, UINT height, size_t stride, int top = 0, int left = 0,
+                          int sourceLeft = 0);
     struct Composed {
         const uint8_t* pixels = nullptr;
         int width = 0, height = 0;
@@ -181,6 +215,11 @@ private:
     RECT stalePart_{};
     // The client size the off-screen frame is drawn at (under Wine: within the WIC bitmap, which may be larger).
     SIZE frameSize_{};
+    // Drawn in bands (under Wine): the off-screen target is a pixel, there for what hosts make on it; the frame is
+    // kept here, rows of frameSize_.cx pixels; the small target is the band target.
+    bool banded_ = false;
+    bool wideBands_ = false;
+    std::vector<uint8_t> bandFrame_;
     DWORD lastPaintTick_ = 0;
     bool composesOnly_ = false;
     int paintDepth_ = 0;

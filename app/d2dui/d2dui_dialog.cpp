@@ -105,6 +105,7 @@ void D2DUIDialog::CreateFrame() {
     close->pressedColor = CLR(255, 0, 0);
     close->tooltipId = 3;
     if (captionKind == 1) {
+        BandsAsWideAsMonitor();
         D2DUIButton* minimise = AddCaptionButton(kMinimiseButtonId, 132);
         minimise->tooltipId = 0;
         D2DUIButton* maximise = AddCaptionButton(kMaximiseButtonId, 133);
@@ -194,11 +195,11 @@ void D2DUIDialog::DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part, D
     t->SetTransform(D2D1::Matrix3x2F::Translation(-origin.x, -origin.y));
     t->PushAxisAlignedClip(part, D2D1_ANTIALIAS_MODE_ALIASED);
     t->Clear(ToD2DColor(backgroundColor));
-    DrawContent(t);
+    DrawContent(t, part);
     t->PopAxisAlignedClip();
 }
 
-void D2DUIDialog::DrawContent(ID2D1RenderTarget* t) {
+void D2DUIDialog::DrawContent(ID2D1RenderTarget* t, const D2D1_RECT_F& part) {
     RectF client = ClientRectF(m_hWnd);
     if (gradientVisible) {
         // Made at the first gradient paint and kept, with the geometry of that moment.
@@ -207,7 +208,7 @@ void D2DUIDialog::DrawContent(ID2D1RenderTarget* t) {
         if (gradientBrush_) t->FillRectangle(ToD2DRect(client), gradientBrush_.get());
     }
     if (!brush) return;
-    D2DUIGrid::Draw(t, brush.get());
+    D2DUIGrid::Draw(t, brush.get(), RectF(part.left, part.top, part.right, part.bottom));
     if (frameVisible) {
         brush->SetOpacity(1.0f);
         brush->SetColor(ToD2DColor(frameColor));

@@ -116,7 +116,8 @@ private:
     // The part (client coordinates) is drawn on a target whose top-left corner is the client's origin; the rest
     // of the target keeps the last frame.
     void DrawOffscreen(ID2D1RenderTarget* t, const D2D1_RECT_F& part, D2D1_POINT_2F origin);
-    void DrawContent(ID2D1RenderTarget* t);
+    // part: the paint's clip, in client coordinates.
+    void DrawContent(ID2D1RenderTarget* t, const D2D1_RECT_F& part);
     void CancelShownTooltip();
 
     ComPtr<ID2D1GradientStopCollection> gradientStops_;

@@ -244,14 +244,28 @@ void D2DUIGrid::Recalc() {
 }
 
 void D2DUIGrid::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush) {
+    constexpr float kAll = 1.0e9f;
+    Draw(t, brush, RectF(-kAll, -kAll, kAll, kAll));
+}
+
+void D2DUIGrid::Draw(ID2D1RenderTarget* t, ID2D1SolidColorBrush* brush, const RectF& part) {
     if (!t || !brush) return;
+    // What a control draws may stray a little beyond its rectangle (a frame's stroke, a glow); a caption stands
+    // above its panel.
+    constexpr float kStray = 8.0f, kCaption = 64.0f;
+    const auto touches = [&](const RectF& r, float above) {
+        return r.left - kStray < part.right && part.left < r.right + kStray && r.top - kStray - above < part.bottom &&
+               part.top < r.bottom + kStray;
+    };
+    // Each item on its own: rows and cells are not clamped to their panel, nor cells to their row.
     for (auto& [id, panel] : panels_) {
         if (!panel->visible) continue;
-        FillAndFrame(t, brush, panel->innerRect, *panel);
-        if (!panel->caption.IsEmpty()) DrawCaption(t, brush, *panel);
+        if (touches(panel->innerRect, 0.0f)) FillAndFrame(t, brush, panel->innerRect, *panel);
+        if (!panel->caption.IsEmpty() && touches(panel->innerRect, kCaption)) DrawCaption(t, brush, *panel);
         for (auto& row : panel->rows) {
-            DrawItem(t, brush, *row);
-            for (auto& cell : row->cells) DrawItem(t, brush, *cell);
+            if (touches(row->innerRect, 0.0f)) DrawItem(t, brush, *row);
+            for (auto& cell : row->cells)
+                if (touches(cell->innerRect, 0.0f)) DrawItem(t, brush, *cell);
         }
     }
 }

@@ -90,6 +90,9 @@ public:
     void LayOutListRow(int row);
     void Recalc();
     void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
+    // Only the panels and items near `part` (the paint's clip, in the grid's coordinates): under Wine each Direct2D
+    // call costs a fraction of a millisecond even where the clip leaves nothing to draw.
+    void Draw(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const RectF& part);
     const std::map<uint32_t, CountedPtr<D2DUIGridPanel>>& Panels() const { return panels_; }
 
     // The list body's grid id.

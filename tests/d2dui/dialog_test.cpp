@@ -229,8 +229,7 @@ TEST_F(DialogTest, PointerStepsRepaintOnlyTheControlsTheyChange) {
         else
             dialog.MoveTo(step.x, step.y);
         const RECT r = UpdateRectOf(dialog.m_hWnd);
-        EXPECT_TRUE(EqualRect(&r, &step.repaint))
-            << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &step.repaint)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     }
 }
 
@@ -313,21 +312,16 @@ TEST_F(DialogTest, APaintOfAPartKeepsTheRestUnlessTheTargetIsNew) {
     EXPECT_EQ(PixelOf(dialog.m_hWnd, 600, 400), RGB(0, 128, 0));
 }
 
-// A window made smaller keeps its drawing target (under Wine a new target's first drawing costs more than the
-// frame) and draws its whole frame at the new size on it, whatever part it was asked for; one made much smaller lets
-// the large target go.
-TEST_F(DialogTest, ASmallerWindowKeepsItsTargetAndDrawsItsWholeFrameOnIt) {
+// A window made smaller or larger draws its whole frame at the new size, whatever part it was asked for.
+TEST_F(DialogTest, ANewSizeDrawsTheWholeFrameWhateverPartWasAsked) {
     Make(2);
     dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     dialog.UpdateWindow();
-    // Held, so that a new target cannot take its address.
-    const ComPtr<ID2D1RenderTarget> first(dialog.offscreenTarget);
-    ASSERT_TRUE(first);
     const struct {
         int width, height;
-        bool kept;
         CLR background;
-    } sizes[] = {{400, 240, true, CLR(0, 128, 0)}, {480, 290, true, CLR(0, 0, 160)}, {200, 120, false, CLR(128, 0, 0)}};
+    } sizes[] = {
+        {400, 240, CLR(0, 128, 0)}, {480, 290, CLR(0, 0, 160)}, {200, 120, CLR(128, 0, 0)}, {700, 620, CLR(0, 96, 96)}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.width);
         dialog.backgroundColor = size.background;
@@ -336,13 +330,50 @@ TEST_F(DialogTest, ASmallerWindowKeepsItsTargetAndDrawsItsWholeFrameOnIt) {
         RECT part{10, 100, 20, 110};
         dialog.InvalidateRect(&part, FALSE);
         dialog.UpdateWindow();
-        EXPECT_EQ(dialog.offscreenTarget.get() == first.get(), size.kept);
         RECT client;
         dialog.GetClientRect(&client);
         const COLORREF background = RGB(size.background.r, size.background.g, size.background.b);
         EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right / 2, client.bottom - 20), background) << "the whole frame";
         EXPECT_EQ(PixelOf(dialog.m_hWnd, client.right - 20, client.bottom / 2), background) << "up to its right";
     }
+}
+
+// Under Wine a frame is drawn in bands of rows: whatever crosses from one band into the next (a panel, a row, a part
+// asked for) is drawn whole on both sides, and a part's paint leaves what lies outside it as it was.
+TEST_F(DialogTest, WhatCrossesFromOneBandOfRowsIntoTheNextIsDrawnWhole) {
+    Make(2);
+    dialog.SetWindowPos(nullptr, 0, 0, 520, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    D2DUIGridPanel* panel = dialog.AddPanel(7, 1, CLR(0, 0, 200), 0, 0, 0, 0);
+    ASSERT_TRUE(panel);
+    dialog.SetPanelRect(7, RectF(20.0f, 200.0f, 120.0f, 560.0f));
+    // A row of a panel of its own, filled.
+    ASSERT_TRUE(dialog.AddPanel(8, 0, CLR(), 0, 0, 0, 0));
+    dialog.SetPanelRect(8, RectF(200.0f, 240.0f, 300.0f, 530.0f));
+    D2DUIGridRow* row = dialog.AddRow(8, -1, 1, CLR(200, 0, 0), 0, 0, 0, 0);
+    ASSERT_TRUE(row);
+    dialog.Recalc();
+    dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Rows 255 and 256, 511 and 512: the last of one band and the first of the next, as the frame's bands fall.
+    for (const int y : {210, 255, 256, 400, 511, 512, 550}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelOf(dialog.m_hWnd, 70, y), RGB(0, 0, 200)) << "the panel";
+        if (y > 245 && y < 525) EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, y), RGB(200, 0, 0)) << "the row";
+    }
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 400, 600), RGB(34, 32, 47));
+
+    // A part across a band's edge, in a colour nobody repaints outside it.
+    row->fillColor = CLR(0, 160, 0);
+    panel->fillColor = CLR(160, 160, 0);
+    RECT part{60, 230, 260, 290};
+    dialog.InvalidateRect(&part, FALSE);
+    dialog.UpdateWindow();
+    for (const int y : {235, 255, 256, 285}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelOf(dialog.m_hWnd, 70, y), RGB(160, 160, 0)) << "the panel, within the part";
+        if (y > 245) EXPECT_EQ(PixelOf(dialog.m_hWnd, 250, y), RGB(0, 160, 0)) << "the row, within the part";
+    }
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 70, 300), RGB(0, 0, 200)) << "the panel, below the part";
+    EXPECT_EQ(PixelOf(dialog.m_hWnd, 280, 270), RGB(200, 0, 0)) << "the row, right of the part";
 }
 
 // Options of its own, as a radio button has: the first at x 50 to 100, an empty one at x 100 to 150.
