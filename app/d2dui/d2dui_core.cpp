@@ -90,7 +90,6 @@ void D2DUICore::BindWindowDC() {
 
 HRESULT D2DUICore::MakeOffscreenTarget() {
     frameKept_ = false;
-    stalePart_ = RECT{};
     offscreenTarget.reset();
     compatibleTarget_.reset();
     offscreenPixels_.reset();
@@ -218,7 +217,6 @@ bool D2DUICore::PrepareFrame(bool bands) {
         if (!stale && (size.cx != frameSize_.cx || size.cy != frameSize_.cy)) {
             // The kept target holds no frame of this size: the next paint draws it whole.
             frameKept_ = false;
-            stalePart_ = RECT{};
             frameSize_ = size;
             BindWindowDC();
         }
@@ -240,16 +238,16 @@ bool D2DUICore::PrepareBands(SIZE client) {
         compatibleTarget_.reset();
         partTarget_.reset();
         partPixels_.reset();
-        stalePart_ = RECT{};
         frameKept_ = false;
         // A pixel's target, for what hosts make on it: brushes, the PNG resources' bitmaps.
         if (FAILED(MakePixelTarget(1, 1))) return false;
         // The window's target draws nothing here: bound to a pixel, it lets go of the client-sized bitmap (and its
         // texture) a binding makes, and no new size binds it again.
-        HDC dc = ::GetDC(hostWindow_);
-        const RECT pixel{0, 0, 1, 1};
-        if (dc) dcTarget->BindDC(dc, &pixel);
-        if (dc) ::ReleaseDC(hostWindow_, dc);
+        if (HDC dc = ::GetDC(hostWindow_)) {
+            const RECT pixel{0, 0, 1, 1};
+            dcTarget->BindDC(dc, &pixel);
+            ::ReleaseDC(hostWindow_, dc);
+        }
         banded_ = true;
         frameSize_ = SIZE{};
     }
@@ -324,14 +322,6 @@ RECT D2DUICore::FramePart(const RECT& part) const {
     return drawn;
 }
 
-bool D2DUICore::IsSmallPart(const RECT& part) const {
-    if (!offscreenPixels_ || !frameKept_ || ::IsRectEmpty(&part)) return false;
-    RECT client{};
-    ::GetClientRect(hostWindow_, &client);
-    const long long area = (long long)(part.right - part.left) * (part.bottom - part.top);
-    return area * 16 <= (long long)(client.right - client.left) * (client.bottom - client.top);
-}
-
 ID2D1RenderTarget* D2DUICore::PartTarget(const RECT& part) {
     const UINT width = UINT(part.right - part.left), height = UINT(part.bottom - part.top);
     UINT keptWidth = 0, keptHeight = 0;
@@ -353,31 +343,6 @@ ID2D1RenderTarget* D2DUICore::PartTarget(const RECT& part) {
         return nullptr;
     }
     return partTarget_.get();
-}
-
-void D2DUICore::PresentPart(HRESULT drawResult, const RECT& part) {
-    if (FAILED(drawResult)) {
-        LogD2DFailure(L"EndDraw", drawResult);
-        DropTargets();
-        return;
-    }
-    UINT width = 0, height = 0;
-    if (FAILED(partPixels_->GetSize(&width, &height))) return;
-    const UINT partWidth = UINT(part.right - part.left), partHeight = UINT(part.bottom - part.top);
-    ReadWicPixels(partPixels_.get(), int(width), int(height), [&](const uint8_t* pixels, UINT stride) {
-        PresentPixelRows(pixels, partWidth, partHeight, stride, int(part.top), int(part.left));
-        return true;
-    });
-    RECT stale{};
-    ::UnionRect(&stale, &stalePart_, &part);
-    stalePart_ = stale;
-}
-
-RECT D2DUICore::WithStalePart(const RECT& part) {
-    RECT drawn{};
-    ::UnionRect(&drawn, &part, &stalePart_);
-    stalePart_ = RECT{};
-    return drawn;
 }
 
 void D2DUICore::PresentComposed(const uint8_t* pixels, int width, int height, size_t stride) {
@@ -493,7 +458,6 @@ void D2DUICore::SendPaintedPixelsToDisplay() {
 void D2DUICore::DropTargets() {
     const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
     frameKept_ = false;
-    stalePart_ = RECT{};
     partTarget_.reset();
     partPixels_.reset();
     // Controls keep picture ids, not these bitmaps: they fetch the new device's at their next draw.

@@ -52,33 +52,22 @@ public:
     // drawOffscreen(target, part, origin) draws the part on the target, whose top-left corner is `origin` of the
     // client (the host moves its drawing by -origin), and leaves the rest as the last paint drew it; only the part
     // goes to the window. A target made for this paint holds no frame yet: the part is then the whole client.
-    // Under Wine a frame's cost is its target's: the off-screen one read back whole at every EndDraw (a 1440x1000
-    // window 50 to 110 ms, for a button that changed its look). There a small part is drawn on a small target of
-    // its own (with a host that draws only on the target it is handed: smallTarget), and the off-screen frame
-    // draws that part again at its next paint.
-    // Such a host under Wine keeps no off-screen target of its client's size: its frame is kept as pixels, and every
-    // part is drawn in bands of a few hundred rows on a band target as wide as its monitor. A target's first drawing
-    // there costs about 40 ns a pixel of the target (a new 1918 x 1198 frame about 100 ms at a maximise) and every
-    // EndDraw reads the whole target back, whatever was drawn.
+    // Under Wine a host that draws only on the target it is handed (drawsOnHandedTarget) keeps no off-screen target
+    // of its client's size: its frame is kept as pixels, and every part is drawn in bands of a few hundred rows on a
+    // band target as wide as its monitor. There a target's first drawing costs about 40 ns a pixel of the target (a
+    // new 1918 x 1198 frame about 100 ms at a maximise), and every EndDraw reads the whole target back, whatever was
+    // drawn.
     template <class DrawOffscreen>
-    void PaintFramePart(const RECT& part, bool smallTarget, DrawOffscreen drawOffscreen) {
+    void PaintFramePart(const RECT& part, bool drawsOnHandedTarget, DrawOffscreen drawOffscreen) {
         const PaintDepth depth(*this);
         if (depth.Nested()) return;
-        if (!PrepareFrame(smallTarget)) return;
+        if (!PrepareFrame(drawsOnHandedTarget)) return;
         if (banded_) {
             PaintBands(FramePart(part), drawOffscreen);
             return;
         }
-        RECT drawn = FramePart(part);
-        ID2D1RenderTarget* small = smallTarget && IsSmallPart(drawn) ? PartTarget(drawn) : nullptr;
+        const RECT drawn = FramePart(part);
         const D2DDrawingLock drawing(D2DDrawingLock::Kind::Window);
-        if (small) {
-            const HRESULT hr =
-                drawOffscreen(small, PartRectF(drawn), D2D1::Point2F(float(drawn.left), float(drawn.top)));
-            PresentPart(hr, drawn);
-            return;
-        }
-        drawn = WithStalePart(drawn);
         const HRESULT hr = drawOffscreen(offscreenTarget.get(), PartRectF(drawn), D2D1::Point2F(0.0f, 0.0f));
         PresentFrame(hr, &drawn);
     }
@@ -168,13 +157,8 @@ private:
     static D2D1_RECT_F PartRectF(const RECT& r) {
         return D2D1::RectF(float(r.left), float(r.top), float(r.right), float(r.bottom));
     }
-    // A part small enough for a target of its own: under Wine, a kept frame, at most a sixteenth of the client.
-    bool IsSmallPart(const RECT& part) const;
-    // The small target, at least as large as the part (kept and grown); null when it cannot be made.
+    // The band target, at least as large as the part (kept and grown); null when it cannot be made.
     ID2D1RenderTarget* PartTarget(const RECT& part);
-    void PresentPart(HRESULT drawResult, const RECT& part);
-    // The part with what the small target drew since the off-screen frame was last drawn; that is forgotten.
-    RECT WithStalePart(const RECT& part);
     // rows: the part presented (null: all of it).
     void PresentFrame(HRESULT offscreenResult, const RECT* rows = nullptr);
     HRESULT MakeOffscreenTarget();
@@ -209,14 +193,13 @@ private:
     ComPtr<ID2D1Bitmap> composedBitmap_;
     // The off-screen target holds a whole frame that reached the window: a paint may renew a part of it.
     bool frameKept_ = false;
-    // The small target for small parts (under Wine), and what it drew that the off-screen frame does not hold.
+    // The band target (under Wine).
     ComPtr<IWICBitmap> partPixels_;
     ComPtr<ID2D1RenderTarget> partTarget_;
-    RECT stalePart_{};
     // The client size the off-screen frame is drawn at (under Wine: within the WIC bitmap, which may be larger).
     SIZE frameSize_{};
     // Drawn in bands (under Wine): the off-screen target is a pixel, there for what hosts make on it; the frame is
-    // kept here, rows of frameSize_.cx pixels; the small target is the band target.
+    // kept here, rows of frameSize_.cx pixels.
     bool banded_ = false;
     bool wideBands_ = false;
     std::vector<uint8_t> bandFrame_;

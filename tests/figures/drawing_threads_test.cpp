@@ -62,8 +62,8 @@ TEST(DrawingThreads, LayersDrawnOnSeveralThreadsAtOnceComeOutAsEachDrewThem) {
     EXPECT_EQ(wrong.load(), 0) << "layers that show another thread's drawing or none";
 }
 
-// A window that paints one colour through the paint protocol; once it holds a frame, a small part of it is drawn
-// on a small target of its own (as a button that changed its look).
+// A window that paints one colour through the paint protocol, in bands on a target of its own, a whole frame and
+// then a small part (as a button that changed its look).
 struct Host : CStatic, D2DUICore {
     void OnPaint() override {
         CPaintDC dc(m_hWnd);

@@ -106,9 +106,10 @@ public:
     // the figures show at this paint, so that the layer is drawn again only when they change. The gathered values
     // are frame's, the frame whose picture the paint composes.
     void DrawROIFigures(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush);
-    // Whether DrawROIFigures would draw anything: a ROI that shows, or one being drawn or placed.
-    bool GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes,
-                         LayerKey& figureKey, const FrameSlot* frame);
+    // Gathers as said above; returns whether DrawROIFigures would draw anything: a ROI that shows, or one being drawn
+    // or placed.
+    bool GatherROILabels(std::vector<PlacedSprite>& labels, std::vector<ROIExtremeMarks>& extremes, LayerKey& figureKey,
+                         const FrameSlot* frame);
 
     // ---- State.
     int IsDrawing() const { return drawing_; }
