@@ -3,6 +3,7 @@
 #include "app/d2dui/d2d_drawing_lock.h"
 #include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/kept_font_faces.h"
+#include "app/d2dui/layer_device.h"
 
 namespace {
 
@@ -14,20 +15,11 @@ D2D1_RENDER_TARGET_PROPERTIES PaneTargetProperties() {
 }
 
 // One of each kind of drawing the panes do at their first paint: clear, solid and gradient fills, rounded
-// shapes, strokes with and without antialiasing, a bitmap and a text.
-void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* wic) {
-    // Its target is made, drawn and let go alone.
-    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
-    ComPtr<IWICBitmap> pixels;
-    if (FAILED(wic->CreateBitmap(64, 64, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, pixels.receive())))
-        return;
-    const D2D1_RENDER_TARGET_PROPERTIES props = PaneTargetProperties();
-    ComPtr<ID2D1RenderTarget> t;
-    if (FAILED(d2d->CreateWicBitmapRenderTarget(pixels.get(), &props, t.receive()))) return;
+// shapes, strokes with and without antialiasing, a bitmap and a text; within BeginDraw and EndDraw.
+void DrawOneFrame(ID2D1RenderTarget* t, ID2D1Factory* d2d, IDWriteFactory* write) {
     ComPtr<ID2D1SolidColorBrush> brush;
     if (FAILED(t->CreateSolidColorBrush(D2D1::ColorF(0.2f, 0.3f, 0.4f, 1.0f), brush.receive()))) return;
 
-    t->BeginDraw();
     t->SetTransform(D2D1::Matrix3x2F::Identity());
     t->Clear(D2D1::ColorF(0, 0, 0, 1));
     t->FillRectangle(D2D1::RectF(2, 2, 30, 30), brush.get());
@@ -92,7 +84,39 @@ void DrawOneFrame(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* 
             t->DrawTextLayout(D2D1::Point2F(0, 20), layout.get(), brush.get());
     }
     t->PopAxisAlignedClip();
-    t->EndDraw();
+}
+
+// The kept layers' device context builds its own shaders and states at its first drawing, as each target does.
+void DrawOnBoth(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* wic) {
+    // Its targets are made, drawn and let go alone.
+    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
+    ComPtr<IWICBitmap> pixels;
+    const D2D1_RENDER_TARGET_PROPERTIES props = PaneTargetProperties();
+    ComPtr<ID2D1RenderTarget> t;
+    if (SUCCEEDED(wic->CreateBitmap(64, 64, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, pixels.receive())) &&
+        SUCCEEDED(d2d->CreateWicBitmapRenderTarget(pixels.get(), &props, t.receive()))) {
+        t->BeginDraw();
+        DrawOneFrame(t.get(), d2d, write);
+        t->EndDraw();
+    }
+    // The layers' drawing and their read-back, transparent and opaque.
+    LayerDevice* layers = LayerDevice::Get();
+    for (const bool opaque : {false, true}) {
+        ComPtr<ID2D1Bitmap1> target, readback;
+        if (!layers || !layers->MakeBitmaps(64, 64, opaque, target, readback)) return;
+        ID2D1DeviceContext* context = layers->Context();
+        context->SetTarget(target.get());
+        context->BeginDraw();
+        DrawOneFrame(context, d2d, write);
+        const HRESULT hr = context->EndDraw();
+        context->SetTarget(nullptr);
+        if (hr == HRESULT(D2DERR_RECREATE_TARGET)) LayerDevice::Lost();
+        D2D1_MAPPED_RECT mapped{};
+        if (FAILED(hr) || FAILED(readback->CopyFromBitmap(nullptr, target.get(), nullptr)) ||
+            FAILED(readback->Map(D2D1_MAP_OPTIONS_READ, &mapped)))
+            return;
+        readback->Unmap();
+    }
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ void D2DWarmUp::Start() {
     if (!d2d || !wic) return;
     thread_ = std::thread([d2d, write, wic] {
         const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-        DrawOneFrame(d2d, write, wic);
+        DrawOnBoth(d2d, write, wic);
         if (com) CoUninitialize();
     });
 }

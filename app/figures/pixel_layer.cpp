@@ -2,7 +2,7 @@
 
 #include "app/d2dui/d2d_drawing_lock.h"
 #include "app/d2dui/d2d_manager.h"
-#include "app/d2dui/wic_pixels.h"
+#include "app/d2dui/layer_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,28 +10,9 @@
 
 bool PixelLayer::MakeTarget(int width, int height, bool opaque) {
     Reset();
-    D2DManager& d2d = D2DManager::GetInstance();
-    if (!d2d.wicFactory || !d2d.d2dFactory) return false;
-    HRESULT hr = d2d.wicFactory->CreateBitmap(UINT(width), UINT(height), GUID_WICPixelFormat32bppPBGRA,
-                                              WICBitmapCacheOnLoad, bitmap_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateBitmap", hr);
-        return false;
-    }
-    // The pane's own target ignores alpha: an opaque layer is drawn as the pane would draw it, ClearType and all.
-    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT,
-        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, opaque ? D2D1_ALPHA_MODE_IGNORE : D2D1_ALPHA_MODE_PREMULTIPLIED),
-        96.0f, 96.0f);
-    hr = d2d.d2dFactory->CreateWicBitmapRenderTarget(bitmap_.get(), props, target_.receive());
-    if (SUCCEEDED(hr)) hr = target_->CreateSolidColorBrush(D2D1::ColorF(0.0f, 0.0f, 0.0f, 1.0f), brush_.receive());
-    if (FAILED(hr)) {
-        LogD2DFailure(L"CreateWicBitmapRenderTarget", hr);
-        Reset();
-        return false;
-    }
-    // ClearType needs an opaque target to blend with.
-    if (!opaque) target_->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    LayerDevice* device = LayerDevice::Get();
+    if (!device || !device->MakeBitmaps(width, height, opaque, target_, readback_)) return false;
+    generation_ = device->Generation();
     width_ = width;
     height_ = height;
     opaque_ = opaque;
@@ -40,15 +21,12 @@ bool PixelLayer::MakeTarget(int width, int height, bool opaque) {
 }
 
 void PixelLayer::LetTargetGo() {
-    // A target let go while another thread draws crashes Wine as one made then does.
-    if (target_ || brush_) {
+    // A bitmap of the device let go while another thread draws on it is as unsafe as a target's.
+    if (target_ || readback_) {
         const D2DDrawingLock dropping(D2DDrawingLock::Kind::Alone);
-        brush_.reset();
         target_.reset();
+        readback_.reset();
     }
-    brush_.reset();
-    target_.reset();
-    bitmap_.reset();
 }
 
 void PixelLayer::Reset() {
@@ -81,41 +59,59 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
         Reset();
         return false;
     }
-    HRESULT hr = S_OK;
-    {
-        // The target is made under the lock too: a target made while another thread draws is what crashes Wine.
-        const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
-        if ((width != width_ || height != height_ || opaque != opaque_ || !target_) &&
-            !MakeTarget(width, height, opaque))
-            return false;
-        valid_ = false;
-        key_.clear();
-        left_ = left;
-        top_ = top;
-        ++redraws_;
-        drawnTick_ = GetTickCount();
-        target_->BeginDraw();
-        const D2D1_POINT_2F origin =
-            kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
-        target_->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
-        target_->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
-        brush_->SetOpacity(1.0f);
-        draw(target_.get(), brush_.get(), origin);
-        target_->SetTransform(D2D1::Matrix3x2F::Identity());
-        hr = target_->EndDraw();
+    // Made, drawn and read back under the lock: the device context is every layer's.
+    const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
+    const LayerDevice* device = LayerDevice::Get();
+    if (!device) {
+        Reset();
+        return false;
     }
+    if ((width != width_ || height != height_ || opaque != opaque_ || !target_ ||
+         generation_ != device->Generation()) &&
+        !MakeTarget(width, height, opaque))
+        return false;
+    valid_ = false;
+    key_.clear();
+    left_ = left;
+    top_ = top;
+    ++redraws_;
+    drawnTick_ = GetTickCount();
+    ID2D1DeviceContext* context = device->Context();
+    ID2D1SolidColorBrush* brush = device->Brush();
+    context->SetTarget(target_.get());
+    context->BeginDraw();
+    // What the layer before left set is not this one's.
+    context->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    // ClearType needs an opaque target to blend with.
+    context->SetTextAntialiasMode(opaque ? D2D1_TEXT_ANTIALIAS_MODE_DEFAULT : D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
+    context->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
+    context->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
+    brush->SetOpacity(1.0f);
+    brush->SetTransform(D2D1::Matrix3x2F::Identity());
+    draw(context, brush, origin);
+    context->SetTransform(D2D1::Matrix3x2F::Identity());
+    const HRESULT hr = context->EndDraw();
+    context->SetTarget(nullptr);
     if (FAILED(hr)) {
         LogD2DFailure(L"EndDraw", hr);
-        // Not trusted again: the next paint makes a new target.
+        if (hr == HRESULT(D2DERR_RECREATE_TARGET)) LayerDevice::Lost();
+        // Not trusted again: the next paint makes new bitmaps.
+        Reset();
+        return false;
+    }
+    D2D1_MAPPED_RECT mapped{};
+    HRESULT read = readback_->CopyFromBitmap(nullptr, target_.get(), nullptr);
+    if (SUCCEEDED(read)) read = readback_->Map(D2D1_MAP_OPTIONS_READ, &mapped);
+    if (FAILED(read)) {
+        LogD2DFailure(L"Map", read);
         Reset();
         return false;
     }
     const size_t row = size_t(width) * 4;
-    const bool read = ReadWicPixels(bitmap_.get(), width, height, [&](const uint8_t* data, UINT stride) {
-        for (int y = 0; y < height; ++y) std::memcpy(pixels_.data() + size_t(y) * row, data + size_t(y) * stride, row);
-        return true;
-    });
-    if (!read) return false;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels_.data() + size_t(y) * row, mapped.bits + size_t(y) * mapped.pitch, row);
+    readback_->Unmap();
     Kept(key);
     return true;
 }

@@ -9,8 +9,7 @@
 #include "app/figures/pixel_blend.h"
 #include "common/com_ptr.h"
 
-#include <d2d1.h>
-#include <wincodec.h>
+#include <d2d1_1.h>
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +28,9 @@ public:
     using Drawing = std::function<void(ID2D1RenderTarget* layer, ID2D1SolidColorBrush* brush, D2D1_POINT_2F origin)>;
     using Painting = std::function<void(const PixelRows& layer)>;
 
-    // A layer that has not been drawn for targetKeptMs lets its target and bitmap go at its next Update and keeps
-    // only its pixels: under Wine each target holds the layer's size three times over (the bitmap, a texture and
-    // its read-back copy), and most layers change with the operator's steps, not with the frames. One drawn again
-    // meanwhile keeps them.
+    // A layer that has not been drawn for targetKeptMs lets its target and read-back bitmaps go at its next Update
+    // and keeps only its pixels: each holds the layer's size again, and most layers change with the operator's
+    // steps, not with the frames. One drawn again meanwhile keeps them.
     static constexpr DWORD kTargetKeptMs = 2000;
 
     explicit PixelLayer(Kind kind = Kind::Shapes, DWORD targetKeptMs = kTargetKeptMs)
@@ -65,6 +63,7 @@ public:
     bool HoldsTarget() const { return target_.get() != nullptr; }
 
 private:
+    // The layer's bitmaps are drawn on the process's one layer device context (LayerDevice).
     bool MakeTarget(int width, int height, bool opaque);
     void LetTargetGo();
     // Whether the layer over the whole pixels of area (left, top, width, height) already shows key as opaque says.
@@ -75,9 +74,10 @@ private:
 
     Kind kind_;
     DWORD targetKeptMs_;
-    halvex::ComPtr<IWICBitmap> bitmap_;
-    halvex::ComPtr<ID2D1RenderTarget> target_;
-    halvex::ComPtr<ID2D1SolidColorBrush> brush_;
+    halvex::ComPtr<ID2D1Bitmap1> target_;
+    halvex::ComPtr<ID2D1Bitmap1> readback_;
+    // The layer device's generation the bitmaps were made on.
+    unsigned generation_ = 0;
     std::vector<uint8_t> pixels_;  // width x 4 bytes a row
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     // Of a transparent layer, the part that shows anything (layer coordinates): columns [shownLeft_, shownRight_),

@@ -2,6 +2,8 @@
 // target go, still shows what it drew, and draws anew, where and as it should, once what it shows changes.
 #include "app/figures/pixel_layer.h"
 
+#include "app/d2dui/d2d_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,5 +67,41 @@ TEST(PixelLayerTarget, ALayerLeftAloneLetsItsTargetGoAndKeepsShowingWhatItDrew) 
         EXPECT_EQ(At(again, 15, 10), 0xFF000000u) << "the first square is gone";
         EXPECT_EQ(At(again, 25, 20), 0xFF0000FFu);
         EXPECT_EQ(At(again, 9, 20), 0xFF000000u) << "left of the layer";
+    }
+}
+
+// A pane makes its bitmaps (its icons, its labels) on its own off-screen target and its controls draw them into
+// its layers: the layers' device context must take what that target made.
+TEST(PixelLayerTarget, ALayerDrawsABitmapMadeOnAPanesOwnTarget) {
+    D2DManager& d2d = D2DManager::GetInstance();
+    ComPtr<IWICBitmap> panePixels;
+    ComPtr<ID2D1RenderTarget> pane;
+    ASSERT_HRESULT_SUCCEEDED(
+        d2d.wicFactory->CreateBitmap(8, 8, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, panePixels.receive()));
+    ASSERT_HRESULT_SUCCEEDED(d2d.d2dFactory->CreateWicBitmapRenderTarget(
+        panePixels.get(),
+        D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                     D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE)),
+        pane.receive()));
+    const uint32_t green[16] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u,
+                                0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u,
+                                0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    ComPtr<ID2D1Bitmap> icon;
+    ASSERT_HRESULT_SUCCEEDED(pane->CreateBitmap(
+        D2D1::SizeU(4, 4), green, 16,
+        D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED)),
+        icon.receive()));
+
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque layer" : "transparent layer");
+        PixelLayer layer;
+        ASSERT_TRUE(layer.Update(D2D1::RectF(10, 5, 30, 25), LayerKey().Add(1), opaque, D2D1::ColorF(0, 0, 1, 1),
+                                 [&](ID2D1RenderTarget* target, ID2D1SolidColorBrush*, D2D1_POINT_2F) {
+                                     target->DrawBitmap(icon.get(), D2D1::RectF(12, 7, 20, 15), 1.0f,
+                                                        D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+                                 }));
+        const std::vector<uint32_t> laid = Laid(layer);
+        EXPECT_EQ(At(laid, 15, 10), 0xFF00FF00u) << "the pane's bitmap";
+        EXPECT_EQ(At(laid, 25, 20), opaque ? 0xFF0000FFu : 0xFF000000u) << "beside it";
     }
 }
