@@ -104,18 +104,11 @@ void DrawOnBoth(ID2D1Factory* d2d, IDWriteFactory* write, IWICImagingFactory* wi
     for (const bool opaque : {false, true}) {
         ComPtr<ID2D1Bitmap1> target, readback;
         if (!layers || !layers->MakeBitmaps(64, 64, opaque, target, readback)) return;
-        ID2D1DeviceContext* context = layers->Context();
-        context->SetTarget(target.get());
-        context->BeginDraw();
-        DrawOneFrame(context, d2d, write);
-        const HRESULT hr = context->EndDraw();
-        context->SetTarget(nullptr);
-        if (hr == HRESULT(D2DERR_RECREATE_TARGET)) LayerDevice::Lost();
-        D2D1_MAPPED_RECT mapped{};
-        if (FAILED(hr) || FAILED(readback->CopyFromBitmap(nullptr, target.get(), nullptr)) ||
-            FAILED(readback->Map(D2D1_MAP_OPTIONS_READ, &mapped)))
+        if (!layers->DrawAndRead(
+                target.get(), readback.get(),
+                [&](ID2D1DeviceContext* context, ID2D1SolidColorBrush*) { DrawOneFrame(context, d2d, write); },
+                [](const D2D1_MAPPED_RECT&) {}))
             return;
-        readback->Unmap();
     }
 }
 

@@ -89,3 +89,28 @@ bool LayerDevice::MakeBitmaps(int width, int height, bool opaque, halvex::ComPtr
     }
     return true;
 }
+
+bool LayerDevice::DrawAndRead(ID2D1Bitmap1* target, ID2D1Bitmap1* readback,
+                              const std::function<void(ID2D1DeviceContext*, ID2D1SolidColorBrush*)>& draw,
+                              const std::function<void(const D2D1_MAPPED_RECT&)>& read) {
+    context_->SetTarget(target);
+    context_->BeginDraw();
+    draw(context_.get(), brush_.get());
+    const HRESULT hr = context_->EndDraw();
+    context_->SetTarget(nullptr);
+    if (FAILED(hr)) {
+        LogD2DFailure(L"EndDraw", hr);
+        if (hr == HRESULT(D2DERR_RECREATE_TARGET)) Lost();
+        return false;
+    }
+    D2D1_MAPPED_RECT mapped{};
+    HRESULT copied = readback->CopyFromBitmap(nullptr, target, nullptr);
+    if (SUCCEEDED(copied)) copied = readback->Map(D2D1_MAP_OPTIONS_READ, &mapped);
+    if (FAILED(copied)) {
+        LogD2DFailure(L"Map", copied);
+        return false;
+    }
+    read(mapped);
+    readback->Unmap();
+    return true;
+}

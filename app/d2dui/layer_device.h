@@ -9,6 +9,8 @@
 
 #include <d2d1_1.h>
 
+#include <functional>
+
 class LayerDevice {
 public:
     // The process's device context, made at the first call (and again after a loss); null when it cannot be made,
@@ -28,6 +30,12 @@ public:
     // when either cannot be made.
     bool MakeBitmaps(int width, int height, bool opaque, halvex::ComPtr<ID2D1Bitmap1>& target,
                      halvex::ComPtr<ID2D1Bitmap1>& readback);
+    // Draws on target (draw is called between BeginDraw and EndDraw, on the context and its brush), copies it into
+    // readback and hands read the mapped pixels. False, logged, when the drawing or the copy fails; a drawing that
+    // ends in D2DERR_RECREATE_TARGET makes the next Get make a new device (this one is then gone).
+    bool DrawAndRead(ID2D1Bitmap1* target, ID2D1Bitmap1* readback,
+                     const std::function<void(ID2D1DeviceContext* context, ID2D1SolidColorBrush* brush)>& draw,
+                     const std::function<void(const D2D1_MAPPED_RECT& mapped)>& read);
 
 private:
     LayerDevice() = default;

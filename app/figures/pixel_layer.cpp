@@ -1,18 +1,16 @@
 #include "app/figures/pixel_layer.h"
 
 #include "app/d2dui/d2d_drawing_lock.h"
-#include "app/d2dui/d2d_manager.h"
 #include "app/d2dui/layer_device.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-bool PixelLayer::MakeTarget(int width, int height, bool opaque) {
+bool PixelLayer::MakeTarget(LayerDevice& device, int width, int height, bool opaque) {
     Reset();
-    LayerDevice* device = LayerDevice::Get();
-    if (!device || !device->MakeBitmaps(width, height, opaque, target_, readback_)) return false;
-    generation_ = device->Generation();
+    if (!device.MakeBitmaps(width, height, opaque, target_, readback_)) return false;
+    generation_ = device.Generation();
     width_ = width;
     height_ = height;
     opaque_ = opaque;
@@ -61,14 +59,14 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
     }
     // Made, drawn and read back under the lock: the device context is every layer's.
     const D2DDrawingLock drawing(D2DDrawingLock::Kind::Alone);
-    const LayerDevice* device = LayerDevice::Get();
+    LayerDevice* device = LayerDevice::Get();
     if (!device) {
         Reset();
         return false;
     }
     if ((width != width_ || height != height_ || opaque != opaque_ || !target_ ||
          generation_ != device->Generation()) &&
-        !MakeTarget(width, height, opaque))
+        !MakeTarget(*device, width, height, opaque))
         return false;
     valid_ = false;
     key_.clear();
@@ -76,42 +74,30 @@ bool PixelLayer::Update(const D2D1_RECT_F& area, const LayerKey& key, bool opaqu
     top_ = top;
     ++redraws_;
     drawnTick_ = GetTickCount();
-    ID2D1DeviceContext* context = device->Context();
-    ID2D1SolidColorBrush* brush = device->Brush();
-    context->SetTarget(target_.get());
-    context->BeginDraw();
-    // What the layer before left set is not this one's.
-    context->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
-    // ClearType needs an opaque target to blend with.
-    context->SetTextAntialiasMode(opaque ? D2D1_TEXT_ANTIALIAS_MODE_DEFAULT : D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     const D2D1_POINT_2F origin = kind_ == Kind::Text ? D2D1::Point2F(float(left), float(top)) : D2D1::Point2F(0, 0);
-    context->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
-    context->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
-    brush->SetOpacity(1.0f);
-    brush->SetTransform(D2D1::Matrix3x2F::Identity());
-    draw(context, brush, origin);
-    context->SetTransform(D2D1::Matrix3x2F::Identity());
-    const HRESULT hr = context->EndDraw();
-    context->SetTarget(nullptr);
-    if (FAILED(hr)) {
-        LogD2DFailure(L"EndDraw", hr);
-        if (hr == HRESULT(D2DERR_RECREATE_TARGET)) LayerDevice::Lost();
+    const auto drawLayer = [&](ID2D1DeviceContext* context, ID2D1SolidColorBrush* brush) {
+        // What the layer before left set is not this one's.
+        context->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        // ClearType needs an opaque target to blend with.
+        context->SetTextAntialiasMode(opaque ? D2D1_TEXT_ANTIALIAS_MODE_DEFAULT : D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+        context->SetTransform(D2D1::Matrix3x2F::Translation(origin.x - float(left), origin.y - float(top)));
+        context->Clear(opaque ? fill : D2D1::ColorF(0, 0, 0, 0));
+        brush->SetOpacity(1.0f);
+        brush->SetTransform(D2D1::Matrix3x2F::Identity());
+        draw(context, brush, origin);
+        context->SetTransform(D2D1::Matrix3x2F::Identity());
+    };
+    const size_t row = size_t(width) * 4;
+    const auto readLayer = [&](const D2D1_MAPPED_RECT& mapped) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels_.data() + size_t(y) * row, mapped.bits + size_t(y) * mapped.pitch, row);
+    };
+    // The device may be gone afterwards: a lost one is.
+    if (!device->DrawAndRead(target_.get(), readback_.get(), drawLayer, readLayer)) {
         // Not trusted again: the next paint makes new bitmaps.
         Reset();
         return false;
     }
-    D2D1_MAPPED_RECT mapped{};
-    HRESULT read = readback_->CopyFromBitmap(nullptr, target_.get(), nullptr);
-    if (SUCCEEDED(read)) read = readback_->Map(D2D1_MAP_OPTIONS_READ, &mapped);
-    if (FAILED(read)) {
-        LogD2DFailure(L"Map", read);
-        Reset();
-        return false;
-    }
-    const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels_.data() + size_t(y) * row, mapped.bits + size_t(y) * mapped.pitch, row);
-    readback_->Unmap();
     Kept(key);
     return true;
 }

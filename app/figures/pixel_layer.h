@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class LayerDevice;
+
 class PixelLayer {
 public:
     enum class Kind {
@@ -63,8 +65,8 @@ public:
     bool HoldsTarget() const { return target_.get() != nullptr; }
 
 private:
-    // The layer's bitmaps are drawn on the process's one layer device context (LayerDevice).
-    bool MakeTarget(int width, int height, bool opaque);
+    // The layer's bitmaps, made on the process's one layer device context.
+    bool MakeTarget(LayerDevice& device, int width, int height, bool opaque);
     void LetTargetGo();
     // Whether the layer over the whole pixels of area (left, top, width, height) already shows key as opaque says.
     bool Shows(const D2D1_RECT_F& area, const LayerKey& key, bool opaque, int& left, int& top, int& width,
